@@ -1,0 +1,57 @@
+# Build helpers shared by every part of the tree.
+
+# Test executables and test-only modules live apart from the station directory.
+set(VARDO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
+
+# vardo_module(<FileName> SOURCES ... [RESOURCES <script.rc>] [LINKS ...])
+# A module of the system: a shared object named <FileName>.so in the program
+# directory, hidden visibility, linked against the platform layer.
+function(vardo_module name)
+  cmake_parse_arguments(M "TEST_ONLY" "RESOURCES;OUTPUT_DIR" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} SHARED ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name})
+  if(M_OUTPUT_DIR)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR})
+  elseif(M_TEST_ONLY)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${VARDO_TEST_BIN_DIR}/modules)
+  endif()
+  target_link_libraries(${name} PRIVATE vardoplat ${M_LINKS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  if(M_RESOURCES)
+    vardo_resources(${name} ${M_RESOURCES})
+  endif()
+endfunction()
+
+# vardo_resources(<target> <script.rc>)
+# Compiles a resource script into a table built into <target>.
+function(vardo_resources target script)
+  get_filename_component(abs ${script} ABSOLUTE)
+  get_filename_component(base ${script} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${base}_res.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND vrc ${abs} -o ${out} -I ${CMAKE_CURRENT_SOURCE_DIR}
+    DEPENDS vrc ${abs}
+    IMPLICIT_DEPENDS CXX ${abs}
+    COMMENT "Compiling resources ${script}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# vardo_test(<name> SOURCES ... [LINKS ...])
+# A GoogleTest executable, registered with CTest.
+function(vardo_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LINKS;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARDO_TEST_BIN_DIR}
+    BUILD_RPATH "${VARDO_BIN_DIR};${VARDO_TEST_BIN_DIR}/modules")
+  target_link_libraries(${name} PRIVATE vardoplat vardotest ${T_LINKS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VARDO_BIN_DIR="${VARDO_BIN_DIR}"
+    VARDO_TEST_MODULE_DIR="${VARDO_TEST_BIN_DIR}/modules"
+    VARDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,266 @@
+// The process clock and its timeline of device events.
+#include <plat/clock.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace plat::clk {
+namespace {
+
+struct Event {
+  EventId id;
+  std::function<void()> fn;
+};
+
+struct Watch {
+  WatchId id;
+  int fd;
+  std::function<void()> fn;
+};
+
+struct Hook {
+  HookId id;
+  std::function<void()> fn;
+};
+
+struct State {
+  bool virtual_time = false;
+  Micros virtual_now = 0;
+  Micros auto_step = 0;
+  std::time_t wall_epoch = 0;
+  std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
+  std::time_t real_wall_start = std::time(nullptr);
+
+  std::multimap<Micros, Event> events;
+  EventId next_event_id = 1;
+  bool running_events = false;
+
+  std::vector<Watch> watches;
+  WatchId next_watch_id = 1;
+
+  std::vector<Hook> hooks;
+  HookId next_hook_id = 1;
+  bool running_hooks = false;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+Micros real_now(const State& s) {
+  auto d = std::chrono::steady_clock::now() - s.real_start;
+  return static_cast<Micros>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+}
+
+void run_hooks() {
+  State& s = state();
+  if (s.running_hooks) return;
+  s.running_hooks = true;
+  // Copy: a hook may add or remove hooks.
+  auto hooks = s.hooks;
+  for (auto& h : hooks) h.fn();
+  s.running_hooks = false;
+}
+
+// Virtual time: moves the clock to `target`, stopping at every event on the way.
+void virtual_run_to(Micros target) {
+  State& s = state();
+  for (;;) {
+    Micros next = next_event_us();
+    if (next > target) break;
+    if (next > s.virtual_now) s.virtual_now = next;
+    interrupt_point();
+    // An event that could not run (a nested call) must not stop time forever.
+    if (next_event_us() == next && s.running_events) break;
+  }
+  if (target > s.virtual_now) s.virtual_now = target;
+  interrupt_point();
+}
+
+}  // namespace
+
+Micros peek_us() {
+  State& s = state();
+  return s.virtual_time ? s.virtual_now : real_now(s);
+}
+
+Micros now_us() {
+  State& s = state();
+  if (s.virtual_time && s.auto_step) {
+    virtual_run_to(s.virtual_now + s.auto_step);
+  } else {
+    interrupt_point();
+  }
+  return peek_us();
+}
+
+void use_virtual(std::time_t wall_epoch) {
+  State& s = state();
+  s.virtual_time = true;
+  s.virtual_now = 0;
+  s.auto_step = 0;
+  s.wall_epoch = wall_epoch;
+  s.events.clear();
+}
+
+void use_real() {
+  State& s = state();
+  s.virtual_time = false;
+  s.auto_step = 0;
+  s.events.clear();
+}
+
+bool is_virtual() { return state().virtual_time; }
+
+void set_auto_step_us(Micros step) { state().auto_step = step; }
+
+void advance_us(Micros delta) {
+  State& s = state();
+  if (!s.virtual_time) return;
+  virtual_run_to(s.virtual_now + delta);
+}
+
+void wait_us(Micros delta) { wait_until_us(peek_us() + delta); }
+
+void wait_until_us(Micros when) {
+  State& s = state();
+  if (s.virtual_time) {
+    virtual_run_to(std::max(when, s.virtual_now));
+    return;
+  }
+  for (;;) {
+    interrupt_point();
+    Micros now = real_now(s);
+    if (now >= when) return;
+    Micros until = std::min(when, next_event_us());
+    Micros timeout = until > now ? until - now : 0;
+    if (s.watches.empty()) {
+      if (timeout) std::this_thread::sleep_for(std::chrono::microseconds(timeout));
+    } else {
+      poll_fds(timeout);
+    }
+  }
+}
+
+EventId schedule_at(Micros when, std::function<void()> fn) {
+  State& s = state();
+  EventId id = s.next_event_id++;
+  s.events.emplace(when, Event{id, std::move(fn)});
+  return id;
+}
+
+EventId schedule_in(Micros delta, std::function<void()> fn) {
+  return schedule_at(peek_us() + delta, std::move(fn));
+}
+
+void cancel(EventId id) {
+  State& s = state();
+  for (auto it = s.events.begin(); it != s.events.end(); ++it) {
+    if (it->second.id == id) {
+      s.events.erase(it);
+      return;
+    }
+  }
+}
+
+Micros next_event_us() {
+  State& s = state();
+  return s.events.empty() ? std::numeric_limits<Micros>::max() : s.events.begin()->first;
+}
+
+void run_due() {
+  State& s = state();
+  if (s.running_events) return;
+  s.running_events = true;
+  for (;;) {
+    if (s.events.empty()) break;
+    auto it = s.events.begin();
+    if (it->first > peek_us()) break;
+    auto fn = std::move(it->second.fn);
+    s.events.erase(it);
+    fn();
+  }
+  s.running_events = false;
+}
+
+WatchId watch_fd(int fd, std::function<void()> on_readable) {
+  State& s = state();
+  WatchId id = s.next_watch_id++;
+  s.watches.push_back(Watch{id, fd, std::move(on_readable)});
+  return id;
+}
+
+void unwatch_fd(WatchId id) {
+  auto& w = state().watches;
+  w.erase(std::remove_if(w.begin(), w.end(), [id](const Watch& x) { return x.id == id; }), w.end());
+}
+
+bool poll_fds(Micros timeout_us) {
+  State& s = state();
+  if (s.watches.empty()) return false;
+  std::vector<pollfd> fds;
+  std::vector<WatchId> ids;
+  for (const auto& w : s.watches) {
+    fds.push_back(pollfd{w.fd, POLLIN, 0});
+    ids.push_back(w.id);
+  }
+  int ms = static_cast<int>(std::min<Micros>((timeout_us + 999) / 1000, 1000000));
+  int n = ::poll(fds.data(), fds.size(), ms);
+  if (n <= 0) return false;
+  bool any = false;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    // The watch may have gone while an earlier callback ran.
+    for (auto& w : std::vector<Watch>(s.watches)) {
+      if (w.id == ids[i]) {
+        w.fn();
+        any = true;
+      }
+    }
+  }
+  return any;
+}
+
+HookId add_interrupt_point_hook(std::function<void()> hook) {
+  State& s = state();
+  HookId id = s.next_hook_id++;
+  s.hooks.push_back(Hook{id, std::move(hook)});
+  return id;
+}
+
+void remove_interrupt_point_hook(HookId id) {
+  auto& h = state().hooks;
+  h.erase(std::remove_if(h.begin(), h.end(), [id](const Hook& x) { return x.id == id; }), h.end());
+}
+
+void interrupt_point() {
+  State& s = state();
+  if (!s.watches.empty() && !s.running_events) poll_fds(0);
+  run_due();
+  run_hooks();
+}
+
+std::time_t wall_time() {
+  State& s = state();
+  if (s.virtual_time) return s.wall_epoch + static_cast<std::time_t>(s.virtual_now / 1000000);
+  return std::time(nullptr);
+}
+
+std::tm local_time() {
+  std::time_t t = wall_time();
+  std::tm out{};
+  localtime_r(&t, &out);
+  return out;
+}
+
+}  // namespace plat::clk
+
+DWORD GetTickCount() { return static_cast<DWORD>(plat::clk::now_us() / 1000); }
+DWORD timeGetTime() { return static_cast<DWORD>(plat::clk::now_us() / 1000); }

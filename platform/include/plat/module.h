@@ -1,0 +1,80 @@
+// Modules: the program and its shared objects, with their export tables.
+//
+// Each module of the system exports exactly one symbol, vardo_module_info(),
+// which describes it: its entries {ordinal, name, address}, its start-up and
+// exit, and its built-in resources. Modules are looked up only in the program
+// directory; a DOS-form name ("KP31X.DLL") maps to "<dir>/KP31X.so" without
+// regard to case.
+#pragma once
+
+#include <plat/types.h>
+
+namespace plat::res {
+struct Table;
+}
+
+namespace plat::mod {
+
+struct Export {
+  WORD ordinal;      // 0: exported by name only
+  const char* name;  // nullptr: exported by ordinal only
+  void* address;
+};
+
+struct ModuleInfo {
+  DWORD magic;  // kModuleMagic
+  const Export* exports;
+  WORD export_count;
+  // Start-up, run once when the module is loaded (the library entry and, in
+  // framework libraries, the application's start). FALSE refuses the load.
+  BOOL (*init)(HINSTANCE self);
+  // Exit, run once before the module is unloaded.
+  void (*exit)();
+  const plat::res::Table* resources;  // nullptr: none
+};
+
+inline constexpr DWORD kModuleMagic = 0x4D564456;  // "VDVM"
+
+// The main program registers its own description (its resources, its exit) at start.
+HINSTANCE register_program(const ModuleInfo* info);
+HINSTANCE program_instance();
+const ModuleInfo* info_of(HINSTANCE module);
+
+}  // namespace plat::mod
+
+// Built by the resource compiler into a module that has a resource script.
+extern "C" __attribute__((weak, visibility("hidden"))) const plat::res::Table vardo_resource_table;
+
+// Defines the module's description. Use once per module, in namespace scope:
+//   VARDO_MODULE(kExports, init_fn, exit_fn)
+// where kExports is an array of plat::mod::Export (or VARDO_NO_EXPORTS).
+#define VARDO_MODULE(exports_array, init_fn, exit_fn)                                      \
+  extern "C" VARDO_EXPORT const ::plat::mod::ModuleInfo* vardo_module_info() {             \
+    static const ::plat::mod::ModuleInfo info{                                             \
+        ::plat::mod::kModuleMagic, exports_array,                                          \
+        static_cast<WORD>(sizeof(exports_array) / sizeof(::plat::mod::Export)), init_fn,   \
+        exit_fn, &vardo_resource_table};                                                   \
+    return &info;                                                                          \
+  }
+
+#define VARDO_MODULE_NO_EXPORTS(init_fn, exit_fn)                                           \
+  extern "C" VARDO_EXPORT const ::plat::mod::ModuleInfo* vardo_module_info() {             \
+    static const ::plat::mod::ModuleInfo info{::plat::mod::kModuleMagic, nullptr, 0,       \
+                                              init_fn, exit_fn, &vardo_resource_table};    \
+    return &info;                                                                          \
+  }
+
+// The host's module functions, under their usual names. Results as the host
+// gives them: a handle, or an error code below 32 (2: file not found).
+HINSTANCE LoadLibrary(LPCSTR name);
+void FreeLibrary(HINSTANCE module);
+// name: an entry name (compared without regard to case), or an ordinal given
+// as MAKEINTRESOURCE(n).
+void* GetProcAddress(HINSTANCE module, LPCSTR name);
+HINSTANCE GetModuleHandle(LPCSTR name);
+int GetModuleFileName(HINSTANCE module, LPSTR out, int size);
+
+inline LPCSTR MAKEINTRESOURCE(WORD n) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(n)); }
+inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
+// A handle below 32 is an error code.
+inline bool IsLoadError(HINSTANCE h) { return reinterpret_cast<std::uintptr_t>(h) < 32; }

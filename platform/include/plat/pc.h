@@ -1,0 +1,60 @@
+// The emulated PC that the bus drivers program directly: port I/O, the
+// interrupt flag, the interrupt vectors and the BIOS data area.
+//
+// The devices behind the ports (UARTs of COM1-COM4, the two interrupt
+// controllers, the timer chip's channel 0) live in platform/pc. An interrupt
+// that a device raises is delivered (its vector's handler runs) at the next
+// interrupt point while the interrupt flag is set: every port access here,
+// every clock read, every wait and every pass of the message loop.
+#pragma once
+
+#include <plat/types.h>
+
+#include <string>
+
+// Port I/O, under the run time's usual names.
+BYTE inp(WORD port);
+BYTE outp(WORD port, BYTE value);  // returns the value written
+WORD inpw(WORD port);
+WORD outpw(WORD port, WORD value);
+
+// The interrupt flag (cli/sti).
+void _disable();
+void _enable();
+
+// Interrupt vectors. A handler is a plain function; handlers compare for identity.
+using InterruptHandler = void (*)();
+InterruptHandler _dos_getvect(unsigned vector);
+void _dos_setvect(unsigned vector, InterruptHandler handler);
+
+namespace plat::pc {
+
+// The flags as pushf/popf see them: save, clear the interrupt flag, restore.
+// Nest like the processor's flags do.
+bool save_flags_and_disable();
+void restore_flags(bool interrupts_were_enabled);
+bool interrupts_enabled();
+
+// The BIOS data area's table of COM port base addresses (index 0 = COM1); 0 = absent.
+WORD bios_com_base(int index);
+void set_bios_com_base(int index, WORD base);
+
+// UART chip models, chosen per port.
+enum class UartModel { U8250, U16450, U16550, U16550A };
+
+// Sets the machine up from the station's system.ini [386Enh]: COMnBase, COMnIrq
+// and COMnLine (what the port is connected to: nothing, a host device path,
+// "pty", or "sim:<peer>"). Ports without settings keep the PC defaults
+// (COM1 0x3F8/IRQ4, COM2 0x2F8/IRQ3, COM3 0x3E8/IRQ4, COM4 0x2E8/IRQ3).
+void configure_from_system_ini();
+
+// Resets every device to power-on state and removes all lines and vectors
+// (tests call it between cases).
+void reset();
+
+// Per-port set-up (com: 1-4).
+void set_com_port(int com, WORD base, int irq, UartModel model = UartModel::U16550A);
+// Connects a COM port to a line given as in COMnLine; false when it cannot be made.
+bool connect_line(int com, const std::string& line_spec);
+
+}  // namespace plat::pc

@@ -1,0 +1,150 @@
+// Resources built into a module: strings, menus, accelerators, dialog
+// templates, bitmaps, icons and version information.
+//
+// A module's resources are written as one resource script in the host's usual
+// text form and compiled at build time (tools/vrc) into a plat::res::Table in
+// the module. Texts are stored as ANSI (Windows-1252) bytes.
+#pragma once
+
+#include <plat/module.h>
+#include <plat/types.h>
+
+namespace plat::res {
+
+// A resource is named by a number or by a text.
+struct Id {
+  int number;        // -1 when named by text
+  const char* name;  // nullptr when numbered
+};
+
+struct String {
+  WORD id;
+  const char* text;
+};
+
+// Menu item flags (a subset of the host's MF_ values, same bits).
+inline constexpr WORD kMenuGrayed = 0x0001;
+inline constexpr WORD kMenuDisabled = 0x0002;
+inline constexpr WORD kMenuChecked = 0x0008;
+inline constexpr WORD kMenuPopup = 0x0010;
+inline constexpr WORD kMenuBarBreak = 0x0020;
+inline constexpr WORD kMenuBreak = 0x0040;
+inline constexpr WORD kMenuSeparator = 0x0800;
+inline constexpr WORD kMenuHelp = 0x4000;
+
+struct MenuItem {
+  const char* text;  // with '&' marking the mnemonic and "\t" before the shortcut text
+  WORD id;           // command id (0 for popups and separators)
+  WORD flags;
+  const MenuItem* children;  // popup contents
+  WORD child_count;
+};
+
+struct Menu {
+  Id id;
+  const MenuItem* items;
+  WORD count;
+};
+
+// Accelerator flags (the host's FVIRTKEY, FSHIFT, FCONTROL, FALT).
+inline constexpr BYTE kAccelVirtKey = 0x01;
+inline constexpr BYTE kAccelShift = 0x04;
+inline constexpr BYTE kAccelControl = 0x08;
+inline constexpr BYTE kAccelAlt = 0x10;
+
+struct Accel {
+  BYTE flags;
+  WORD key;  // a virtual-key code with kAccelVirtKey, else a character
+  WORD cmd;
+};
+
+struct AccelTable {
+  Id id;
+  const Accel* entries;
+  WORD count;
+};
+
+struct DialogItem {
+  const char* class_name;  // "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR" or a registered class
+  WORD id;
+  const char* text;  // for an icon or bitmap static: the resource name or "#number"
+  DWORD style;       // WS_ and the class's styles, as the script gives them
+  DWORD ex_style;
+  short x, y, cx, cy;  // dialog units
+};
+
+struct Dialog {
+  Id id;
+  DWORD style;
+  DWORD ex_style;
+  short x, y, cx, cy;  // dialog units
+  const char* caption;
+  const char* font_name;  // nullptr: the system font
+  WORD font_size;         // points
+  const char* class_name;  // nullptr: the dialog class
+  const char* menu;        // nullptr: none
+  const DialogItem* items;
+  WORD count;
+};
+
+// Bitmaps and icons: the bytes of a .bmp or .ico file.
+struct Blob {
+  Id id;
+  const BYTE* data;
+  DWORD size;
+};
+
+struct VersionString {
+  const char* key;    // "ProductName", "FileVersion", ...
+  const char* value;
+};
+
+struct VersionBlock {
+  DWORD translation;  // language * 65536 + code page, as "%08lx" names the block
+  const VersionString* strings;
+  WORD count;
+};
+
+struct Version {
+  WORD file_version[4];
+  WORD product_version[4];
+  const DWORD* translations;  // as stored: language in the low word, code page in the high word
+  WORD translation_count;
+  const VersionBlock* blocks;
+  WORD block_count;
+};
+
+struct Table {
+  const String* strings;
+  WORD string_count;
+  const Menu* menus;
+  WORD menu_count;
+  const AccelTable* accels;
+  WORD accel_count;
+  const Dialog* dialogs;
+  WORD dialog_count;
+  const Blob* bitmaps;
+  WORD bitmap_count;
+  const Blob* icons;
+  WORD icon_count;
+  const Version* version;  // nullptr: none
+};
+
+// Look-ups in one module (nullptr when it has no such resource). `name` is a
+// text or MAKEINTRESOURCE(n).
+const Dialog* find_dialog(HINSTANCE module, LPCSTR name);
+const Menu* find_menu(HINSTANCE module, LPCSTR name);
+const AccelTable* find_accel(HINSTANCE module, LPCSTR name);
+const Blob* find_bitmap(HINSTANCE module, LPCSTR name);
+const Blob* find_icon(HINSTANCE module, LPCSTR name);
+
+}  // namespace plat::res
+
+// The host's resource functions, under their usual names.
+// A missing string gives "" and 0; at most size-1 characters are copied.
+int LoadString(HINSTANCE module, UINT id, LPSTR out, int size);
+
+// Version information, for our modules only; other files report none.
+DWORD GetFileVersionInfoSize(LPCSTR file, DWORD* handle);
+BOOL GetFileVersionInfo(LPCSTR file, DWORD handle, DWORD size, void* data);
+BOOL VerQueryValue(const void* block, LPCSTR sub_block, void** out, UINT* out_size);
