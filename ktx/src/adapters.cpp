@@ -1,6 +1,8 @@
 // Which adapter serves which bus type.
 #include "internal.h"
 
+#include <initializer_list>
+
 namespace ktx {
 
 Adapter& phone_bus_adapter();
@@ -23,6 +25,10 @@ Adapter* adapter_for(WORD bus_type) {
     case KTX_BUS_TRAVIX: return &bus_box_adapter();
     default: return nullptr;
   }
+}
+
+void unload_all_adapters() {
+  for (WORD t : {KTX_BUS_ZBUS, KTX_BUS_YBUS, KTX_BUS_TLINK, KTX_BUS_TRAVIX}) adapter_for(t)->unload();
 }
 
 void set_adapter(WORD bus_type, Adapter* adapter) {

@@ -57,6 +57,8 @@ void free_module(HINSTANCE* module);
 void reset_state();
 // WEP: frees the spy libraries and the driver libraries.
 void shutdown();
+// Drops every adapter's driver library, also those of open connections (tests).
+void unload_all_adapters();
 
 // Short-format code tables of the phone bus. -1: no row.
 int target_byte_of(WORD code);
