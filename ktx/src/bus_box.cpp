@@ -43,10 +43,7 @@ WORD map_send(WORD r) {
 
 class BusBox final : public Adapter {
  public:
-  BusBox() {
-    std::memcpy(init_.tag, drv::kTvTag, sizeof init_.tag);
-    std::memcpy(init_.reserved, drv::kTvReserved, sizeof init_.reserved);
-  }
+  BusBox() { reset_init(); }
 
   WORD open(KTX_CONNECTION& c) override {
     if (!module_ && !load_and_bind("TV_MMT.DLL", drv::kTvEntryNames, tv_, &module_))
@@ -103,9 +100,16 @@ class BusBox final : public Adapter {
     tv_ = {};
     owner_ = kNoOwner;
     for (BYTE& f : port_in_use_) f = 0;
+    reset_init();
   }
 
  private:
+  void reset_init() {
+    init_ = {};
+    std::memcpy(init_.tag, drv::kTvTag, sizeof init_.tag);
+    std::memcpy(init_.reserved, drv::kTvReserved, sizeof init_.reserved);
+  }
+
   BYTE* in_use(const KTX_CONNECTION& c) {
     const WORD port = c.word(KTX_W_TV_COM_PORT);
     return port >= 1 && port <= 4 ? &port_in_use_[port - 1] : nullptr;

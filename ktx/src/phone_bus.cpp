@@ -64,6 +64,7 @@ class PhoneBus final : public Adapter {
     free_module(&module_);
     hb_ = {};
     loaded_for_ = 0;
+    reset_init();
   }
 
  private:
