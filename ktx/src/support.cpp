@@ -32,26 +32,10 @@ WORD backward(const CodeRow (&rows)[N], BYTE byte, WORD none) {
   return none;
 }
 
-}  // namespace
-}  // namespace ktx
-
-// The platform's module loader is bound weakly while it is not yet part of
-// every platform build; without it every load fails.
-HINSTANCE LoadLibrary(LPCSTR name) __attribute__((weak));
-void FreeLibrary(HINSTANCE module) __attribute__((weak));
-void* GetProcAddress(HINSTANCE module, LPCSTR name) __attribute__((weak));
-
-namespace ktx {
-namespace {
-
 // The platform's module functions.
-HINSTANCE plat_load(LPCSTR file) {
-  return &LoadLibrary ? LoadLibrary(file) : reinterpret_cast<HINSTANCE>(std::uintptr_t(2));
-}
-void plat_free(HINSTANCE m) {
-  if (&FreeLibrary) FreeLibrary(m);
-}
-void* plat_proc(HINSTANCE m, LPCSTR name) { return &GetProcAddress ? GetProcAddress(m, name) : nullptr; }
+HINSTANCE plat_load(LPCSTR file) { return LoadLibrary(file); }
+void plat_free(HINSTANCE m) { FreeLibrary(m); }
+void* plat_proc(HINSTANCE m, LPCSTR name) { return GetProcAddress(m, name); }
 
 const Loader kPlatformLoader{plat_load, plat_free, plat_proc};
 const Loader* g_loader = &kPlatformLoader;
