@@ -24,6 +24,7 @@ struct SentChar {
   BYTE value;
   Format fmt;
   unsigned errors;
+  bool during_delivery;  // sent while the device took a character of the PC's (an echo)
 };
 
 class FakeEndpoint : public plat::line::Endpoint {
@@ -38,7 +39,7 @@ class FakeEndpoint : public plat::line::Endpoint {
 
   // Endpoint
   void send_char(BYTE value, const Format& fmt, unsigned errors) override {
-    sent.push_back({plat::clk::peek_us(), value, fmt, errors});
+    sent.push_back({plat::clk::peek_us(), value, fmt, errors, delivering_});
   }
   void set_modem(const plat::line::ModemIn& in) override { modem_in.push_back(in); }
   Format format() const override { return fmt_; }
@@ -62,7 +63,9 @@ class FakeEndpoint : public plat::line::Endpoint {
       t += sim::char_us(fmt_);
       Format f = fmt_;
       timers_.at(t, [this, b, f] {
+        delivering_ = true;
         if (dev_) dev_->on_char(b, f);
+        delivering_ = false;
       });
     }
     pc_busy_until_ = t;
@@ -75,6 +78,19 @@ class FakeEndpoint : public plat::line::Endpoint {
     return v;
   }
   void clear() { sent.clear(); }
+  // What the device sent of its own accord (echoes left out).
+  std::vector<BYTE> own_bytes() const {
+    std::vector<BYTE> v;
+    for (const auto& c : sent)
+      if (!c.during_delivery) v.push_back(c.value);
+    return v;
+  }
+  std::vector<BYTE> echoes() const {
+    std::vector<BYTE> v;
+    for (const auto& c : sent)
+      if (c.during_delivery) v.push_back(c.value);
+    return v;
+  }
 
   std::vector<SentChar> sent;
   std::vector<plat::line::ModemIn> modem_in;
@@ -84,6 +100,7 @@ class FakeEndpoint : public plat::line::Endpoint {
   plat::line::ModemOut out_{true, true};
   plat::line::Device* dev_ = nullptr;
   plat::clk::Micros pc_busy_until_ = 0;
+  bool delivering_ = false;
   sim::Timers timers_;
 };
 
