@@ -1,6 +1,7 @@
 #include <sim/faults.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace sim {
 
@@ -50,6 +51,72 @@ bool FaultPolicy::next_frame_naked() {
     }
   }
   return false;
+}
+
+bool parse_fault_rules(const std::string& text, FaultPolicy* policy, std::string* error) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find(';', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (item.empty()) continue;
+    std::vector<std::string> f;
+    for (std::size_t p = 0;;) {
+      std::size_t c = item.find(':', p);
+      f.push_back(item.substr(p, c == std::string::npos ? std::string::npos : c - p));
+      if (c == std::string::npos) break;
+      p = c + 1;
+    }
+    auto fail = [&] {
+      if (error) *error = "bad fault rule \"" + item + "\"";
+      return false;
+    };
+    std::vector<std::uint64_t> n;
+    FaultRule r;
+    std::size_t first_num = 2;
+    if (f[0] == "nak") {
+      r.fault = Fault::Nak;
+      first_num = 1;
+    } else {
+      if (f.size() < 2) return fail();
+      if (f[1] == "topc") r.dir = Dir::ToPc;
+      else if (f[1] == "frompc") r.dir = Dir::FromPc;
+      else return fail();
+      if (f[0] == "drop") r.fault = Fault::Drop;
+      else if (f[0] == "corrupt") r.fault = Fault::Corrupt;
+      else if (f[0] == "dup") r.fault = Fault::Duplicate;
+      else if (f[0] == "delay") r.fault = Fault::Delay;
+      else if (f[0] == "silence") r.fault = Fault::Silence;
+      else return fail();
+    }
+    for (std::size_t i = first_num; i < f.size(); ++i) {
+      char* e = nullptr;
+      unsigned long long v = std::strtoull(f[i].c_str(), &e, 10);
+      if (f[i].empty() || *e) return fail();
+      n.push_back(v);
+    }
+    if (n.empty()) return fail();
+    if (r.fault == Fault::Silence) {
+      if (n.size() != 2) return fail();
+      r.from_us = n[0] * 1000;
+      r.until_us = n[1] * 1000;
+    } else if (r.fault == Fault::Delay) {
+      if (n.size() != 4) return fail();
+      r.first = n[0];
+      r.count = n[1];
+      r.every = n[2];
+      r.delay_us = n[3];
+    } else {
+      if (n.size() > 3) return fail();
+      r.first = n[0];
+      if (n.size() > 1) r.count = n[1];
+      if (n.size() > 2) r.every = n[2];
+      if (r.fault == Fault::Corrupt && r.dir == Dir::FromPc) r.errors = plat::line::kFramingError;
+    }
+    policy->add(r);
+  }
+  return true;
 }
 
 FaultyLine::FaultyLine(std::unique_ptr<plat::line::Device> inner, std::shared_ptr<FaultPolicy> policy)

@@ -160,3 +160,32 @@ TEST(FaultPolicy, NakSelectsFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FaultRules, FromText) {
+  struct Row {
+    const char* text;
+    bool ok;
+    std::size_t dropped_of_ten;  // characters to the PC dropped out of ten
+  };
+  for (const Row& row : {Row{"", true, 0}, Row{"drop:topc:2", true, 1}, Row{"drop:topc:0:2:5", true, 4},
+                         Row{"drop:frompc:0:10", true, 0}, Row{"silence:topc:0:1000", true, 10},
+                         Row{"nak:0;dup:topc:1", true, 0}, Row{"delay:topc:0:1:0:500", true, 0},
+                         Row{"drop:sideways:1", false, 0}, Row{"melt:topc:1", false, 0},
+                         Row{"drop:topc", false, 0}, Row{"drop:topc:x", false, 0},
+                         Row{"silence:topc:5", false, 0}, Row{"delay:topc:1", false, 0}}) {
+    sim::FaultPolicy p;
+    std::string error;
+    EXPECT_EQ(sim::parse_fault_rules(row.text, &p, &error), row.ok) << row.text;
+    if (!row.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    std::size_t dropped = 0;
+    for (int i = 0; i < 10; ++i) dropped += p.next_char(Dir::ToPc, 0).copies == 0;
+    EXPECT_EQ(dropped, row.dropped_of_ten) << row.text;
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -57,6 +58,14 @@ class FaultPolicy {
   std::vector<FaultRule> rules_;
   std::uint64_t to_pc_ = 0, from_pc_ = 0, frames_ = 0, applied_ = 0;
 };
+
+// Rules from text, separated by ';':
+//   drop|corrupt|dup:<dir>:<first>[:<count>[:<every>]]
+//   delay:<dir>:<first>:<count>:<every>:<microseconds>
+//   silence:<dir>:<from ms>:<until ms>
+//   nak:<first>[:<count>[:<every>]]
+// <dir> is "topc" or "frompc". False with an error text when a rule is wrong.
+bool parse_fault_rules(const std::string& text, FaultPolicy* policy, std::string* error);
 
 // Wraps a device: what the PC sends reaches the inner device, and what the
 // inner device sends reaches the PC, both through the policy.
