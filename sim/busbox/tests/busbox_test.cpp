@@ -31,17 +31,7 @@ Message connect_request(BYTE rate_code) {
   return box_request({0x01, 0x00, 0x02, 0x10, 0x00, 0x05, 0x00, rate_code, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
-Message phone_version_request(BYTE frame_id = 31) {
-  Message m;
-  m.frame_id = frame_id;
-  m.dest = 0;
-  m.src = 16;
-  m.type = 0xD1;
-  m.extra_1 = 0;
-  m.extra_2 = 1;
-  m.data = {0, 3, 0};
-  return m;
-}
+Message phone_version_request(BYTE frame_id = 31) { return simtest::box_phone_version_request(frame_id); }
 
 const std::vector<BYTE> kAck = {0x99, 0x66, 0x99, 0x99};
 const std::vector<BYTE> kNak = {0x99, 0xAA, 0x99, 0x99};
