@@ -195,3 +195,35 @@ TEST_F(PtyLine, ModemLinesMapBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Machine, SystemIniSetsPortsAndLines) {
+  vtest::Station station;
+  plat::line::register_factory("recorder", [](const std::string&) { return std::make_unique<Recorder>(); });
+  station.write("windows/system.ini",
+                "[boot]\r\nshell=progman.exe\r\n[386Enh]\r\nCOM1Base=3E8h\r\nCOM1Irq=10\r\n"
+                "COM1Line=sim:recorder\r\nCOM3Base=0\r\nCOM4Irq=seven\r\nCOM4Line=/nonexistent/tty\r\n"
+                "COM2Line=none\r\n");
+  plat::pc::connect_line(2, "sim:recorder");
+  plat::pc::configure_from_system_ini();
+  struct Want {
+    int com;
+    WORD base;
+    int irq;
+    bool attached;
+  };
+  for (const Want& w : {Want{1, 0x3E8, 10, true}, Want{2, 0x2F8, 3, false}, Want{4, 0x2E8, 3, false}}) {
+    SCOPED_TRACE(w.com);
+    const plat::pc::Uart* u = plat::pc::detail::com_uart(w.com);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->base(), w.base);
+    EXPECT_EQ(u->irq(), w.irq);
+    EXPECT_EQ(u->device() != nullptr, w.attached);
+    EXPECT_EQ(plat::pc::bios_com_base(w.com - 1), w.base);
+  }
+  EXPECT_EQ(plat::pc::detail::com_uart(3), nullptr);
+  EXPECT_EQ(plat::pc::bios_com_base(2), 0);
+}
+
+}  // namespace
