@@ -224,7 +224,7 @@ HINSTANCE LoadLibrary(LPCSTR name) {
   int error = d::kFileNotFound;
   const std::string file = d::host_module_name(name ? name : "", &error);
   if (file.empty()) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(error));
-  const std::string path = d::find_in_dir(plat::path::program_dir(), file);
+  const std::string path = d::module_path(file);
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(d::kFileNotFound));
@@ -247,7 +247,7 @@ void* GetProcAddress(HINSTANCE module, LPCSTR name) {
   for (WORD i = 0; i < m->info->export_count; ++i) {
     const plat::mod::Export& e = m->info->exports[i];
     if (by_ordinal ? e.ordinal == ordinal
-                   : (e.name && plat::mod::detail::equal_nocase(e.name, name)))
+                   : (e.name && plat::path::same_name(e.name, name)))
       return e.address;
   }
   return nullptr;
@@ -262,7 +262,7 @@ HINSTANCE GetModuleHandle(LPCSTR name) {
   for (const auto& m : d::loaded()) {
     if (m.get() == d::program()) continue;
     const auto slash = m->path.rfind('/');
-    if (d::equal_nocase(std::string_view(m->path).substr(slash + 1), file)) return m->handle;
+    if (plat::path::same_name(std::string_view(m->path).substr(slash + 1), file)) return m->handle;
   }
   return nullptr;
 }
