@@ -219,15 +219,27 @@ void unload_all() {
 
 using plat::mod::detail::Loaded;
 
+namespace plat::mod {
+
+std::string find_module_file(LPCSTR name) {
+  int error = 0;
+  const std::string file = detail::host_module_name(name ? name : "", &error);
+  if (file.empty()) return {};
+  std::string path = detail::module_path(file);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return path;
+}
+
+}  // namespace plat::mod
+
 HINSTANCE LoadLibrary(LPCSTR name) {
   namespace d = plat::mod::detail;
   int error = d::kFileNotFound;
-  const std::string file = d::host_module_name(name ? name : "", &error);
-  if (file.empty()) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(error));
-  const std::string path = d::module_path(file);
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(d::kFileNotFound));
+  if (d::host_module_name(name ? name : "", &error).empty())
+    return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(error));
+  const std::string path = plat::mod::find_module_file(name);
+  if (path.empty()) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(d::kFileNotFound));
   void* dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(d::kNotAModule));
   return reinterpret_cast<HINSTANCE>(d::attach(dl, path, false));

@@ -8,7 +8,6 @@
 //   key and the value, each terminated.
 // VerQueryValue answers from that block, never reading past what was copied.
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -83,12 +82,8 @@ std::string version_block(LPCSTR file) {
   }
   if (is_program) return version_of_info(program->info);
 
-  int error = 0;
-  const std::string host_name = d::host_module_name(base, &error);
-  if (host_name.empty()) return {};
-  const std::string path = d::module_path(host_name);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const std::string path = plat::mod::find_module_file(base.c_str());
+  if (path.empty()) return {};
   for (const auto& m : d::loaded())
     if (m->dl && std::filesystem::equivalent(m->path, path, ec)) return version_of_info(m->info);
   // Not loaded: open it just to read its table; its start-up does not run.
