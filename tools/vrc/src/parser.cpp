@@ -404,6 +404,16 @@ class Parser {
     if (v < -32768 || v > 32767) fail(at, "value out of range");
     return static_cast<int>(v);
   }
+  // x, y, width, height
+  void rect(int& x, int& y, int& cx, int& cy) {
+    x = coord();
+    comma();
+    y = coord();
+    comma();
+    cx = coord();
+    comma();
+    cy = coord();
+  }
   unsigned word_value(const char* what) {
     const Token& at = peek();
     const std::int64_t v = expr();
@@ -629,13 +639,7 @@ class Parser {
     Dialog d;
     d.id = id;
     d.loc = loc;
-    d.x = coord();
-    comma();
-    d.y = coord();
-    comma();
-    d.cx = coord();
-    comma();
-    d.cy = coord();
+    rect(d.x, d.y, d.cx, d.cy);
     bool has_style = false;
     for (;;) {
       if (accept_word("STYLE")) {
@@ -702,13 +706,7 @@ class Parser {
         comma();
         c.style = style(WS_CHILD | WS_VISIBLE);
         comma();
-        c.x = coord();
-        comma();
-        c.y = coord();
-        comma();
-        c.cx = coord();
-        comma();
-        c.cy = coord();
+        rect(c.x, c.y, c.cx, c.cy);
         if (accept_punct(",")) c.ex_style = static_cast<std::uint32_t>(expr());
       } else if (accept_word("ICON")) {
         c.class_name = "STATIC";
