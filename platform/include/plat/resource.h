@@ -68,21 +68,23 @@ struct DialogItem {
   const char* class_name;  // "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR" or a registered class
   WORD id;
   const char* text;  // for an icon or bitmap static: the resource name or "#number"
-  DWORD style;       // WS_ and the class's styles, as the script gives them
+  DWORD style;       // evaluated: WS_CHILD | WS_VISIBLE, the statement's defaults, then the script's
   DWORD ex_style;
   short x, y, cx, cy;  // dialog units
 };
 
 struct Dialog {
   Id id;
+  // STYLE as given (without one: WS_POPUP | WS_BORDER | WS_SYSMENU, and
+  // WS_CAPTION with a caption); DS_SETFONT when a FONT is given.
   DWORD style;
   DWORD ex_style;
   short x, y, cx, cy;  // dialog units
-  const char* caption;
-  const char* font_name;  // nullptr: the system font
+  const char* caption;    // "" when the script gives none
+  const char* font_name;  // nullptr: the system font (no FONT statement)
   WORD font_size;         // points
   const char* class_name;  // nullptr: the dialog class
-  const char* menu;        // nullptr: none
+  const char* menu;        // nullptr: none; else a name or "#n", as find_menu takes it
   const DialogItem* items;
   WORD count;
 };
