@@ -24,40 +24,29 @@ bool matches(const Id& id, LPCSTR name) {
   return id.name && plat::path::same_name(id.name, name);
 }
 
+// The resource `name` of one kind (the table's array and count members).
 template <class T>
-const T* find_in(const T* items, WORD count, LPCSTR name) {
-  if (!items || !name) return nullptr;
-  for (WORD i = 0; i < count; ++i)
-    if (matches(items[i].id, name)) return &items[i];
+const T* find_in(HINSTANCE module, LPCSTR name, const T* const Table::*items, WORD Table::*count) {
+  const Table* t = table_of(module);
+  if (!t || !(t->*items) || !name) return nullptr;
+  for (WORD i = 0; i < t->*count; ++i)
+    if (matches((t->*items)[i].id, name)) return &(t->*items)[i];
   return nullptr;
 }
 
 }  // namespace
 
 const Dialog* find_dialog(HINSTANCE module, LPCSTR name) {
-  const Table* t = table_of(module);
-  return t ? find_in(t->dialogs, t->dialog_count, name) : nullptr;
+  return find_in(module, name, &Table::dialogs, &Table::dialog_count);
 }
-
-const Menu* find_menu(HINSTANCE module, LPCSTR name) {
-  const Table* t = table_of(module);
-  return t ? find_in(t->menus, t->menu_count, name) : nullptr;
-}
-
+const Menu* find_menu(HINSTANCE module, LPCSTR name) { return find_in(module, name, &Table::menus, &Table::menu_count); }
 const AccelTable* find_accel(HINSTANCE module, LPCSTR name) {
-  const Table* t = table_of(module);
-  return t ? find_in(t->accels, t->accel_count, name) : nullptr;
+  return find_in(module, name, &Table::accels, &Table::accel_count);
 }
-
 const Blob* find_bitmap(HINSTANCE module, LPCSTR name) {
-  const Table* t = table_of(module);
-  return t ? find_in(t->bitmaps, t->bitmap_count, name) : nullptr;
+  return find_in(module, name, &Table::bitmaps, &Table::bitmap_count);
 }
-
-const Blob* find_icon(HINSTANCE module, LPCSTR name) {
-  const Table* t = table_of(module);
-  return t ? find_in(t->icons, t->icon_count, name) : nullptr;
-}
+const Blob* find_icon(HINSTANCE module, LPCSTR name) { return find_in(module, name, &Table::icons, &Table::icon_count); }
 
 const char* find_string(HINSTANCE module, UINT id) {
   const Table* t = table_of(module);

@@ -454,6 +454,17 @@ class Parser {
         throw Error(loc, std::string("duplicate ") + what + " " + id.str() + " (first at " + r.loc.str() + ")");
   }
 
+  // A named resource begins: its id must be new; load options are skipped.
+  template <class T>
+  T start(const std::vector<T>& list, const ResId& id, const Loc& loc, const char* what) {
+    check_duplicate(list, id, loc, what);
+    skip_memory_options();
+    T r;
+    r.id = id;
+    r.loc = loc;
+    return r;
+  }
+
   void statement() {
     const Token& first = peek();
     if (accept_word("STRINGTABLE")) return stringtable();
@@ -499,11 +510,7 @@ class Parser {
   }
 
   void menu(const ResId& id, const Loc& loc) {
-    check_duplicate(out_.menus, id, loc, "menu");
-    skip_memory_options();
-    Menu m;
-    m.id = id;
-    m.loc = loc;
+    Menu m = start(out_.menus, id, loc, "menu");
     begin();
     m.items = menu_items();
     end();
@@ -553,11 +560,7 @@ class Parser {
   }
 
   void accelerators(const ResId& id, const Loc& loc) {
-    check_duplicate(out_.accels, id, loc, "accelerator table");
-    skip_memory_options();
-    AccelTable table;
-    table.id = id;
-    table.loc = loc;
+    AccelTable table = start(out_.accels, id, loc, "accelerator table");
     begin();
     while (!at_end_of_block()) {
       Accel a;
@@ -634,11 +637,7 @@ class Parser {
   };
 
   void dialog(const ResId& id, const Loc& loc) {
-    check_duplicate(out_.dialogs, id, loc, "dialog");
-    skip_memory_options();
-    Dialog d;
-    d.id = id;
-    d.loc = loc;
+    Dialog d = start(out_.dialogs, id, loc, "dialog");
     rect(d.x, d.y, d.cx, d.cy);
     bool has_style = false;
     for (;;) {
@@ -753,12 +752,8 @@ class Parser {
   }
 
   void blob(const ResId& id, const Loc& loc, std::vector<Blob>& list, const char* what) {
-    check_duplicate(list, id, loc, what);
-    skip_memory_options();
+    Blob b = start(list, id, loc, what);
     const Token& at = peek();
-    Blob b;
-    b.id = id;
-    b.loc = loc;
     b.file = find_file(text(), at.loc);
     std::ifstream in(b.file, std::ios::binary);
     b.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
