@@ -5,6 +5,7 @@
 #include <plat/line.h>
 #include <plat/path.h>
 #include <plat/pc.h>
+#include <simtest/bytes.h>
 #include <simtest/phonesim_process.h>
 #include <vtest/env.h>
 
@@ -18,21 +19,8 @@ namespace {
 using Bytes = std::vector<BYTE>;
 constexpr plat::clk::Micros kMs = 1000;
 
-Bytes unhex(const std::string& t) {
-  Bytes v;
-  for (std::size_t i = 0; i + 1 < t.size(); i += 3) v.push_back(static_cast<BYTE>(std::stoul(t.substr(i, 2), nullptr, 16)));
-  return v;
-}
-
-std::string hex(const Bytes& v) {
-  std::string s;
-  char b[4];
-  for (BYTE x : v) {
-    std::snprintf(b, sizeof b, "%s%02X", s.empty() ? "" : " ", x);
-    s += b;
-  }
-  return s;
-}
+using simtest::hex;
+using simtest::unhex;
 
 bool contains(const Bytes& v, const std::string& s) {
   return std::string(v.begin(), v.end()).find(s) != std::string::npos;
