@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <algorithm>
-#include <filesystem>
 
 namespace faultlog::fs {
 namespace {
@@ -23,8 +22,10 @@ void Step() {
 }
 
 void SyncDirOf(const std::string& host_path) {
-  std::string dir = std::filesystem::path(host_path).parent_path().string();
-  if (dir.empty()) dir = ".";
+  const auto slash = host_path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".")
+                          : slash == 0              ? std::string("/")
+                                                    : host_path.substr(0, slash);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
