@@ -12,6 +12,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "test_env.h"
+
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -22,12 +24,7 @@ FaultLogEnv MakeEnv() {
   env.settings.station_id = "001";
   env.settings.user_id = "op";
   env.settings.fault_log_dir = "FAULTLOG\\";
-  env.load_string = [](unsigned id) -> std::string {
-    if (id >= 30000 && id <= 30086) return "C" + std::to_string(id - 30000);
-    if (id == 30087) return "FULL ";
-    if (id == 30088) return "PART ";
-    return {};
-  };
+  env.load_string = fltest::TestString;
   return env;
 }
 

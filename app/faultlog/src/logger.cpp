@@ -318,11 +318,16 @@ bool C_FaultLogger::AppendCurrent(Kind kind, CFaultLogEntry& record) {
 
 // ---- Entries ----
 
+// A date or time format of the resource module, when it has the conversions
+// the log needs.
+static std::string CheckedFormatString(unsigned id, int conversions, const char* fallback) {
+  const auto& s = Strings();
+  return faultlog::CheckedFormat(s.size() > id - kHeadingBase ? s[id - kHeadingBase] : std::string(),
+                                 conversions, fallback);
+}
+
 std::string C_FaultLogger::DateText(const std::tm& t) const {
-  std::string f = faultlog::CheckedFormat(Strings().size() > kDateFormat - kHeadingBase
-                                              ? Strings()[kDateFormat - kHeadingBase]
-                                              : std::string(),
-                                          3, kDefaultDate);
+  const std::string f = CheckedFormatString(kDateFormat, 3, kDefaultDate);
   char buf[64];
   std::snprintf(buf, sizeof buf, f.c_str(), unsigned(t.tm_mday), unsigned(t.tm_mon + 1),
                 unsigned(t.tm_year + 1900));
@@ -330,10 +335,7 @@ std::string C_FaultLogger::DateText(const std::tm& t) const {
 }
 
 std::string C_FaultLogger::TimeText(const std::tm& t) const {
-  std::string f = faultlog::CheckedFormat(Strings().size() > kTimeFormat - kHeadingBase
-                                              ? Strings()[kTimeFormat - kHeadingBase]
-                                              : std::string(),
-                                          2, kDefaultTime);
+  const std::string f = CheckedFormatString(kTimeFormat, 2, kDefaultTime);
   char buf[64];
   std::snprintf(buf, sizeof buf, f.c_str(), unsigned(t.tm_hour), unsigned(t.tm_min));
   return buf;
@@ -479,10 +481,7 @@ bool C_FaultLogger::UpgradeLog(Kind kind) {
 bool C_FaultLogger::PurgePartialLog(const char* psn) {
   const std::tm now = plat::clk::local_time();
   const long this_year = now.tm_year + 1900, this_month = now.tm_mon + 1;
-  const std::string fmt = faultlog::CheckedFormat(Strings().size() > kDateFormat - kHeadingBase
-                                                      ? Strings()[kDateFormat - kHeadingBase]
-                                                      : std::string(),
-                                                  3, kDefaultDate);
+  const std::string fmt = CheckedFormatString(kDateFormat, 3, kDefaultDate);
   const std::string key = psn ? psn : "";
   return Rewrite([&](LogReader& in, Sink& out) {
     CFaultLogEntry r;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "test_env.h"
+
 namespace {
 
 using namespace faultlog;
@@ -148,17 +150,7 @@ std::string Log(int version, int records, const char* header = "PART ") {
     r.PadFields();
     std::string line;
     AppendRecord(r, line);
-    if (version != 200) {
-      // Drop the fields the version lacks.
-      std::string old;
-      std::size_t off = 0;
-      for (int f = 0; f < 87; ++f) {
-        std::size_t w = FaultLogColumns[f].width + 1u;
-        if (FieldInVersion(f, version)) old += line.substr(off, w);
-        off += w;
-      }
-      line = old + "\r\n";
-    }
+    line = fltest::InVersion(line, version);
     s += line;
   }
   return s;

@@ -111,26 +111,32 @@ TEST(FileLock, StationFileHoldsDateTimeStationAndUser) {
   EXPECT_TRUE(e.Traced("C_file_lock OKAY"));
 }
 
-TEST(FileLock, StaleRemovalIsTraced) {
+struct StaleCase {
+  int age, limit;
+  WORD status;
+  bool removed;
+};
+
+class StaleOwnLock : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(StaleOwnLock, OlderThanTheConfiguredLimitIsRemovedAndTraced) {
+  const StaleCase& c = GetParam();
   vtest::VirtualTime vt;
   vtest::Station st;
-  st.write("FAULTLOG/FLF_001.LCK", StationLockText(20, "001"));
+  st.write("FAULTLOG/FLF_001.LCK", StationLockText(c.age, "001"));
   fltest::Env e("FAULTLOG\\");
+  e.env.settings.lock_stale_minutes = c.limit;
   C_file_lock lock("FAULTLOG\\", e.env);
-  EXPECT_EQ(lock.GetStatus(), 0);
-  EXPECT_TRUE(e.Traced("removed stale"));
+  EXPECT_EQ(lock.GetStatus(), c.status);
+  EXPECT_EQ(e.Traced("removed stale"), c.removed);
+  if (!c.removed) {
+    EXPECT_EQ(lock.GetBlockingAge(), c.age);
+  }
 }
 
-TEST(FileLock, StaleLimitComesFromTheSettings) {
-  vtest::VirtualTime vt;
-  vtest::Station st;
-  st.write("FAULTLOG/FLF_001.LCK", StationLockText(20, "001"));
-  fltest::Env e("FAULTLOG\\");
-  e.env.settings.lock_stale_minutes = 30;
-  C_file_lock lock("FAULTLOG\\", e.env);
-  EXPECT_EQ(lock.GetStatus(), 1);
-  EXPECT_EQ(lock.GetBlockingAge(), 20);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, StaleOwnLock,
+                         ::testing::Values(StaleCase{20, 10, 0, true}, StaleCase{20, 30, 1, false},
+                                           StaleCase{9, 10, 1, false}, StaleCase{10, 10, 0, true}));
 
 // Another station creates the very temporary name this one drew, at the same
 // moment: the exclusive create notices it, a new name is drawn, and the recount

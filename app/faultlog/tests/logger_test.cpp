@@ -41,15 +41,7 @@ std::string Rec(const char* psn, const char* date = "01032000", int version = 20
   r.PadFields();
   std::string line;
   AppendRecord(r, line);
-  if (version == 200) return line;
-  std::string old;
-  std::size_t off = 0;
-  for (int f = 0; f < 87; ++f) {
-    std::size_t w = FaultLogColumns[f].width + 1u;
-    if (FieldInVersion(f, version)) old += line.substr(off, w);
-    off += w;
-  }
-  return old + "\r\n";
+  return fltest::InVersion(line, version);
 }
 
 
@@ -347,6 +339,13 @@ TEST_F(Logs, RefusalNamesTheBlockingFile) {
   EXPECT_EQ(e.messages[0].text.substr(0, 4), "S40\n");
   EXPECT_NE(e.messages[0].text.find("COLLECT1.LCK is"), std::string::npos);
   EXPECT_FALSE(Exists("flp_001.log"));
+  // Completing goes under the lock as well: nothing is written.
+  Write("flp_001.log", Header("PART ") + Rec("00000001"));
+  CFaultLogEntry done;
+  done.SetField(3, "00000001");
+  EXPECT_FALSE(log.CompleteEntry(done));
+  EXPECT_FALSE(Exists("flf_001.log"));
+  EXPECT_EQ(Read("flp_001.log"), Header("PART ") + Rec("00000001"));
 }
 
 struct DirCase {

@@ -21,6 +21,8 @@
 #include <random>
 #include <string>
 
+#include "test_env.h"
+
 namespace {
 
 FaultLogEnv MakeEnv(const char* dir, const char* station) {
@@ -28,12 +30,7 @@ FaultLogEnv MakeEnv(const char* dir, const char* station) {
   env.settings.station_id = station;
   env.settings.user_id = "op";
   env.settings.fault_log_dir = dir;
-  env.load_string = [](unsigned id) -> std::string {
-    if (id >= 30000 && id <= 30086) return "C" + std::to_string(id - 30000);
-    if (id == 30087) return "FULL ";
-    if (id == 30088) return "PART ";
-    return {};
-  };
+  env.load_string = fltest::TestString;
   return env;
 }
 

@@ -142,10 +142,6 @@ TEST_P(CrashSafety, LogIsAlwaysTheOldOrTheNew) {
   // The old log, written through the library itself.
   {
     fltest::Env e("FAULTLOG\\");
-    e.env.load_string = [](unsigned id) -> std::string {
-      if (id >= 30000 && id <= 30086) return "C" + std::to_string(id - 30000);
-      return id == 30087 ? "FULL " : id == 30088 ? "PART " : "";
-    };
     C_FaultLogger log(nullptr, e.env, nullptr);
     for (int i = 1; i <= 4; ++i) {
       log.NewEntry(C_FaultLogger::kManualEntry);
