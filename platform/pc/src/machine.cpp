@@ -144,8 +144,6 @@ InterruptHandler bios_handler(unsigned vector) {
   return nullptr;
 }
 
-constexpr WORD kDefaultBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-constexpr int kDefaultIrq[4] = {4, 3, 4, 3};
 
 void Machine::set_defaults() {
   if_flag = true;
@@ -160,8 +158,8 @@ void Machine::set_defaults() {
   pit = Pit{};
   pit.generation = gen;
   for (int i = 0; i < 4; ++i) {
-    com[i] = std::make_unique<Uart>(kDefaultBase[i], kDefaultIrq[i], UartModel::U16550A);
-    bios_com[i] = kDefaultBase[i];
+    com[i] = std::make_unique<Uart>(detail::kDefaultBase[i], detail::kDefaultIrq[i], UartModel::U16550A);
+    bios_com[i] = detail::kDefaultBase[i];
   }
 }
 

@@ -17,6 +17,10 @@ namespace detail {
 // that a driver's bounded polling loop sees the line move on.
 inline constexpr clk::Micros kPortAccessUs = 1;
 
+// The PC's COM ports as the BIOS finds them: COM1-COM4.
+inline constexpr WORD kDefaultBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+inline constexpr int kDefaultIrq[4] = {4, 3, 4, 3};
+
 // The UART with this id, or nullptr when it is gone (events carry ids, not pointers).
 Uart* find_uart(unsigned id);
 // A UART's interrupt output changed: recomputes the controller input of its line.

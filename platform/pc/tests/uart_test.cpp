@@ -214,4 +214,89 @@ TEST_F(Machine, ScratchRegisterOnlyFrom16450) {
   }
 }
 
+TEST_F(Machine, LineStatusErrorsGoWithTheirByte) {
+  Recorder* rec = attach_recorder();
+  com1.set_divisor(12, 0x03);
+  com1.out(2, 0x07);
+  const plat::line::Format f = rec->pc()->format();
+  rec->pc()->send_char('a', f);
+  rec->pc()->send_char('b', f, plat::line::kParityError);
+  rec->pc()->send_char(0, f, plat::line::kBreak);
+  rec->pc()->send_char('c', f);
+  plat::clk::advance_us(5000);
+  struct Expect {
+    BYTE lsr_errors;  // LSR & 0x1E as the byte reaches the top
+    bool fifo_error;  // LSR bit 7: an errored byte is still in the FIFO
+    BYTE value;
+  };
+  for (const Expect& e : {Expect{0x00, true, 'a'}, Expect{0x04, true, 'b'}, Expect{0x10, true, 0},
+                          Expect{0x00, false, 'c'}}) {
+    const BYTE lsr = com1.in(5);
+    EXPECT_EQ(lsr & 0x1F, e.lsr_errors | 0x01) << "byte " << int(e.value);
+    EXPECT_EQ((lsr & 0x80) != 0, e.fifo_error) << "byte " << int(e.value);
+    EXPECT_EQ(com1.in(0), e.value);
+  }
+  EXPECT_EQ(com1.in(5) & 0x1F, 0x00);
+}
+
+TEST_F(Machine, OverrunKeepsTheFifoAndLosesTheNewByte) {
+  for (bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "no FIFO");
+    plat::pc::reset();
+    Recorder* rec = attach_recorder();
+    com1.set_divisor(1, 0x03);
+    com1.out(2, fifo ? 0x07 : 0x00);
+    for (int i = 0; i < 18; ++i) rec->pc()->send_char(static_cast<BYTE>(i), rec->pc()->format());
+    plat::clk::advance_us(5000);
+    EXPECT_EQ(com1.in(5) & 0x03, 0x03);  // data and overrun
+    // Without a FIFO the last byte overwrote the holding register; with one the first 16 stay.
+    EXPECT_EQ(com1.in(0), fifo ? 0 : 17);
+    EXPECT_EQ(com1.in(5) & 0x02, 0x00);
+  }
+}
+
+TEST_F(Machine, FifoTriggerAndCharacterTimeout) {
+  Recorder* rec = attach_recorder();
+  com1.set_divisor(12, 0x03);
+  com1.out(2, 0x81);  // FIFO, trigger at 8 bytes
+  com1.out(1, 0x01);
+  for (int i = 0; i < 3; ++i) rec->pc()->send_char(static_cast<BYTE>(i), rec->pc()->format());
+  plat::clk::advance_us(3 * 1042 + 3 * 1042);  // three bytes and three character times
+  EXPECT_EQ(com1.in(2), 0xC1);
+  plat::clk::advance_us(1042);  // four character times of quiet: the time-out
+  EXPECT_EQ(com1.in(2), 0xCC);
+  com1.in(0);
+  EXPECT_EQ(com1.in(2), 0xC1);  // a read starts the time-out again
+  for (int i = 0; i < 8; ++i) rec->pc()->send_char(static_cast<BYTE>(i), rec->pc()->format());
+  plat::clk::advance_us(5 * 1042 + 100);
+  EXPECT_EQ(com1.in(2), 0xC1);  // 2 + 5 bytes: not yet at the trigger
+  plat::clk::advance_us(1042);
+  EXPECT_EQ(com1.in(2), 0xC4);
+}
+
+TEST_F(Machine, FormatMismatchIsAFramingError) {
+  Recorder* rec = attach_recorder();
+  com1.set_divisor(12, 0x03);
+  plat::line::Format other = rec->pc()->format();
+  other.bit_rate = 19200;
+  rec->pc()->send_char('a', other);
+  plat::clk::advance_us(2000);
+  EXPECT_EQ(com1.in(5) & 0x09, 0x09);
+  EXPECT_NE(com1.in(0), 'a');
+}
+
+TEST_F(Machine, ModemStatusDeltasAndBreak) {
+  Recorder* rec = attach_recorder();
+  rec->pc()->set_modem({true, true, false, false});
+  EXPECT_EQ(com1.in(6), 0x33);
+  EXPECT_EQ(com1.in(6), 0x30);
+  rec->pc()->set_modem({true, false, true, true});
+  EXPECT_EQ(com1.in(6), 0xDA);
+  rec->pc()->set_modem({true, false, false, true});
+  EXPECT_EQ(com1.in(6), 0x94);  // RI's trailing edge
+  com1.out(3, 0x43);
+  com1.out(3, 0x03);
+  EXPECT_EQ(rec->breaks, (std::vector<bool>{true, false}));
+}
+
 }  // namespace
