@@ -407,6 +407,10 @@ bool choose_menu(HWND frame, UINT id);
 bool save_png(HWND window, const std::string& host_path);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
+// A list or combo box item chosen by the user (a double click when asked).
+void post_select(HWND list_or_combo, int index, bool double_click = false);
+// A text typed by the user into an edit or a drop-down combo box.
+void post_typed(HWND edit, const std::string& text);
 // A key pressed in a window, as the keyboard gives it (posts WM_KEYDOWN/WM_KEYUP).
 void post_key(HWND window, int virtual_key, bool shift = false, bool control = false);
 

@@ -110,12 +110,14 @@ std::vector<std::string> edit_lines(const std::string& text) {
   return lines;
 }
 
+}  // namespace
 void case_convert(Window& w, std::string& s) {
   if (w.style & ES_UPPERCASE)
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (w.style & ES_LOWERCASE)
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
+namespace {
 
 // ---- Lists ----
 
@@ -781,6 +783,26 @@ void key_message_taken(const MSG& m) {
 namespace plat::win {
 
 void post_click(HWND button) { PostMessage(button, detail::kMsgUserClick, 0, 0); }
+
+void post_select(HWND list, int index, bool double_click) {
+  PostMessage(list, detail::kMsgUserSelect, static_cast<WPARAM>(index), double_click ? 1 : 0);
+}
+
+void post_typed(HWND edit, const std::string& text) {
+  detail::Window* w = detail::get_local(edit);
+  if (!w || !w->ctl) return;
+  std::string t = text;
+  if (w->cls->kind == detail::Kind::Edit) {
+    detail::case_convert(*w, t);
+    if (w->ctl->limit > 0 && static_cast<int>(t.size()) > w->ctl->limit) t.resize(static_cast<std::size_t>(w->ctl->limit));
+  }
+  w->text = t;
+  w->ctl->in_set_text = true;
+  detail::qt_text(*w);
+  w->ctl->in_set_text = false;
+  w->ctl->modified = true;
+  PostMessage(edit, detail::kMsgUserNotify, w->cls->kind == detail::Kind::Edit ? EN_CHANGE : CBN_EDITCHANGE, 0);
+}
 
 void post_key(HWND window, int vk, bool shift, bool control) {
   LPARAM flags = 1 | (shift ? (LPARAM(1) << 25) : 0) | (control ? (LPARAM(1) << 26) : 0);

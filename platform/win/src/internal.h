@@ -141,6 +141,9 @@ inline constexpr UINT kMsgUserFocus = 0x0382;   // the user moved the focus here
 inline constexpr UINT kMsgUserSelect = 0x0383;  // list/combo: the user selected wParam (lParam 1: double click)
 inline constexpr UINT kMsgRemoteShow = 0x0384;  // another process asked to show the window (wParam: command)
 
+// Upper or lower case as an edit's style asks.
+void case_convert(Window& w, std::string& s);
+
 // Keeps the key state (GetKeyState) of a key message the loop takes.
 void key_message_taken(const MSG& m);
 

@@ -29,12 +29,26 @@ __attribute__((weak)) DWORD GetProfileString(LPCSTR section, LPCSTR key, LPCSTR 
 namespace plat::win::detail {
 namespace {
 
+std::string ansi_lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 // A DOS-form name on the host ('\\' to '/'), by the path layer when it is there.
 std::string host_path(const std::string& dos) {
   if (plat::path::to_host) return plat::path::to_host(dos);
   std::string out = dos;
   for (auto& c : out)
     if (c == '\\') c = '/';
+  // The last component is matched without regard to case.
+  namespace fs = std::filesystem;
+  fs::path p(out);
+  std::error_code ec;
+  if (fs::exists(p, ec)) return out;
+  fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::string want = ansi_lower(p.filename().string());
+  for (auto& e : fs::directory_iterator(dir, ec))
+    if (ansi_lower(e.path().filename().string()) == want) return (p.has_parent_path() ? dir / e.path().filename() : e.path().filename()).string();
   return out;
 }
 
