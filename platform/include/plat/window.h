@@ -50,7 +50,10 @@ struct MSG {
 };
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+// A dialog procedure answers TRUE when it handled the message; for the
+// messages that return a value (WM_CTLCOLOR..., WM_VKEYTOITEM) it returns it.
+using INT_PTR = std::intptr_t;
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT, DWORD);
 
 struct WNDCLASS {

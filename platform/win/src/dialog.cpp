@@ -185,7 +185,7 @@ LRESULT dialog_class_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (w && w->dlg && w->dlg->proc) {
     DLGPROC proc = w->dlg->proc;
     w->dlg->msg_result = 0;
-    BOOL r = proc(h, m, wp, lp);
+    INT_PTR r = proc(h, m, wp, lp);
     w = get_local(h);
     if (r) {
       if (returns_value(m)) return r;
@@ -415,7 +415,7 @@ std::vector<BoxButton> box_buttons(UINT style) {
   }
 }
 
-BOOL box_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
+INT_PTR box_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
   if (m == WM_INITDIALOG) return TRUE;
   if (m != WM_COMMAND) return FALSE;
   int id = command_id(wp);

@@ -93,7 +93,9 @@ HDC set_paint_dc(HWND window, HDC dc) {
 }
 
 COLORREF brush_color(HBRUSH b, bool* is_null) {
-  if (!b) {
+  bool stock = false;
+  for (int i = WHITE_BRUSH; i <= NULL_BRUSH; ++i) stock = stock || GetStockBrush(i) == b;
+  if (!b || (!stock && !brushes().count(b))) {
     *is_null = true;
     return 0;
   }

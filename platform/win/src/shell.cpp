@@ -350,7 +350,7 @@ struct PrintRun {
 };
 PrintRun* g_print_run = nullptr;
 
-BOOL print_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
+INT_PTR print_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
   if (m == WM_INITDIALOG) {
     for (auto& p : g_print_run->list)
       SendDlgItemMessage(h, 100, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((p.device + " on " + p.port).c_str()));

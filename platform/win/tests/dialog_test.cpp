@@ -48,7 +48,7 @@ struct Recorder {
 };
 Recorder* g_rec = nullptr;
 
-BOOL recording_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
+INT_PTR recording_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
   switch (m) {
     case WM_INITDIALOG:
       g_rec->events.push_back("init");
