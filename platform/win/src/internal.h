@@ -147,6 +147,9 @@ void case_convert(Window& w, std::string& s);
 // Keeps the key state (GetKeyState) of a key message the loop takes.
 void key_message_taken(const MSG& m);
 
+// A DOS-form name on the host (the path layer's mapping when it is there).
+std::string host_path(const std::string& dos);
+
 // Sends WM_COMMAND notification `code` from a control to its parent.
 void notify_parent(HWND control, int code);
 

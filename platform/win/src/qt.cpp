@@ -335,8 +335,11 @@ void make_edit(Window& w, QWidget* parent) {
   QObject::connect(e, &QLineEdit::textEdited, [h, e](const QString& t) {
     Window* w = get_local(h);
     if (!w) return;
-    if (w->style & (ES_UPPERCASE | ES_LOWERCASE)) {
-      QString c = (w->style & ES_UPPERCASE) ? t.toUpper() : t.toLower();
+    // The text limit refuses typing beyond it (a text set by the program may be longer).
+    int limit = w->ctl->limit;
+    if (w->style & (ES_UPPERCASE | ES_LOWERCASE) || (limit > 0 && t.size() > limit)) {
+      QString c = (w->style & ES_UPPERCASE) ? t.toUpper() : (w->style & ES_LOWERCASE) ? t.toLower() : t;
+      if (limit > 0 && c.size() > limit) c.truncate(limit);
       if (c != t) {
         int pos = e->cursorPosition();
         QSignalBlocker block(e);
@@ -707,7 +710,6 @@ void qt_sync_control(Window& w) {
       break;
     case Kind::Edit:
       if (auto* e = dynamic_cast<QLineEdit*>(w.outer)) {
-        e->setMaxLength(c.limit > 0 ? c.limit : 32767);
         e->setReadOnly(w.style & ES_READONLY);
       } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w.outer)) {
         pe->setReadOnly(w.style & ES_READONLY);

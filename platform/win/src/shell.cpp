@@ -27,14 +27,14 @@ __attribute__((weak)) std::string to_host(std::string_view dos_name);
 __attribute__((weak)) DWORD GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size);
 
 namespace plat::win::detail {
-namespace {
 
+namespace {
 std::string ansi_lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
+}  // namespace
 
-// A DOS-form name on the host ('\\' to '/'), by the path layer when it is there.
 std::string host_path(const std::string& dos) {
   if (plat::path::to_host) return plat::path::to_host(dos);
   std::string out = dos;
@@ -51,6 +51,8 @@ std::string host_path(const std::string& dos) {
     if (ansi_lower(e.path().filename().string()) == want) return (p.has_parent_path() ? dir / e.path().filename() : e.path().filename()).string();
   return out;
 }
+
+namespace {
 
 HCURSOR g_cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(IDC_ARROW));
 FileDialogHook g_file_hook;
