@@ -426,10 +426,6 @@ bool publish(HWND window);
 // True for a handle that stands for another process's window.
 bool is_remote(HWND window);
 
-// Windows-1252 to UTF-8 and back (for the boundary to the host's drawing).
-std::string ansi_to_utf8(const std::string& ansi);
-std::string utf8_to_ansi(const std::string& utf8);
-
 // The status bar of a frame: text gadgets (widths in characters), then the
 // Caps, Num and Scroll Lock indicators, then more text gadgets.
 HWND create_status_bar(HWND frame, const std::vector<int>& widths_before,

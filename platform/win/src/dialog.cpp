@@ -9,11 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace plat::res {
-// Bound weakly: the resource tables may be missing from a build of the layer alone.
-__attribute__((weak)) const Dialog* find_dialog(HINSTANCE module, LPCSTR name);
-}  // namespace plat::res
-
 namespace plat::win::detail {
 namespace {
 
@@ -258,7 +253,6 @@ int DialogBoxIndirectParam(HINSTANCE instance, const plat::res::Dialog* tmpl, HW
 }
 
 int DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-  if (!plat::res::find_dialog) return -1;
   return DialogBoxIndirectParam(instance, plat::res::find_dialog(instance, name), owner, proc, param);
 }
 
@@ -274,7 +268,6 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const plat::res::Dialog* tmpl
 }
 
 HWND CreateDialogParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-  if (!plat::res::find_dialog) return nullptr;
   return CreateDialogIndirectParam(instance, plat::res::find_dialog(instance, name), owner, proc, param);
 }
 

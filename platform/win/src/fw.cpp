@@ -11,10 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace plat::res {
-__attribute__((weak)) const Dialog* find_dialog(HINSTANCE module, LPCSTR name);
-}  // namespace plat::res
-__attribute__((weak)) int LoadString(HINSTANCE module, UINT id, LPSTR out, int size);
 
 namespace plat::fw {
 namespace {
@@ -273,7 +269,7 @@ HWND Application::PreviousInstance(LPCSTR class_name, LPCSTR title) {
 // ---- Dialogs ----
 
 DialogBase::DialogBase(HWND parent, LPCSTR name, HINSTANCE module) : parent_(parent) {
-  if (plat::res::find_dialog) tmpl_ = plat::res::find_dialog(module, name);
+  tmpl_ = plat::res::find_dialog(module, name);
 }
 
 DialogBase::DialogBase(HWND parent, const plat::res::Dialog* tmpl) : tmpl_(tmpl), parent_(parent) {}
@@ -690,7 +686,6 @@ void String::Format(const char* fmt, ...) {
 
 bool String::LoadString(HINSTANCE module, UINT id) {
   s_.clear();
-  if (!::LoadString) return false;
   char buf[1024];
   int n = ::LoadString(module, id, buf, sizeof buf);
   s_.assign(buf, static_cast<std::size_t>(std::max(0, n)));

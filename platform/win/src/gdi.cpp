@@ -12,11 +12,6 @@
 #include <cstring>
 #include <set>
 
-namespace plat::res {
-// Bound weakly: the resource tables may be missing from a build of the layer alone.
-__attribute__((weak)) const Blob* find_bitmap(HINSTANCE module, LPCSTR name);
-}  // namespace plat::res
-
 namespace plat::win::detail {
 namespace {
 
@@ -71,7 +66,7 @@ QImage image_of(const Bitmap& b) {
   return img;
 }
 
-QString qs(const std::string& ansi) { return QString::fromStdString(plat::win::ansi_to_utf8(ansi)); }
+QString qs(const std::string& ansi) { return QString::fromStdString(plat::text::ansi_to_utf8(ansi)); }
 
 }  // namespace
 
@@ -326,7 +321,6 @@ HBITMAP LoadBitmapFromBytes(const BYTE* data, DWORD size) {
 }
 
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
-  if (!plat::res::find_bitmap) return nullptr;
   const plat::res::Blob* blob = plat::res::find_bitmap(instance, name);
   return blob ? LoadBitmapFromBytes(blob->data, blob->size) : nullptr;
 }

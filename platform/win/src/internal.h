@@ -1,6 +1,7 @@
 // Internals of the window layer shared by its source files.
 #pragma once
 
+#include <plat/text.h>
 #include <plat/window.h>
 
 #include <cstdint>

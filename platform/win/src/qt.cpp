@@ -42,7 +42,7 @@ struct InQt {
   ~InQt() { --g_in_qt; }
 };
 
-QString q(const std::string& ansi) { return QString::fromStdString(plat::win::ansi_to_utf8(ansi)); }
+QString q(const std::string& ansi) { return QString::fromStdString(plat::text::ansi_to_utf8(ansi)); }
 
 // "&File" -> "File" for labels that do not show mnemonics.
 QString label_text(const std::string& ansi, bool prefix) {

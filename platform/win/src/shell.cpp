@@ -18,39 +18,9 @@
 #include <cstring>
 #include <filesystem>
 
-namespace plat::path {
-// Bound weakly: the file-name mapping may be missing from a build of the layer alone.
-__attribute__((weak)) std::string to_host(std::string_view dos_name);
-}  // namespace plat::path
-
-// Bound weakly: the profile functions may be missing from a build of the layer alone.
-__attribute__((weak)) DWORD GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size);
-
 namespace plat::win::detail {
 
-namespace {
-std::string ansi_lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-}  // namespace
-
-std::string host_path(const std::string& dos) {
-  if (plat::path::to_host) return plat::path::to_host(dos);
-  std::string out = dos;
-  for (auto& c : out)
-    if (c == '\\') c = '/';
-  // The last component is matched without regard to case.
-  namespace fs = std::filesystem;
-  fs::path p(out);
-  std::error_code ec;
-  if (fs::exists(p, ec)) return out;
-  fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  std::string want = ansi_lower(p.filename().string());
-  for (auto& e : fs::directory_iterator(dir, ec))
-    if (ansi_lower(e.path().filename().string()) == want) return (p.has_parent_path() ? dir / e.path().filename() : e.path().filename()).string();
-  return out;
-}
+std::string host_path(const std::string& dos) { return plat::path::to_host(dos); }
 
 namespace {
 
@@ -141,7 +111,7 @@ QStringList filters_of(const OPENFILENAME& ofn) {
       start = semi + 1;
     }
     std::string d = trim(desc);
-    out << QString::fromStdString(plat::win::ansi_to_utf8(d + " (" + pats + ")"));
+    out << QString::fromStdString(plat::text::ansi_to_utf8(d + " (" + pats + ")"));
   }
   return out;
 }
@@ -199,7 +169,7 @@ BOOL file_dialog(bool save, OPENFILENAME* ofn) {
   QFileDialog dlg;
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (ofn->lpstrTitle) dlg.setWindowTitle(QString::fromStdString(plat::win::ansi_to_utf8(ofn->lpstrTitle)));
+  if (ofn->lpstrTitle) dlg.setWindowTitle(QString::fromStdString(plat::text::ansi_to_utf8(ofn->lpstrTitle)));
   if (!(ofn->Flags & OFN_OVERWRITEPROMPT)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
   QStringList f = filters_of(*ofn);
   if (!f.isEmpty()) {
@@ -210,7 +180,7 @@ BOOL file_dialog(bool save, OPENFILENAME* ofn) {
   if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir)
     dlg.setDirectory(QString::fromStdString(host_path(ofn->lpstrInitialDir)));
   if (ofn->lpstrFile && *ofn->lpstrFile)
-    dlg.selectFile(QString::fromStdString(plat::win::ansi_to_utf8(ofn->lpstrFile)));
+    dlg.selectFile(QString::fromStdString(plat::text::ansi_to_utf8(ofn->lpstrFile)));
   bool done = false;
   int result = 0;
   QObject::connect(&dlg, &QDialog::finished, [&](int r) {
@@ -326,7 +296,6 @@ struct Printer {
 
 std::vector<Printer> printers() {
   std::vector<Printer> out;
-  if (!::GetProfileString) return out;
   std::vector<char> keys(5100);
   DWORD n = ::GetProfileString("PrinterPorts", nullptr, "", keys.data(), static_cast<DWORD>(keys.size()));
   for (DWORD i = 0; i < n && keys[i];) {
