@@ -820,8 +820,8 @@ struct Gadgets {
   int locks_at = 0;  // index of the first lock indicator among the labels
 };
 std::map<HWND, Gadgets>& gadgets() {
-  static std::map<HWND, Gadgets> m;
-  return m;
+  static auto* m = new std::map<HWND, Gadgets>;  // lives to the end of the process
+  return *m;
 }
 }  // namespace
 

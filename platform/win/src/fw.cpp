@@ -17,8 +17,8 @@ namespace {
 
 // The objects attached to each window, the last attached on top.
 std::map<HWND, std::vector<Window*>>& objects() {
-  static std::map<HWND, std::vector<Window*>> m;
-  return m;
+  static auto* m = new std::map<HWND, std::vector<Window*>>;  // lives to the end of the process
+  return *m;
 }
 
 std::string window_text(HWND h) {

@@ -809,3 +809,10 @@ void qt_set_cursor(int shape) {
 }
 
 }  // namespace plat::win::detail
+
+#if defined(__SANITIZE_ADDRESS__)
+// The font library that Qt loads keeps caches for the life of the process.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
