@@ -237,12 +237,11 @@ class KeyFilter : public QObject {
                    (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (w->cls->kind == Kind::Edit && (w->style & ES_WANTRETURN) && vk == VK_RETURN) special = false;
     if (!all && !special) return false;
-    bool alt = k->modifiers() & Qt::AltModifier;
-    UINT msg = e->type() == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                              : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    plat::win::post_key(h_, vk, k->modifiers() & Qt::ShiftModifier, k->modifiers() & Qt::ControlModifier);
-    (void)msg;
-    return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    // The press is posted as the key going down and up; the release is ours too.
+    if (e->type() == QEvent::KeyPress)
+      plat::win::post_key(h_, vk, k->modifiers() & Qt::ShiftModifier, k->modifiers() & Qt::ControlModifier,
+                          k->modifiers() & Qt::AltModifier);
+    return true;
   }
 
  private:
