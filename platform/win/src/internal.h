@@ -1,6 +1,7 @@
 // Internals of the window layer shared by its source files.
 #pragma once
 
+#include <plat/text.h>
 #include <plat/window.h>
 
 #include <cstdint>
@@ -141,8 +142,14 @@ inline constexpr UINT kMsgUserFocus = 0x0382;   // the user moved the focus here
 inline constexpr UINT kMsgUserSelect = 0x0383;  // list/combo: the user selected wParam (lParam 1: double click)
 inline constexpr UINT kMsgRemoteShow = 0x0384;  // another process asked to show the window (wParam: command)
 
+// Upper or lower case as an edit's style asks.
+void case_convert(Window& w, std::string& s);
+
 // Keeps the key state (GetKeyState) of a key message the loop takes.
 void key_message_taken(const MSG& m);
+
+// A DOS-form name on the host (the path layer's mapping when it is there).
+std::string host_path(const std::string& dos);
 
 // Sends WM_COMMAND notification `code` from a control to its parent.
 void notify_parent(HWND control, int code);
