@@ -1,0 +1,69 @@
+// A bus box at the far end of COM1, on the test's timeline.
+#pragma once
+
+#include "tv_driver.h"
+#include "tv_wire.h"
+
+#include <fake_pc.h>
+#include <gtest/gtest.h>
+#include <plat/pc.h>
+
+#include <vector>
+
+namespace travix::test {
+
+using Bytes = std::vector<BYTE>;
+
+// A caller's frame: id, destination, source, type, body length low/high, body.
+inline Bytes caller_frame(BYTE id, BYTE dst, BYTE src, BYTE type, const Bytes& body) {
+  Bytes f{id, dst, src, type, LOBYTE(WORD(body.size())), HIBYTE(WORD(body.size()))};
+  f.insert(f.end(), body.begin(), body.end());
+  return f;
+}
+
+// A data frame as the box puts it on the wire.
+inline Bytes box_frame(BYTE sync, BYTE id, BYTE dst, BYTE src, BYTE type, const Bytes& body, BYTE msg_id) {
+  Bytes f{sync, sync, id, dst, src, type, HIBYTE(WORD(body.size())), LOBYTE(WORD(body.size()))};
+  f.insert(f.end(), body.begin(), body.end());
+  f.push_back(0x01);
+  f.push_back(msg_id);
+  BYTE x = 0;
+  for (std::size_t i = 2; i < f.size(); ++i) x ^= f[i];
+  f.push_back(x);
+  f.push_back(sync);
+  f.push_back(sync);
+  return f;
+}
+
+inline const Bytes kAck{0x99, 0x66, 0x99, 0x99};
+inline const Bytes kNak{0x99, 0xAA, 0x99, 0x99};
+
+class TvBench : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakepc::reset();
+    tv_forget_for_tests();
+  }
+  void TearDown() override {
+    tv_wep(0);
+    tv_forget_for_tests();
+  }
+  WORD init(BYTE com = 1, BYTE code = 0, BYTE irq = 0, WORD base = 0, WORD window = 0) {
+    fill_init_structure(&s_, com, irq, base, code, window);
+    return tv_init(&s_);
+  }
+  WORD send(const Bytes& frame, WORD ack = 1) { return tv_msg_send(frame.data(), ack); }
+  Bytes& wire(int com = 1) { return fakepc::wire_out(com); }
+  Bytes take_wire(int com = 1) {
+    Bytes w = wire(com);
+    wire(com).clear();
+    return w;
+  }
+  void box_sends(const Bytes& b, BYTE errors = 0, int com = 1) { fakepc::receive(com, b, errors); }
+  void run_ms(int ms) { fakepc::run_ms(ms); }
+  BYTE reg(int r, WORD b = 0x3F8) { return inp(WORD(b + r)); }
+
+  tv_init_structure s_{};
+};
+
+}  // namespace travix::test
