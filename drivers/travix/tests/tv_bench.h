@@ -7,6 +7,7 @@
 #include <fake_pc.h>
 #include <gtest/gtest.h>
 #include <plat/pc.h>
+#include <vtest/env.h>
 
 #include <vector>
 
@@ -63,6 +64,7 @@ class TvBench : public ::testing::Test {
   void run_ms(int ms) { fakepc::run_ms(ms); }
   BYTE reg(int r, WORD b = 0x3F8) { return inp(WORD(b + r)); }
 
+  vtest::VirtualTime vt_;
   tv_init_structure s_{};
 };
 

@@ -4,6 +4,8 @@
 #include <plat/pc.h>
 #include <plat/window.h>
 
+#include <plat/clock.h>
+
 #include <deque>
 #include <map>
 
@@ -34,8 +36,14 @@ struct Pc {
   std::map<unsigned, InterruptHandler> vec;
   bool intf = true;
   int depth = 0;
-  struct T { UINT id; LPTIMECALLBACK cb; };
+  struct T { UINT id; LPTIMECALLBACK cb; plat::clk::EventId ev; int pending; };
   std::vector<T> timers;
+  // Timer chip channel 0.
+  int pit_bytes = 0;
+  WORD pit_count = 0;
+  int pit_pending = 0;
+  plat::clk::EventId pit_ev = 0;
+  plat::clk::HookId hook = 0;
   UINT next_id = 1;
   std::vector<Post> posts;
 };
@@ -71,8 +79,31 @@ BYTE iir_of(Uart& u) {
 
 }  // namespace
 
+void run_isr(unsigned v) {
+  auto it = pc.vec.find(v);
+  ++pc.depth;
+  pc.intf = false;
+  if (it != pc.vec.end() && it->second) it->second();
+  pc.intf = true;
+  --pc.depth;
+}
+
 void interrupt_point() {
   if (!pc.intf || pc.depth) return;
+  while (pc.pit_pending > 0 && !(pc.imr[0] & 1)) {
+    --pc.pit_pending;
+    run_isr(8);
+  }
+  for (std::size_t i = 0; i < pc.timers.size(); ++i)
+    while (i < pc.timers.size() && pc.timers[i].pending > 0) {
+      --pc.timers[i].pending;
+      const Pc::T t = pc.timers[i];
+      ++pc.depth;
+      pc.intf = false;
+      t.cb(t.id, 0, 0, 0, 0);
+      pc.intf = true;
+      --pc.depth;
+    }
   for (int guard = 0; guard < 100000; ++guard) {
     bool any = false;
     for (Uart& u : pc.uart) {
@@ -93,7 +124,31 @@ void interrupt_point() {
   }
 }
 
-void reset() { pc = Pc(); }
+void schedule_timer(UINT id) {
+  for (auto& t : pc.timers)
+    if (t.id == id)
+      t.ev = plat::clk::schedule_in(10000, [id] {
+        for (auto& u : pc.timers)
+          if (u.id == id) ++u.pending;
+        schedule_timer(id);
+      });
+}
+
+void schedule_pit() {
+  const plat::clk::Micros period = (pc.pit_count ? pc.pit_count : 65536) * 1000000ull / 1193182;
+  pc.pit_ev = plat::clk::schedule_in(period, [] {
+    ++pc.pit_pending;
+    schedule_pit();
+  });
+}
+
+void reset() {
+  for (auto& t : pc.timers) plat::clk::cancel(t.ev);
+  if (pc.pit_ev) plat::clk::cancel(pc.pit_ev);
+  if (pc.hook) plat::clk::remove_interrupt_point_hook(pc.hook);
+  pc = Pc();
+  pc.hook = plat::clk::add_interrupt_point_hook([] { interrupt_point(); });
+}
 std::vector<BYTE>& wire_out(int com) { return pc.uart[com - 1].out; }
 void receive(int com, const std::vector<BYTE>& bytes, BYTE errors) {
   for (BYTE b : bytes) {
@@ -102,19 +157,7 @@ void receive(int com, const std::vector<BYTE>& bytes, BYTE errors) {
   }
 }
 void on_transmit(int com, std::function<void(BYTE)> fn) { pc.uart[com - 1].tx_fn = std::move(fn); }
-void run_ms(int ms) {
-  for (int t = 0; t < ms; t += 10) {
-    auto timers = pc.timers;
-    for (auto& tm : timers) {
-      pc.intf = false;
-      ++pc.depth;
-      tm.cb(tm.id, 0, 0, 0, 0);
-      --pc.depth;
-      pc.intf = true;
-    }
-    interrupt_point();
-  }
-}
+void run_ms(int ms) { plat::clk::advance_us(plat::clk::Micros(ms) * 1000); }
 void set_fifo(int com, bool fifo) { pc.uart[com - 1].fifo_model = fifo; }
 void set_scratch_works(int com, bool works) { pc.uart[com - 1].scratch = works; }
 void set_msr(int com, BYTE msr) { pc.uart[com - 1].msr = msr; }
@@ -156,6 +199,15 @@ BYTE outp(WORD port, BYTE v) {
   if (port == 0x21) pc.imr[0] = v;
   else if (port == 0xA1) pc.imr[1] = v;
   else if (port == 0x20 || port == 0xA0) {
+  } else if (port == 0x43) {
+    pc.pit_bytes = 0;
+  } else if (port == 0x40) {
+    if (pc.pit_bytes++ == 0) pc.pit_count = v;
+    else {
+      pc.pit_count = WORD(pc.pit_count | v << 8);
+      if (pc.pit_ev) plat::clk::cancel(pc.pit_ev);
+      schedule_pit();
+    }
   } else {
     int r;
     if (Uart* u = uart_at(port, r)) switch (r) {
@@ -230,10 +282,13 @@ MMRESULT timeGetDevCaps(TIMECAPS* caps, UINT) {
 MMRESULT timeBeginPeriod(UINT) { return TIMERR_NOERROR; }
 MMRESULT timeEndPeriod(UINT) { return TIMERR_NOERROR; }
 UINT timeSetEvent(UINT, UINT, LPTIMECALLBACK cb, DWORD, UINT) {
-  pc.timers.push_back({pc.next_id, cb});
+  pc.timers.push_back({pc.next_id, cb, 0, 0});
+  schedule_timer(pc.next_id);
   return pc.next_id++;
 }
 MMRESULT timeKillEvent(UINT id) {
+  for (auto& t : pc.timers)
+    if (t.id == id) plat::clk::cancel(t.ev);
   std::erase_if(pc.timers, [&](const Pc::T& t) { return t.id == id; });
   return TIMERR_NOERROR;
 }
