@@ -38,7 +38,19 @@ inline constexpr DWORD kModuleMagic = 0x4D564456;  // "VDVM"
 // The main program registers its own description (its resources, its exit) at start.
 HINSTANCE register_program(const ModuleInfo* info);
 HINSTANCE program_instance();
+// The description of a loaded module (nullptr: the program); nullptr for an
+// unknown handle or a program that registered none.
 const ModuleInfo* info_of(HINSTANCE module);
+
+// At program end: frees every module still loaded, newest first, running each
+// exit once, then runs the program's own exit.
+void unload_all();
+
+// Load results below 32 (the host's codes).
+inline constexpr int kLoadFileNotFound = 2;  // no such module in the program directory
+inline constexpr int kLoadPathRefused = 3;   // the name holds '\', '/', ':' or ".."
+inline constexpr int kLoadNotAModule = 11;   // the file is not one of our modules
+inline constexpr int kLoadInitRefused = 20;  // its start-up returned FALSE
 
 }  // namespace plat::mod
 
@@ -64,14 +76,24 @@ extern "C" __attribute__((weak, visibility("hidden"))) const plat::res::Table va
     return &info;                                                                          \
   }
 
-// The host's module functions, under their usual names. Results as the host
-// gives them: a handle, or an error code below 32 (2: file not found).
+// The host's module functions, under their usual names.
+//
+// LoadLibrary takes a bare module name ("KP31X.DLL", "frmresEN.dll", "KTX"):
+// ".DLL" in any case, or no extension, means ".so"; the file is looked up in
+// the program directory only, without regard to case. Result: a handle, or an
+// error code below 32 (plat::mod::kLoad...). Loading a loaded module returns
+// the same handle and counts a reference; the module's start-up runs at the
+// first load, its exit at the last FreeLibrary.
 HINSTANCE LoadLibrary(LPCSTR name);
 void FreeLibrary(HINSTANCE module);
 // name: an entry name (compared without regard to case), or an ordinal given
 // as MAKEINTRESOURCE(n).
 void* GetProcAddress(HINSTANCE module, LPCSTR name);
+// A loaded module by name (mapped as for LoadLibrary); nullptr: the program.
 HINSTANCE GetModuleHandle(LPCSTR name);
+// The module's file in the system's form: its host path with '\' separators
+// ("\home\op\vardo\bin\KTX.so"); nullptr means the program. At most size-1
+// characters and a terminator; returns the number copied (0: unknown handle).
 int GetModuleFileName(HINSTANCE module, LPSTR out, int size);
 
 inline LPCSTR MAKEINTRESOURCE(WORD n) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(n)); }
