@@ -47,6 +47,8 @@ struct State {
   std::vector<Hook> hooks;
   HookId next_hook_id = 1;
   bool running_hooks = false;
+
+  std::chrono::steady_clock::time_point last_fd_poll{};
 };
 
 State& state() {
@@ -63,11 +65,19 @@ void run_hooks() {
   State& s = state();
   if (s.running_hooks) return;
   s.running_hooks = true;
-  // Copy: a hook may add or remove hooks.
-  auto hooks = s.hooks;
-  for (auto& h : hooks) h.fn();
+  // By index: a hook may add hooks (they run next time round) or remove them
+  // (removal during the run only clears the entry; it is dropped afterwards).
+  const std::size_t count = s.hooks.size();
+  for (std::size_t i = 0; i < count && i < s.hooks.size(); ++i) {
+    if (s.hooks[i].fn) s.hooks[i].fn();
+  }
+  std::erase_if(s.hooks, [](const Hook& h) { return !h.fn; });
   s.running_hooks = false;
 }
+
+// Host descriptors are polled at most this often (real time) from interrupt
+// points, which can come every few hundred nanoseconds in a polling driver.
+constexpr auto kFdPollInterval = std::chrono::microseconds(100);
 
 // Virtual time: moves the clock to `target`, stopping at every event on the way.
 void virtual_run_to(Micros target) {
@@ -236,13 +246,22 @@ HookId add_interrupt_point_hook(std::function<void()> hook) {
 }
 
 void remove_interrupt_point_hook(HookId id) {
-  auto& h = state().hooks;
-  h.erase(std::remove_if(h.begin(), h.end(), [id](const Hook& x) { return x.id == id; }), h.end());
+  State& s = state();
+  for (auto& h : s.hooks) {
+    if (h.id == id) h.fn = nullptr;
+  }
+  if (!s.running_hooks) std::erase_if(s.hooks, [](const Hook& h) { return !h.fn; });
 }
 
 void interrupt_point() {
   State& s = state();
-  if (!s.watches.empty() && !s.running_events) poll_fds(0);
+  if (!s.watches.empty() && !s.running_events) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - s.last_fd_poll >= kFdPollInterval) {
+      s.last_fd_poll = now;
+      poll_fds(0);
+    }
+  }
   run_due();
   run_hooks();
 }

@@ -5,7 +5,14 @@
 // controllers, the timer chip's channel 0) live in platform/pc. An interrupt
 // that a device raises is delivered (its vector's handler runs) at the next
 // interrupt point while the interrupt flag is set: every port access here,
-// every clock read, every wait and every pass of the message loop.
+// every clock read, every wait and every pass of the message loop. A handler
+// runs with the interrupt flag cleared; its return sets it again. In virtual
+// time each port access takes 1 µs.
+//
+// At power-on (and after reset()) the master controller masks IRQ 3, 4, 5 and
+// 7, the slave everything but IRQ 9 (the AT's redirected IRQ 2); the hardware
+// vectors hold handlers that only end the interrupt; the timer chip does not
+// tick until a program loads a count.
 #pragma once
 
 #include <plat/types.h>
@@ -49,7 +56,8 @@ enum class UartModel { U8250, U16450, U16550, U16550A };
 void configure_from_system_ini();
 
 // Resets every device to power-on state and removes all lines and vectors
-// (tests call it between cases).
+// (tests call it between cases, after switching the clock, which drops the
+// devices' pending events).
 void reset();
 
 // Per-port set-up (com: 1-4).

@@ -2,14 +2,41 @@
 // names and argument order.
 //
 // A bare file name ("SYSTEM.INI", "WIN.INI") means the Windows directory of the
-// station; any other name is relative to the working directory. No cache: each
-// call reads the file as it is now, and each write replaces it atomically.
+// station; any other name is relative to the working directory (both mapped
+// through plat/path.h). No cache: each call reads the file as it is now, and
+// each write replaces it atomically (a temporary file in the same directory,
+// renamed over the old one), so a reader never sees a torn file.
+//
+// The files hold ANSI bytes; nothing is converted.
+//  - Section and key names compare without regard to case; blanks around
+//    section names, keys and values are dropped.
+//  - A value wrapped in one pair of matching double or single quotes is
+//    returned without them.
+//  - A line whose first non-blank character is ';' is a comment. The first '='
+//    ends the key; everything after it is the value (',', ';', '=' included).
+//  - Missing file, section or key: the default, trimmed of trailing blanks
+//    (a null default is ""). A key with an empty value gives "".
+//  - Results are copied with at most size-1 characters and terminated; the
+//    count copied is returned.
+//  - A null key lists the section's keys, a null section lists the file's
+//    sections: each name terminated, the list terminated once more, in file
+//    order. A list cut short by size returns size-2.
+//  - A null value deletes the key, a null key deletes the section. A section
+//    without keys still exists.
+//  - A write keeps every other line as it was (order, comments, blank lines,
+//    lines it does not understand) and ends every line with CR LF. A write that
+//    cannot be done returns 0 and changes nothing; so does a write whose texts
+//    would change the file's structure (a line break anywhere, ']' in a
+//    section name, '=' in a key, a key beginning with '[' or ';').
 #pragma once
 
 #include <plat/types.h>
 
 DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size,
                               LPCSTR file);
+// Leading blanks, an optional sign, then decimal digits up to the first other
+// character ("12abc" is 12, no digits is 0; "-1" is UINT(-1)). A missing key
+// gives def.
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 

@@ -1,0 +1,337 @@
+// Profile (ini) files.
+//
+// Each call reads the file as it is now; a write rebuilds the file from its
+// lines with one change, writes it to a temporary file in the same directory
+// and renames that over the old one. Every line the write does not change is
+// kept as it was; line ends become CR LF.
+#include <plat/path.h>
+#include <plat/profile.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view trim_right(std::string_view s) {
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// "[name]" as the first non-blank text of a line: the name, trimmed.
+std::optional<std::string_view> section_of(std::string_view line) {
+  std::string_view t = trim(line);
+  if (t.empty() || t.front() != '[') return std::nullopt;
+  size_t close = t.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return trim(t.substr(1, close - 1));
+}
+
+struct Pair {
+  std::string_view key, value;  // both trimmed; the value with its quotes
+};
+
+// "key=value": not a section header, not a comment, and holding an '='.
+std::optional<Pair> pair_of(std::string_view line) {
+  std::string_view t = trim(line);
+  if (t.empty() || t.front() == ';' || section_of(t)) return std::nullopt;
+  size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return Pair{trim(t.substr(0, eq)), trim(t.substr(eq + 1))};
+}
+
+std::string_view unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// The host file a profile name means: a bare name is in the Windows directory.
+std::string host_file(LPCSTR file) {
+  std::string_view name = file ? file : "WIN.INI";
+  if (name.find_first_of("\\/") == std::string_view::npos)
+    return plat::path::to_host(plat::path::windows_dir() + "/" + std::string(name));
+  return plat::path::to_host(name);
+}
+
+// Reads the file's lines; false only when the file exists but cannot be read.
+bool load(const std::string& host, Lines& lines) {
+  lines.clear();
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
+  std::string bytes;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, size_t(n));
+  }
+  ::close(fd);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line(bytes.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = end + 1;
+  }
+  return true;
+}
+
+// Writes the lines to a temporary file beside host and renames it over host.
+bool save(const std::string& host, const Lines& lines) {
+  std::string target = host;
+  struct stat old;
+  bool existed = ::lstat(host.c_str(), &old) == 0;
+  if (existed && S_ISLNK(old.st_mode)) {
+    std::error_code ec;
+    target = std::filesystem::canonical(host, ec).string();
+    if (ec || ::stat(target.c_str(), &old) != 0) return false;
+  }
+  std::filesystem::path tp(target);
+  std::string dir = tp.has_parent_path() ? tp.parent_path().string() : ".";
+  std::string tmp = dir + "/." + tp.filename().string() + ".XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string bytes;
+  for (const auto& l : lines) {
+    bytes += l;
+    bytes += "\r\n";
+  }
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += size_t(n);
+  }
+  mode_t mode;
+  if (existed) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+// The line ranges [header, end) of every section with the given name.
+struct Range {
+  size_t header, end;
+};
+
+std::vector<Range> sections_named(const Lines& lines, std::string_view name) {
+  std::vector<Range> out;
+  name = trim(name);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    auto s = section_of(lines[i]);
+    if (!s) continue;
+    if (!out.empty() && out.back().end == lines.size()) out.back().end = i;
+    if (plat::path::same_name(*s, name)) out.push_back({i, lines.size()});
+  }
+  return out;
+}
+
+// The line of key in the named sections, the first one found.
+std::optional<size_t> find_key(const Lines& lines, const std::vector<Range>& ranges,
+                               std::string_view key) {
+  key = trim(key);
+  for (const auto& r : ranges)
+    for (size_t i = r.header + 1; i < r.end; ++i)
+      if (auto p = pair_of(lines[i]); p && plat::path::same_name(p->key, key)) return i;
+  return std::nullopt;
+}
+
+std::optional<std::string> lookup(LPCSTR section, LPCSTR key, LPCSTR file) {
+  Lines lines;
+  if (!load(host_file(file), lines)) return std::nullopt;
+  auto ranges = sections_named(lines, section);
+  auto at = find_key(lines, ranges, key);
+  if (!at) return std::nullopt;
+  return std::string(unquote(pair_of(lines[*at])->value));
+}
+
+// Copies names, each terminated, the list terminated once more. A list that
+// does not fit is cut at a name's end and still double-terminated; the count
+// is then size - 2, as the host's functions give it.
+DWORD copy_list(const std::vector<std::string>& names, LPSTR out, DWORD size) {
+  if (size < 2) {
+    if (size == 1) out[0] = 0;
+    return 0;
+  }
+  DWORD used = 0;
+  for (const auto& n : names) {
+    if (used + n.size() + 2 > size) {
+      size_t room = size - 2 - used;
+      std::memcpy(out + used, n.data(), room);
+      out[size - 2] = 0;
+      out[size - 1] = 0;
+      return size - 2;
+    }
+    std::memcpy(out + used, n.data(), n.size());
+    used += DWORD(n.size());
+    out[used++] = 0;
+  }
+  out[used] = 0;
+  if (used == 0 && size > 1) out[1] = 0;
+  return used;
+}
+
+DWORD copy_text(std::string_view text, LPSTR out, DWORD size) {
+  if (size == 0) return 0;
+  size_t n = std::min<size_t>(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+  return DWORD(n);
+}
+
+void add_unique(std::vector<std::string>& names, std::string_view name) {
+  for (const auto& n : names)
+    if (plat::path::same_name(n, name)) return;
+  names.emplace_back(name);
+}
+
+bool has_line_break(LPCSTR s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+
+// Texts that would change the file's structure when written: line breaks, a
+// ']' in a section name (it would end the header early), an '=' in a key (it
+// would end the key early), a key that would read back as a header or a comment.
+bool writable(LPCSTR section, LPCSTR key, LPCSTR value) {
+  if (has_line_break(section) || has_line_break(key) || has_line_break(value)) return false;
+  if (std::strchr(section, ']')) return false;
+  if (key) {
+    std::string_view k = trim(key);
+    if (k.find('=') != std::string_view::npos) return false;
+    if (!k.empty() && (k.front() == '[' || k.front() == ';')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size,
+                              LPCSTR file) {
+  if (!out || size == 0) return 0;
+  if (!section || !key) {
+    Lines lines;
+    std::vector<std::string> names;
+    if (load(host_file(file), lines)) {
+      if (!section) {
+        for (const auto& l : lines)
+          if (auto s = section_of(l)) add_unique(names, *s);
+      } else {
+        for (const auto& r : sections_named(lines, section))
+          for (size_t i = r.header + 1; i < r.end; ++i)
+            if (auto p = pair_of(lines[i])) add_unique(names, p->key);
+      }
+    }
+    return copy_list(names, out, size);
+  }
+  if (auto v = lookup(section, key, file)) return copy_text(*v, out, size);
+  return copy_text(trim_right(def ? def : ""), out, size);
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
+  if (!section || !key) return UINT(def);
+  auto v = lookup(section, key, file);
+  if (!v) return UINT(def);
+  std::string_view s = *v;
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  std::uint32_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    n = n * 10u + std::uint32_t(c - '0');
+  }
+  return negative ? UINT(0u - n) : UINT(n);
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  if (!section) return (!key && !value) ? TRUE : FALSE;  // nothing is cached to flush
+  if (!writable(section, key, value)) return FALSE;
+  std::string host = host_file(file);
+  Lines lines;
+  if (!load(host, lines)) return FALSE;
+  auto ranges = sections_named(lines, section);
+
+  if (!key) {  // delete the section
+    if (ranges.empty()) return TRUE;
+    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
+      lines.erase(lines.begin() + long(r->header), lines.begin() + long(r->end));
+    return save(host, lines) ? TRUE : FALSE;
+  }
+
+  if (!value) {  // delete the key
+    bool changed = false;
+    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
+      for (size_t i = r->end; i-- > r->header + 1;)
+        if (auto p = pair_of(lines[i]); p && plat::path::same_name(p->key, trim(key))) {
+          lines.erase(lines.begin() + long(i));
+          changed = true;
+        }
+    if (!changed) return TRUE;
+    return save(host, lines) ? TRUE : FALSE;
+  }
+
+  if (auto at = find_key(lines, ranges, key)) {
+    // Keep the line's own key text, change what follows its '='.
+    std::string& line = lines[*at];
+    line = line.substr(0, line.find('=') + 1) + value;
+  } else if (!ranges.empty()) {
+    size_t after = ranges.front().header;
+    for (size_t i = after + 1; i < ranges.front().end; ++i)
+      if (pair_of(lines[i])) after = i;
+    lines.insert(lines.begin() + long(after + 1), std::string(trim(key)) + "=" + value);
+  } else {
+    if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
+    lines.push_back("[" + std::string(trim(section)) + "]");
+    lines.push_back(std::string(trim(key)) + "=" + value);
+  }
+  return save(host, lines) ? TRUE : FALSE;
+}
+
+DWORD GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size) {
+  return GetPrivateProfileString(section, key, def, out, size, "WIN.INI");
+}
+
+UINT GetProfileInt(LPCSTR section, LPCSTR key, int def) {
+  return GetPrivateProfileInt(section, key, def, "WIN.INI");
+}
+
+BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
+  return WritePrivateProfileString(section, key, value, "WIN.INI");
+}
