@@ -126,7 +126,10 @@ void sio_isr(Port& p) {
         break;
       case 0x04:
       case 0x0C:
-        while (in(p, LSR) & LSR_DR) {
+        for (;;) {
+          const BYTE lsr = in(p, LSR);  // reading it clears the errors: keep them
+          add_errors(p, lsr & LSR_ERRORS);
+          if (!(lsr & LSR_DR)) break;
           const BYTE b = in(p, RBR);
           if (!p.rx.put(b)) add_errors(p, kRingOverflow);
           if (p.flow == 1 && p.rx.size - p.rx.count < p.rts_off) out(p, MCR, kMcrRtsOff);

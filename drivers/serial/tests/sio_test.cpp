@@ -55,7 +55,9 @@ TEST_P(SioOpen, Result) {
   p.bit_rate = c.rate;
   const BYTE lcr = inp(0x3FB);
   EXPECT_EQ(sio_open(p), c.result);
-  if (c.result < 0 && c.result != SIO_NO_UART) EXPECT_EQ(inp(0x3FB), lcr);  // hardware untouched
+  if (c.result < 0 && c.result != SIO_NO_UART) {
+    EXPECT_EQ(inp(0x3FB), lcr);  // hardware untouched
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,7 +226,7 @@ TEST_F(Sio, LineErrorsAreReported) {
   run_ms(10);
   BYTE buf[4];
   EXPECT_EQ(sio_read(0, buf, 4), -1);
-  EXPECT_EQ(sio_status_get(0, nullptr) & 0xFF, 0x04);
+  EXPECT_EQ(sio_status_get(0, nullptr) & 0x1E, 0x04);  // parity (and, from the FIFO, bit 7)
 }
 
 struct TypeCase {

@@ -552,8 +552,9 @@ void modem_status() {
 }
 
 void take_bytes() {
-  while (reg(LSR) & LSR_DR) {
-    const BYTE lsr = reg(LSR);
+  for (;;) {
+    const BYTE lsr = reg(LSR);  // the errors belong to the byte it reports ready
+    if (!(lsr & LSR_DR)) break;
     const BYTE b = reg(RBR);
     d.ring.push(static_cast<WORD>(b | (lsr & LSR_ERRORS) << 8));
     d.t1.start(kLineFreeMs);

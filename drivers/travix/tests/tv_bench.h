@@ -4,7 +4,7 @@
 #include "tv_driver.h"
 #include "tv_wire.h"
 
-#include <fake_pc.h>
+#include <drv_peer.h>
 #include <gtest/gtest.h>
 #include <plat/pc.h>
 #include <vtest/env.h>
@@ -42,29 +42,37 @@ inline const Bytes kNak{0x99, 0xAA, 0x99, 0x99};
 class TvBench : public ::testing::Test {
  protected:
   void SetUp() override {
-    fakepc::reset();
+    plat::pc::reset();
     tv_forget_for_tests();
+    peer_ = drvtest::attach_peer(1);
+    ASSERT_NE(peer_, nullptr);
   }
   void TearDown() override {
     tv_wep(0);
     tv_forget_for_tests();
+    plat::pc::reset();
   }
   WORD init(BYTE com = 1, BYTE code = 0, BYTE irq = 0, WORD base = 0, WORD window = 0) {
     fill_init_structure(&s_, com, irq, base, code, window);
     return tv_init(&s_);
   }
   WORD send(const Bytes& frame, WORD ack = 1) { return tv_msg_send(frame.data(), ack); }
-  Bytes& wire(int com = 1) { return fakepc::wire_out(com); }
-  Bytes take_wire(int com = 1) {
-    Bytes w = wire(com);
-    wire(com).clear();
-    return w;
+  // What the PC put on the line so far.
+  Bytes& wire() { return peer_->got; }
+  Bytes take_wire() { return peer_->take(); }
+  // The box sends bytes; returns when they are in and handled.
+  void box_sends(const Bytes& b, unsigned errors = 0) {
+    peer_->send(b, errors);
+    run_us(peer_->char_time(b.size()) + 2000);
   }
-  void box_sends(const Bytes& b, BYTE errors = 0, int com = 1) { fakepc::receive(com, b, errors); }
-  void run_ms(int ms) { fakepc::run_ms(ms); }
+  // Lets a frame the PC started go out in full (and a little more).
+  void let_out(std::size_t bytes) { run_us(peer_->char_time(bytes) + 2000); }
+  void run_ms(int ms) { run_us(plat::clk::Micros(ms) * 1000); }
+  void run_us(plat::clk::Micros us) { plat::clk::advance_us(us); }
   BYTE reg(int r, WORD b = 0x3F8) { return inp(WORD(b + r)); }
 
   vtest::VirtualTime vt_;
+  drvtest::Peer* peer_ = nullptr;
   tv_init_structure s_{};
 };
 

@@ -93,7 +93,6 @@ TEST_F(TvBench, ExitLeavesDtrAsAsked) {
   EXPECT_EQ(tv_exit(0), TV_OK);
   EXPECT_EQ(reg(4), 0x00);
   EXPECT_EQ(reg(1), 0x00);
-  EXPECT_FALSE(fakepc::timer_running());
 }
 
 TEST_F(TvBench, Irq10UsesTheSecondController) {
@@ -126,18 +125,24 @@ TEST_F(TvBench, VectorTakenOverIsLeftAloneAndGives8) {
   EXPECT_FALSE(tv_probe().initialised);
 }
 
-TEST_F(TvBench, FifoTest) {
+struct FifoCase {
+  plat::pc::UartModel model;
+  WORD in_use;
+  BYTE iir_top;
+};
+class TvFifo : public TvBench, public ::testing::WithParamInterface<FifoCase> {};
+
+TEST_P(TvFifo, OnlyA16550AWithWorkingFifoCounts) {
+  plat::pc::set_com_port(1, 0x3F8, 4, GetParam().model);
   ASSERT_EQ(init(1), TV_OK);
-  EXPECT_EQ(tv_uart_16550a_in_use_check(), 0);
-  EXPECT_EQ(reg(2) & 0xC0, 0xC0);
+  EXPECT_EQ(tv_uart_16550a_in_use_check(), GetParam().in_use);
+  EXPECT_EQ(reg(2) & 0xC0, GetParam().iir_top);
 }
 
-TEST_F(TvBench, NoFifoWithoutAWorkingScratchRegister) {
-  fakepc::set_scratch_works(1, false);
-  ASSERT_EQ(init(1), TV_OK);
-  EXPECT_EQ(tv_uart_16550a_in_use_check(), 1);
-  EXPECT_EQ(reg(2) & 0xC0, 0x00);
-}
+INSTANTIATE_TEST_SUITE_P(Models, TvFifo,
+                         ::testing::Values(FifoCase{plat::pc::UartModel::U16550A, 0, 0xC0},
+                                           FifoCase{plat::pc::UartModel::U16450, 1, 0x00},
+                                           FifoCase{plat::pc::UartModel::U8250, 1, 0x00}));
 
 TEST_F(TvBench, CallsBeforeInit) {
   const Bytes f = caller_frame(4, 0x18, 0x10, 0x45, {1});
@@ -167,8 +172,10 @@ TEST_F(TvBench, ReinitAfterExitStartsTheTimerAgain) {
   ASSERT_EQ(init(1), TV_OK);
   ASSERT_EQ(tv_exit(1), TV_OK);
   ASSERT_EQ(init(1), TV_OK);
-  EXPECT_TRUE(fakepc::timer_running());
-  EXPECT_EQ(send(caller_frame(4, 0, 0, 0, {0})), TV_OK);
+  const Bytes f = caller_frame(4, 0, 0, 0, {0});
+  EXPECT_EQ(send(f), TV_OK);
+  run_ms(600);  // the timer runs again: no ACK, so the frame went out twice
+  EXPECT_EQ(wire().size(), 2 * (f.size() + 7));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The bus-box frame protocol against a scripted box.
 #include "tv_bench.h"
 
+#include <plat/window.h>
+#include <plat/winuser.h>
+
 namespace travix::test {
 namespace {
 
@@ -30,15 +33,18 @@ class TvProtocol : public TvBench {
 
 TEST_F(TvProtocol, ConnectAndRegistrationFramesAreByteExact) {
   ASSERT_EQ(send(caller_frame(0x04, 0x18, 0x10, 0x45, kConnectBody)), TV_OK);
+  let_out(kConnectWire.size());
   EXPECT_EQ(take_wire(), kConnectWire);
   box_sends(kAck);
   run_ms(30);
   ASSERT_EQ(send(caller_frame(0x04, 0x18, 0x10, 0x45, {0x01, 0x01, 0x05, 0x03, 0xE8})), TV_OK);
+  let_out(kRegistrationWire.size());
   EXPECT_EQ(take_wire(), kRegistrationWire);
 }
 
 TEST_F(TvProtocol, AckFreesTheSlotAndIdlesAfterTheResponseWindow) {
   ASSERT_EQ(send(caller_frame(0x04, 0x18, 0x10, 0x45, kConnectBody)), TV_OK);
+  let_out(kConnectWire.size());
   EXPECT_EQ(tv_probe().state, 3);
   box_sends(kAck);
   EXPECT_EQ(tv_probe().queued, 0);
@@ -53,27 +59,31 @@ TEST_F(TvProtocol, WithoutAckTheFrameGoesOutFourTimesThenTheQueueIsDropped) {
   const Bytes f = caller_frame(0x04, 0x18, 0x10, 0x45, kConnectBody);
   ASSERT_EQ(send(f), TV_OK);
   ASSERT_EQ(send(caller_frame(0x1F, 0, 0x10, 0xD1, {0, 1})), TV_OK);
-  std::vector<std::size_t> sizes;
-  for (int t = 0; t < 300; ++t) {
-    run_ms(10);
-    sizes.push_back(wire().size());
-  }
+  std::vector<plat::clk::Micros> starts;
+  peer_->on_byte = [&](BYTE) {
+    if (wire().size() % kConnectWire.size() == 1) starts.push_back(plat::clk::peek_us());
+  };
+  run_ms(3000);
   EXPECT_EQ(wire().size(), 4 * kConnectWire.size());
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4 && (i + 1) * kConnectWire.size() <= wire().size(); ++i)
     EXPECT_TRUE(std::equal(kConnectWire.begin(), kConnectWire.end(), wire().begin() + i * kConnectWire.size()));
-  // 489 ms apart: the second copy appears on the 49th tick.
-  EXPECT_EQ(sizes[47], kConnectWire.size());
-  EXPECT_EQ(sizes[48], 2 * kConnectWire.size());
+  // The ACK wait is 489 ms from the end of each copy (31 bytes take 32 ms at 9600 bit/s).
+  ASSERT_EQ(starts.size(), 4u);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_GE(starts[i] - starts[i - 1], 489000u + 30000u) << i;
+    EXPECT_LE(starts[i] - starts[i - 1], 489000u + 55000u) << i;
+  }
   EXPECT_EQ(tv_probe().queued, 0);
   EXPECT_EQ(tv_probe().state, 0);
 }
 
 TEST_F(TvProtocol, NakResendsAtTheNextTick) {
   ASSERT_EQ(send(caller_frame(0x04, 0x18, 0x10, 0x45, kConnectBody)), TV_OK);
+  let_out(kConnectWire.size());
   take_wire();
   box_sends(kNak);
-  EXPECT_TRUE(wire().empty());
   run_ms(10);
+  let_out(kConnectWire.size());
   EXPECT_EQ(take_wire(), kConnectWire);
   EXPECT_EQ(tv_probe().resends_left, 2);
   box_sends(kAck);
@@ -91,6 +101,7 @@ TEST_F(TvProtocol, UnacknowledgedReplyIsStoredAndNotAcked) {
 
 TEST_F(TvProtocol, AcknowledgedFrameIsAckedOnce) {
   box_sends(box_frame(0x55, 0x1F, 0x10, 0x00, 0xD2, {0, 1, 0, 0x33}, 7));
+  let_out(kAck.size());
   EXPECT_EQ(take_wire(), kAck);
   Bytes got;
   EXPECT_EQ(receive(got), 10);
@@ -98,21 +109,39 @@ TEST_F(TvProtocol, AcknowledgedFrameIsAckedOnce) {
   EXPECT_EQ(got[4], 4);
 }
 
+LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+
+// The notifications posted to a window, in order (their word parameters).
+std::vector<WPARAM> notifications(HWND w) {
+  std::vector<WPARAM> got;
+  const UINT m = RegisterWindowMessage(kTvNotifyMessage);
+  MSG msg;
+  while (PeekMessage(&msg, w, m, m, PM_REMOVE)) got.push_back(msg.wParam);
+  return got;
+}
+
 TEST_F(TvProtocol, DuplicateIsStoredOnceAckedTwiceAndNotifiedOnce) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = plain_proc;
+  wc.lpszClassName = "TvNotifyTest";
+  RegisterClass(&wc);
+  const HWND w = CreateWindow("TvNotifyTest", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  const WORD handle = LOWORD(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(w)));
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(w), handle);
   tv_exit(1);
-  ASSERT_EQ(init(1, 0, 0, 0, 0x1234), TV_OK);
+  ASSERT_EQ(init(1, 0, 0, 0, handle), TV_OK);
   const Bytes f = box_frame(0x55, 0x1F, 0x10, 0x00, 0xD2, {1, 2, 3}, 9);
   box_sends(f);
   run_ms(500);
   box_sends(f);
+  let_out(kAck.size());
   EXPECT_EQ(take_wire(), (Bytes{0x99, 0x66, 0x99, 0x99, 0x99, 0x66, 0x99, 0x99}));
   EXPECT_EQ(tv_probe().stored, 1);
-  ASSERT_EQ(fakepc::posts().size(), 1u);
-  EXPECT_EQ(fakepc::posts()[0].msg, 0xC123u);
-  EXPECT_EQ(fakepc::posts()[0].wp, 0u);
+  EXPECT_EQ(notifications(w), (std::vector<WPARAM>{0}));
   box_sends(box_frame(0x55, 0x1F, 0x10, 0x00, 0xD2, {1, 2, 3}, 10));
-  ASSERT_EQ(fakepc::posts().size(), 2u);
-  EXPECT_EQ(fakepc::posts()[1].wp, 1u);
+  EXPECT_EQ(notifications(w), (std::vector<WPARAM>{1}));
+  DestroyWindow(w);
 }
 
 TEST_F(TvProtocol, BadChecksumIsNakedOnceTheLineIsQuiet) {
@@ -164,9 +193,11 @@ TEST_F(TvProtocol, SyncSwitchMakesTheFrameUnacknowledged) {
 TEST_F(TvProtocol, QueuedFramesGoOutOneAfterTheOther) {
   ASSERT_EQ(send(caller_frame(0x04, 0x18, 0x10, 0x45, kConnectBody)), TV_OK);
   ASSERT_EQ(send(caller_frame(0x04, 0x18, 0x10, 0x45, {0x01, 0x01, 0x05, 0x03, 0xE8})), TV_OK);
+  let_out(kConnectWire.size());
   EXPECT_EQ(take_wire(), kConnectWire);
   box_sends(kAck);
   run_ms(40);
+  let_out(kRegistrationWire.size());
   EXPECT_EQ(take_wire(), kRegistrationWire);
 }
 

@@ -571,10 +571,10 @@ void uart_isr() {
     switch (iir & 0x0F) {
       case 0x04:
       case 0x0C:
-        for (int i = 0; i < 256 && (reg(LSR) & LSR_DR); ++i) {
-          const BYTE lsr = reg(LSR);
-          const BYTE b = reg(RBR);
-          on_byte(b, lsr & 0x0E);
+        for (int i = 0; i < 256; ++i) {
+          const BYTE lsr = reg(LSR);  // the errors belong to the byte it reports ready
+          if (!(lsr & LSR_DR)) break;
+          on_byte(reg(RBR), lsr & 0x0E);
         }
         break;
       case 0x02: event(EV_TX_EMPTY); break;

@@ -5,7 +5,7 @@
 #include "hb_driver.h"
 #include "hb_wire.h"
 
-#include <fake_pc.h>
+#include <drv_peer.h>
 #include <gtest/gtest.h>
 #include <plat/clock.h>
 #include <plat/pc.h>
@@ -27,13 +27,17 @@ inline Bytes with_xor(Bytes f) {
 class HbBench : public ::testing::Test {
  protected:
   void SetUp() override {
-    fakepc::reset();
+    plat::pc::reset();
     hb_forget_for_tests();
-    fakepc::on_transmit(1, [this](BYTE b) { on_pc_byte(b); });
+    peer_ = drvtest::attach_peer(1);
+    ASSERT_NE(peer_, nullptr);
+    peer_->echo = true;
+    peer_->on_byte = [this](BYTE b) { on_pc_byte(b); };
   }
   void TearDown() override {
     _HB_EXIT();
     hb_forget_for_tests();
+    plat::pc::reset();
   }
 
   WORD init(BYTE irq = 0, WORD base = 0) {
@@ -51,26 +55,30 @@ class HbBench : public ::testing::Test {
   void settle() { run_ms(20); }
   void run_ms(int ms) { plat::clk::advance_us(plat::clk::Micros(ms) * 1000); }
 
-  // The phone puts bytes on the bus after `delay_us`.
-  void phone_sends(const Bytes& b, plat::clk::Micros delay_us = 0) {
+  // The phone puts bytes on the bus after `delay_us` (0: now).
+  void phone_sends(const Bytes& b, plat::clk::Micros delay_us = 0, unsigned errors = 0) {
     if (delay_us == 0) {
-      fakepc::receive(1, b);
+      peer_->send(b, errors);
       return;
     }
-    plat::clk::schedule_in(delay_us, [b] { fakepc::receive(1, b); });
+    plat::clk::schedule_in(delay_us, [this, b, errors] { peer_->send(b, errors); });
+  }
+  // The phone sends bytes and they are in.
+  void phone_sends_now(const Bytes& b) {
+    peer_->send(b);
+    plat::clk::advance_us(peer_->char_time(b.size()) + 500);
   }
 
   // Every frame the PC completed on the bus, in order.
   std::vector<Bytes> pc_frames;
   // Answers a complete PC frame (after a short pause on the bus).
   std::function<void(const Bytes&)> script;
-  bool echo = true;
 
   vtest::VirtualTime vt_;
+  drvtest::Peer* peer_ = nullptr;
 
  private:
   void on_pc_byte(BYTE b) {
-    if (echo) fakepc::receive(1, {b});
     partial_.push_back(b);
     const bool ext = partial_[0] == kExtendedMark;
     if (frame_complete(partial_.data(), int(partial_.size()), ext)) {

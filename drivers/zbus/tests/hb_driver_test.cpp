@@ -73,7 +73,8 @@ TEST_F(HbBench, HighIrqLinesUseTheSecondController) {
 }
 
 TEST_F(HbBench, NoFifo) {
-  fakepc::set_fifo(1, false);
+  plat::pc::set_com_port(1, 0x3F8, 4, plat::pc::UartModel::U16450);
+  peer_ = drvtest::attach_peer(1);
   init();
   EXPECT_FALSE(hb_probe().fifo);
   EXPECT_EQ(_HB_BIT_RATE_CHANGE_REQUEST(4), 1);
@@ -93,7 +94,7 @@ TEST_F(HbBench, ShortSendIsByteExact) {
   init();
   const BYTE f[] = {0x01, 0x03, 0xE5, 0x00, 0x03, 0x00};
   ASSERT_EQ(_HB_MSG_SEND(f), 0);
-  run_ms(5);
+  run_ms(30);
   ASSERT_EQ(pc_frames.size(), 1u);
   EXPECT_EQ(pc_frames[0], (Bytes{0x00, 0xE9, 0x03, 0xE5, 0x00, 0x03, 0x00, 0x00, 0x0C}));
   EXPECT_EQ(hb_probe().stored, 0);  // the echo is not a received frame
@@ -103,7 +104,7 @@ TEST_F(HbBench, TargetSendAsUnit) {
   init();
   const BYTE f[] = {0x01, 0x02, 0xE5, 0xAA, 0xBB};
   ASSERT_EQ(_HB_MSG_TO_TARGET_AS_UNIT_SEND(f, 0x90, 3), 0);
-  run_ms(5);
+  run_ms(30);
   ASSERT_EQ(pc_frames.size(), 1u);
   EXPECT_EQ(pc_frames[0], with_xor({0x90, 0x19, 0x02, 0xE5, 0xAA, 0xBB, 0x00}));
 }
@@ -112,7 +113,7 @@ TEST_F(HbBench, BitRateRequestIsByteExact) {
   init();
   EXPECT_EQ(_HB_BIT_RATE_CHANGE_REQUEST(5), 2);
   ASSERT_EQ(_HB_BIT_RATE_CHANGE_REQUEST(3), 0);
-  run_ms(5);
+  run_ms(30);
   ASSERT_EQ(pc_frames.size(), 1u);
   EXPECT_EQ(pc_frames[0], (Bytes{0x00, 0xE9, 0x01, 0xEC, 0x84, 0x00, 0x80}));
 }
@@ -141,7 +142,7 @@ TEST_F(HbBench, CommandWaitRunsOutOfTime) {
 TEST_F(HbBench, FrameForTheOwnUnitIsStoredAndAcked) {
   init();
   phone_sends(with_xor({0xE8, 0x01, 0x02, 0xE6, 0x00, 0x41, 0x07}));
-  run_ms(10);
+  run_ms(40);
   ASSERT_EQ(pc_frames.size(), 1u);
   EXPECT_EQ(pc_frames[0], with_xor({0x01, 0xE8, 0x7F, 0x07}));
   BYTE buf[200];
@@ -153,7 +154,7 @@ TEST_F(HbBench, FrameForTheOwnUnitIsStoredAndAcked) {
 TEST_F(HbBench, ShortLengthIsHandedOutWithoutBit7) {
   init();
   phone_sends(with_xor({0xE9, 0x01, 0x82, 0xE6, 0x00, 0x41, 0x07}));
-  run_ms(10);
+  run_ms(40);
   ASSERT_EQ(pc_frames.size(), 1u);
   EXPECT_EQ(pc_frames[0], with_xor({0x00, 0xE9, 0x7F, 0x07}));
   BYTE buf[200];
@@ -233,21 +234,34 @@ TEST_F(HbBench, WithoutAckTheFrameGoesOutSixTimesBeforeTheNext) {
   }
 }
 
-TEST_F(HbBench, CollisionAbortsAndTheFrameGoesOutAgain) {
+TEST_F(HbBench, CorruptedByteAfterTheFrameAbortsItAndItGoesOutAgain) {
   init();
-  Bytes data(20, 0x5A);  // too long for one FIFO burst: sent byte by byte
+  bool spoilt = false;
+  peer_->on_byte = [&](BYTE b) {
+    if (!spoilt && peer_->got.size() == 9) {  // the last byte of the frame: someone talks over it
+      spoilt = true;
+      peer_->send({0x00}, plat::line::kFramingError);
+    }
+    (void)b;
+  };
+  const BYTE f[] = {0x01, 0x03, 0xE5, 0x00, 0x03, 0x00};
+  ASSERT_EQ(_HB_MSG_SEND(f), 0);
+  run_ms(100);
+  ASSERT_EQ(peer_->got.size(), 18u);  // sent again in full
+  EXPECT_EQ(Bytes(peer_->got.begin(), peer_->got.begin() + 9), Bytes(peer_->got.begin() + 9, peer_->got.end()));
+}
+
+TEST_F(HbBench, LongFramesGoOutByteByByte) {
+  init();
+  Bytes data(20, 0x5A);  // too long for one FIFO burst
   Bytes f{0x01, BYTE(data.size()), 0xE5};
   f.insert(f.end(), data.begin(), data.end());
-  int written = 0;
-  fakepc::on_transmit(1, [&](BYTE b) {
-    fakepc::receive(1, {b});
-    if (++written == 3) fakepc::receive(1, {0x42});  // someone else talks
-  });
   ASSERT_EQ(_HB_MSG_SEND(f.data()), 0);
-  run_ms(5);
-  EXPECT_LT(written, 10);
-  run_ms(200);
-  EXPECT_GE(written, 3 + 24);  // sent again in full
+  run_ms(100);
+  ASSERT_EQ(pc_frames.size(), 1u);
+  EXPECT_EQ(pc_frames[0].size(), 4u + 20 + 2);
+  EXPECT_EQ(hb_probe().stored, 0);
+  EXPECT_TRUE(hb_probe().waiting);
 }
 
 TEST_F(HbBench, ExtendedFirstByteEmptiesTheQueueAndABadFrameRestoresShort) {
@@ -258,7 +272,7 @@ TEST_F(HbBench, ExtendedFirstByteEmptiesTheQueueAndABadFrameRestoresShort) {
   run_ms(20);  // the first waits for its ACK, the second behind it
   EXPECT_TRUE(hb_probe().waiting);
   EXPECT_EQ(hb_probe().queued, 1);
-  phone_sends({0x1F, 0x1D, 0x00});  // an extended frame that never completes
+  phone_sends_now({0x1F, 0x1D, 0x00});  // an extended frame that never completes
   EXPECT_EQ(hb_probe().format, 1);
   EXPECT_EQ(hb_probe().queued, 0);
   EXPECT_FALSE(hb_probe().waiting);

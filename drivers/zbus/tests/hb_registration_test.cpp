@@ -62,7 +62,7 @@ TEST_F(HbRegistration, AdoptedUnitGoesIntoTheSourceByte) {
   pc_frames.clear();
   const BYTE f[] = {0x01, 0x00, 0xE5};
   ASSERT_EQ(_HB_MSG_SEND(f), 0);
-  run_ms(10);
+  run_ms(40);
   ASSERT_EQ(pc_frames.size(), 1u);
   EXPECT_EQ(pc_frames[0][1], 0x29);
 }
