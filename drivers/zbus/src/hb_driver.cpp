@@ -202,6 +202,7 @@ void transmit() {
   d.state = HB_TX;
   d.timer = TimerMode::Off;
   const Entry& en = d.e[d.current];
+  d.rx_idle = kRxIdleTicks;
   if (d.fifo && en.count < 16) {
     NoInterrupts cli;
     d.tx_bytewise = false;
@@ -474,6 +475,7 @@ void event(Event ev, BYTE b, bool line_error) {
 }
 
 void on_byte(BYTE b, bool line_error) {
+  d.rx_idle = kRxIdleTicks;
   if (d.echo > 0) {
     if (--d.echo == 0 && d.state == HB_SENT) start_line_idle();
     return;
@@ -513,6 +515,15 @@ void idle_test() {
 
 void fine_tick() {
   if (!d.initialised) return;
+  // An echo that never comes (a byte lost on the wire) must not hold the bus
+  // for ever: after as long a silence as ends a reception, it is given up.
+  if (d.state == HB_SENT && d.echo > 0) {
+    if (--d.rx_idle <= 0) {
+      d.echo = 0;
+      start_line_idle();
+    }
+    return;
+  }
   if (d.state == HB_RX) {
     if (d.rx_idle > 0 && --d.rx_idle == 0) {
       d.echo = 0;

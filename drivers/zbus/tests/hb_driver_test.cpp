@@ -251,6 +251,15 @@ TEST_F(HbBench, CorruptedByteAfterTheFrameAbortsItAndItGoesOutAgain) {
   EXPECT_EQ(Bytes(peer_->got.begin(), peer_->got.begin() + 9), Bytes(peer_->got.begin() + 9, peer_->got.end()));
 }
 
+TEST_F(HbBench, LostEchoDoesNotStallTheBus) {
+  init();
+  peer_->echo = false;
+  const BYTE f[] = {0x01, 0x03, 0xE5, 0x00, 0x03, 0x00};
+  ASSERT_EQ(_HB_MSG_SEND(f), 0);
+  run_ms(700);
+  EXPECT_GE(pc_frames.size(), 2u);  // the machine went on: resent after its ACK wait
+}
+
 TEST_F(HbBench, LongFramesGoOutByteByByte) {
   init();
   Bytes data(20, 0x5A);  // too long for one FIFO burst
