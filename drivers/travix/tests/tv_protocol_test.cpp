@@ -211,3 +211,49 @@ TEST_F(TvProtocol, ReceiveStoreKeepsTheNewest59) {
 
 }  // namespace
 }  // namespace travix::test
+
+namespace travix::test {
+namespace {
+
+// When the box may have restarted its message ids, a repeated id is a new frame.
+struct ForgetCase {
+  const char* name;
+  int between;  // 0: nothing; 1: exit keeping DTR and init; 2: exit dropping DTR and init; 3: DSR rises
+  int stored;
+};
+class TvForgetIds : public TvProtocol, public ::testing::WithParamInterface<ForgetCase> {};
+
+TEST_P(TvForgetIds, RepeatedIdIsStoredAgainOnlyAfterARestart) {
+  const Bytes f = box_frame(0x55, 0x1F, 0x10, 0x00, 0xD2, {1, 2, 3}, 9);
+  peer_->set_modem({.cts = true, .dsr = true});
+  run_ms(20);
+  box_sends(f);
+  switch (GetParam().between) {
+    case 1:
+    case 2:
+      tv_exit(GetParam().between == 1 ? 1 : 0);
+      ASSERT_EQ(init(1), TV_OK);
+      break;
+    case 3:
+      peer_->set_modem({.cts = true, .dsr = false});
+      run_ms(20);
+      peer_->set_modem({.cts = true, .dsr = true});
+      run_ms(20);
+      break;
+    default: break;
+  }
+  run_ms(500);
+  box_sends(f);
+  Bytes buf(kTvReceiveRoom);
+  int n = 0;
+  while (tv_msg_receive(buf.data())) ++n;
+  EXPECT_EQ(n + (GetParam().between == 1 || GetParam().between == 2 ? 1 : 0), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TvForgetIds,
+                         ::testing::Values(ForgetCase{"nothing", 0, 1}, ForgetCase{"dtr_kept", 1, 1},
+                                           ForgetCase{"dtr_dropped", 2, 2}, ForgetCase{"dsr_rise", 3, 2}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace travix::test

@@ -301,3 +301,35 @@ TEST_F(HbBench, InitResetsTheFormatToShort) {
 
 }  // namespace
 }  // namespace zbus::test
+
+namespace zbus::test {
+namespace {
+
+TEST_F(HbBench, SpyStoresFramesForOtherUnitsWithoutAckingThem) {
+  ltms_init_structure s{};
+  s.com_port = 1;
+  _HB_SPY_INIT(reinterpret_cast<const BYTE*>(&s));
+  settle();
+  phone_sends(with_xor({0x08, 0x01, 0x01, 0xE6, 0x41, 0x07}));
+  run_ms(40);
+  EXPECT_EQ(hb_probe().stored, 1);
+  EXPECT_TRUE(pc_frames.empty());
+  EXPECT_EQ(_HB_TARGET_ENABLE(32), 2);
+  EXPECT_EQ(_HB_UNIT_ENABLE(8), 2);
+  EXPECT_EQ(_HB_UNIT_ENABLE(7), 0);
+}
+
+TEST_F(HbBench, InitWithoutStructureTakesTheBiosBase) {
+  plat::pc::set_com_port(2, 0x2E0, 3);
+  peer_ = drvtest::attach_peer(2);
+  peer_->echo = true;
+  ASSERT_EQ(_HB_RS_PORT_NUMBER_SET(2), 0);
+  _HB_INIT(nullptr);
+  settle();
+  EXPECT_EQ(inp(0x2E0 + 3), 0x0B);
+  EXPECT_NE(_dos_getvect(0x0B), nullptr);
+  EXPECT_FALSE(inp(0x21) & 0x08);
+}
+
+}  // namespace
+}  // namespace zbus::test
