@@ -76,17 +76,6 @@ struct LineHook {
 };
 LineHook hooks[8];
 
-class NoInterrupts {
- public:
-  NoInterrupts() : was_(plat::pc::save_flags_and_disable()) {}
-  ~NoInterrupts() { plat::pc::restore_flags(was_); }
-  NoInterrupts(const NoInterrupts&) = delete;
-  NoInterrupts& operator=(const NoInterrupts&) = delete;
-
- private:
-  bool was_;
-};
-
 BYTE in(WORD base, int r) { return inp(static_cast<WORD>(base + r)); }
 void out(WORD base, int r, BYTE v) { outp(static_cast<WORD>(base + r), v); }
 BYTE in(const Port& p, int r) { return in(p.base, r); }

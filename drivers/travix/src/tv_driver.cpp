@@ -162,16 +162,7 @@ struct Driver {
 
 Driver d;
 
-class NoInterrupts {
- public:
-  NoInterrupts() : was_(plat::pc::save_flags_and_disable()) {}
-  ~NoInterrupts() { plat::pc::restore_flags(was_); }
-  NoInterrupts(const NoInterrupts&) = delete;
-  NoInterrupts& operator=(const NoInterrupts&) = delete;
-
- private:
-  bool was_;
-};
+using serial::NoInterrupts;
 
 WORD base() { return d.ports[d.port].base; }
 BYTE reg(int r) { return inp(static_cast<WORD>(base() + r)); }

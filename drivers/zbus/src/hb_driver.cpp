@@ -118,16 +118,7 @@ struct Driver {
 
 Driver d;
 
-class NoInterrupts {
- public:
-  NoInterrupts() : was_(plat::pc::save_flags_and_disable()) {}
-  ~NoInterrupts() { plat::pc::restore_flags(was_); }
-  NoInterrupts(const NoInterrupts&) = delete;
-  NoInterrupts& operator=(const NoInterrupts&) = delete;
-
- private:
-  bool was_;
-};
+using serial::NoInterrupts;
 
 BYTE reg(int r) { return inp(static_cast<WORD>(d.base + r)); }
 void set_reg(int r, BYTE v) { outp(static_cast<WORD>(d.base + r), v); }

@@ -1,6 +1,7 @@
 // Where an IRQ line sits on the PC's two interrupt controllers, and its vector.
 #pragma once
 
+#include <plat/pc.h>
 #include <plat/types.h>
 
 namespace serial {
@@ -24,6 +25,18 @@ inline IrqLine irq_line(int irq) {
   l.vector = static_cast<BYTE>(l.second ? irq + 0x68 : irq + 8);
   return l;
 }
+
+// Interrupts off for a scope, as pushf/cli ... popf: nests, and restores the flag as it was.
+class NoInterrupts {
+ public:
+  NoInterrupts() : was_(plat::pc::save_flags_and_disable()) {}
+  ~NoInterrupts() { plat::pc::restore_flags(was_); }
+  NoInterrupts(const NoInterrupts&) = delete;
+  NoInterrupts& operator=(const NoInterrupts&) = delete;
+
+ private:
+  bool was_;
+};
 
 // Non-specific end of interrupt: the second controller first for lines 8..15.
 void end_of_interrupt(const IrqLine& l);
