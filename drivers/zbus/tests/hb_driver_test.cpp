@@ -333,3 +333,17 @@ TEST_F(HbBench, InitWithoutStructureTakesTheBiosBase) {
 
 }  // namespace
 }  // namespace zbus::test
+
+namespace zbus::test {
+namespace {
+
+TEST_F(HbBench, TwentyDataFramesThenTheQueueIsFull) {
+  init();
+  const BYTE f[] = {0x01, 0x01, 0xE5, 0x11};
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(_HB_MSG_SEND(f), HB_SEND_OK) << i;
+  EXPECT_EQ(_HB_MSG_SEND(f), HB_SEND_QUEUE_FULL);
+  EXPECT_EQ(_HB_BUS_ACTIVITY_CHECK(), 1);
+}
+
+}  // namespace
+}  // namespace zbus::test
