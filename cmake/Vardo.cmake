@@ -3,11 +3,11 @@
 # Test executables and test-only modules live apart from the station directory.
 set(VARDO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
 
-# vardo_module(<FileName> SOURCES ... [RESOURCES <script.rc>] [LINKS ...])
+# vardo_module(<FileName> SOURCES ... [RESOURCES <script.rc>...] [LINKS ...])
 # A module of the system: a shared object named <FileName>.so in the program
 # directory, hidden visibility, linked against the platform layer.
 function(vardo_module name)
-  cmake_parse_arguments(M "TEST_ONLY" "RESOURCES;OUTPUT_DIR" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(M "TEST_ONLY" "OUTPUT_DIR" "SOURCES;LINKS;RESOURCES" ${ARGN})
   add_library(${name} SHARED ${M_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name})
   if(M_OUTPUT_DIR)
@@ -22,17 +22,25 @@ function(vardo_module name)
   endif()
 endfunction()
 
-# vardo_resources(<target> <script.rc>)
-# Compiles a resource script into a table built into <target>.
-function(vardo_resources target script)
-  get_filename_component(abs ${script} ABSOLUTE)
-  get_filename_component(base ${script} NAME_WE)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${base}_res.cpp)
+# vardo_resources(<target> <script.rc>...)
+# Compiles the resource scripts into one table built into <target>; an id used
+# twice across them is an error. Scripts may #include headers beside them, in
+# the target's source folder and <plat/winuser.h>.
+function(vardo_resources target)
+  set(scripts)
+  set(includes -I ${CMAKE_CURRENT_SOURCE_DIR} -I ${PROJECT_SOURCE_DIR}/platform/include)
+  foreach(script ${ARGN})
+    get_filename_component(abs ${script} ABSOLUTE)
+    get_filename_component(dir ${abs} DIRECTORY)
+    list(APPEND scripts ${abs})
+    list(APPEND includes -I ${dir})
+  endforeach()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_res.cpp)
   add_custom_command(OUTPUT ${out}
-    COMMAND vrc ${abs} -o ${out} -I ${CMAKE_CURRENT_SOURCE_DIR}
-    DEPENDS vrc ${abs}
-    IMPLICIT_DEPENDS CXX ${abs}
-    COMMENT "Compiling resources ${script}")
+    COMMAND vrc ${scripts} -o ${out} ${includes} --depfile ${out}.d
+    DEPENDS vrc ${scripts}
+    DEPFILE ${out}.d
+    COMMENT "Compiling resources of ${target}")
   target_sources(${target} PRIVATE ${out})
 endfunction()
 

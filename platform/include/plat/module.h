@@ -9,6 +9,8 @@
 
 #include <plat/types.h>
 
+#include <string>
+
 namespace plat::res {
 struct Table;
 }
@@ -41,6 +43,10 @@ HINSTANCE program_instance();
 // The description of a loaded module (nullptr: the program); nullptr for an
 // unknown handle or a program that registered none.
 const ModuleInfo* info_of(HINSTANCE module);
+
+// The host path of the file LoadLibrary(name) would open, or "" when there is
+// no such module file or the name is refused (for existence checks).
+std::string find_module_file(LPCSTR name);
 
 // At program end: frees every module still loaded, newest first, running each
 // exit once, then runs the program's own exit.

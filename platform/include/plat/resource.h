@@ -1,9 +1,9 @@
 // Resources built into a module: strings, menus, accelerators, dialog
 // templates, bitmaps, icons and version information.
 //
-// A module's resources are written as one resource script in the host's usual
-// text form and compiled at build time (tools/vrc) into a plat::res::Table in
-// the module. Texts are stored as ANSI (Windows-1252) bytes.
+// A module's resources are written as resource scripts in the host's usual
+// text form and compiled at build time (tools/vrc) into one plat::res::Table
+// in the module. Texts are stored as ANSI (Windows-1252) bytes.
 #pragma once
 
 #include <plat/module.h>
@@ -68,21 +68,23 @@ struct DialogItem {
   const char* class_name;  // "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR" or a registered class
   WORD id;
   const char* text;  // for an icon or bitmap static: the resource name or "#number"
-  DWORD style;       // WS_ and the class's styles, as the script gives them
+  DWORD style;       // evaluated: WS_CHILD | WS_VISIBLE, the statement's defaults, then the script's
   DWORD ex_style;
   short x, y, cx, cy;  // dialog units
 };
 
 struct Dialog {
   Id id;
+  // STYLE as given (without one: WS_POPUP | WS_BORDER | WS_SYSMENU, and
+  // WS_CAPTION with a caption); DS_SETFONT when a FONT is given.
   DWORD style;
   DWORD ex_style;
   short x, y, cx, cy;  // dialog units
-  const char* caption;
-  const char* font_name;  // nullptr: the system font
+  const char* caption;    // "" when the script gives none
+  const char* font_name;  // nullptr: the system font (no FONT statement)
   WORD font_size;         // points
   const char* class_name;  // nullptr: the dialog class
-  const char* menu;        // nullptr: none
+  const char* menu;        // nullptr: none; else a name or "#n", as find_menu takes it
   const DialogItem* items;
   WORD count;
 };
@@ -130,13 +132,16 @@ struct Table {
   const Version* version;  // nullptr: none
 };
 
-// Look-ups in one module (nullptr when it has no such resource). `name` is a
-// text or MAKEINTRESOURCE(n).
+// Look-ups in one module (nullptr when it has no such resource; module
+// nullptr means the program). `name` is MAKEINTRESOURCE(n), "#n" for the
+// number n, or a name compared without regard to case.
 const Dialog* find_dialog(HINSTANCE module, LPCSTR name);
 const Menu* find_menu(HINSTANCE module, LPCSTR name);
 const AccelTable* find_accel(HINSTANCE module, LPCSTR name);
 const Blob* find_bitmap(HINSTANCE module, LPCSTR name);
 const Blob* find_icon(HINSTANCE module, LPCSTR name);
+// The string `id` of the module's string table, or nullptr.
+const char* find_string(HINSTANCE module, UINT id);
 
 }  // namespace plat::res
 
@@ -144,7 +149,17 @@ const Blob* find_icon(HINSTANCE module, LPCSTR name);
 // A missing string gives "" and 0; at most size-1 characters are copied.
 int LoadString(HINSTANCE module, UINT id, LPSTR out, int size);
 
-// Version information, for our modules only; other files report none.
+// Version information, for our modules only: `file` is a module name as
+// LoadLibrary takes it ("KTX.DLL"), or a path into the program directory in
+// either form (GetModuleFileName's result), or the program's own file. Any
+// other file reports none (0, FALSE). A module that is not loaded is opened
+// to read its table; its start-up does not run.
 DWORD GetFileVersionInfoSize(LPCSTR file, DWORD* handle);
+// Copies at most `size` bytes of the block; VerQueryValue never reads past them.
 BOOL GetFileVersionInfo(LPCSTR file, DWORD handle, DWORD size, void* data);
+// "\VarFileInfo\Translation": the translations (language in the low word,
+// code page in the high word), *out_size in bytes.
+// "\StringFileInfo\<8 hex digits>\<Key>": the value, *out_size its length
+// with the terminator. Names compare without regard to case. FALSE (and
+// *out = nullptr, *out_size = 0) when there is no such value.
 BOOL VerQueryValue(const void* block, LPCSTR sub_block, void** out, UINT* out_size);

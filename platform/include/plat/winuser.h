@@ -416,6 +416,234 @@
 #define IDC_UPARROW 32516
 #define IDC_SIZE 32640
 #define IDC_ICON 32641
+#define IDC_SIZENWSE 32642
+#define IDC_SIZENESW 32643
+#define IDC_SIZEWE 32644
+#define IDC_SIZENS 32645
+#define IDC_SIZEALL 32646
+#define IDC_NO 32648
+#define IDC_APPSTARTING 32650
+#define IDC_HELP 32651
 #define IDI_APPLICATION 32512
+#define IDI_HAND 32513
+#define IDI_QUESTION 32514
+#define IDI_EXCLAMATION 32515
+#define IDI_ASTERISK 32516
+
+/* Messages of the dialog manager and others */
+#define WM_NCCREATE 0x0081
+#define WM_GETDLGCODE 0x0087
+#define WM_NEXTDLGCTL 0x0028
+#define WM_MOUSEMOVE 0x0200
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+#define BM_CLICK 0x00F5
+#define STM_SETICON (WM_USER + 0)
+#define STM_GETICON (WM_USER + 1)
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_GETRANGE 0x00E3
+#define EM_GETRECT (WM_USER + 2)
+#define EM_LINEFROMCHAR (WM_USER + 25)
+#define EM_SETTABSTOPS (WM_USER + 27)
+#define EM_SETPASSWORDCHAR (WM_USER + 28)
+#define EM_EMPTYUNDOBUFFER (WM_USER + 29)
+#define EN_HSCROLL 0x0601
+#define EN_VSCROLL 0x0602
+#define LB_GETITEMRECT (WM_USER + 25)
+#define CB_GETDROPPEDSTATE (WM_USER + 23)
+#define BN_PAINT 1
+#define BN_HILITE 2
+#define BN_UNHILITE 3
+#define BN_DISABLE 4
+
+/* Colour messages, one per kind of control: wParam the DC, lParam the control */
+#define WM_CTLCOLORMSGBOX 0x0132
+#define WM_CTLCOLOREDIT 0x0133
+#define WM_CTLCOLORLISTBOX 0x0134
+#define WM_CTLCOLORBTN 0x0135
+#define WM_CTLCOLORDLG 0x0136
+#define WM_CTLCOLORSCROLLBAR 0x0137
+#define WM_CTLCOLORSTATIC 0x0138
+/* WM_CTLCOLOR's kinds */
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
+/* Stock brushes, background modes, text drawing */
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_NOPREFIX 0x0800
+
+/* Owner draw */
+#define ODT_MENU 1
+#define ODT_LISTBOX 2
+#define ODT_COMBOBOX 3
+#define ODT_BUTTON 4
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+#define ODS_SELECTED 0x0001
+#define ODS_GRAYED 0x0002
+#define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define ODS_FOCUS 0x0010
+
+/* Window words and relations */
+#define GWL_WNDPROC (-4)
+#define GWL_HINSTANCE (-6)
+#define GWL_HWNDPARENT (-8)
+#define GWL_ID (-12)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWL_USERDATA (-21)
+#define GWLP_WNDPROC GWL_WNDPROC
+#define GWLP_USERDATA GWL_USERDATA
+#define GWLP_ID GWL_ID
+#define DWL_MSGRESULT 0
+#define DWL_USER 8
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+
+/* Class styles */
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_OWNDC 0x0020
+#define CS_CLASSDC 0x0040
+#define CS_PARENTDC 0x0080
+#define CS_NOCLOSE 0x0200
+#define CS_SAVEBITS 0x0800
+#define CS_GLOBALCLASS 0x4000
+/* Ours: windows of the class are published for other processes' FindWindow. */
+#define CS_PUBLISHED 0x8000
+
+#define CW_USEDEFAULT ((int)0x8000)
+
+/* SetWindowPos */
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define WPF_RESTORETOMAXIMIZED 0x0002
+
+/* System metrics */
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYCAPTION 4
+
+/* PeekMessage */
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
+/* WM_ACTIVATE, WM_SYSCOMMAND */
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+
+/* Message box masks and MessageBeep */
+#define MB_TYPEMASK 0x000F
+#define MB_ICONMASK 0x00F0
+#define MB_DEFMASK 0x0F00
+#define MB_MODEMASK 0x3000
+
+/* Help engine commands */
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_SETINDEX 0x0005
+#define HELP_SETCONTENTS 0x0005
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_KEY 0x0101
+
+/* Common dialogs */
+#define OFN_READONLY 0x00000001L
+#define OFN_OVERWRITEPROMPT 0x00000002L
+#define OFN_HIDEREADONLY 0x00000004L
+#define OFN_NOCHANGEDIR 0x00000008L
+#define OFN_SHOWHELP 0x00000010L
+#define OFN_NOVALIDATE 0x00000100L
+#define OFN_ALLOWMULTISELECT 0x00000200L
+#define OFN_EXTENSIONDIFFERENT 0x00000400L
+#define OFN_PATHMUSTEXIST 0x00000800L
+#define OFN_FILEMUSTEXIST 0x00001000L
+#define OFN_CREATEPROMPT 0x00002000L
+#define OFN_NOREADONLYRETURN 0x00008000L
+#define OFN_NOTESTFILECREATE 0x00010000L
+#define PD_PRINTSETUP 0x00000040L
+#define CDERR_GENERALCODES 0x0000
+#define FNERR_BUFFERTOOSMALL 0x3003
+
+/* Shell results below 32 are errors */
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_NOASSOC 31
+
+/* More keys */
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_CANCEL 0x03
+#define VK_CLEAR 0x0C
+#define VK_NUMPAD0 0x60
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SEPARATOR 0x6C
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+
+/* More standard ids */
+#define IDCLOSE 8
+#define IDHELP 9
 
 #endif /* PLAT_WINUSER_H */

@@ -219,15 +219,27 @@ void unload_all() {
 
 using plat::mod::detail::Loaded;
 
+namespace plat::mod {
+
+std::string find_module_file(LPCSTR name) {
+  int error = 0;
+  const std::string file = detail::host_module_name(name ? name : "", &error);
+  if (file.empty()) return {};
+  std::string path = detail::module_path(file);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return path;
+}
+
+}  // namespace plat::mod
+
 HINSTANCE LoadLibrary(LPCSTR name) {
   namespace d = plat::mod::detail;
   int error = d::kFileNotFound;
-  const std::string file = d::host_module_name(name ? name : "", &error);
-  if (file.empty()) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(error));
-  const std::string path = d::find_in_dir(plat::path::program_dir(), file);
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(d::kFileNotFound));
+  if (d::host_module_name(name ? name : "", &error).empty())
+    return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(error));
+  const std::string path = plat::mod::find_module_file(name);
+  if (path.empty()) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(d::kFileNotFound));
   void* dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(d::kNotAModule));
   return reinterpret_cast<HINSTANCE>(d::attach(dl, path, false));
@@ -247,7 +259,7 @@ void* GetProcAddress(HINSTANCE module, LPCSTR name) {
   for (WORD i = 0; i < m->info->export_count; ++i) {
     const plat::mod::Export& e = m->info->exports[i];
     if (by_ordinal ? e.ordinal == ordinal
-                   : (e.name && plat::mod::detail::equal_nocase(e.name, name)))
+                   : (e.name && plat::path::same_name(e.name, name)))
       return e.address;
   }
   return nullptr;
@@ -262,7 +274,7 @@ HINSTANCE GetModuleHandle(LPCSTR name) {
   for (const auto& m : d::loaded()) {
     if (m.get() == d::program()) continue;
     const auto slash = m->path.rfind('/');
-    if (d::equal_nocase(std::string_view(m->path).substr(slash + 1), file)) return m->handle;
+    if (plat::path::same_name(std::string_view(m->path).substr(slash + 1), file)) return m->handle;
   }
   return nullptr;
 }

@@ -1,19 +1,11 @@
 // Module names as the system forms them, and their files on the host.
 #include "module_files.h"
 
-#include <dirent.h>
+#include <plat/path.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace plat::mod::detail {
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 std::string host_module_name(std::string_view name, int* error) {
   if (name.empty()) {
@@ -30,27 +22,13 @@ std::string host_module_name(std::string_view name, int* error) {
   const auto dot = file.rfind('.');
   if (dot == std::string::npos)
     file += ".so";
-  else if (equal_nocase(std::string_view(file).substr(dot), ".dll"))
+  else if (plat::path::same_name(std::string_view(file).substr(dot), ".dll"))
     file.replace(dot, std::string::npos, ".so");
   return file;
 }
 
-std::string find_in_dir(const std::string& dir, std::string_view name) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view entry(e->d_name);
-    if (entry == name) {
-      found = entry;
-      break;
-    }
-    // Several entries may differ only in case: take the first in name order.
-    if (equal_nocase(entry, name) && (found.empty() || entry < found)) found = entry;
-  }
-  ::closedir(d);
-  if (found.empty()) return {};
-  return dir + "/" + found;
+std::string module_path(std::string_view file) {
+  return plat::path::to_host(plat::path::program_dir() + "/" + std::string(file));
 }
 
 std::string to_dos(std::string_view host_path) {

@@ -18,11 +18,9 @@ inline constexpr int kInitRefused = kLoadInitRefused;
 // sets *error for a name that must be refused (empty, a directory part, "..").
 std::string host_module_name(std::string_view name, int* error);
 
-// The entry of `dir` whose name equals `name` without regard to (ASCII) case;
-// an exact match wins. Returns the host path, or "" when there is none.
-std::string find_in_dir(const std::string& dir, std::string_view name);
-
-bool equal_nocase(std::string_view a, std::string_view b);
+// The host path of a module file (as host_module_name gives it) in the
+// program directory, its name matched without regard to case.
+std::string module_path(std::string_view file);
 
 // A host path in the system's own form: '/' becomes '\'.
 std::string to_dos(std::string_view host_path);

@@ -52,6 +52,11 @@ TEST_F(ModuleTest, NamesMapToOneModuleWithoutRegardToCase) {
   EXPECT_EQ(log(), "A:init\n");
   FreeLibrary(h);
   EXPECT_EQ(log(), "A:init\nA:exit\n");
+  // The existence check finds the same file without loading it.
+  EXPECT_EQ(plat::mod::find_module_file("testmoda.DLL"), std::string(VARDO_TEST_MODULE_DIR) + "/TestModA.so");
+  EXPECT_EQ(plat::mod::find_module_file("..\\TestModA.DLL"), "");
+  EXPECT_EQ(plat::mod::find_module_file("Missing.DLL"), "");
+  EXPECT_EQ(log(), "A:init\nA:exit\n");
 }
 
 struct Refused {

@@ -1,0 +1,811 @@
+// The host's drawing: each window of ours is shown by Qt widgets. Input from
+// the widgets is posted to our queue as messages, so it runs through the loop
+// (and its pre-translation hooks) like any other message.
+#include "internal.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace plat::win::detail {
+namespace {
+
+int g_in_qt = 0;  // depth of our Qt event handlers
+std::vector<QWidget*> g_graveyard;
+
+struct InQt {
+  InQt() { ++g_in_qt; }
+  ~InQt() { --g_in_qt; }
+};
+
+QString q(const std::string& ansi) { return QString::fromStdString(plat::text::ansi_to_utf8(ansi)); }
+
+// "&File" -> "File" for labels that do not show mnemonics.
+QString label_text(const std::string& ansi, bool prefix) {
+  std::string out;
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    char c = ansi[i];
+    if (c == '\t') {
+      out += "    ";
+      continue;
+    }
+    if (prefix && c == '&') {
+      if (i + 1 < ansi.size() && ansi[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
+      continue;
+    }
+    out += c;
+  }
+  return q(out);
+}
+
+int vk_of(const QKeyEvent* e) {
+  int k = e->key();
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) {
+    if (e->modifiers() & Qt::KeypadModifier) return VK_NUMPAD0 + (k - Qt::Key_0);
+    return '0' + (k - Qt::Key_0);
+  }
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + (k - Qt::Key_F1);
+  switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return VK_TAB;
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Insert:
+      return VK_INSERT;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    case Qt::Key_Plus:
+      return (e->modifiers() & Qt::KeypadModifier) ? VK_ADD : 0xBB;
+    case Qt::Key_Minus:
+      return (e->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_CapsLock:
+      return VK_CAPITAL;
+    case Qt::Key_NumLock:
+      return VK_NUMLOCK;
+    case Qt::Key_ScrollLock:
+      return VK_SCROLL;
+    case Qt::Key_Shift:
+      return VK_SHIFT;
+    case Qt::Key_Control:
+      return VK_CONTROL;
+    case Qt::Key_Alt:
+      return VK_MENU;
+  }
+  return 0;
+}
+
+void paint_window(HWND h, QWidget* widget);
+
+// Draws a window of ours: background, then its WM_PAINT.
+class Surface : public QWidget {
+ public:
+  Surface(HWND h, QWidget* parent) : QWidget(parent), h_(h) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { paint_window(h_, this); }
+  void mousePressEvent(QMouseEvent* e) override {
+    QPointF p = e->position();
+    PostMessage(h_, e->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN,
+                0, MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())));
+    if (GetFocus() != h_ && IsWindowEnabled(h_)) PostMessage(h_, kMsgUserFocus, 0, 0);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QPointF p = e->position();
+    PostMessage(h_, WM_LBUTTONUP, 0, MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())));
+  }
+
+ private:
+  HWND h_;
+};
+
+// A top-level window: an optional menu bar above the client surface.
+class TopWidget : public QWidget {
+ public:
+  explicit TopWidget(HWND h) : h_(h) {}
+  HWND h_;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    PostMessage(h_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    Window* w = get_local(h_);
+    if (!w) return;
+    QRect g = geometry();
+    w->rect = RECT{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    qt_layout_frame(*w);
+    RECT rc;
+    GetClientRect(h_, &rc);
+    PostMessage(h_, WM_SIZE, w->zoomed ? 2 : 0,
+                MAKELONG(static_cast<WORD>(rc.right), static_cast<WORD>(rc.bottom)));
+  }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::WindowStateChange) {
+      if (Window* w = get_local(h_)) {
+        w->iconic = isMinimized();
+        w->zoomed = isMaximized();
+      }
+    } else if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+      if (GetActiveWindow() != h_) PostMessage(h_, kMsgUserFocus, 0, 0);
+    }
+    QWidget::changeEvent(e);
+  }
+};
+
+// Owner-drawn button: its parent draws it on WM_DRAWITEM.
+class OwnerButton : public QPushButton {
+ public:
+  explicit OwnerButton(HWND h, QWidget* parent) : QPushButton(parent), h_(h) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    InQt in;
+    Window* w = get_local(h_);
+    if (!w) return;
+    QPainter p(this);
+    HDC dc = make_dc(&p, h_);
+    DRAWITEMSTRUCT di{};
+    di.CtlType = ODT_BUTTON;
+    di.CtlID = static_cast<UINT>(w->id);
+    di.itemAction = ODA_DRAWENTIRE;
+    di.itemState = (isDown() ? ODS_SELECTED : 0) | (w->enabled ? 0 : ODS_DISABLED) |
+                   (GetFocus() == h_ ? ODS_FOCUS : 0);
+    di.hwndItem = h_;
+    di.hDC = dc;
+    di.rcItem = RECT{0, 0, width(), height()};
+    SendMessage(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&di));
+    free_dc(dc);
+  }
+
+ private:
+  HWND h_;
+};
+
+// Posts the keys the dialog manager, accelerators and list hooks need.
+class KeyFilter : public QObject {
+ public:
+  explicit KeyFilter(HWND h, QObject* parent) : QObject(parent), h_(h) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn) {
+      if (GetFocus() != h_ && IsWindow(h_)) PostMessage(h_, kMsgUserFocus, 0, 0);
+      return false;
+    }
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    Window* w = get_local(h_);
+    if (!w) return false;
+    int vk = vk_of(k);
+    if (!vk) return false;
+    bool all = w->cls->kind == Kind::Generic || w->cls->kind == Kind::Dialog ||
+               (w->cls->kind == Kind::ListBox && (w->style & LBS_WANTKEYBOARDINPUT));
+    bool special = vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB || (vk >= VK_F1 && vk <= VK_F12) ||
+                   (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (w->cls->kind == Kind::Edit && (w->style & ES_WANTRETURN) && vk == VK_RETURN) special = false;
+    if (!all && !special) return false;
+    bool alt = k->modifiers() & Qt::AltModifier;
+    UINT msg = e->type() == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                                              : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    plat::win::post_key(h_, vk, k->modifiers() & Qt::ShiftModifier, k->modifiers() & Qt::ControlModifier);
+    (void)msg;
+    return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+  }
+
+ private:
+  HWND h_;
+};
+
+QWidget* parent_widget(Window& w) {
+  if (!(w.style & WS_CHILD)) return nullptr;
+  Window* p = get_local(w.parent);
+  return p ? p->inner : nullptr;
+}
+
+QFont font_of(HWND h) {
+  for (Window* w = get_local(h); w; w = get_local(w->parent)) {
+    if (!w->font_name.empty()) return QFont(q(w->font_name), w->font_points > 0 ? w->font_points : 8);
+    if (!(w->style & WS_CHILD)) break;
+  }
+  return QApplication::font();
+}
+
+void make_button(Window& w, QWidget* parent) {
+  HWND h = w.handle;
+  DWORD type = w.style & 0x0F;
+  QAbstractButton* b = nullptr;
+  switch (type) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: {
+      auto* c = new QCheckBox(parent);
+      c->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
+      b = c;
+      break;
+    }
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: {
+      auto* r = new QRadioButton(parent);
+      r->setAutoExclusive(false);
+      b = r;
+      break;
+    }
+    case BS_GROUPBOX: {
+      auto* gb = new QGroupBox(parent);
+      gb->setAttribute(Qt::WA_TransparentForMouseEvents);
+      w.outer = w.inner = gb;
+      return;
+    }
+    case BS_OWNERDRAW:
+      b = new OwnerButton(h, parent);
+      break;
+    default: {
+      auto* p = new QPushButton(parent);
+      p->setAutoDefault(false);
+      p->setDefault(type == BS_DEFPUSHBUTTON);
+      b = p;
+      break;
+    }
+  }
+  b->setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(b, &QAbstractButton::clicked, [h] {
+    InQt in;
+    if (Window* w = get_local(h)) qt_sync_control(*w);  // the button shows our state, not Qt's
+    PostMessage(h, kMsgUserClick, 0, 0);
+  });
+  w.outer = w.inner = b;
+}
+
+void make_edit(Window& w, QWidget* parent) {
+  HWND h = w.handle;
+  if (w.style & ES_MULTILINE) {
+    auto* e = new QPlainTextEdit(parent);
+    e->setReadOnly(w.style & ES_READONLY);
+    e->setLineWrapMode((w.style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
+                                                                : QPlainTextEdit::WidgetWidth);
+    e->setTabChangesFocus(!(w.style & ES_WANTRETURN));
+    QObject::connect(e, &QPlainTextEdit::textChanged, [h] {
+      Window* w = get_local(h);
+      if (!w || w->ctl->in_set_text) return;
+      w->ctl->modified = true;
+      PostMessage(h, kMsgUserNotify, EN_CHANGE, 0);
+    });
+    w.outer = w.inner = e;
+    return;
+  }
+  auto* e = new QLineEdit(parent);
+  e->setReadOnly(w.style & ES_READONLY);
+  if (w.style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
+  if (w.style & ES_CENTER) e->setAlignment(Qt::AlignHCenter);
+  if (w.style & ES_RIGHT) e->setAlignment(Qt::AlignRight);
+  QObject::connect(e, &QLineEdit::textEdited, [h, e](const QString& t) {
+    Window* w = get_local(h);
+    if (!w) return;
+    // The text limit refuses typing beyond it (a text set by the program may be longer).
+    int limit = w->ctl->limit;
+    if (w->style & (ES_UPPERCASE | ES_LOWERCASE) || (limit > 0 && t.size() > limit)) {
+      QString c = (w->style & ES_UPPERCASE) ? t.toUpper() : (w->style & ES_LOWERCASE) ? t.toLower() : t;
+      if (limit > 0 && c.size() > limit) c.truncate(limit);
+      if (c != t) {
+        int pos = e->cursorPosition();
+        QSignalBlocker block(e);
+        e->setText(c);
+        e->setCursorPosition(pos);
+      }
+    }
+    w->ctl->modified = true;
+    PostMessage(h, kMsgUserNotify, EN_CHANGE, 0);
+  });
+  w.outer = w.inner = e;
+}
+
+void make_list(Window& w, QWidget* parent) {
+  HWND h = w.handle;
+  auto* l = new QListWidget(parent);
+  l->setSelectionMode((w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? QAbstractItemView::MultiSelection
+                                                                       : QAbstractItemView::SingleSelection);
+  l->setFont(QFont(QStringLiteral("monospace"), font_of(h).pointSize()));
+  QObject::connect(l, &QListWidget::itemSelectionChanged, [h, l] {
+    Window* w = get_local(h);
+    if (!w || w->ctl->in_set_text) return;
+    int cur = l->currentRow();
+    for (int i = 0; i < static_cast<int>(w->ctl->items.size()) && i < l->count(); ++i)
+      w->ctl->items[static_cast<std::size_t>(i)].selected = l->item(i)->isSelected();
+    PostMessage(h, kMsgUserSelect, static_cast<WPARAM>(cur), 0);
+  });
+  QObject::connect(l, &QListWidget::itemDoubleClicked, [h, l](QListWidgetItem*) {
+    PostMessage(h, kMsgUserSelect, static_cast<WPARAM>(l->currentRow()), 1);
+  });
+  w.outer = w.inner = l;
+}
+
+void make_combo(Window& w, QWidget* parent) {
+  HWND h = w.handle;
+  auto* c = new QComboBox(parent);
+  DWORD type = w.style & 0x3;
+  c->setEditable(type == CBS_DROPDOWN || type == CBS_SIMPLE);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  QObject::connect(c, &QComboBox::activated, [h](int index) {
+    PostMessage(h, kMsgUserSelect, static_cast<WPARAM>(index), 0);
+  });
+  if (c->isEditable()) {
+    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, [h](const QString&) {
+      PostMessage(h, kMsgUserNotify, CBN_EDITCHANGE, 0);
+    });
+  }
+  w.outer = w.inner = c;
+}
+
+void make_scrollbar(Window& w, QWidget* parent) {
+  HWND h = w.handle;
+  auto* s = new QScrollBar((w.style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+  QObject::connect(s, &QAbstractSlider::actionTriggered, [h, s](int action) {
+    Window* w = get_local(h);
+    if (!w) return;
+    int code = -1;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub: code = SB_LINELEFT; break;
+      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINERIGHT; break;
+      case QAbstractSlider::SliderPageStepSub: code = SB_PAGELEFT; break;
+      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGERIGHT; break;
+      case QAbstractSlider::SliderToMinimum: code = SB_LEFT; break;
+      case QAbstractSlider::SliderToMaximum: code = SB_RIGHT; break;
+      case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    }
+    int track = s->sliderPosition();
+    s->setSliderPosition(w->ctl->pos);  // the owner moves the thumb
+    if (code < 0) return;
+    UINT msg = (w->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    PostMessage(w->parent, msg, MAKELONG(static_cast<WORD>(code), static_cast<WORD>(track)),
+                reinterpret_cast<LPARAM>(h));
+  });
+  w.outer = w.inner = s;
+}
+
+void make_static(Window& w, QWidget* parent) {
+  DWORD type = w.style & 0x1F;
+  if (type >= SS_BLACKRECT && type <= SS_WHITEFRAME) {
+    auto* f = new QFrame(parent);
+    if (type >= SS_BLACKFRAME) f->setFrameStyle(QFrame::Box | QFrame::Plain);
+    else {
+      f->setAutoFillBackground(true);
+      QPalette pal = f->palette();
+      pal.setColor(QPalette::Window, type == SS_BLACKRECT ? Qt::black : type == SS_GRAYRECT ? Qt::gray : Qt::white);
+      f->setPalette(pal);
+    }
+    w.outer = w.inner = f;
+    return;
+  }
+  auto* l = new QLabel(parent);
+  l->setWordWrap(type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE);
+  l->setAlignment((type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
+                  Qt::AlignTop);
+  w.outer = w.inner = l;
+}
+
+void make_statusbar(Window& w, QWidget* parent) {
+  auto* f = new QFrame(parent);
+  auto* lay = new QHBoxLayout(f);
+  lay->setContentsMargins(2, 2, 2, 2);
+  lay->setSpacing(4);
+  w.outer = w.inner = f;
+}
+
+void paint_window(HWND h, QWidget* widget) {
+  InQt in;
+  Window* w = get_local(h);
+  if (!w) return;
+  QPainter p(widget);
+  HBRUSH bg = w->cls->background;
+  bool none = false;
+  COLORREF c = brush_color(bg, &none);
+  if (w->dlg && w->dlg->background != 0xFFFFFFFF) {
+    c = w->dlg->background;
+    none = false;
+  }
+  if (bg || (w->dlg && !none)) {
+    if (!none) p.fillRect(widget->rect(), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  }
+  HDC dc = make_dc(&p, h);
+  HDC old = set_paint_dc(h, dc);
+  SendMessage(h, WM_PAINT, 0, 0);
+  set_paint_dc(h, old);
+  free_dc(dc);
+}
+
+}  // namespace
+
+void qt_ensure_app() {
+  if (QApplication::instance()) return;
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "vardo";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void qt_create(Window& w) {
+  qt_ensure_app();
+  QWidget* parent = parent_widget(w);
+  HWND h = w.handle;
+  if (!(w.style & WS_CHILD)) {
+    auto* top = new TopWidget(h);
+    if (w.dlg || (w.style & WS_POPUP)) top->setWindowFlag(Qt::Dialog);
+    auto* surface = new Surface(h, top);
+    w.outer = top;
+    w.inner = surface;
+    top->installEventFilter(new KeyFilter(h, top));
+    surface->installEventFilter(new KeyFilter(h, surface));
+    surface->setFocusPolicy(Qt::StrongFocus);
+  } else {
+    switch (w.cls->kind) {
+      case Kind::Button: make_button(w, parent); break;
+      case Kind::Edit: make_edit(w, parent); break;
+      case Kind::Static: make_static(w, parent); break;
+      case Kind::ListBox: make_list(w, parent); break;
+      case Kind::ComboBox: make_combo(w, parent); break;
+      case Kind::ScrollBar: make_scrollbar(w, parent); break;
+      case Kind::StatusBar: make_statusbar(w, parent); break;
+      default: {
+        auto* s = new Surface(h, parent);
+        s->setFocusPolicy(Qt::StrongFocus);
+        w.outer = w.inner = s;
+        break;
+      }
+    }
+    if (w.cls->kind != Kind::StatusBar) w.outer->installEventFilter(new KeyFilter(h, w.outer));
+    w.outer->setFont(font_of(h));
+  }
+  qt_geometry(w);
+  qt_text(w);
+  qt_enabled(w);
+  qt_sync_control(w);
+  w.outer->setVisible(false);
+}
+
+void qt_destroy(Window& w) {
+  if (!w.outer) return;
+  QWidget* o = w.outer;
+  o->hide();
+  // Children's widgets go with their parent's; the widget may be in use up the stack.
+  if (!(w.style & WS_CHILD) || !get_local(w.parent) || !get_local(w.parent)->outer) {
+    o->setParent(nullptr);
+  }
+  g_graveyard.push_back(o);
+  for (HWND c : w.children) {
+    if (Window* cw = get_local(c)) cw->outer = cw->inner = nullptr;
+  }
+  w.outer = w.inner = nullptr;
+  w.menubar = nullptr;
+}
+
+void qt_layout_frame(Window& w) {
+  if (!w.outer || (w.style & WS_CHILD)) return;
+  int top = 0;
+  QSize size = w.outer->size();
+  if (w.menubar && w.menubar->isVisible()) {
+    int mh = w.menubar->sizeHint().height();
+    w.menubar->setGeometry(0, 0, size.width(), mh);
+    top = mh;
+  }
+  w.inner->setGeometry(0, top, size.width(), std::max(0, size.height() - top));
+  int bottom = size.height() - top;
+  if (Window* sb = get_local(w.status_bar); sb && sb->outer && sb->visible) {
+    int sh = sb->outer->sizeHint().height();
+    sb->rect = RECT{0, bottom - sh, size.width(), bottom};
+    sb->outer->setGeometry(0, bottom - sh, size.width(), sh);
+    bottom -= sh;
+  }
+  if (Window* c = get_local(w.client); c && c->outer) {
+    c->rect = RECT{0, 0, size.width(), bottom};
+    c->outer->setGeometry(0, 0, size.width(), bottom);
+  }
+}
+
+void qt_geometry(Window& w) {
+  if (!w.outer) return;
+  const RECT& r = w.rect;
+  int cx = r.right - r.left, cy = r.bottom - r.top;
+  if (w.cls->kind == Kind::ComboBox) cy = std::min(cy, w.outer->sizeHint().height());
+  w.outer->setGeometry(r.left, r.top, std::max(cx, 0), std::max(cy, 0));
+  qt_layout_frame(w);
+}
+
+void qt_visible(Window& w) {
+  if (!w.outer) return;
+  if (!w.visible) {
+    w.outer->hide();
+    return;
+  }
+  if (w.style & WS_CHILD) {
+    w.outer->show();
+    return;
+  }
+  if (w.iconic) w.outer->showMinimized();
+  else if (w.zoomed) w.outer->showMaximized();
+  else w.outer->showNormal();
+  qt_layout_frame(w);
+}
+
+void qt_enabled(Window& w) {
+  if (w.outer) w.outer->setEnabled(w.enabled);
+}
+
+void qt_text(Window& w) {
+  if (!w.outer) return;
+  if (!(w.style & WS_CHILD)) {
+    w.outer->setWindowTitle(q(w.text));
+    return;
+  }
+  bool prefix = !(w.style & SS_NOPREFIX);
+  switch (w.cls->kind) {
+    case Kind::Button:
+      if (auto* gb = dynamic_cast<QGroupBox*>(w.outer)) gb->setTitle(label_text(w.text, true));
+      else if (auto* b = dynamic_cast<QAbstractButton*>(w.outer)) {
+        QString t = q(w.text);
+        b->setText(dynamic_cast<OwnerButton*>(b) ? QString() : t);
+      }
+      break;
+    case Kind::Static:
+      if (auto* l = dynamic_cast<QLabel*>(w.outer)) {
+        if ((w.style & 0x1F) != SS_ICON) l->setText(label_text(w.text, prefix && w.cls->kind == Kind::Static));
+        l->setTextFormat(Qt::PlainText);
+      }
+      break;
+    case Kind::Edit: {
+      w.ctl->in_set_text = true;
+      if (auto* e = dynamic_cast<QPlainTextEdit*>(w.outer)) {
+        std::string t;
+        for (char c : w.text)
+          if (c != '\r') t += c;
+        e->setPlainText(q(t));
+      } else if (auto* l = dynamic_cast<QLineEdit*>(w.outer)) {
+        QSignalBlocker block(l);
+        l->setText(q(w.text));
+      }
+      w.ctl->in_set_text = false;
+      break;
+    }
+    case Kind::ComboBox:
+      if (auto* c = dynamic_cast<QComboBox*>(w.outer); c && c->isEditable()) {
+        QSignalBlocker block(c);
+        c->setEditText(q(w.text));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void qt_update(Window& w, bool now) {
+  if (!w.outer) return;
+  if (now) {
+    w.outer->repaint();
+    if (w.inner != w.outer) w.inner->repaint();
+  } else {
+    w.outer->update();
+    if (w.inner != w.outer) w.inner->update();
+  }
+}
+
+void qt_focus(Window& w) {
+  if (w.inner) w.inner->setFocus(Qt::OtherFocusReason);
+}
+
+void qt_activate(Window& w) {
+  if (w.outer && w.outer->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    w.outer->raise();
+    w.outer->activateWindow();
+  }
+}
+
+void qt_sync_control(Window& w) {
+  if (!w.outer || !w.ctl) return;
+  ControlState& c = *w.ctl;
+  switch (w.cls->kind) {
+    case Kind::Button:
+      if (auto* cb = dynamic_cast<QCheckBox*>(w.outer)) {
+        QSignalBlocker block(cb);
+        cb->setCheckState(c.check == 1 ? Qt::Checked : c.check == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+      } else if (auto* rb = dynamic_cast<QRadioButton*>(w.outer)) {
+        QSignalBlocker block(rb);
+        rb->setChecked(c.check == 1);
+      } else if (auto* pb = dynamic_cast<QPushButton*>(w.outer)) {
+        pb->setDefault((w.style & 0x0F) == BS_DEFPUSHBUTTON);
+        pb->update();
+      }
+      break;
+    case Kind::ListBox:
+      if (auto* l = dynamic_cast<QListWidget*>(w.outer)) {
+        c.in_set_text = true;
+        QSignalBlocker block(l);
+        l->clear();
+        int tab_px = 0;
+        if (!c.tabstops.empty()) {
+          HWND d = w.parent;
+          tab_px = dialog_units_x(d, c.tabstops.front());
+        }
+        for (auto& it : c.items) {
+          std::string t = it.text;
+          auto* item = new QListWidgetItem(q(t));
+          l->addItem(item);
+          item->setSelected(it.selected);
+        }
+        if (tab_px > 0) l->setStyleSheet(QString());
+        if (c.cur >= 0 && c.cur < l->count()) l->setCurrentRow(c.cur, QItemSelectionModel::Current);
+        c.in_set_text = false;
+      }
+      break;
+    case Kind::ComboBox:
+      if (auto* cb = dynamic_cast<QComboBox*>(w.outer)) {
+        QSignalBlocker block(cb);
+        cb->clear();
+        for (auto& it : c.items) cb->addItem(q(it.text));
+        cb->setCurrentIndex(c.cur);
+        if (cb->isEditable()) cb->setEditText(c.cur >= 0 ? q(c.items[static_cast<std::size_t>(c.cur)].text) : q(w.text));
+      }
+      break;
+    case Kind::ScrollBar:
+      if (auto* s = dynamic_cast<QScrollBar*>(w.outer)) {
+        QSignalBlocker block(s);
+        s->setRange(c.min, c.max);
+        s->setValue(c.pos);
+      }
+      break;
+    case Kind::Edit:
+      if (auto* e = dynamic_cast<QLineEdit*>(w.outer)) {
+        e->setReadOnly(w.style & ES_READONLY);
+      } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w.outer)) {
+        pe->setReadOnly(w.style & ES_READONLY);
+      }
+      break;
+    case Kind::StatusBar:
+      break;
+    default:
+      break;
+  }
+}
+
+void qt_colors(Window& w) {
+  if (!w.outer || !w.dlg) return;
+  if (w.dlg->background == 0xFFFFFFFF) return;
+  COLORREF c = w.dlg->background;
+  QPalette pal = w.outer->palette();
+  QColor col(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  pal.setColor(QPalette::Window, col);
+  pal.setColor(QPalette::Button, col);
+  w.outer->setPalette(pal);
+  w.outer->setAutoFillBackground(true);
+}
+
+void qt_pump() {
+  if (!QApplication::instance()) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (g_in_qt == 0 && !g_graveyard.empty()) {
+    auto dead = std::move(g_graveyard);
+    g_graveyard.clear();
+    for (QWidget* wdg : dead)
+      if (!wdg->parent()) delete wdg;
+  }
+}
+
+void qt_wait(int timeout_ms) {
+  qt_ensure_app();
+  QTimer t;
+  if (timeout_ms >= 0) {
+    t.setSingleShot(true);
+    t.start(timeout_ms);
+  }
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool qt_save_png(Window& w, const std::string& path) {
+  if (!w.outer) return false;
+  qt_layout_frame(w);
+  QPixmap pm = w.outer->grab();
+  return pm.save(QString::fromStdString(path), "PNG");
+}
+
+int qt_text_width(const std::string& font, int points, const std::string& text) {
+  qt_ensure_app();
+  QFontMetrics fm(font.empty() ? QApplication::font() : QFont(q(font), points > 0 ? points : 8));
+  int best = 0;
+  std::string line;
+  auto flush = [&] {
+    best = std::max(best, static_cast<int>(fm.horizontalAdvance(q(line))));
+    line.clear();
+  };
+  for (char c : text) {
+    if (c == '\n') flush();
+    else if (c != '\r') line += c == '\t' ? std::string("    ") : std::string(1, c);
+  }
+  flush();
+  return best;
+}
+
+void qt_base_units(const std::string& font, int points, int* bx, int* by) {
+  qt_ensure_app();
+  QFont f = font.empty() ? QApplication::font() : QFont(q(font), points > 0 ? points : 8);
+  QFontMetrics fm(f);
+  int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  *bx = std::max(1, (w / 26 + 1) / 2);
+  *by = std::max(1, fm.height());
+}
+
+void qt_screen_size(int* cx, int* cy) {
+  qt_ensure_app();
+  QScreen* s = QApplication::primaryScreen();
+  QRect r = s ? s->geometry() : QRect(0, 0, 800, 600);
+  *cx = r.width();
+  *cy = r.height();
+}
+
+void qt_beep() {
+  qt_ensure_app();
+  QApplication::beep();
+}
+
+void qt_set_cursor(int shape) {
+  qt_ensure_app();
+  Qt::CursorShape s = static_cast<Qt::CursorShape>(shape);
+  if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(QCursor(s));
+  else QApplication::setOverrideCursor(QCursor(s));
+}
+
+}  // namespace plat::win::detail
