@@ -1,6 +1,7 @@
 #include <app/trace.h>
 
 #include <plat/text.h>
+#include <plat/window.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -11,9 +12,16 @@ namespace {
 
 constexpr int kTraceBuffer = 260;
 
-HWND find_debug_window() { return nullptr; }
+constexpr UINT kTraceText = WM_USER + 1;
 
-LRESULT send_line(HWND, const char*) { return 0; }
+HWND find_debug_window() {
+  HWND top = FindWindow("WinVardo Debug Window", nullptr);
+  return top ? GetWindow(top, GW_CHILD) : nullptr;
+}
+
+LRESULT send_line(HWND target, const char* text) {
+  return SendMessage(target, kTraceText, 0, reinterpret_cast<LPARAM>(text));
+}
 
 Target& target() {
   static Target t{find_debug_window, send_line};
