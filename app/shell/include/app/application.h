@@ -132,7 +132,6 @@ class vardoApp : public plat::fw::Application {
   std::unique_ptr<MainFrame> frame_;
   std::unique_ptr<plat::fw::Window> fn_window_;
   HACCEL accelerators_ = nullptr;
-  HBRUSH ui_background_ = nullptr;
   char status_text_[128] = {};
 
   bool rescan_state_ = true;
@@ -161,15 +160,20 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   bool Held() const { return fd_ >= 0; }
+  // Another process (or another lock of this one) holds it.
+  bool TakenByAnother() const { return taken_; }
 
  private:
   int fd_ = -1;
+  bool taken_ = false;
 };
 // The lock file of the running station (beside the published windows).
 std::string InstanceLockPath();
 
-// Runs the program with a factory for its application object.
-int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<vardoApp>(bool start_flag)>& make);
+// Runs the program with the lock file of the running copy and a factory for
+// its application object.
+int RunProgram(int argc, char** argv, const std::string& lock_path,
+               const std::function<std::unique_ptr<vardoApp>(bool start_flag)>& make);
 int ProgramEntry(int argc, char** argv);
 
 }  // namespace app
