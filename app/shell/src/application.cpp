@@ -113,6 +113,21 @@ int vardoApp::SetScanTimerValue(int seconds) {
   return 1;
 }
 
+FaultLogEnv vardoApp::GetFaultLogEnv() {
+  FaultLogEnv env;
+  if (configuration_) {
+    env.settings.station_id = configuration_->GetStationId();
+    env.settings.user_id = configuration_->GetUserId();
+    env.settings.fault_log_dir = configuration_->GetFaultLogDir();
+  }
+  env.load_string = [this](unsigned id) { return load_string(common_.Get(), id); };
+  env.message = [](HWND parent, const std::string& title, const std::string& text, unsigned) {
+    MessageBox(parent, text.c_str(), title.c_str(), MB_OK);
+  };
+  env.trace = [](const std::string& line) { DebugTrace("%s", line.c_str()); };
+  return env;
+}
+
 void vardoApp::SetStatusText(const char* text) {
   if (!frame_ || !frame_->GetStatusBar()) return;
   frame_->SetStatusText(0, text ? text : status_text_);

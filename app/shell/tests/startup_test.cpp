@@ -188,3 +188,21 @@ TEST_F(StationTest, Screenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StationTest, FaultLogGetsTheStationsSettings) {
+  std::string ini = kStationIni;
+  ini += "[FAULTLOG]\nStationID=7\n";
+  ini.replace(ini.find("[DIRECTORIES]\n"), 14, "[DIRECTORIES]\nFaultLog=.\\fl\n");
+  TestApp& app = Start(ini);
+  StationConfiguration()->SetUserId("ABC");
+  const FaultLogEnv env = app.GetFaultLogEnv();
+  EXPECT_EQ(env.settings.station_id, "7  ");
+  EXPECT_EQ(env.settings.user_id, "ABC");
+  EXPECT_EQ(env.settings.fault_log_dir, ".\\fl\\");
+  EXPECT_EQ(env.String(1), "WinVardo");
+  EXPECT_EQ(env.String(29999), "");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <app/settings.h>
 #include <app/validator.h>
 
+#include <faultlog/env.h>
 #include <plat/fw.h>
 
 #include <memory>
@@ -99,6 +100,10 @@ class vardoApp : public plat::fw::Application {
   const char* GetLanguageCode() const { return common_.language_code; }
   const C_LanguageTable* GetLanguageTable() const { return common_.languages.get(); }
   int SetScanTimerValue(int seconds);
+  // What the fault log needs of the station: its settings from the
+  // configuration and the login, the resource module's strings, message
+  // boxes and the trace.
+  FaultLogEnv GetFaultLogEnv();
   // Shows a status text (nullptr: the default one).
   void SetStatusText(const char* text);
 
