@@ -1,0 +1,94 @@
+#include <sim/phone.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+
+void BasicPhone::on(MsgFormat format, BYTE type, Handler handler) {
+  handlers_[{format, type}] = std::move(handler);
+}
+
+std::vector<Message> BasicPhone::handle(const Message& request) {
+  auto it = handlers_.find({request.format, request.type});
+  if (it == handlers_.end()) {
+    unhandled_.push_back(request);
+    return {};
+  }
+  return it->second(request);
+}
+
+std::string make_version_text(const std::string& phone_type) {
+  return "V 05.11\n30-01-98\n" + phone_type + "\nSIMULATED";
+}
+
+VersionPhone::VersionPhone(std::string version_text) : text_(std::move(version_text)) {
+  on(MsgFormat::Extended, kVersionRequest,
+     [this](const Message& m) { return answer(m, kVersionReply); });
+  on(MsgFormat::Short, kShortVersionRequest,
+     [this](const Message& m) { return answer(m, kShortVersionReply); });
+}
+
+std::vector<Message> VersionPhone::answer(const Message& request, BYTE reply_type) {
+  // Only the software version (code 3) is known to this phone.
+  if (request.data.size() < 2 || request.data[0] != 0 || request.data[1] != 3) return {};
+  ++version_requests_;
+  std::vector<BYTE> data = {0x00, 0x03};
+  data.insert(data.end(), text_.begin(), text_.end());
+  data.push_back(0);
+  return {reply_to(request, reply_type, std::move(data))};
+}
+
+namespace {
+
+std::map<std::string, ModelFactory>& models() {
+  static std::map<std::string, ModelFactory> m = {
+      {"version",
+       [](const Args& args, std::string* error) -> std::unique_ptr<PhoneModel> {
+         std::string text;
+         if (!version_text_from(args, &text, error)) return nullptr;
+         return std::make_unique<VersionPhone>(text);
+       }},
+  };
+  return m;
+}
+
+}  // namespace
+
+void register_model(const std::string& name, ModelFactory factory) {
+  models()[name] = std::move(factory);
+}
+
+std::unique_ptr<PhoneModel> make_model(const Args& args, std::string* error) {
+  std::string name = args.get("model", "version");
+  auto it = models().find(name);
+  if (it == models().end()) {
+    if (error) *error = "unknown phone model \"" + name + "\"";
+    return nullptr;
+  }
+  return it->second(args, error);
+}
+
+bool version_text_from(const Args& args, std::string* text, std::string* error) {
+  if (args.has("versionfile")) {
+    std::ifstream in(args.get("versionfile"), std::ios::binary);
+    if (!in) {
+      if (error) *error = "cannot read the version file \"" + args.get("versionfile") + "\"";
+      return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+  }
+  if (args.has("version")) {
+    *text = args.get("version");
+    for (char& c : *text)
+      if (c == '|') c = '\n';
+    return true;
+  }
+  *text = make_version_text(args.get("type", kDefaultPhoneType));
+  return true;
+}
+
+}  // namespace sim
