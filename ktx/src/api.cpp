@@ -100,6 +100,21 @@ WORD check(KTX_MESSAGE* r, KTX_MESSAGE* e, std::initializer_list<int> data_bytes
   return 1;
 }
 
+// A send (direction 1) or receive (0) on connection c, typed, with the spy
+// functions called after a success.
+template <class Op>
+WORD exchange(WORD c, KTX_MESSAGE* m, WORD direction, Op op) {
+  if (c >= kConnections) return KTX_INVALID_PARAMETER;
+  KTX_CONNECTION* conn = g.table[c];
+  if (g.open_count == 0 || !conn) return KTX_NOT_INITIALIZED;
+  const WORD bt = conn->bus_type;
+  if (!m) return typed(KTX_ILLEGAL_BUFFER_ADDRESS, bt);
+  Adapter* a = adapter_for(bt);
+  const WORD r = a ? op(*a, *conn) : WORD(KTX_DRIVER_NOT_SUPPORTED);
+  if (r == KTX_OK) call_spies(c, m, direction);
+  return typed(r, bt);
+}
+
 }  // namespace
 
 void reset_state() {
@@ -187,27 +202,12 @@ WORD KTX_REGISTRATION(WORD c, WORD timeout) {
 }
 
 WORD KTX_MSG_SEND(WORD c, KTX_MESSAGE* m) {
-  if (c >= kConnections) return KTX_INVALID_PARAMETER;
-  KTX_CONNECTION* conn = g.table[c];
-  if (g.open_count == 0 || !conn) return KTX_NOT_INITIALIZED;
-  const WORD bt = conn->bus_type;
-  if (!m) return typed(KTX_ILLEGAL_BUFFER_ADDRESS, bt);
-  Adapter* a = adapter_for(bt);
-  const WORD r = a ? a->send(*conn, *m) : WORD(KTX_DRIVER_NOT_SUPPORTED);
-  if (r == KTX_OK) call_spies(c, m, 1);
-  return typed(r, bt);
+  return exchange(c, m, 1, [m](Adapter& a, KTX_CONNECTION& conn) { return a.send(conn, *m); });
 }
 
 WORD KTX_MSG_RECEIVE(WORD c, KTX_MESSAGE* m, WORD size) {
-  if (c >= kConnections) return KTX_INVALID_PARAMETER;
-  KTX_CONNECTION* conn = g.table[c];
-  if (g.open_count == 0 || !conn) return KTX_NOT_INITIALIZED;
-  const WORD bt = conn->bus_type;
-  if (!m) return typed(KTX_ILLEGAL_BUFFER_ADDRESS, bt);
-  Adapter* a = adapter_for(bt);
-  const WORD r = a ? a->receive(*conn, *m, size) : WORD(KTX_DRIVER_NOT_SUPPORTED);
-  if (r == KTX_OK) call_spies(c, m, 0);
-  return typed(r, bt);
+  return exchange(c, m, 0,
+                  [m, size](Adapter& a, KTX_CONNECTION& conn) { return a.receive(conn, *m, size); });
 }
 
 WORD KTX_MSG_FORMAT_GET(WORD c) {

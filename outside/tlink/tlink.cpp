@@ -76,9 +76,7 @@ LONG tlink_read(LONG handle, const BYTE** data, LONG, LONG room) {
   return n;
 }
 
-void on_exit() {
-  for (int com = 1; com <= 4; ++com) Port::of(com).close();
-}
+void on_exit() { Port::close_all(); }
 
 template <class F>
 void* addr(F f) {

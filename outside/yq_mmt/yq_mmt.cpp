@@ -99,9 +99,7 @@ WORD ybus_serial_write(WORD handle, const void* bytes, WORD count) {
   return count;
 }
 
-void on_exit() {
-  for (int com = 1; com <= 4; ++com) Port::of(com).close();
-}
+void on_exit() { Port::close_all(); }
 
 template <class F>
 void* addr(F f) {

@@ -18,6 +18,10 @@ class Port {
  public:
   // The port of COM `com` (1..4).
   static Port& of(int com);
+  // The driver's exit: every open port released.
+  static void close_all() {
+    for (int com = 1; com <= 4; ++com) of(com).close();
+  }
 
   // base 0 / irq 0: the port's defaults. False for an unusable setting or a
   // port already open.
