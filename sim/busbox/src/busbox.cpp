@@ -7,7 +7,11 @@ constexpr Micros kFrameTimeoutUs = 489000;  // silence inside a frame ends it
 constexpr Micros kBadQuietUs = 30000;       // a bad frame is NAKed after this much quiet
 constexpr Micros kAckWaitUs = 489000;
 constexpr int kResends = 3;
-constexpr std::size_t kMaxFrame = 1011;     // frame id .. checksum
+constexpr std::size_t kMaxBody = 1027;      // the longest body the PC sends
+// A repeated id is a resend only this soon after the frame it repeats (the
+// PC gives up after three resends 489 ms apart); later it is a new frame of
+// a station that started counting again.
+constexpr Micros kDuplicateWindowUs = 2000000;
 constexpr Micros kDsrEdgeUs = 1000;
 
 const Format kConnectFormat{9600, 8, plat::line::Parity::None, 1};
@@ -132,7 +136,7 @@ void BusBox::rx_byte(BYTE b) {
       buf_.push_back(b);
       if (buf_.size() < 6) break;
       std::size_t n = (static_cast<std::size_t>(buf_[4] & 0x7F) << 8) | buf_[5];
-      if (n + 9 > kMaxFrame) {
+      if (n > kMaxBody) {
         rx_bad("frame too long");
         return;
       }
@@ -202,11 +206,14 @@ void BusBox::frame_complete() {
     }
     send_control(kAck);
   }
-  if (id == last_id_[kind]) {
+  Micros now = plat::clk::peek_us();
+  bool repeat = id == last_id_[kind] && now - last_id_at_[kind] < kDuplicateWindowUs;
+  last_id_[kind] = id;
+  last_id_at_[kind] = now;
+  if (repeat) {
     ++stats_.duplicates;
     return;
   }
-  last_id_[kind] = id;
   ++stats_.frames;
   Message m;
   m.format = MsgFormat::Extended;

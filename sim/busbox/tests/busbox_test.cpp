@@ -31,17 +31,7 @@ Message connect_request(BYTE rate_code) {
   return box_request({0x01, 0x00, 0x02, 0x10, 0x00, 0x05, 0x00, rate_code, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
-Message phone_version_request(BYTE frame_id = 31) {
-  Message m;
-  m.frame_id = frame_id;
-  m.dest = 0;
-  m.src = 16;
-  m.type = 0xD1;
-  m.extra_1 = 0;
-  m.extra_2 = 1;
-  m.data = {0, 3, 0};
-  return m;
-}
+Message phone_version_request(BYTE frame_id = 31) { return simtest::box_phone_version_request(frame_id); }
 
 const std::vector<BYTE> kAck = {0x99, 0x66, 0x99, 0x99};
 const std::vector<BYTE> kNak = {0x99, 0xAA, 0x99, 0x99};
@@ -253,6 +243,25 @@ TEST_F(BusBoxTest, DuplicateIsAcknowledgedAgainButNotAnswered) {
   EXPECT_EQ(box_->stats().duplicates, 2);
 }
 
+TEST_F(BusBoxTest, RepeatedIdLongAfterIsANewFrame) {
+  send(0x55, 0, phone_version_request());
+  run();
+  plat::clk::advance_us(3000 * kMs);
+  pc_->clear();
+  send(0x55, 0, phone_version_request());
+  EXPECT_GT(run().size(), 4u);
+  EXPECT_EQ(box_->stats().duplicates, 0);
+}
+
+TEST_F(BusBoxTest, LongestStationFrameIsTaken) {
+  Message m = phone_version_request();
+  m.type = 0x40;  // nothing the phone answers
+  m.data.resize(1025);  // N = 1027
+  send(0x55, 0, m);
+  EXPECT_EQ(hex(run(1500 * kMs)), hex(kAck));
+  EXPECT_EQ(box_->stats().frames, 1);
+}
+
 TEST_F(BusBoxTest, DtrChangeForgetsTheIds) {
   send(0x55, 7, phone_version_request());
   run();
@@ -307,9 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"cut short", 0x55, [](auto& f) { f.resize(f.size() - 4); }, true},
         BadRow{"too long", 0x55,
                [](auto& f) {
-                 // N = 1003: 1012 bytes from the frame id to the checksum.
-                 f[6] = 0x03;
-                 f[7] = 0xEB;
+                 // N = 1028: longer than the station ever sends.
+                 f[6] = 0x04;
+                 f[7] = 0x04;
                },
                true}),
     [](const auto& info) {

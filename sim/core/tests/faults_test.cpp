@@ -27,6 +27,21 @@ class Bouncer : public sim::Peer {
   std::vector<bool> got_garbled;
 };
 
+// A bouncer behind a faulty line, seen from a fake PC.
+struct Rig {
+  explicit Rig(std::vector<FaultRule> rules) : policy(std::make_shared<sim::FaultPolicy>()) {
+    for (const auto& r : rules) policy->add(r);
+    auto inner = std::make_unique<Bouncer>();
+    b = inner.get();
+    line = std::make_unique<sim::FaultyLine>(std::move(inner), policy);
+    pc.plug(line.get());
+  }
+  std::shared_ptr<sim::FaultPolicy> policy;
+  Bouncer* b = nullptr;
+  std::unique_ptr<sim::FaultyLine> line;
+  FakeEndpoint pc{k8N1_9600};
+};
+
 struct Row {
   const char* name;
   FaultRule rule;
@@ -37,16 +52,10 @@ class ToPcFaults : public ::testing::TestWithParam<Row> {};
 
 TEST_P(ToPcFaults, ApplyToTheSelectedCharacters) {
   vtest::VirtualTime vt;
-  auto policy = std::make_shared<sim::FaultPolicy>();
-  policy->add(GetParam().rule);
-  auto inner = std::make_unique<Bouncer>();
-  Bouncer* b = inner.get();
-  sim::FaultyLine line(std::move(inner), policy);
-  FakeEndpoint pc(k8N1_9600);
-  pc.plug(&line);
-  b->say({10, 11, 12, 13, 14, 15});
+  Rig rig({GetParam().rule});
+  rig.b->say({10, 11, 12, 13, 14, 15});
   plat::clk::advance_us(100000);
-  EXPECT_EQ(simtest::hex(pc.bytes()), simtest::hex(GetParam().to_pc)) << GetParam().name;
+  EXPECT_EQ(simtest::hex(rig.pc.bytes()), simtest::hex(GetParam().to_pc)) << GetParam().name;
 }
 
 FaultRule rule(Fault f, std::uint64_t first, std::uint64_t count = 1, std::uint64_t every = 0) {
@@ -82,16 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FaultyLine, DelayKeepsOrderAndShiftsTheRest) {
   vtest::VirtualTime vt;
-  auto policy = std::make_shared<sim::FaultPolicy>();
   FaultRule r = rule(Fault::Delay, 1);
   r.delay_us = 50000;
-  policy->add(r);
-  auto inner = std::make_unique<Bouncer>();
-  Bouncer* b = inner.get();
-  sim::FaultyLine line(std::move(inner), policy);
-  FakeEndpoint pc(k8N1_9600);
-  pc.plug(&line);
-  b->say({1, 2, 3});
+  Rig rig({r});
+  auto& pc = rig.pc;
+  rig.b->say({1, 2, 3});
   plat::clk::advance_us(200000);
   ASSERT_EQ(pc.sent.size(), 3u);
   EXPECT_EQ(pc.bytes(), (std::vector<BYTE>{1, 2, 3}));
@@ -102,20 +106,16 @@ TEST(FaultyLine, DelayKeepsOrderAndShiftsTheRest) {
 
 TEST(FaultyLine, SilenceWindowDropsBothWays) {
   vtest::VirtualTime vt;
-  auto policy = std::make_shared<sim::FaultPolicy>();
   FaultRule r;
   r.fault = Fault::Silence;
   r.dir = Dir::ToPc;
   r.from_us = 0;
   r.until_us = 10000;
-  policy->add(r);
-  r.dir = Dir::FromPc;
-  policy->add(r);
-  auto inner = std::make_unique<Bouncer>();
-  Bouncer* b = inner.get();
-  sim::FaultyLine line(std::move(inner), policy);
-  FakeEndpoint pc(k8N1_9600);
-  pc.plug(&line);
+  FaultRule back = r;
+  back.dir = Dir::FromPc;
+  Rig rig({r, back});
+  auto& pc = rig.pc;
+  Bouncer* b = rig.b;
   b->say({1});                 // at 0: silenced
   pc.pc_send({5});             // arrives at ~1 ms: silenced
   plat::clk::advance_us(20000);
@@ -127,19 +127,15 @@ TEST(FaultyLine, SilenceWindowDropsBothWays) {
 
 TEST(FaultyLine, CorruptionTowardsTheDeviceArrivesGarbled) {
   vtest::VirtualTime vt;
-  auto policy = std::make_shared<sim::FaultPolicy>();
   FaultRule r = corrupt(1, 0x01);
   r.dir = Dir::FromPc;
   r.errors = plat::line::kFramingError;
-  policy->add(r);
   FaultRule d = rule(Fault::Drop, 2);
   d.dir = Dir::FromPc;
-  policy->add(d);
-  auto inner = std::make_unique<Bouncer>();
-  Bouncer* b = inner.get();
-  sim::FaultyLine line(std::move(inner), policy);
-  FakeEndpoint pc(k8N1_9600);
-  pc.plug(&line);
+  Rig rig({r, d});
+  auto& pc = rig.pc;
+  Bouncer* b = rig.b;
+  auto& policy = rig.policy;
   pc.pc_send({0x10, 0x20, 0x30, 0x40});
   plat::clk::advance_us(100000);
   EXPECT_EQ(b->got, (std::vector<BYTE>{0x10, 0x21, 0x40}));

@@ -50,13 +50,7 @@ TEST(Peers, DefaultBusBoxAnswersTheVersionRequest) {
   auto dev = sim::make_peer("busbox", "", nullptr);
   FakeEndpoint pc(simtest::k8N1_9600);
   pc.plug(dev.get());
-  sim::Message req;
-  req.frame_id = 31;
-  req.src = 16;
-  req.type = 0xD1;
-  req.extra_2 = 1;
-  req.data = {0, 3, 0};
-  pc.pc_send(sim::BusBox::frame(0x55, 0, req));
+  pc.pc_send(sim::BusBox::frame(0x55, 0, simtest::box_phone_version_request()));
   plat::clk::advance_us(200 * kMs);
   std::string got(pc.sent.size(), '\0');
   for (std::size_t i = 0; i < pc.sent.size(); ++i) got[i] = static_cast<char>(pc.sent[i].value);

@@ -149,14 +149,7 @@ void PhoneBus::process(const std::vector<BYTE>& f) {
       }
       return;
     }
-    if (dst != kBroadcast && (dst >> 3) != config_.unit) return;  // for another unit
-    if (dst != kBroadcast) ack(f);
-    if (f == last_frame_) {
-      ++stats_.duplicates;
-      return;
-    }
-    last_frame_ = f;
-    ++stats_.frames;
+    if (!take(f, dst, (dst >> 3) == config_.unit)) return;
     if (type == kRateType && len >= 1 && dst != kBroadcast) {
       BYTE bit = data[0] & 0x0F;
       DWORD rate = rate_of_bit(bit);
@@ -188,14 +181,7 @@ void PhoneBus::process(const std::vector<BYTE>& f) {
             true);
       return;
     }
-    if (dst != kBroadcast && dst != config_.unit) return;
-    if (dst != kBroadcast) ack(f);
-    if (f == last_frame_) {
-      ++stats_.duplicates;
-      return;
-    }
-    last_frame_ = f;
-    ++stats_.frames;
+    if (!take(f, dst, dst == config_.unit)) return;
     m.format = MsgFormat::Extended;
     m.frame_id = kExt;
     m.dest = dst;
@@ -206,6 +192,18 @@ void PhoneBus::process(const std::vector<BYTE>& f) {
     if (len > 2) m.data.assign(body.begin() + 2, body.end());
   }
   deliver(m);
+}
+
+bool PhoneBus::take(const std::vector<BYTE>& f, BYTE dst, bool for_this_unit) {
+  if (dst != kBroadcast && !for_this_unit) return false;
+  if (dst != kBroadcast) ack(f);  // a broadcast is not acknowledged
+  if (f == last_frame_) {
+    ++stats_.duplicates;  // its ACK was lost: acknowledged again, not acted on
+    return false;
+  }
+  last_frame_ = f;
+  ++stats_.frames;
+  return true;
 }
 
 void PhoneBus::ack(const std::vector<BYTE>& f) {

@@ -86,13 +86,7 @@ bool contains(const std::vector<BYTE>& v, const std::string& s) {
 TEST(Phonesim, BusBoxOnAPseudoTerminalAnswersTheVersionRequest) {
   Phonesim sim("busbox,type=RTC-5");
   ASSERT_EQ(sim.path().rfind("/dev/pts/", 0), 0u) << sim.path();
-  sim::Message req;
-  req.frame_id = 31;
-  req.src = 16;
-  req.type = 0xD1;
-  req.extra_2 = 1;
-  req.data = {0, 3, 0};
-  auto got = talk(sim.path(), sim::BusBox::frame(0x55, 0, req),
+  auto got = talk(sim.path(), sim::BusBox::frame(0x55, 0, simtest::box_phone_version_request()),
                   [](const auto& in) { return in.size() > 6 && in[in.size() - 1] == 0x99 && in.size() > 20; });
   ASSERT_GE(got.size(), 4u);
   EXPECT_EQ(simtest::hex({got.begin(), got.begin() + 4}), "99 66 99 99");

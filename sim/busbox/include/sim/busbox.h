@@ -5,7 +5,8 @@
 // S is 0x55 when the frame wants an acknowledgement, 0x99 when not; xor
 // covers id .. msgid. ACK is 99 66 99 99, NAK 99 AA 99 99. Message ids count
 // 0..127 for acknowledged frames, 128..255 for the others; a repeated id of a
-// kind is acknowledged again but not acted on.
+// kind is acknowledged again but not acted on (within two seconds: later it
+// comes from a station that started counting again).
 //
 // Frames with frame id 4 for destination 0x18 are the box's own commands
 // (connect, registration, version, self-test); every other frame goes to the
@@ -92,6 +93,7 @@ class BusBox : public Peer {
   std::vector<BYTE> buf_;
   plat::clk::EventId rx_timer_ = 0;
   int last_id_[2] = {-1, -1};  // acknowledged, unacknowledged
+  Micros last_id_at_[2] = {0, 0};
 
   // Sending replies: one at a time; an acknowledged one until its ACK.
   struct Out {

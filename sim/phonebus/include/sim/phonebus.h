@@ -73,6 +73,8 @@ class PhoneBus : public Peer {
   void rx_done();
   void process(const std::vector<BYTE>& f);
   void pc_ack(BYTE our_src, BYTE our_dst, BYTE seq);
+  // A data frame for this unit is acknowledged; true when it is new.
+  bool take(const std::vector<BYTE>& f, BYTE dst, bool for_this_unit);
   void ack(const std::vector<BYTE>& f);
   void deliver(const Message& m);
   void queue(Out o, bool urgent);

@@ -5,6 +5,7 @@
 
 #include <plat/clock.h>
 #include <plat/line.h>
+#include <sim/message.h>
 #include <sim/peer.h>
 
 #include <cstdio>
@@ -103,6 +104,19 @@ class FakeEndpoint : public plat::line::Endpoint {
   bool delivering_ = false;
   sim::Timers timers_;
 };
+
+// The station's software-version request to a phone behind the bus box.
+inline sim::Message box_phone_version_request(BYTE frame_id = 31) {
+  sim::Message m;
+  m.frame_id = frame_id;
+  m.dest = 0;
+  m.src = 16;
+  m.type = 0xD1;
+  m.extra_1 = 0;
+  m.extra_2 = 1;
+  m.data = {0, 3, 0};
+  return m;
+}
 
 inline std::string hex(const std::vector<BYTE>& v) {
   std::string s;
