@@ -1,0 +1,45 @@
+// File operations of the fault log on DOS-form names (mapped to the host by
+// plat::path), with the exclusive creates, flushes and renames that keep the
+// shared directory sound.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace faultlog::fs {
+
+std::string Host(std::string_view dos_name);
+
+bool Exists(std::string_view dos_name);
+bool IsRegularFile(std::string_view dos_name);
+// Whether the directory exists and may be both read and written (a directory
+// without any write permission bit counts as read-only, also for root).
+bool DirReadWrite(std::string_view dos_dir);
+// Regular files matching a wildcard pattern, names as on the host.
+std::vector<std::string> List(std::string_view dos_pattern);
+std::time_t ModifiedTime(std::string_view dos_name);
+
+int OpenRead(std::string_view dos_name);
+int OpenAppend(std::string_view dos_name);
+// O_CREAT | O_EXCL: -1 with errno EEXIST when the name is taken.
+int CreateExclusive(std::string_view dos_name);
+bool WriteAll(int fd, const char* data, std::size_t n);
+bool Sync(int fd);
+void Close(int fd);
+long Size(int fd);
+// Reads n bytes at offset; false on a short read.
+bool ReadAt(int fd, long offset, char* buf, std::size_t n);
+// Renames over the target in one step and flushes the directory.
+bool RenameOver(std::string_view from_dos, std::string_view to_dos);
+bool Remove(std::string_view dos_name);
+
+// The directory part of a DOS-form name, with its trailing '\' ("" for none).
+std::string DirOf(std::string_view dos_name);
+
+// Test support: the process kills itself at its n-th step that changes a
+// file (write, flush, rename, remove); 0 turns it off.
+void CrashAtStep(long n);
+
+}  // namespace faultlog::fs

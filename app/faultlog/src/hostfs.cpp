@@ -1,0 +1,148 @@
+#include <faultlog/hostfs.h>
+
+#include <plat/path.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+
+namespace faultlog::fs {
+namespace {
+
+long crash_at = 0;
+long steps = 0;
+
+void Step() {
+  if (crash_at > 0 && ++steps >= crash_at) ::kill(::getpid(), SIGKILL);
+}
+
+void SyncDirOf(const std::string& host_path) {
+  const auto slash = host_path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".")
+                          : slash == 0              ? std::string("/")
+                                                    : host_path.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void CrashAtStep(long n) {
+  crash_at = n;
+  steps = 0;
+}
+
+std::string Host(std::string_view dos_name) { return plat::path::to_host(dos_name); }
+
+bool Exists(std::string_view dos_name) {
+  struct stat st;
+  return ::stat(Host(dos_name).c_str(), &st) == 0;
+}
+
+bool IsRegularFile(std::string_view dos_name) {
+  struct stat st;
+  return ::stat(Host(dos_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirReadWrite(std::string_view dos_dir) {
+  std::string h = dos_dir.empty() ? std::string(".") : Host(dos_dir);
+  struct stat st;
+  if (::stat(h.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  struct statvfs vfs;
+  if (::statvfs(h.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return false;
+  return ::access(h.c_str(), R_OK | W_OK | X_OK) == 0;
+}
+
+std::vector<std::string> List(std::string_view dos_pattern) {
+  std::vector<std::string> out;
+  std::string dir = DirOf(dos_pattern);
+  for (auto& name : plat::path::list(dos_pattern))
+    if (IsRegularFile(dir + name)) out.push_back(name);
+  return out;
+}
+
+std::time_t ModifiedTime(std::string_view dos_name) {
+  struct stat st;
+  return ::stat(Host(dos_name).c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+int OpenRead(std::string_view dos_name) { return ::open(Host(dos_name).c_str(), O_RDONLY | O_CLOEXEC); }
+
+int OpenAppend(std::string_view dos_name) {
+  return ::open(Host(dos_name).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+}
+
+int CreateExclusive(std::string_view dos_name) {
+  Step();
+  return ::open(Host(dos_name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+bool WriteAll(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    Step();
+    // Under a crash test the data goes in small pieces, so that a kill can
+    // fall inside it.
+    ssize_t w = ::write(fd, data, crash_at > 0 ? std::min<std::size_t>(n, 97) : n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool Sync(int fd) {
+  Step();
+  return ::fsync(fd) == 0;
+}
+
+void Close(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+long Size(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+bool ReadAt(int fd, long offset, char* buf, std::size_t n) {
+  while (n > 0) {
+    ssize_t r = ::pread(fd, buf, n, offset);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    buf += r;
+    n -= static_cast<std::size_t>(r);
+    offset += r;
+  }
+  return true;
+}
+
+bool RenameOver(std::string_view from_dos, std::string_view to_dos) {
+  std::string to = Host(to_dos);
+  Step();
+  if (::rename(Host(from_dos).c_str(), to.c_str()) != 0) return false;
+  SyncDirOf(to);
+  return true;
+}
+
+bool Remove(std::string_view dos_name) {
+  Step();
+  return ::unlink(Host(dos_name).c_str()) == 0;
+}
+
+std::string DirOf(std::string_view dos_name) {
+  auto p = dos_name.find_last_of("\\/:");
+  return p == std::string_view::npos ? std::string() : std::string(dos_name.substr(0, p + 1));
+}
+
+}  // namespace faultlog::fs
