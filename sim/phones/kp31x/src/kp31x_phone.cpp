@@ -169,7 +169,8 @@ std::vector<BYTE> Kp31xPhone::dsp(const std::vector<BYTE>& q, std::vector<Messag
       o.u8(0);
       const int a[3] = {int(st.afc_dac) - 341, int(st.afc_dac), int(st.afc_dac) + 341};
       for (int v : a) o.u16(WORD(short(v)));
-      for (int v : a) o.u16(WORD(short(std::lround(frequency_error(v) * 2048))));
+      for (int v : a)
+        o.u16(WORD(short(std::clamp<long>(std::lround(frequency_error(v) * 2048), -32768, 32767))));
       break;
     }
     case 7:
