@@ -35,7 +35,7 @@ WORD phone_refused(const char* name, BYTE status, WORD code) {
 // After a builder: its failure, or the status byte judged by `map` (the PCI
 // status for a byte other than 1).
 template <class Map>
-WORD judge(const char* name, WORD rc, BYTE status, Map map) {
+WORD judge(const char* name, WORD rc, const BYTE& status, Map map) {
   if (rc) return failed(rc);
   if (status == 1) return 0;
   return phone_refused(name, status, map(status));
@@ -394,7 +394,8 @@ WORD pci_nsps_set(WORD id, WORD value) {
 // Over SIM requests: a status byte other than 1 gives 17.
 
 namespace {
-WORD sim(const char* fn, WORD rc, BYTE status) { return judge(fn, rc, status, always(17)); }
+// The status is taken by reference: it is read only after the builder ran.
+WORD sim(const char* fn, WORD rc, const BYTE& status) { return judge(fn, rc, status, always(17)); }
 // Two identifiers onto two codes.
 bool pick(WORD id, WORD first_id, BYTE first, BYTE second, BYTE* code) {
   if (id != first_id && id != first_id + 1) return false;
