@@ -54,13 +54,9 @@ WORD ddi_scm_entry_read(BYTE memory, BYTE location, BYTE* r2, BYTE* status, char
   const Ddi d{"ddi_scm_entry_read", DDI_TYPE_SCM, 1};
   Req q(2);
   q.u8(memory).u8(location).u8(0);
-  DdiReply reply;
-  if (WORD rc = ddi_io(d, q, DdiAccept::WithRefusal, &reply)) return rc;
+  bool ok;
+  if (WORD rc = exchange(d, q, DdiAccept::WithRefusal, status, &ok); rc || !ok) return rc;
   const Rep r;
-  if (reply == DdiReply::Refusal) {
-    put(status, r.u8(2));
-    return KTX_OK;
-  }
   const std::size_t n = r.u8(3);
   const std::size_t m = r.u8(4 + n);
   if (!r.has(6 + n + m)) return short_reply(d.name);
@@ -68,7 +64,6 @@ WORD ddi_scm_entry_read(BYTE memory, BYTE location, BYTE* r2, BYTE* status, char
   ddi_text(r, 4, n, number, number_size);
   ddi_text(r, 5 + n, m, name, name_size);
   put(group, r.u8(5 + n + m));
-  put(status, 1);
   return KTX_OK;
 }
 
@@ -87,17 +82,12 @@ WORD ddi_scm_memory_status_read(BYTE memory, BYTE* r2, BYTE* r3, BYTE* r4, BYTE*
   Req q(2);
   q.u8(memory);
   bool ok;
-  if (WORD rc = exchange(d, q, DdiAccept::WithRefusal, nullptr, &ok)) return rc;
+  if (WORD rc = exchange(d, q, DdiAccept::WithRefusal, status, &ok); rc || !ok) return rc;
   const Rep r;
-  if (!ok) {
-    put(status, r.u8(2));
-    return KTX_OK;
-  }
   if (!r.has(5)) return short_reply(d.name);
   put(r2, r.u8(2));
   put(r3, r.u8(3));
   put(r4, r.u8(4));
-  put(status, 1);
   return KTX_OK;
 }
 
@@ -107,12 +97,8 @@ WORD ddi_scm_cli_group_read(BYTE group, WORD name_size, char* name, BYTE* x, BYT
   Req q(2);
   q.u8(group);
   bool ok;
-  if (WORD rc = exchange(d, q, DdiAccept::WithRefusal, nullptr, &ok)) return rc;
+  if (WORD rc = exchange(d, q, DdiAccept::WithRefusal, status, &ok); rc || !ok) return rc;
   const Rep r;
-  if (!ok) {
-    put(status, r.u8(2));
-    return KTX_OK;
-  }
   const std::size_t l = r.u8(3);
   if (!r.has(8 + l)) return short_reply(d.name);
   ddi_text(r, 4, l, name, name_size);
@@ -121,7 +107,6 @@ WORD ddi_scm_cli_group_read(BYTE group, WORD name_size, char* name, BYTE* x, BYT
   const WORD w = r.u16(6 + l);
   put(logo_length, w);
   r.copy(8 + l, logo, std::min(logo_size, w));
-  put(status, 1);
   return KTX_OK;
 }
 
@@ -145,16 +130,11 @@ WORD ddi_scm_speed_key_read(BYTE key, BYTE* memory, BYTE* location, BYTE* status
   Req q(2);
   q.u8(key);
   bool ok;
-  if (WORD rc = exchange(d, q, DdiAccept::WithRefusal, nullptr, &ok)) return rc;
+  if (WORD rc = exchange(d, q, DdiAccept::WithRefusal, status, &ok); rc || !ok) return rc;
   const Rep r;
-  if (!ok) {
-    put(status, r.u8(2));
-    return KTX_OK;
-  }
   if (!r.has(4)) return short_reply(d.name);
   put(memory, r.u8(2));
   put(location, r.u8(3));
-  put(status, 1);
   return KTX_OK;
 }
 
@@ -180,19 +160,14 @@ WORD ddi_ui_settings_get(BYTE a, BYTE b, BYTE* o1, BYTE* o2, BYTE* o3, BYTE* o4,
   Req q(2);
   q.u8(1).u8(a).u8(b);
   bool ok;
-  if (WORD rc = exchange(d, q, DdiAccept::WithRefusal, nullptr, &ok)) return rc;
+  if (WORD rc = exchange(d, q, DdiAccept::WithRefusal, status, &ok); rc || !ok) return rc;
   const Rep r;
-  if (!ok) {
-    put(status, r.u8(2));
-    return KTX_OK;
-  }
   if (!r.has(10)) return short_reply(d.name);
   put(o1, r.u8(3));
   put(o2, r.u8(6));
   put(o3, r.u8(7));
   put(o4, r.u8(8));
   put(o5, r.u8(9));
-  put(status, 1);
   return KTX_OK;
 }
 
