@@ -45,8 +45,8 @@ struct Global {
 };
 
 Global& g() {
-  static Global s;
-  return s;
+  static auto* s = new Global;  // lives to the end of the process
+  return *s;
 }
 
 std::string lower(std::string s) {
@@ -511,6 +511,12 @@ static void free_window(HWND h) {
   if (Window* p = get_local(w->parent))
     p->children.erase(std::remove(p->children.begin(), p->children.end(), h), p->children.end());
   remote_unpublish(h);
+  // A window's menu goes with it.
+  if (HMENU m = w->menu; m && !(w->style & WS_CHILD)) {
+    w->menu = nullptr;
+    DestroyMenu(m);
+    w = get_local(h);
+  }
   qt_destroy(*w);
   forget_window(h);
 }
