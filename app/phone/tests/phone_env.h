@@ -13,6 +13,7 @@
 #include <plat/path.h>
 #include <plat/pc.h>
 #include <plat/profile.h>
+#include <plat/window.h>
 #include <vtest/env.h>
 
 #include <algorithm>
