@@ -8,6 +8,7 @@
 
 #include <app/phone_dll.h>
 
+#include <plat/fw.h>
 #include <plat/window.h>
 
 #include <cstring>
@@ -22,10 +23,13 @@ constexpr WORD kMenuAtLoad = 2;
 
 pairtest::Script script("UI");
 
-struct UiWindow {
-  HWND host = nullptr;
-  plat::win::AttachId attached = 0;
-} window;
+// The library's window object, attached to the host window while a handler
+// exists; its table takes the family's commands.
+class UiWindow : public plat::fw::Window {
+ public:
+  UiWindow();
+};
+UiWindow* window = nullptr;
 HWND main_frame = nullptr;
 WORD menu_id = kMenuAtLoad;
 std::string status;
@@ -51,18 +55,13 @@ void initialise_phone() {
   SendMessage(main_frame, WM_COMMAND, kCmUpdateMenu, 0);
 }
 
-bool on_message(HWND, UINT message, WPARAM wparam, LPARAM, LRESULT* result) {
-  if (message != WM_COMMAND) return false;
-  const WORD id = command_id(wparam);
-  *result = 0;
-  if (id == phonedll::kIdPhoneChanged) {
-    initialise_phone();
-    return true;
-  }
-  char line[32];
-  std::snprintf(line, sizeof line, "COMMAND %04X", id);
-  script.Log(line);
-  return true;
+UiWindow::UiWindow() {
+  OnCommand(phonedll::kIdPhoneChanged, [] { initialise_phone(); });
+  OnCommandRange(0xB000, 0xCFFF, [](UINT id) {
+    char line[32];
+    std::snprintf(line, sizeof line, "COMMAND %04X", id);
+    script.Log(line);
+  });
 }
 
 std::string functionality_name() {
@@ -74,21 +73,28 @@ void* CREATEUIHANDLER(HWND main, HWND host) {
   script.Log("CREATEUIHANDLER");
   if (!script.GetInt("Create", 1)) return nullptr;
   main_frame = main;
-  window.host = host;
-  window.attached = plat::win::attach(host, on_message);
-  InvalidateRect(host, nullptr, TRUE);
-  UpdateWindow(host);
+  if (window) {
+    window->Detach();
+    delete window;
+  }
+  window = new UiWindow;
+  window->Attach(host);
+  window->Invalidate();
+  window->UpdateNow();
   if (HINSTANCE fn = GetModuleHandle(functionality_name().c_str())) {
-    if (auto set_ui = reinterpret_cast<phonedll::SetUiWindow>(GetProcAddress(fn, MAKEINTRESOURCE(5)))) set_ui(&window);
+    if (auto set_ui = reinterpret_cast<phonedll::SetUiWindow>(GetProcAddress(fn, MAKEINTRESOURCE(5)))) set_ui(window);
   }
   if (script.GetInt("PhonePresent", 1)) SendMessage(host, WM_COMMAND, phonedll::kIdPhoneChanged, 0);
-  return &window;
+  return window;
 }
 
 WORD DESTROYUIHANDLER() {
   script.Log("DESTROYUIHANDLER");
-  if (window.attached) plat::win::detach(window.attached);
-  window.attached = 0;
+  if (window) {
+    window->Detach();
+    delete window;
+    window = nullptr;
+  }
   return 0;
 }
 
@@ -126,7 +132,7 @@ plat::mod::Export kExports[std::size(kPristine)];
 
 BOOL init(HINSTANCE self) {
   script.SetSelf(self);
-  window = UiWindow{};
+  window = nullptr;
   main_frame = nullptr;
   menu_id = kMenuAtLoad;
   status.clear();
@@ -139,7 +145,11 @@ BOOL init(HINSTANCE self) {
 void on_exit() {
   // A library freed without its destroy entry must not leave its handler on
   // the station's window.
-  if (window.attached) plat::win::detach(window.attached);
+  if (window) {
+    window->Detach();
+    delete window;
+    window = nullptr;
+  }
   script.Log("FREE");
 }
 
