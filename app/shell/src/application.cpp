@@ -183,8 +183,9 @@ void vardoApp::InitMainWindow() {
   if (!fn_window_->Create(kFnClass, "FNWindow", WS_CHILD, 0, 0, 0, 0, frame_->GetHandle())) {
     throw FrameworkError("cannot create the window FNWindow");
   }
-  accelerators_ = LoadAccelerators(plat::mod::program_instance(), MAKEINTRESOURCE(kAccelerators));
-  plat::win::set_frame_accelerators(frame_->GetHandle(), accelerators_);
+  // The program's accelerator table is loaded once and kept for the process.
+  static const HACCEL accelerators = LoadAccelerators(plat::mod::program_instance(), MAKEINTRESOURCE(kAccelerators));
+  plat::win::set_frame_accelerators(frame_->GetHandle(), accelerators);
 
   frame_->AddStatusBar({50}, {10}, 10);
   frame_->SetStatusText(1, "No User");

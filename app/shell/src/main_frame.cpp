@@ -34,5 +34,9 @@ void MainFrame::SetupWindow() {
 void MainFrame::PollFaultLog() { DebugTrace("MainFrame::PollFaultLog\n"); }
 
 LRESULT MainFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) {
+    // The menu goes with the frame.
+    AssignMenu(nullptr);
+  }
   return DecoratedFrame::WindowProc(message, wparam, lparam);
 }

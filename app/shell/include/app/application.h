@@ -136,7 +136,6 @@ class vardoApp : public plat::fw::Application {
   std::unique_ptr<plat::fw::Window> ui_window_;
   std::unique_ptr<MainFrame> frame_;
   std::unique_ptr<plat::fw::Window> fn_window_;
-  HACCEL accelerators_ = nullptr;
   char status_text_[128] = {};
 
   bool rescan_state_ = true;
