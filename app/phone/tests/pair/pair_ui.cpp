@@ -85,6 +85,16 @@ void* CREATEUIHANDLER(HWND main, HWND host) {
     if (auto set_ui = reinterpret_cast<phonedll::SetUiWindow>(GetProcAddress(fn, MAKEINTRESOURCE(5)))) set_ui(window);
   }
   if (script.GetInt("PhonePresent", 1)) SendMessage(host, WM_COMMAND, phonedll::kIdPhoneChanged, 0);
+  // Commands the script has the library send to the main frame while it
+  // starts (decimal ids separated by commas).
+  const std::string more = script.Get("SendOnCreate", "");
+  for (std::size_t at = 0; at < more.size();) {
+    const std::size_t comma = more.find(',', at);
+    const std::string id = more.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!id.empty()) SendMessage(main_frame, WM_COMMAND, static_cast<WPARAM>(std::stoul(id)), 0);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
   return window;
 }
 
