@@ -311,4 +311,41 @@ TEST_F(PhoneStationTest, MenuStateOfTheStationsItems) {
   EXPECT_FALSE(state(kCmSwiftar) & MF_GRAYED);
 }
 
+TEST_F(PhoneStationTest, StatusTextAndCursorFromTheLibrary) {
+  Script("UI", "Cursor", "#32514");
+  Start();
+  Scan();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  SendMessage(Frame(), WM_COMMAND, 0xE018, 0);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT)));
+  // The library initialises the phone again and tells its new status.
+  Script("UI", "Description", "Ready for RTA-5");
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, 40005, 0);
+  EXPECT_EQ(Status(), "Ready for RTA-5");
+}
+
+TEST_F(PhoneStationTest, LibrariesOfTheLanguageMissingGiveTheEnglishOnes) {
+  std::string ini = kPhoneStationIni;
+  ini.replace(ini.find("Language=EN"), 11, "Language=FR");
+  Start(ini);
+  ui_.answer_box(IDOK);
+  Scan();
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "The libraries of the chosen language are missing; the English ones are used.");
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  EXPECT_STREQ(app_->GetPhoneInterface()->GetLanguage(), "EN");
+}
+
+TEST_F(PhoneStationTest, BusScanOnRequestRecordsTheSlot) {
+  Start();
+  Scan();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  Command(0xE057);
+  EXPECT_EQ(C_KtxIni().ReadProductFound(), 0);
+  Phone("sim:busbox,present=0");
+  Command(0xE057);
+  EXPECT_EQ(C_KtxIni().ReadProductFound(), -1);
+  EXPECT_STREQ(app_->GetFoundType(), "RTA-5") << "the found type stays";
+}
+
 }  // namespace

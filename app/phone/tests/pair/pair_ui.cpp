@@ -124,7 +124,11 @@ void GETSTATUSMESSAGE(LPSTR buffer, WORD length) {
   buffer[n - 1] = '\0';
 }
 
-LPCSTR GETCURSORSTYLE() { return cursor.c_str(); }
+// "#<number>" names a system cursor by its id.
+LPCSTR GETCURSORSTYLE() {
+  if (cursor.size() > 1 && cursor[0] == '#') return MAKEINTRESOURCE(static_cast<WORD>(std::stoul(cursor.substr(1))));
+  return cursor.c_str();
+}
 WORD DLLINTERFACEVERSION() { return static_cast<WORD>(script.GetInt("Interface", 63)); }
 
 const plat::mod::Export kPristine[] = {
