@@ -22,6 +22,7 @@ MainFrame::MainFrame(vardoApp& app, const char* title, HWND client, bool login_a
     app_.EvTimer();
     return DefaultProcessing();
   });
+  RegisterNumberProgramming();
   SetupWindow();
 }
 
