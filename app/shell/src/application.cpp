@@ -64,8 +64,10 @@ vardoApp::vardoApp(bool start_flag) : plat::fw::Application("WinVardo", plat::mo
   DebugTrace("The Application Constructor\n");
   common_.show_error = [](const char* text, const char* caption) { MessageBox(nullptr, text, caption, MB_OK); };
   Table().OnCommand(kCmPhoneScan, [this] { CmPhoneScan(); });
+  RegisterPhoneCommands();
+  RegisterMenuCommands();
   common_.before_replace = [this] {
-    if (!phone_loaded_ && frame_ && frame_->GetHandle()) {
+    if (!phone_ && frame_ && frame_->GetHandle()) {
       DebugTrace(" Unload menu");
       frame_->AssignMenu(CreateMenu());
     }
@@ -74,11 +76,13 @@ vardoApp::vardoApp(bool start_flag) : plat::fw::Application("WinVardo", plat::mo
 
 vardoApp::~vardoApp() {
   DebugTrace("Application Destructor\n");
+  CmPhoneUnload();
   if (frame_ && frame_->GetHandle()) KillTimer(frame_->GetHandle(), kTimerId);
   SetMainWindow(nullptr);
   // The menu of the resource module goes before the module itself.
   if (frame_ && frame_->GetHandle()) frame_->AssignMenu(nullptr);
   common_.module.reset();
+  version_query_.reset();
   login_.reset();
   validator_.reset();
   SetStationConfiguration(nullptr);
@@ -128,11 +132,6 @@ FaultLogEnv vardoApp::GetFaultLogEnv() {
   return env;
 }
 
-void vardoApp::SetStatusText(const char* text) {
-  if (!frame_ || !frame_->GetStatusBar()) return;
-  frame_->SetStatusText(0, text ? text : status_text_);
-}
-
 void vardoApp::LoadGpibInterface() {
   DebugTrace("Loading the GPIB module\n");
 }
@@ -165,7 +164,9 @@ void vardoApp::InitMainWindow() {
   if (settings_->IsSimulation()) {
     rescan_state_ = false;
     simulation_ = true;
+    lstrcpy(found_type_, "SIMULATION");
   }
+  version_query_ = std::make_unique<C_PhoneVersionQuery>();
 
   // The classes, and the client's brush with them, live as long as the process.
   static const HBRUSH ui_background = CreateSolidBrush(kUiBackground);
@@ -183,24 +184,18 @@ void vardoApp::InitMainWindow() {
   if (!fn_window_->Create(kFnClass, "FNWindow", WS_CHILD, 0, 0, 0, 0, frame_->GetHandle())) {
     throw FrameworkError("cannot create the window FNWindow");
   }
-  accelerators_ = LoadAccelerators(plat::mod::program_instance(), MAKEINTRESOURCE(kAccelerators));
-  plat::win::set_frame_accelerators(frame_->GetHandle(), accelerators_);
+  // The program's accelerator table is loaded once and kept for the process.
+  static const HACCEL accelerators = LoadAccelerators(plat::mod::program_instance(), MAKEINTRESOURCE(kAccelerators));
+  plat::win::set_frame_accelerators(frame_->GetHandle(), accelerators);
 
   frame_->AddStatusBar({50}, {10}, 10);
   frame_->SetStatusText(1, "No User");
   LoadString(common_.Get(), kStringStatusReady, status_text_, sizeof status_text_);
-  SetStatusText(nullptr);
+  SetStatusText(status_text_);
   CmUpdateMenu();
   SetMainWindow(frame_.get());
   SetTimer(frame_->GetHandle(), kTimerId, kTimerMs, nullptr);
   frame_->SetStatusText(0, "");
-}
-
-void vardoApp::CmUpdateMenu() {
-  DebugTrace("CmUpdateMenu\n");
-  if (!frame_ || phone_loaded_) return;
-  frame_->AssignMenu(LoadMenu(common_.Get(), MAKEINTRESOURCE(kAppMenu)));
-  DrawMenuBar(frame_->GetHandle());
 }
 
 bool vardoApp::EvTimer() {
@@ -219,7 +214,7 @@ bool vardoApp::EvTimer() {
         !configuration_->IsManualEntry()) {
       DebugTrace("FL EvTimer()");
       fault_log_countdown_ = kFaultLogPeriod;
-      if (phone_loaded_) frame_->PollFaultLog();
+      if (phone_) frame_->PollFaultLog();
     }
   }
   return IsIconic(frame_->GetHandle());
@@ -259,11 +254,3 @@ bool vardoApp::ProcessAppMessage(MSG& msg) {
   if (id >= 0xEF00 && id <= 0xEFFE) return scan_and_conditional_load("CM_APP_RANGE_SCAN_AND_COND_LOAD\n");
   return false;
 }
-
-void vardoApp::CmPhoneScan() { DebugTrace("vardoApp::CmPhoneScan()\n"); }
-
-bool vardoApp::PostScanResult() { return false; }
-
-void vardoApp::CmHelpGeneral() { DebugTrace("CmHelpGeneral\n"); }
-
-void vardoApp::CmHelpSwiftar() { DebugTrace("CmHelpSwiftar\n"); }

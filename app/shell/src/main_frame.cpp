@@ -22,6 +22,7 @@ MainFrame::MainFrame(vardoApp& app, const char* title, HWND client, bool login_a
     app_.EvTimer();
     return DefaultProcessing();
   });
+  RegisterNumberProgramming();
   SetupWindow();
 }
 
@@ -34,5 +35,9 @@ void MainFrame::SetupWindow() {
 void MainFrame::PollFaultLog() { DebugTrace("MainFrame::PollFaultLog\n"); }
 
 LRESULT MainFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) {
+    // The menu goes with the frame.
+    AssignMenu(nullptr);
+  }
   return DecoratedFrame::WindowProc(message, wparam, lparam);
 }

@@ -26,7 +26,17 @@ class StartupTest : public StationTest {
     char* argv[] = {program, arg.data(), nullptr};
     return app::RunProgram(argument ? 2 : 1, argv, lock_.path() + "/winvardo.lock", Make);
   }
+  // A start while the lock is held; counts the application objects made.
+  int RunSecondCopy() {
+    char program[] = "winvardo";
+    char* argv[] = {program, nullptr};
+    return app::RunProgram(1, argv, lock_.path() + "/winvardo.lock", [this](bool flag) {
+      ++made_;
+      return std::make_unique<TestApp>(flag);
+    });
+  }
   vtest::TempDir lock_;
+  int made_ = 0;
 };
 
 TEST_F(StartupTest, FailuresAreShownAndEndWithMinusOne) {
@@ -82,31 +92,15 @@ TEST_F(StartupTest, SecondCopyShowsTheFirstMaximisedAndEnds) {
   ShowWindow(frame, SW_SHOWMINIMIZED);
   app::InstanceLock running(lock_.path() + "/winvardo.lock");
   ASSERT_TRUE(running.Held());
-  int made = 0;
-  char program[] = "winvardo";
-  char* argv[] = {program, nullptr};
-  EXPECT_EQ(app::RunProgram(1, argv, lock_.path() + "/winvardo.lock",
-                            [&](bool flag) {
-                              ++made;
-                              return std::make_unique<TestApp>(flag);
-                            }),
-            0);
-  EXPECT_EQ(made, 0);
+  EXPECT_EQ(RunSecondCopy(), 0);
+  EXPECT_EQ(made_, 0);
   EXPECT_TRUE(IsZoomed(frame));
 }
 
 TEST_F(StartupTest, SecondCopyWithoutAWindowYetEndsQuietly) {
   app::InstanceLock running(lock_.path() + "/winvardo.lock");
-  int made = 0;
-  char program[] = "winvardo";
-  char* argv[] = {program, nullptr};
-  EXPECT_EQ(app::RunProgram(1, argv, lock_.path() + "/winvardo.lock",
-                            [&](bool flag) {
-                              ++made;
-                              return std::make_unique<TestApp>(flag);
-                            }),
-            0);
-  EXPECT_EQ(made, 0);
+  EXPECT_EQ(RunSecondCopy(), 0);
+  EXPECT_EQ(made_, 0);
 }
 
 TEST(StartFlag, OnlySlashXClearsIt) {

@@ -5,12 +5,15 @@
 
 #include <app/configuration.h>
 #include <app/language.h>
+#include <app/phone_interface.h>
 #include <app/settings.h>
+#include <app/version_query.h>
 #include <app/validator.h>
 
 #include <faultlog/env.h>
 #include <plat/fw.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,6 +55,7 @@ class C_LoginRecord {
 };
 
 class vardoApp;
+class C_SwiftarModule;
 
 // The station's main window: a frame with a status bar whose client is the
 // window "UIWindow" that the family's user-interface library draws into.
@@ -67,6 +71,14 @@ class MainFrame : public plat::fw::DecoratedFrame {
   virtual void PollFaultLog();
   bool LoginAtStart() const { return login_at_start_; }
 
+  // Number programming: without the phone (0xE050, F8), with it (0xEE00),
+  // its configuration (0xE051). While one runs, a scan hands the module the
+  // phone type through SetSwiftarPhoneType; otherwise that does nothing.
+  void CmSwiftar();
+  void CmSwiftarPhone();
+  void CmConfigSwiftar();
+  void SetSwiftarPhoneType(const char* type);
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
   void SetupWindow();
@@ -74,6 +86,11 @@ class MainFrame : public plat::fw::DecoratedFrame {
   vardoApp& app_;
   bool login_at_start_;
   char last_psn_[9] = {};
+
+ private:
+  void RegisterNumberProgramming();
+  void RunSwiftar(UINT status_id, const std::function<void(C_SwiftarModule&)>& call);
+  C_SwiftarModule* swiftar_ = nullptr;
 };
 
 class vardoApp : public plat::fw::Application {
@@ -104,28 +121,67 @@ class vardoApp : public plat::fw::Application {
   // configuration and the login, the resource module's strings, message
   // boxes and the trace.
   FaultLogEnv GetFaultLogEnv();
-  // Shows a status text (nullptr: the default one).
+  // Shows a status text (nullptr: the default one) and repaints at once.
   void SetStatusText(const char* text);
+  const char* GetStatusText() const { return status_text_; }
+  const char* GetDefaultStatusText() const { return default_status_text_; }
 
   bool IsRescanOn() const { return rescan_state_; }
   WORD GetRescanPeriod() const { return rescan_period_; }
   WORD GetScanCountdown() const { return scan_countdown_; }
   WORD GetFaultLogCountdown() const { return fault_log_countdown_; }
   bool IsSimulation() const { return simulation_; }
-  bool IsPhoneLoaded() const { return phone_loaded_; }
+  bool IsPhoneLoaded() const { return phone_ != nullptr; }
 
-  // Commands of the application's table.
+  // The phone: the library pair loaded (nullptr: none), the type it was
+  // loaded for and the type the last scan found ("NONE": no phone).
+  C_PhoneInterface* GetPhoneInterface() const { return phone_.get(); }
+  const char* GetLoadedType() const { return loaded_type_; }
+  const char* GetFoundType() const { return found_type_; }
+  const char* GetUIDescription() const { return ui_description_; }
+  const char* GetFNDescription() const { return fn_description_; }
+  C_PhoneVersionQuery* GetVersionQuery() const { return version_query_.get(); }
+  // The force-load dialog chose the product by hand: no automatic scan
+  // exchanges the pair until the phone is closed.
+  bool IsForced() const { return forced_; }
+  void SetForced(bool on) { forced_ = on; }
+
+  // Commands of the application's table: the phone.
   virtual void CmPhoneScan();
+  void CmPhoneTypeChanged();
+  void CmPhoneOpen();
+  void CmPhoneClose();
+  void CmPhoneNew();
+  void CmPhoneLoad();
+  void CmPhoneUnload();
+  void CmSwiftarScan();
+  void CmPhoneKTXScan();
+  // 1 when the pair of the found type is another one than the loaded pair.
+  int LoadRequired(const char* loaded_type, const char* found_type);
+  bool SetNewPhoneType(const char* type);
   // After a scan started by a command of the scanning ranges: true when the
   // command is to be dropped (the phone type changed and the pair is being
   // exchanged).
   virtual bool PostScanResult();
-  virtual void CmHelpGeneral();
-  virtual void CmHelpSwiftar();
+
+  // Menus, status bar, cursor, language and help.
   void CmUpdateMenu();
+  void CmChangeLanguage();
+  void CmStatusChanged();
+  void SetCursorFromLibrary();
+  // Enables the station's items of a popup menu as it opens.
+  void UpdateMenuState(HMENU popup);
+  void CmHelpIndex();
+  virtual void CmHelpGeneral();
+  void CmHelpAbout();
+  void CmHelpHowTo();
+  virtual void CmHelpSwiftar();
+  // The help file for the current help context.
+  std::string CmHelpFileName();
 
  protected:
   void LoadGpibInterface();
+  virtual bool IsGpibLoaded() const { return false; }
 
   bool start_flag_;
   CommonModule common_;
@@ -136,7 +192,6 @@ class vardoApp : public plat::fw::Application {
   std::unique_ptr<plat::fw::Window> ui_window_;
   std::unique_ptr<MainFrame> frame_;
   std::unique_ptr<plat::fw::Window> fn_window_;
-  HACCEL accelerators_ = nullptr;
   char status_text_[128] = {};
 
   bool rescan_state_ = true;
@@ -147,7 +202,30 @@ class vardoApp : public plat::fw::Application {
   bool simulation_ = false;
   bool forced_ = false;
   bool conditional_load_ = true;
-  bool phone_loaded_ = false;
+
+  // The phone.
+  std::unique_ptr<C_PhoneVersionQuery> version_query_;
+  std::unique_ptr<C_PhoneInterface> phone_;
+  char loaded_type_[16] = "NONE";
+  char found_type_[16] = "NONE";
+  bool changed_ = false, none_ = false;
+  // A scan, an exchange or a load at work (none runs inside another).
+  bool busy_ = false;
+  char ui_description_[128] = {};
+  char fn_description_[128] = {};
+  char default_status_text_[128] = {};
+  // Whether the outside modules exist, looked for once (-1: not yet).
+  int swiftar_present_ = -1, tagprint_present_ = -1;
+
+ private:
+  void RegisterPhoneCommands();
+  void RegisterMenuCommands();
+  bool HasFrame() const;
+  void ShowStatusNow(UINT string_id);
+  void ReadDescriptions();
+  void LoadPair();
+  void UnloadPair();
+  void Help(const std::string& file, UINT command, DWORD data);
 };
 
 // The program: the switches, one running copy, the application's run, and
