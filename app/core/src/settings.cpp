@@ -86,7 +86,7 @@ bool C_IniReader::IniFileExists() {
 }
 
 bool C_IniReader::IsSimulation() {
-  std::vector<char> names(8192);
+  std::vector<char> names(65536);
   const DWORD n = GetPrivateProfileString(nullptr, nullptr, "", names.data(),
                                           static_cast<DWORD>(names.size()), kFile);
   for (const char* p = names.data(); p < names.data() + n && *p; p += std::strlen(p) + 1) {

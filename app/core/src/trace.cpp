@@ -40,6 +40,10 @@ void set_target(Target t) {
 
 void reset_target() { set_target(Target{find_debug_window, send_line}); }
 
+void silence() {
+  set_target(Target{[] { return HWND(nullptr); }, [](HWND, const char*) { return LRESULT(0); }});
+}
+
 namespace {
 
 int vtrace(const char* fmt, std::va_list args) {

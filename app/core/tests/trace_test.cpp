@@ -26,7 +26,9 @@ class TraceTest : public ::testing::Test {
                               return 1;
                             }});
   }
-  void TearDown() override { app::trace::reset_target(); }
+  void TearDown() override {
+    app::trace::silence();
+  }
   void Open(std::uintptr_t n) { open = alive = Handle(n); }
   void Close() { open = alive = nullptr; }
 

@@ -88,7 +88,6 @@ vardoApp::~vardoApp() {
   fn_window_.reset();
   frame_.reset();
   ui_window_.reset();
-  if (ui_background_) DeleteObject(ui_background_);
 }
 
 HINSTANCE vardoApp::GetCommonModule() {
@@ -112,6 +111,21 @@ int vardoApp::SetScanTimerValue(int seconds) {
   rescan_period_ = settings_->ReadRescanPeriod();
   scan_countdown_ = rescan_period_;
   return 1;
+}
+
+FaultLogEnv vardoApp::GetFaultLogEnv() {
+  FaultLogEnv env;
+  if (configuration_) {
+    env.settings.station_id = configuration_->GetStationId();
+    env.settings.user_id = configuration_->GetUserId();
+    env.settings.fault_log_dir = configuration_->GetFaultLogDir();
+  }
+  env.load_string = [this](unsigned id) { return load_string(common_.Get(), id); };
+  env.message = [](HWND parent, const std::string& title, const std::string& text, unsigned) {
+    MessageBox(parent, text.c_str(), title.c_str(), MB_OK);
+  };
+  env.trace = [](const std::string& line) { DebugTrace("%s", line.c_str()); };
+  return env;
 }
 
 void vardoApp::SetStatusText(const char* text) {
@@ -153,14 +167,15 @@ void vardoApp::InitMainWindow() {
     simulation_ = true;
   }
 
-  ui_background_ = CreateSolidBrush(kUiBackground);
-  register_class(kUiClass, 0, nullptr, ui_background_);
+  // The classes, and the client's brush with them, live as long as the process.
+  static const HBRUSH ui_background = CreateSolidBrush(kUiBackground);
+  register_class(kUiClass, 0, nullptr, ui_background);
   register_class(kFnClass, 0, nullptr, nullptr);
   register_class(MainFrame::kClassName, CS_PUBLISHED,
                  LoadIcon(plat::mod::program_instance(), MAKEINTRESOURCE(2)), nullptr);
 
   ui_window_ = std::make_unique<plat::fw::Window>();
-  if (!ui_window_->Create(kUiClass, "UIWindow", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr)) {
+  if (!ui_window_->Create(kUiClass, "UIWindow", WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr)) {
     throw FrameworkError("cannot create the window UIWindow");
   }
   frame_ = std::make_unique<MainFrame>(*this, GetName().c_str(), ui_window_->GetHandle(), start_flag_);
@@ -168,8 +183,9 @@ void vardoApp::InitMainWindow() {
   if (!fn_window_->Create(kFnClass, "FNWindow", WS_CHILD, 0, 0, 0, 0, frame_->GetHandle())) {
     throw FrameworkError("cannot create the window FNWindow");
   }
-  accelerators_ = LoadAccelerators(plat::mod::program_instance(), MAKEINTRESOURCE(kAccelerators));
-  plat::win::set_frame_accelerators(frame_->GetHandle(), accelerators_);
+  // The program's accelerator table is loaded once and kept for the process.
+  static const HACCEL accelerators = LoadAccelerators(plat::mod::program_instance(), MAKEINTRESOURCE(kAccelerators));
+  plat::win::set_frame_accelerators(frame_->GetHandle(), accelerators);
 
   frame_->AddStatusBar({50}, {10}, 10);
   frame_->SetStatusText(1, "No User");

@@ -13,7 +13,10 @@ MainFrame::MainFrame(vardoApp& app, const char* title, HWND client, bool login_a
   if (!Create(kClassName, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 800, 600, nullptr)) {
     throw FrameworkError("cannot create the main frame");
   }
+  // The client window becomes the frame's child and fills its client area.
+  SetParent(client, GetHandle());
   SetClientWindow(client);
+  ShowWindow(client, SW_SHOW);
   // The timer runs on the frame; its work is the application's.
   OnMessage(WM_TIMER, [this](WPARAM, LPARAM) {
     app_.EvTimer();
@@ -31,5 +34,9 @@ void MainFrame::SetupWindow() {
 void MainFrame::PollFaultLog() { DebugTrace("MainFrame::PollFaultLog\n"); }
 
 LRESULT MainFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) {
+    // The menu goes with the frame.
+    AssignMenu(nullptr);
+  }
   return DecoratedFrame::WindowProc(message, wparam, lparam);
 }

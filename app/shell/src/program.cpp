@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 
 namespace app {
@@ -26,6 +27,7 @@ InstanceLock::InstanceLock(const std::string& host_path) {
   fd_ = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) return;
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    taken_ = errno == EWOULDBLOCK;
     ::close(fd_);
     fd_ = -1;
   }
@@ -40,11 +42,12 @@ std::string InstanceLockPath() {
   return dir.empty() ? std::string() : dir + "/winvardo.lock";
 }
 
-int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<vardoApp>(bool)>& make) {
+int RunProgram(int argc, char** argv, const std::string& lock_path,
+               const std::function<std::unique_ptr<vardoApp>(bool)>& make) {
   const bool start_flag = StartFlagFromArguments(argc, argv);
   try {
-    InstanceLock lock(InstanceLockPath());
-    if (!lock.Held()) {
+    InstanceLock lock(lock_path);
+    if (lock.TakenByAnother()) {
       // Another copy runs: bring its window up (when it has one yet) and end.
       HWND running = FindWindow(MainFrame::kClassName, nullptr);
       if (running) ShowWindow(running, SW_SHOWMAXIMIZED);
@@ -72,7 +75,7 @@ int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<vardoA
 }
 
 int ProgramEntry(int argc, char** argv) {
-  return RunProgram(argc, argv, [](bool start_flag) { return std::make_unique<vardoApp>(start_flag); });
+  return RunProgram(argc, argv, InstanceLockPath(), [](bool start_flag) { return std::make_unique<vardoApp>(start_flag); });
 }
 
 }  // namespace app

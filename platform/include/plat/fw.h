@@ -214,6 +214,10 @@ class DialogBase : public Window {
   bool RunModeless();
   virtual BOOL InitDialogHook() { return TRUE; }
   virtual void DestroyHook() {}
+  // OK and Cancel clicked (or Enter and Esc) when the table has no entry for them.
+  virtual void OkPressed() { CloseDialog(IDOK); }
+  virtual void CancelPressed() { CloseDialog(IDCANCEL); }
+  bool EvCommand(UINT id, HWND control, UINT code) override;
 
  private:
   static INT_PTR dialog_proc(HWND h, UINT m, WPARAM wp, LPARAM lp);
@@ -322,7 +326,6 @@ class Dialog : public DialogBase {
   ~Dialog() override;
   int Execute() { return RunModal(); }
   bool Create() { return RunModeless(); }
-  bool EvCommand(UINT id, HWND control, UINT code) override;
   virtual void SetupWindow() { TransferData(Transfer::Set); }
   // OK: CanClose, then the controls' data into the buffer, then the end.
   virtual void CmOk();
@@ -333,6 +336,8 @@ class Dialog : public DialogBase {
 
  protected:
   BOOL InitDialogHook() override;
+  void OkPressed() override { CmOk(); }
+  void CancelPressed() override { CmCancel(); }
 
  private:
   friend class Control;
@@ -396,7 +401,6 @@ class Dlg : public DialogBase {
   int DoModal() { return RunModal(); }
   bool CreateModeless() { return RunModeless(); }
   void EndDialog(int result) { CloseDialog(result); }
-  bool EvCommand(UINT id, HWND control, UINT code) override;
   virtual BOOL OnInitDialog() {
     UpdateData(false);
     return TRUE;
@@ -415,6 +419,8 @@ class Dlg : public DialogBase {
  protected:
   BOOL InitDialogHook() override { return OnInitDialog(); }
   void DestroyHook() override { OnDestroy(); }
+  void OkPressed() override { OnOK(); }
+  void CancelPressed() override { OnCancel(); }
 
  private:
   std::string caption_;

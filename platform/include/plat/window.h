@@ -415,7 +415,8 @@ void post_select(HWND list_or_combo, int index, bool double_click = false);
 // A text typed by the user into an edit or a drop-down combo box.
 void post_typed(HWND edit, const std::string& text);
 // A key pressed in a window, as the keyboard gives it (posts WM_KEYDOWN/WM_KEYUP).
-void post_key(HWND window, int virtual_key, bool shift = false, bool control = false);
+// With alt, WM_SYSKEYDOWN/WM_SYSKEYUP.
+void post_key(HWND window, int virtual_key, bool shift = false, bool control = false, bool alt = false);
 
 // Cross-process windows: the directory where our programs publish their
 // top-level windows (per user, mode 0700).

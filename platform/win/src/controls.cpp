@@ -804,10 +804,11 @@ void post_typed(HWND edit, const std::string& text) {
   PostMessage(edit, detail::kMsgUserNotify, w->cls->kind == detail::Kind::Edit ? EN_CHANGE : CBN_EDITCHANGE, 0);
 }
 
-void post_key(HWND window, int vk, bool shift, bool control) {
-  LPARAM flags = 1 | (shift ? (LPARAM(1) << 25) : 0) | (control ? (LPARAM(1) << 26) : 0);
-  PostMessage(window, WM_KEYDOWN, static_cast<WPARAM>(vk), flags);
-  PostMessage(window, WM_KEYUP, static_cast<WPARAM>(vk), flags | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+void post_key(HWND window, int vk, bool shift, bool control, bool alt) {
+  // Bits 25 and 26 carry Shift and Control to the key state; 29 is Alt.
+  LPARAM flags = 1 | (shift ? (LPARAM(1) << 25) : 0) | (control ? (LPARAM(1) << 26) : 0) | (alt ? (LPARAM(1) << 29) : 0);
+  PostMessage(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), flags);
+  PostMessage(window, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), flags | (LPARAM(1) << 30) | (LPARAM(1) << 31));
 }
 
 // ---- Status bar ----
@@ -820,8 +821,8 @@ struct Gadgets {
   int locks_at = 0;  // index of the first lock indicator among the labels
 };
 std::map<HWND, Gadgets>& gadgets() {
-  static std::map<HWND, Gadgets> m;
-  return m;
+  static auto* m = new std::map<HWND, Gadgets>;  // lives to the end of the process
+  return *m;
 }
 }  // namespace
 

@@ -17,8 +17,8 @@ namespace {
 
 // The objects attached to each window, the last attached on top.
 std::map<HWND, std::vector<Window*>>& objects() {
-  static std::map<HWND, std::vector<Window*>> m;
-  return m;
+  static auto* m = new std::map<HWND, std::vector<Window*>>;  // lives to the end of the process
+  return *m;
 }
 
 std::string window_text(HWND h) {
@@ -306,6 +306,14 @@ bool DialogBase::RunModeless() {
   return CreateDialogIndirectParam(nullptr, tmpl_, parent_, dialog_proc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
+bool DialogBase::EvCommand(UINT id, HWND control, UINT code) {
+  if (Window::EvCommand(id, control, code)) return true;
+  if (code != BN_CLICKED || (id != IDOK && id != IDCANCEL)) return false;
+  if (id == IDOK) OkPressed();
+  else CancelPressed();
+  return true;
+}
+
 void DialogBase::CloseDialog(int result) {
   if (!IsWindow(hwnd_)) return;
   if (modal_) ::EndDialog(hwnd_, result);
@@ -313,6 +321,21 @@ void DialogBase::CloseDialog(int result) {
 }
 
 // ---- Main-program dialogs and controls ----
+
+namespace {
+// A text control's part of a transfer buffer: `limit` bytes with the NUL.
+std::size_t transfer_text(HWND control, char* b, std::size_t limit, Transfer direction) {
+  if (direction == Transfer::Set) {
+    SetWindowText(control, std::string(b, strnlen(b, limit)).c_str());
+  } else if (direction == Transfer::Get && limit) {
+    std::string t = window_text(control);
+    std::size_t n = std::min(t.size(), limit - 1);
+    std::memcpy(b, t.data(), n);
+    b[n] = 0;
+  }
+  return limit;
+}
+}  // namespace
 
 Control::Control(Dialog* dialog, int id) : dialog_(dialog), id_(id) {
   if (dialog) dialog->controls_.push_back(this);
@@ -325,20 +348,6 @@ Dialog::~Dialog() = default;
 BOOL Dialog::InitDialogHook() {
   SetupWindow();
   return TRUE;
-}
-
-bool Dialog::EvCommand(UINT id, HWND control, UINT code) {
-  if (Window::EvCommand(id, control, code)) return true;
-  if (code != BN_CLICKED) return false;
-  if (id == IDOK) {
-    CmOk();
-    return true;
-  }
-  if (id == IDCANCEL) {
-    CmCancel();
-    return true;
-  }
-  return false;
 }
 
 bool Dialog::CanClose() {
@@ -365,17 +374,8 @@ std::string Edit::GetText() const { return window_text(GetHandle()); }
 void Edit::SetText(const std::string& t) { SetWindowText(GetHandle(), t.c_str()); }
 
 std::size_t Edit::TransferData(void* buffer, Transfer direction) {
-  auto* b = static_cast<char*>(buffer);
-  if (direction == Transfer::Set) {
-    SendMessage(GetHandle(), EM_LIMITTEXT, limit_ ? limit_ - 1 : 0, 0);
-    SetText(std::string(b, strnlen(b, limit_)));
-  } else if (direction == Transfer::Get && limit_) {
-    std::string t = GetText();
-    std::size_t n = std::min(t.size(), limit_ - 1);
-    std::memcpy(b, t.data(), n);
-    b[n] = 0;
-  }
-  return limit_;
+  if (direction == Transfer::Set) SendMessage(GetHandle(), EM_LIMITTEXT, limit_ ? limit_ - 1 : 0, 0);
+  return transfer_text(GetHandle(), static_cast<char*>(buffer), limit_, direction);
 }
 
 bool Edit::IsValid() {
@@ -391,15 +391,7 @@ std::string Static::GetText() const { return window_text(GetHandle()); }
 void Static::SetText(const std::string& t) { SetWindowText(GetHandle(), t.c_str()); }
 
 std::size_t Static::TransferData(void* buffer, Transfer direction) {
-  auto* b = static_cast<char*>(buffer);
-  if (direction == Transfer::Set) SetText(std::string(b, strnlen(b, limit_)));
-  else if (direction == Transfer::Get && limit_) {
-    std::string t = GetText();
-    std::size_t n = std::min(t.size(), limit_ - 1);
-    std::memcpy(b, t.data(), n);
-    b[n] = 0;
-  }
-  return limit_;
+  return transfer_text(GetHandle(), static_cast<char*>(buffer), limit_, direction);
 }
 
 UINT CheckBox::GetCheck() const { return static_cast<UINT>(SendMessage(GetHandle(), BM_GETCHECK, 0, 0)); }
@@ -433,15 +425,7 @@ int ComboBox::SetSelString(const std::string& prefix, int start) {
 std::string ComboBox::GetText() const { return window_text(GetHandle()); }
 
 std::size_t ComboBox::TransferData(void* buffer, Transfer direction) {
-  auto* b = static_cast<char*>(buffer);
-  if (direction == Transfer::Set) SetWindowText(GetHandle(), std::string(b, strnlen(b, limit_)).c_str());
-  else if (direction == Transfer::Get && limit_) {
-    std::string t = GetText();
-    std::size_t n = std::min(t.size(), limit_ - 1);
-    std::memcpy(b, t.data(), n);
-    b[n] = 0;
-  }
-  return limit_;
+  return transfer_text(GetHandle(), static_cast<char*>(buffer), limit_, direction);
 }
 
 int ListBox::AddString(const std::string& s) {
@@ -470,20 +454,6 @@ std::string ListBox::GetString(int index) const {
 }
 
 // ---- Library dialogs and data exchange ----
-
-bool Dlg::EvCommand(UINT id, HWND control, UINT code) {
-  if (Window::EvCommand(id, control, code)) return true;
-  if (code != BN_CLICKED) return false;
-  if (id == IDOK) {
-    OnOK();
-    return true;
-  }
-  if (id == IDCANCEL) {
-    OnCancel();
-    return true;
-  }
-  return false;
-}
 
 bool Dlg::UpdateData(bool save) {
   DataExchange dx(hwnd_, save, caption_);

@@ -36,16 +36,16 @@ struct Bitmap {
 };
 
 std::set<void*>& brushes() {
-  static std::set<void*> s;
-  return s;
+  static auto* s = new std::set<void*>;  // lives to the end of the process
+  return *s;
 }
 std::set<void*>& bitmaps() {
-  static std::set<void*> s;
-  return s;
+  static auto* s = new std::set<void*>;  // lives to the end of the process
+  return *s;
 }
 std::map<HWND, HDC>& paint_dcs() {
-  static std::map<HWND, HDC> m;
-  return m;
+  static auto* m = new std::map<HWND, HDC>;  // lives to the end of the process
+  return *m;
 }
 
 QColor qc(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }

@@ -17,16 +17,16 @@ namespace plat::win::detail {
 namespace {
 
 std::set<MenuData*>& menus() {
-  static std::set<MenuData*> s;
-  return s;
+  static auto* s = new std::set<MenuData*>;  // lives to the end of the process
+  return *s;
 }
 
 struct AccelData {
   std::vector<plat::res::Accel> entries;
 };
 std::set<AccelData*>& accels() {
-  static std::set<AccelData*> s;
-  return s;
+  static auto* s = new std::set<AccelData*>;  // lives to the end of the process
+  return *s;
 }
 
 HMENU new_menu(bool popup) {

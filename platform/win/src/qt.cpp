@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdlib>
@@ -237,12 +238,11 @@ class KeyFilter : public QObject {
                    (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (w->cls->kind == Kind::Edit && (w->style & ES_WANTRETURN) && vk == VK_RETURN) special = false;
     if (!all && !special) return false;
-    bool alt = k->modifiers() & Qt::AltModifier;
-    UINT msg = e->type() == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                              : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    plat::win::post_key(h_, vk, k->modifiers() & Qt::ShiftModifier, k->modifiers() & Qt::ControlModifier);
-    (void)msg;
-    return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    // The press is posted as the key going down and up; the release is ours too.
+    if (e->type() == QEvent::KeyPress)
+      plat::win::post_key(h_, vk, k->modifiers() & Qt::ShiftModifier, k->modifiers() & Qt::ControlModifier,
+                          k->modifiers() & Qt::AltModifier);
+    return true;
   }
 
  private:
@@ -745,12 +745,20 @@ void qt_pump() {
   }
 }
 
-void qt_wait(int timeout_ms) {
+void qt_wait(int timeout_ms, const std::vector<int>& fds) {
   qt_ensure_app();
   QTimer t;
   if (timeout_ms >= 0) {
     t.setSingleShot(true);
     t.start(timeout_ms);
+  }
+  // A readable descriptor only has to end the wait: the clock's interrupt
+  // point that follows reads it.
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+  for (int fd : fds) {
+    auto n = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(n.get(), &QSocketNotifier::activated, n.get(), [raw = n.get()] { raw->setEnabled(false); });
+    notifiers.push_back(std::move(n));
   }
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -809,3 +817,10 @@ void qt_set_cursor(int shape) {
 }
 
 }  // namespace plat::win::detail
+
+#if defined(__SANITIZE_ADDRESS__)
+// The font library that Qt loads keeps caches for the life of the process.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif

@@ -446,3 +446,60 @@ TEST_F(DialogTest, ScreenshotOfADialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, OwnerDrawnButtonIsDrawnByItsParent) {
+  const DialogItem items[] = {
+      {"BUTTON", 1000, "", BS_OWNERDRAW | WS_VISIBLE, 0, 8, 8, 56, 32},
+      {"BUTTON", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_VISIBLE, 0, 8, 50, 50, 14}};
+  const Dialog d{{-1, "O"}, WS_POPUP | WS_CAPTION, 0, 0, 0, 100, 70, "Owner", nullptr, 0, nullptr, nullptr, items, 2};
+  std::vector<UINT> drawn;
+  const BYTE rows[] = {0xAA, 0x55, 0x55, 0xAA};
+  HBITMAP picture = CreateBitmap(16, 2, 1, 1, rows);
+  ui.on_dialog([&](vtest::DialogDriver& dd) {
+    plat::win::attach(dd.handle(), [&](HWND, UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+      if (m != WM_DRAWITEM) return false;
+      auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      drawn.push_back(di->CtlID);
+      EXPECT_EQ(di->CtlType, static_cast<UINT>(ODT_BUTTON));
+      EXPECT_TRUE(DrawBitmap(di->hDC, 0, 0, picture));
+      *r = TRUE;
+      return true;
+    });
+    EXPECT_TRUE(dd.png(station.dir().path() + "/owner.png"));
+    dd.click(IDCANCEL);
+  });
+  DialogBoxIndirectParam(nullptr, &d, nullptr, recording_proc, 0);
+  DeleteObject(picture);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front(), 1000u);
+}
+
+TEST_F(DialogTest, PrintSetupChoosesFromThePrintersOfWinIni) {
+  station.write("windows/WIN.INI",
+                "[windows]\r\ndevice=Label,ZPL,LPT1:\r\n[PrinterPorts]\r\nLabel=ZPL,LPT1:,15,45\r\nOffice=PSCRIPT,LPT2:,15,45\r\n");
+  plat::win::set_print_dialog_hook(nullptr);  // the dialog itself, driven by the script
+  ui.on_dialog([](vtest::DialogDriver& d) {
+    ASSERT_EQ(d.count(100), 2);
+    d.choose(100, 1);
+    d.click(IDOK);
+  });
+  PRINTSETUP ps{};
+  ASSERT_TRUE(PrintDlg(&ps));
+  EXPECT_EQ(ps.device, "Office");
+  EXPECT_EQ(ps.driver, "PSCRIPT");
+  EXPECT_EQ(ps.port, "LPT2:");
+}
+
+TEST_F(DialogTest, WaitCursorIsAFlagNotACounter) {
+  HCURSOR wait = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT));
+  HCURSOR arrow = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW));
+  SetCursor(wait);
+  SetCursor(wait);
+  EXPECT_EQ(GetCursor(), wait);
+  SetCursor(arrow);
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
+}  // namespace

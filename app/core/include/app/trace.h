@@ -26,5 +26,8 @@ struct Target {
 void set_target(Target target);
 // Back to the debug window program; forgets the cached window.
 void reset_target();
+// No target at all: every call returns -1 (tests that must not feed a debug
+// window another test runs meanwhile).
+void silence();
 
 }  // namespace app::trace

@@ -8,6 +8,7 @@
 #include <app/settings.h>
 #include <app/validator.h>
 
+#include <faultlog/env.h>
 #include <plat/fw.h>
 
 #include <memory>
@@ -99,6 +100,10 @@ class vardoApp : public plat::fw::Application {
   const char* GetLanguageCode() const { return common_.language_code; }
   const C_LanguageTable* GetLanguageTable() const { return common_.languages.get(); }
   int SetScanTimerValue(int seconds);
+  // What the fault log needs of the station: its settings from the
+  // configuration and the login, the resource module's strings, message
+  // boxes and the trace.
+  FaultLogEnv GetFaultLogEnv();
   // Shows a status text (nullptr: the default one).
   void SetStatusText(const char* text);
 
@@ -131,8 +136,6 @@ class vardoApp : public plat::fw::Application {
   std::unique_ptr<plat::fw::Window> ui_window_;
   std::unique_ptr<MainFrame> frame_;
   std::unique_ptr<plat::fw::Window> fn_window_;
-  HACCEL accelerators_ = nullptr;
-  HBRUSH ui_background_ = nullptr;
   char status_text_[128] = {};
 
   bool rescan_state_ = true;
@@ -161,15 +164,20 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   bool Held() const { return fd_ >= 0; }
+  // Another process (or another lock of this one) holds it.
+  bool TakenByAnother() const { return taken_; }
 
  private:
   int fd_ = -1;
+  bool taken_ = false;
 };
 // The lock file of the running station (beside the published windows).
 std::string InstanceLockPath();
 
-// Runs the program with a factory for its application object.
-int RunProgram(int argc, char** argv, const std::function<std::unique_ptr<vardoApp>(bool start_flag)>& make);
+// Runs the program with the lock file of the running copy and a factory for
+// its application object.
+int RunProgram(int argc, char** argv, const std::string& lock_path,
+               const std::function<std::unique_ptr<vardoApp>(bool start_flag)>& make);
 int ProgramEntry(int argc, char** argv);
 
 }  // namespace app
