@@ -8,6 +8,8 @@
 #include <app/settings.h>
 #include <app/validator.h>
 
+#include <app/phone_link.h>
+#include <dialogs/host.h>
 #include <faultlog/env.h>
 #include <plat/fw.h>
 
@@ -52,12 +54,14 @@ class C_LoginRecord {
 };
 
 class vardoApp;
+class C_FaultLogger;
 
 // The station's main window: a frame with a status bar whose client is the
 // window "UIWindow" that the family's user-interface library draws into.
 class MainFrame : public plat::fw::DecoratedFrame {
  public:
   static constexpr const char* kClassName = "VardoWinClass";
+  static constexpr std::size_t kPhoneDataSize = 94;
 
   MainFrame(vardoApp& app, const char* title, HWND client, bool login_at_start);
   ~MainFrame() override;
@@ -66,14 +70,38 @@ class MainFrame : public plat::fw::DecoratedFrame {
   // The fault-log poll of the timer.
   virtual void PollFaultLog();
   bool LoginAtStart() const { return login_at_start_; }
+  const char* GetLastPsn() const { return last_psn_; }
+  bool CanClose() override;
+
+  // The fault-log steps.
+  bool PhoneChanged(const char* psn);
+  bool ReadFaultLogPhoneData(char* data);
+  bool CreatePartialEntry(char* data);
+  void FaultLogLast();
+  int AskCompleteLast();
+  int AskManualEntry();
+  static void ClearPhoneData(char* data);
+  void CmFaultLogEntry();
+  void CmFaultLogActivate();
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
   void SetupWindow();
+  // The entry dialogs of the fault log; each answers whether it was
+  // confirmed (and the entry then written).
+  virtual bool ServiceEdit(C_FaultLogger& log);
+  virtual bool RepairEntry(C_FaultLogger& log);
+  // A command whose dialog the station does not have yet.
+  void NotAvailable();
+  void LoadStatusString(UINT id);
+  void SetupCommands();
+  template <typename D, typename... A>
+  int RunDialog(const char* trace, A&&... args);
 
   vardoApp& app_;
   bool login_at_start_;
   char last_psn_[9] = {};
+  char status_[50] = {};
 };
 
 class vardoApp : public plat::fw::Application {
@@ -99,6 +127,23 @@ class vardoApp : public plat::fw::Application {
   HWND GetUIWindow() const { return ui_window_ ? ui_window_->GetHandle() : nullptr; }
   const char* GetLanguageCode() const { return common_.language_code; }
   const C_LanguageTable* GetLanguageTable() const { return common_.languages.get(); }
+  C_LanguageTable* GetLanguageTable() { return common_.languages.get(); }
+  // The user name into the status bar, the operator id into the configuration.
+  void ApplyLogin();
+  void SetRescanState(bool on) { rescan_state_ = on; }
+  void SetFoundPhoneType(const std::string& type) { found_phone_type_ = type; }
+  const std::string& GetFoundPhoneType() const { return found_phone_type_; }
+  void SetForced(bool on) { forced_ = on; }
+  bool IsForced() const { return forced_; }
+  C_GpibModule* GetGpibModule() { return gpib_.get(); }
+  // The loaded pair as the frame asks it (nullptr while none is loaded).
+  PhoneLink* GetPhoneLink() { return phone_link_; }
+  void SetPhoneLink(PhoneLink* link) { phone_link_ = link; }
+  // What the station's dialogs ask of the application.
+  DialogHost& GetDialogHost();
+  // The next menu command opens help for that command instead (F1 in a menu).
+  void SetHelpMode(bool on) { help_mode_ = on; }
+  bool IsHelpMode() const { return help_mode_; }
   int SetScanTimerValue(int seconds);
   // What the fault log needs of the station: its settings from the
   // configuration and the login, the resource module's strings, message
@@ -147,6 +192,11 @@ class vardoApp : public plat::fw::Application {
   bool forced_ = false;
   bool conditional_load_ = true;
   bool phone_loaded_ = false;
+  bool help_mode_ = false;
+  std::string found_phone_type_;
+  std::unique_ptr<C_GpibModule> gpib_;
+  PhoneLink* phone_link_ = nullptr;
+  std::unique_ptr<DialogHost> dialog_host_;
 };
 
 // The program: the switches, one running copy, the application's run, and
