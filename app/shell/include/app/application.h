@@ -9,10 +9,12 @@
 #include <app/validator.h>
 
 #include <app/phone_link.h>
+#include <app/swiftar_runner.h>
 #include <dialogs/host.h>
 #include <faultlog/env.h>
 #include <plat/fw.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -83,6 +85,12 @@ class MainFrame : public plat::fw::DecoratedFrame {
   static void ClearPhoneData(char* data);
   void CmFaultLogEntry();
   void CmFaultLogActivate();
+  // Number programming.
+  void CmSwiftar();
+  void CmSwiftarPhone();
+  void CmConfigSwiftar();
+  // Passes a scanned phone type to a running number-programming module.
+  void SetSwiftarPhoneType(const char* phone_type);
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -102,6 +110,13 @@ class MainFrame : public plat::fw::DecoratedFrame {
   bool login_at_start_;
   char last_psn_[9] = {};
   char status_[50] = {};
+  SwiftarRunner* swiftar_ = nullptr;
+  // F8 reposted after closing the phone: the next F8 runs even when the
+  // pair stayed loaded (a simulated station keeps it).
+  bool swiftar_reposted_ = false;
+
+ private:
+  void RunSwiftar(UINT status, const std::function<void(SwiftarRunner&)>& run);
 };
 
 class vardoApp : public plat::fw::Application {
@@ -139,6 +154,10 @@ class vardoApp : public plat::fw::Application {
   // The loaded pair as the frame asks it (nullptr while none is loaded).
   PhoneLink* GetPhoneLink() { return phone_link_; }
   void SetPhoneLink(PhoneLink* link) { phone_link_ = link; }
+  // Loads the number-programming module (nullptr when the station has no binding for it).
+  using SwiftarFactory = std::function<std::unique_ptr<SwiftarRunner>()>;
+  void SetSwiftarFactory(SwiftarFactory factory) { swiftar_factory_ = std::move(factory); }
+  std::unique_ptr<SwiftarRunner> LoadSwiftar() { return swiftar_factory_ ? swiftar_factory_() : nullptr; }
   // What the station's dialogs ask of the application.
   DialogHost& GetDialogHost();
   // The next menu command opens help for that command instead (F1 in a menu).
@@ -196,6 +215,7 @@ class vardoApp : public plat::fw::Application {
   std::string found_phone_type_;
   std::unique_ptr<C_GpibModule> gpib_;
   PhoneLink* phone_link_ = nullptr;
+  SwiftarFactory swiftar_factory_;
   std::unique_ptr<DialogHost> dialog_host_;
 };
 

@@ -4,6 +4,8 @@
 // while a pair is loaded.
 #pragma once
 
+#include <plat/types.h>
+
 #include <string>
 
 class PhoneLink {
@@ -18,4 +20,6 @@ class PhoneLink {
   virtual bool PhoneChanged(const char* psn) = 0;
   // READFAULTLOGDATA into the 94-byte phone record: 0 read, 1 no data, other failures.
   virtual int ReadFaultLogData(char* record) = 0;
+  // The functionality library's module (for the number-programming module).
+  virtual HINSTANCE GetFnModule() { return nullptr; }
 };
