@@ -23,6 +23,11 @@ std::string text_of(HWND control, int at_most) {
   return buffer.data();
 }
 
+// Whether the validation lists name any operator.
+bool has_operators(const C_ValidatorFile* validator) {
+  return validator && validator->Head(C_ValidatorFile::OPERATOR_ID);
+}
+
 }  // namespace
 
 // ---- Operator check ----
@@ -73,7 +78,7 @@ void C_DlgLogin::SetupWindow() {
   if (version.GetProductVersion(product_version)) {
     title_.SetText(LoginTitle(text_of(title_.GetHandle(), 39), product_version, GetBuildDate()));
   }
-  if (!validator_ || !validator_->Head(C_ValidatorFile::OPERATOR_ID)) {
+  if (!has_operators(validator_)) {
     operator_.Enable(false);
     EnableWindow(GetDlgItem(IDOK), FALSE);
   }
@@ -190,8 +195,7 @@ void C_DlgOptions::SetupWindow() {
   VTDialog::SetupWindow();
   SendMessage(operator_.GetHandle(), EM_LIMITTEXT, 3, 0);
   SendMessage(period_.GetHandle(), EM_LIMITTEXT, 4, 0);
-  const bool have_operators = validator_ && validator_->Head(C_ValidatorFile::OPERATOR_ID);
-  if (have_operators) {
+  if (has_operators(validator_)) {
     operator_.SetText(host_.GetLoginId());
   } else {
     operator_.Enable(false);
@@ -230,7 +234,7 @@ void C_DlgOptions::CmOk() {
 
   // 2. The operator.
   bool operator_ok = true;
-  if (validator_ && validator_->Head(C_ValidatorFile::OPERATOR_ID)) {
+  if (has_operators(validator_)) {
     const std::string typed = text_of(operator_.GetHandle(), 3);
     if (typed != host_.GetLoginId() && !CheckOperatorId(host_, operator_.GetHandle(), validator_)) {
       operator_.SetFocus();
