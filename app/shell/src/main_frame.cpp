@@ -269,7 +269,7 @@ void MainFrame::FaultLogLast() {
   const FaultLogEnv env = app_.GetFaultLogEnv();
   C_FaultLogger log(GetHandle(), env, data);
   std::string psn;
-  if (!last_psn_[0] || !log.GetLastPartialPsn(psn) || trimmed(psn.c_str()) != last_psn_) return;
+  if (!log.GetLastPartialPsn(psn) || trimmed(psn.c_str()) != last_psn_) return;
   if (!log.FindPartialEntry(last_psn_, *log.GetRecord())) return;
   if (AskCompleteLast() == 1) RepairEntry(log);
 }
