@@ -66,8 +66,10 @@ vardoApp::vardoApp(bool start_flag) : plat::fw::Application("WinVardo", plat::mo
   DebugTrace("The Application Constructor\n");
   common_.show_error = [](const char* text, const char* caption) { MessageBox(nullptr, text, caption, MB_OK); };
   Table().OnCommand(kCmPhoneScan, [this] { CmPhoneScan(); });
+  RegisterPhoneCommands();
+  RegisterMenuCommands();
   common_.before_replace = [this] {
-    if (!phone_loaded_ && frame_ && frame_->GetHandle()) {
+    if (!phone_ && frame_ && frame_->GetHandle()) {
       DebugTrace(" Unload menu");
       frame_->AssignMenu(CreateMenu());
     }
@@ -76,12 +78,14 @@ vardoApp::vardoApp(bool start_flag) : plat::fw::Application("WinVardo", plat::mo
 
 vardoApp::~vardoApp() {
   DebugTrace("Application Destructor\n");
+  CmPhoneUnload();
   if (frame_ && frame_->GetHandle()) KillTimer(frame_->GetHandle(), kTimerId);
   SetMainWindow(nullptr);
   // The menu of the resource module goes before the module itself.
   if (frame_ && frame_->GetHandle()) frame_->AssignMenu(nullptr);
   common_.module.reset();
   gpib_.reset();
+  version_query_.reset();
   login_.reset();
   validator_.reset();
   SetStationConfiguration(nullptr);
@@ -131,11 +135,6 @@ FaultLogEnv vardoApp::GetFaultLogEnv() {
   return env;
 }
 
-void vardoApp::SetStatusText(const char* text) {
-  if (!frame_ || !frame_->GetStatusBar()) return;
-  frame_->SetStatusText(0, text ? text : status_text_);
-}
-
 void vardoApp::LoadGpibInterface() {
   DebugTrace("Loading the GPIB module\n");
   gpib_.reset();
@@ -143,6 +142,52 @@ void vardoApp::LoadGpibInterface() {
   if (gpib_->IsLoaded()) return;
   gpib_ = std::make_unique<C_GpibModule>("EN");
   if (!gpib_->IsLoaded()) DebugTrace(" FAILED\n");
+}
+
+bool vardoApp::IsGpibLoaded() const { return gpib_ && gpib_->IsLoaded(); }
+
+namespace {
+
+// The loaded pair as the frame asks it: the version query on the bus and
+// the functionality library's entries.
+class PairLink : public PhoneLink {
+ public:
+  explicit PairLink(vardoApp& app) : app_(app) {}
+  std::string GetPhoneType() override {
+    C_PhoneInterface* pair = app_.GetPhoneInterface();
+    return pair ? pair->GetPhoneType() : "";
+  }
+  bool QueryPhoneType(std::string& type) override {
+    C_PhoneVersionQuery* query = app_.GetVersionQuery();
+    if (!query || query->Query(app_.GetPhoneInterface()) != 0) return false;
+    type = query->GetPhoneType();
+    return true;
+  }
+  bool PhoneChanged(const char* psn) override {
+    C_PhoneInterface* pair = app_.GetPhoneInterface();
+    return pair && pair->Procs().PHONECHANGED && pair->Procs().PHONECHANGED(psn) != 0;
+  }
+  int ReadFaultLogData(char* record) override {
+    C_PhoneInterface* pair = app_.GetPhoneInterface();
+    if (!pair || !pair->Procs().READFAULTLOGDATA) return -1;
+    return pair->Procs().READFAULTLOGDATA(reinterpret_cast<FAULT_LOG_PHONE_DATA*>(record));
+  }
+  HINSTANCE GetFnModule() override {
+    C_PhoneInterface* pair = app_.GetPhoneInterface();
+    return pair ? pair->GetFNModule() : nullptr;
+  }
+
+ private:
+  vardoApp& app_;
+};
+
+}  // namespace
+
+PhoneLink* vardoApp::GetPhoneLink() {
+  if (phone_link_) return phone_link_;
+  if (!phone_) return nullptr;
+  if (!pair_link_) pair_link_ = std::make_unique<PairLink>(*this);
+  return pair_link_.get();
 }
 
 void vardoApp::ApplyLogin() {
@@ -178,7 +223,9 @@ void vardoApp::InitMainWindow() {
   if (settings_->IsSimulation()) {
     rescan_state_ = false;
     simulation_ = true;
+    lstrcpy(found_type_, "SIMULATION");
   }
+  version_query_ = std::make_unique<C_PhoneVersionQuery>();
 
   // The classes, and the client's brush with them, live as long as the process.
   static const HBRUSH ui_background = CreateSolidBrush(kUiBackground);
@@ -203,18 +250,11 @@ void vardoApp::InitMainWindow() {
   frame_->AddStatusBar({50}, {10}, 10);
   frame_->SetStatusText(1, "No User");
   LoadString(common_.Get(), kStringStatusReady, status_text_, sizeof status_text_);
-  SetStatusText(nullptr);
+  SetStatusText(status_text_);
   CmUpdateMenu();
   SetMainWindow(frame_.get());
   SetTimer(frame_->GetHandle(), kTimerId, kTimerMs, nullptr);
   frame_->SetStatusText(0, "");
-}
-
-void vardoApp::CmUpdateMenu() {
-  DebugTrace("CmUpdateMenu\n");
-  if (!frame_ || phone_loaded_) return;
-  frame_->AssignMenu(LoadMenu(common_.Get(), MAKEINTRESOURCE(kAppMenu)));
-  DrawMenuBar(frame_->GetHandle());
 }
 
 bool vardoApp::EvTimer() {
@@ -233,7 +273,7 @@ bool vardoApp::EvTimer() {
         !configuration_->IsManualEntry()) {
       DebugTrace("FL EvTimer()");
       fault_log_countdown_ = kFaultLogPeriod;
-      if (phone_loaded_) frame_->PollFaultLog();
+      if (phone_) frame_->PollFaultLog();
     }
   }
   return IsIconic(frame_->GetHandle());
@@ -280,11 +320,3 @@ bool vardoApp::ProcessAppMessage(MSG& msg) {
   if (id >= 0xEF00 && id <= 0xEFFE) return scan_and_conditional_load("CM_APP_RANGE_SCAN_AND_COND_LOAD\n");
   return false;
 }
-
-void vardoApp::CmPhoneScan() { DebugTrace("vardoApp::CmPhoneScan()\n"); }
-
-bool vardoApp::PostScanResult() { return false; }
-
-void vardoApp::CmHelpGeneral() { DebugTrace("CmHelpGeneral\n"); }
-
-void vardoApp::CmHelpSwiftar() { DebugTrace("CmHelpSwiftar\n"); }

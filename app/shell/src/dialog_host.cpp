@@ -30,13 +30,17 @@ class AppDialogHost : public DialogHost {
   void SetRescanOn(bool on) override { app_.SetRescanState(on); }
   int GetRescanPeriod() override { return app_.GetRescanPeriod(); }
   int SetScanTimerValue(int seconds) override { return app_.SetScanTimerValue(seconds); }
-  void SetFoundPhoneType(const std::string& type) override { app_.SetFoundPhoneType(type); }
+  void SetFoundPhoneType(const std::string& type) override { app_.SetNewPhoneType(type.c_str()); }
   void SetForced(bool forced) override { app_.SetForced(forced); }
   bool IsPhoneLoaded() override { return app_.IsPhoneLoaded(); }
-  HINSTANCE GetUiModule() override { return nullptr; }
-  HINSTANCE GetFnModule() override { return nullptr; }
-  const char* GetUiDescription() override { return ""; }
-  const char* GetFnDescription() override { return ""; }
+  HINSTANCE GetUiModule() override {
+    return app_.GetPhoneInterface() ? app_.GetPhoneInterface()->GetUIModule() : nullptr;
+  }
+  HINSTANCE GetFnModule() override {
+    return app_.GetPhoneInterface() ? app_.GetPhoneInterface()->GetFNModule() : nullptr;
+  }
+  const char* GetUiDescription() override { return app_.GetUIDescription(); }
+  const char* GetFnDescription() override { return app_.GetFNDescription(); }
   C_GpibModule* GetGpibModule() override { return app_.GetGpibModule(); }
 
  private:

@@ -30,12 +30,6 @@ constexpr UINT kCmConfigLabelBlank = 0xE053;
 constexpr UINT kCmConfigLabelPrinter = 0xE054;
 constexpr UINT kCmConfigBuses = 0xE056;
 constexpr UINT kCmFaultLogEntry = 0xE300;
-constexpr UINT kCmPhoneClose = 0xE011;
-constexpr UINT kCmSwiftar = 0xE050;
-constexpr UINT kCmConfigSwiftar = 0xE051;
-constexpr UINT kCmSwiftarPhone = 0xEE00;
-constexpr UINT kStringSwiftar = 93;
-constexpr UINT kStringSwiftarConfig = 94;
 
 constexpr UINT kStringTitle = 17;
 constexpr UINT kStringCompleteLast = 29;
@@ -77,6 +71,7 @@ MainFrame::MainFrame(vardoApp& app, const char* title, HWND client, bool login_a
     return DefaultProcessing();
   });
   SetupCommands();
+  RegisterNumberProgramming();
   SetupWindow();
 }
 
@@ -135,12 +130,6 @@ void MainFrame::SetupCommands() {
   OnCommand(kCmFaultLogActivate, [this] { CmFaultLogActivate(); });
   OnCommand(kCmFaultLogEntry, [this] { CmFaultLogEntry(); });
   OnCommand(kCmExit, [this] { PostMessage(GetHandle(), WM_CLOSE, 0, 0); });
-  OnCommand(kCmSwiftar, [this] { CmSwiftar(); });
-  OnCommand(kCmSwiftarPhone, [this] { CmSwiftarPhone(); });
-  OnCommand(kCmConfigSwiftar, [this] {
-    DebugTrace("MainFrame::CM_CONFIG_SWIFTAR\n");
-    CmConfigSwiftar();
-  });
 
   // F1 held in a menu: the highlighted command becomes a help request.
   OnMessage(WM_ENTERIDLE, [this](WPARAM source, LPARAM) {
@@ -151,9 +140,12 @@ void MainFrame::SetupCommands() {
     }
     return DefaultProcessing();
   });
+  // The library sees the popup first, then the application enables the
+  // station's items of it.
   OnMessage(WM_INITMENUPOPUP, [this](WPARAM popup, LPARAM index) {
     if (HWND client = GetClientWindow()) SendMessage(client, WM_INITMENUPOPUP, popup, MAKELONG(LOWORD(index), 0));
-    return DefaultProcessing();
+    app_.UpdateMenuState(reinterpret_cast<HMENU>(popup));
+    return LRESULT(0);
   });
 }
 
@@ -336,58 +328,6 @@ void MainFrame::CmFaultLogActivate() {
   PostMessage(GetHandle(), WM_COMMAND, kCmPhoneScan, 0);
   plat::win::pump_waiting();
   PostMessage(GetHandle(), WM_COMMAND, kCmFaultLogEntry, 0);
-}
-
-// ---- Number programming ----
-
-void MainFrame::RunSwiftar(UINT status, const std::function<void(SwiftarRunner&)>& run) {
-  LoadStatusString(status);
-  app_.SetStatusText(status_);
-  hourglass();
-  std::unique_ptr<SwiftarRunner> module = app_.LoadSwiftar();
-  if (module && module->Bind()) {
-    swiftar_ = module.get();
-    arrow();
-    run(*module);
-    hourglass();
-  }
-  swiftar_ = nullptr;
-  module.reset();
-  app_.SetStatusText(nullptr);
-  arrow();
-}
-
-void MainFrame::CmSwiftar() {
-  DebugTrace("SWIFTAR");
-  if (app_.IsPhoneLoaded() && !swiftar_reposted_) {
-    // Without the phone: close it first, then come back.
-    swiftar_reposted_ = true;
-    PostMessage(GetHandle(), WM_COMMAND, kCmPhoneClose, 0);
-    PostMessage(GetHandle(), WM_COMMAND, kCmSwiftar, 0);
-    return;
-  }
-  swiftar_reposted_ = false;
-  DebugTrace("No Phone");
-  RunSwiftar(kStringSwiftar, [this](SwiftarRunner& m) { m.RunWithoutPhone(GetHandle(), app_.GetLanguageCode()); });
-}
-
-void MainFrame::CmSwiftarPhone() {
-  DebugTrace("SWIFTAR Phone");
-  if (!app_.IsPhoneLoaded()) return;
-  PhoneLink* link = app_.GetPhoneLink();
-  HINSTANCE functionality = link ? link->GetFnModule() : nullptr;
-  RunSwiftar(kStringSwiftar, [&](SwiftarRunner& m) {
-    m.RunWithPhone(GetHandle(), app_.GetLanguageCode(), app_.GetCommonModule(), functionality);
-  });
-}
-
-void MainFrame::CmConfigSwiftar() {
-  RunSwiftar(kStringSwiftarConfig,
-             [this](SwiftarRunner& m) { m.Configure(GetHandle(), app_.GetLanguageCode(), app_.GetCommonModule()); });
-}
-
-void MainFrame::SetSwiftarPhoneType(const char* phone_type) {
-  if (swiftar_) swiftar_->SetPhoneType(phone_type);
 }
 
 LRESULT MainFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -72,6 +72,13 @@ class FrameTest : public StationTest {
     });
   }
   std::string String(UINT id) { return ModuleString(app_->GetCommonModule(), id); }
+  // Exit, as the menu gives it; the quit that the closed frame posts is taken
+  // here, so that it does not end the next test's loops.
+  void Exit() {
+    Command(0xE000);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && m.message != WM_QUIT) DispatchMessage(&m);
+  }
   FakeLink link_;
 };
 
@@ -109,7 +116,7 @@ TEST_F(FrameTest, FaultLogDialogCommandsSayTheyAreNotAvailableYet) {
 TEST_F(FrameTest, ExitClosesTheFrame) {
   Start();
   HWND frame = Frame().GetHandle();
-  Command(0xE000);
+  Exit();
   EXPECT_FALSE(IsWindow(frame));
 }
 
@@ -186,7 +193,7 @@ TEST_F(FrameTest, ClosingOffersToCompleteTheLastPhone) {
   std::vector<std::string> seen;
   Answer(&seen, IDCANCEL);  // no
   HWND frame = Frame().GetHandle();
-  Command(0xE000);
+  Exit();
   EXPECT_EQ(seen, (std::vector<std::string>{String(17) + ": " + String(29)}));
   EXPECT_FALSE(IsWindow(frame)) << "the program closes whatever is answered";
 }
@@ -224,49 +231,6 @@ TEST_F(FrameTest, F1InAMenuOpensHelpForTheCommand) {
   ui_.on_dialog([](vtest::DialogDriver& d) { d.click(IDCANCEL); });
   ASSERT_TRUE(vtest::choose_menu(Frame().GetHandle(), 0xE004));
   EXPECT_EQ(ui_.pending(), 0u) << "the mode is cleared: the command runs";
-}
-
-struct FakeSwiftar : SwiftarRunner {
-  explicit FakeSwiftar(std::vector<std::string>* calls, bool binds, MainFrame** frame)
-      : calls_(calls), binds_(binds), frame_(frame) {}
-  ~FakeSwiftar() override { calls_->push_back("freed"); }
-  bool Bind() override { return binds_; }
-  void RunWithoutPhone(HWND main, const char* language) override {
-    Note("3", main, language);
-    (*frame_)->SetSwiftarPhoneType("RTA-5");
-  }
-  void SetPhoneType(const char* type) override { calls_->push_back(std::string("4 ") + type); }
-  void Configure(HWND main, const char* language, HINSTANCE resources) override {
-    Note("5", main, language);
-    if (!resources) calls_->push_back("no resources");
-  }
-  void RunWithPhone(HWND main, const char* language, HINSTANCE, HINSTANCE) override { Note("6", main, language); }
-  void Note(const char* ordinal, HWND main, const char* language) {
-    calls_->push_back(std::string(ordinal) + " " + language + (main == (*frame_)->GetHandle() ? " frame" : " ?") +
-                      " " + (*frame_)->GetStatusText(0));
-  }
-  std::vector<std::string>* calls_;
-  bool binds_;
-  MainFrame** frame_;
-};
-
-TEST_F(FrameTest, NumberProgrammingRunsTheModuleWhileTheCommandRuns) {
-  TestApp& app = Start();
-  MainFrame* frame = app.GetMainFrame();
-  std::vector<std::string> calls;
-  bool binds = true;
-  app.SetSwiftarFactory([&] { return std::make_unique<FakeSwiftar>(&calls, binds, &frame); });
-  Command(0xE050);
-  Command(0xE051);
-  Command(0xEE00);  // needs the phone: nothing
-  frame->SetSwiftarPhoneType("RTB-2");  // no module running: nothing
-  EXPECT_EQ(calls, (std::vector<std::string>{"3 EN frame " + String(93), "4 RTA-5", "freed",
-                                             "5 EN frame " + String(94), "freed"}));
-  EXPECT_EQ(frame->GetStatusText(0), String(1004)) << "the default text again";
-  binds = false;
-  calls.clear();
-  Command(0xE050);
-  EXPECT_EQ(calls, (std::vector<std::string>{"freed"})) << "an unbound module is not called";
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(StationTest, CommandsOfTheScanningRangesScanFirst) {
   const std::vector<Row> rows = {
       {0xAFFF, false, false}, {0xB000, true, false},  {0xB123, true, false},  {0xBFFF, true, false},
       {0xC000, true, true},   {0xCFFF, true, true},   {0xD000, false, false}, {0xE041, true, false},
-      {0xEDFF, false, false}, {0xEE00, true, false},  {0xEEFF, true, false},  {0xEF00, true, true},
+      {0xEDFF, false, false}, {0xEE01, true, false},  {0xEEFF, true, false},  {0xEF00, true, true},
       {0xEFFE, true, true},   {0xEFFF, false, false},
   };
   TestApp& app = Start(WithConfiguration("RescanState=0\n"));

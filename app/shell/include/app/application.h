@@ -5,11 +5,12 @@
 
 #include <app/configuration.h>
 #include <app/language.h>
+#include <app/phone_interface.h>
 #include <app/settings.h>
+#include <app/version_query.h>
 #include <app/validator.h>
 
 #include <app/phone_link.h>
-#include <app/swiftar_runner.h>
 #include <dialogs/host.h>
 #include <faultlog/env.h>
 #include <plat/fw.h>
@@ -57,6 +58,7 @@ class C_LoginRecord {
 
 class vardoApp;
 class C_FaultLogger;
+class C_SwiftarModule;
 
 // The station's main window: a frame with a status bar whose client is the
 // window "UIWindow" that the family's user-interface library draws into.
@@ -85,12 +87,13 @@ class MainFrame : public plat::fw::DecoratedFrame {
   static void ClearPhoneData(char* data);
   void CmFaultLogEntry();
   void CmFaultLogActivate();
-  // Number programming.
+  // Number programming: without the phone (0xE050, F8), with it (0xEE00),
+  // its configuration (0xE051). While one runs, a scan hands the module the
+  // phone type through SetSwiftarPhoneType; otherwise that does nothing.
   void CmSwiftar();
   void CmSwiftarPhone();
   void CmConfigSwiftar();
-  // Passes a scanned phone type to a running number-programming module.
-  void SetSwiftarPhoneType(const char* phone_type);
+  void SetSwiftarPhoneType(const char* type);
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -110,13 +113,11 @@ class MainFrame : public plat::fw::DecoratedFrame {
   bool login_at_start_;
   char last_psn_[9] = {};
   char status_[50] = {};
-  SwiftarRunner* swiftar_ = nullptr;
-  // F8 reposted after closing the phone: the next F8 runs even when the
-  // pair stayed loaded (a simulated station keeps it).
-  bool swiftar_reposted_ = false;
 
  private:
-  void RunSwiftar(UINT status, const std::function<void(SwiftarRunner&)>& run);
+  void RegisterNumberProgramming();
+  void RunSwiftar(UINT status_id, const std::function<void(C_SwiftarModule&)>& call);
+  C_SwiftarModule* swiftar_ = nullptr;
 };
 
 class vardoApp : public plat::fw::Application {
@@ -146,18 +147,11 @@ class vardoApp : public plat::fw::Application {
   // The user name into the status bar, the operator id into the configuration.
   void ApplyLogin();
   void SetRescanState(bool on) { rescan_state_ = on; }
-  void SetFoundPhoneType(const std::string& type) { found_phone_type_ = type; }
-  const std::string& GetFoundPhoneType() const { return found_phone_type_; }
-  void SetForced(bool on) { forced_ = on; }
-  bool IsForced() const { return forced_; }
   C_GpibModule* GetGpibModule() { return gpib_.get(); }
   // The loaded pair as the frame asks it (nullptr while none is loaded).
-  PhoneLink* GetPhoneLink() { return phone_link_; }
+  PhoneLink* GetPhoneLink();
+  // Tests put a stand-in of the loaded pair in its place (nullptr: the pair).
   void SetPhoneLink(PhoneLink* link) { phone_link_ = link; }
-  // Loads the number-programming module (nullptr when the station has no binding for it).
-  using SwiftarFactory = std::function<std::unique_ptr<SwiftarRunner>()>;
-  void SetSwiftarFactory(SwiftarFactory factory) { swiftar_factory_ = std::move(factory); }
-  std::unique_ptr<SwiftarRunner> LoadSwiftar() { return swiftar_factory_ ? swiftar_factory_() : nullptr; }
   // What the station's dialogs ask of the application.
   DialogHost& GetDialogHost();
   // The next menu command opens help for that command instead (F1 in a menu).
@@ -168,28 +162,67 @@ class vardoApp : public plat::fw::Application {
   // configuration and the login, the resource module's strings, message
   // boxes and the trace.
   FaultLogEnv GetFaultLogEnv();
-  // Shows a status text (nullptr: the default one).
+  // Shows a status text (nullptr: the default one) and repaints at once.
   void SetStatusText(const char* text);
+  const char* GetStatusText() const { return status_text_; }
+  const char* GetDefaultStatusText() const { return default_status_text_; }
 
   bool IsRescanOn() const { return rescan_state_; }
   WORD GetRescanPeriod() const { return rescan_period_; }
   WORD GetScanCountdown() const { return scan_countdown_; }
   WORD GetFaultLogCountdown() const { return fault_log_countdown_; }
   bool IsSimulation() const { return simulation_; }
-  bool IsPhoneLoaded() const { return phone_loaded_; }
+  bool IsPhoneLoaded() const { return phone_ != nullptr; }
 
-  // Commands of the application's table.
+  // The phone: the library pair loaded (nullptr: none), the type it was
+  // loaded for and the type the last scan found ("NONE": no phone).
+  C_PhoneInterface* GetPhoneInterface() const { return phone_.get(); }
+  const char* GetLoadedType() const { return loaded_type_; }
+  const char* GetFoundType() const { return found_type_; }
+  const char* GetUIDescription() const { return ui_description_; }
+  const char* GetFNDescription() const { return fn_description_; }
+  C_PhoneVersionQuery* GetVersionQuery() const { return version_query_.get(); }
+  // The force-load dialog chose the product by hand: no automatic scan
+  // exchanges the pair until the phone is closed.
+  bool IsForced() const { return forced_; }
+  void SetForced(bool on) { forced_ = on; }
+
+  // Commands of the application's table: the phone.
   virtual void CmPhoneScan();
+  void CmPhoneTypeChanged();
+  void CmPhoneOpen();
+  void CmPhoneClose();
+  void CmPhoneNew();
+  void CmPhoneLoad();
+  void CmPhoneUnload();
+  void CmSwiftarScan();
+  void CmPhoneKTXScan();
+  // 1 when the pair of the found type is another one than the loaded pair.
+  int LoadRequired(const char* loaded_type, const char* found_type);
+  bool SetNewPhoneType(const char* type);
   // After a scan started by a command of the scanning ranges: true when the
   // command is to be dropped (the phone type changed and the pair is being
   // exchanged).
   virtual bool PostScanResult();
-  virtual void CmHelpGeneral();
-  virtual void CmHelpSwiftar();
+
+  // Menus, status bar, cursor, language and help.
   void CmUpdateMenu();
+  void CmChangeLanguage();
+  void CmStatusChanged();
+  void SetCursorFromLibrary();
+  // Enables the station's items of a popup menu as it opens.
+  void UpdateMenuState(HMENU popup);
+  void CmHelpIndex();
+  virtual void CmHelpGeneral();
+  void CmHelpAbout();
+  void CmHelpHowTo();
+  virtual void CmHelpSwiftar();
+  // The help file for the current help context.
+  std::string CmHelpFileName();
 
  protected:
   void LoadGpibInterface();
+  virtual bool IsGpibLoaded() const;
 
   bool start_flag_;
   CommonModule common_;
@@ -210,13 +243,35 @@ class vardoApp : public plat::fw::Application {
   bool simulation_ = false;
   bool forced_ = false;
   bool conditional_load_ = true;
-  bool phone_loaded_ = false;
   bool help_mode_ = false;
-  std::string found_phone_type_;
   std::unique_ptr<C_GpibModule> gpib_;
   PhoneLink* phone_link_ = nullptr;
-  SwiftarFactory swiftar_factory_;
+  std::unique_ptr<PhoneLink> pair_link_;
   std::unique_ptr<DialogHost> dialog_host_;
+
+  // The phone.
+  std::unique_ptr<C_PhoneVersionQuery> version_query_;
+  std::unique_ptr<C_PhoneInterface> phone_;
+  char loaded_type_[16] = "NONE";
+  char found_type_[16] = "NONE";
+  bool changed_ = false, none_ = false;
+  // A scan, an exchange or a load at work (none runs inside another).
+  bool busy_ = false;
+  char ui_description_[128] = {};
+  char fn_description_[128] = {};
+  char default_status_text_[128] = {};
+  // Whether the outside modules exist, looked for once (-1: not yet).
+  int swiftar_present_ = -1, tagprint_present_ = -1;
+
+ private:
+  void RegisterPhoneCommands();
+  void RegisterMenuCommands();
+  bool HasFrame() const;
+  void ShowStatusNow(UINT string_id);
+  void ReadDescriptions();
+  void LoadPair();
+  void UnloadPair();
+  void Help(const std::string& file, UINT command, DWORD data);
 };
 
 // The program: the switches, one running copy, the application's run, and
