@@ -105,7 +105,7 @@ void vardoAboutDlg::AddLine(const char* file_name) {
 
 void vardoAboutDlg::SetupWindow() {
   VTDialog::SetupWindow();
-  const int stops[2] = {70, 110};
+  const int stops[2] = {100, 136};
   SendMessage(modules_.GetHandle(), LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
   C_VersionInfo program(static_cast<HINSTANCE>(nullptr));
   std::string name, version;

@@ -23,6 +23,11 @@ std::string text_of(HWND control, int at_most) {
   return buffer.data();
 }
 
+// Whether the validation lists name any operator.
+bool has_operators(const C_ValidatorFile* validator) {
+  return validator && validator->Head(C_ValidatorFile::OPERATOR_ID);
+}
+
 }  // namespace
 
 // ---- Operator check ----
@@ -73,7 +78,7 @@ void C_DlgLogin::SetupWindow() {
   if (version.GetProductVersion(product_version)) {
     title_.SetText(LoginTitle(text_of(title_.GetHandle(), 39), product_version, GetBuildDate()));
   }
-  if (!validator_ || !validator_->Head(C_ValidatorFile::OPERATOR_ID)) {
+  if (!has_operators(validator_)) {
     operator_.Enable(false);
     EnableWindow(GetDlgItem(IDOK), FALSE);
   }
@@ -93,22 +98,36 @@ struct DirectoryField {
   int edit;
   int browse;
   const char* browse_trace;
-  const char* (C_Configuration::*get)() const;
-  void (C_Configuration::*set)(const char*);
 };
 
+// In the order they are checked.
 const DirectoryField kDirectories[6] = {
-    {IDC_DIR_IDDATA, IDC_BROWSE_IDDATA, "BrowseId", &C_Configuration::GetIdDataDir, &C_Configuration::SetIdDataDir},
-    {IDC_DIR_LOGS, IDC_BROWSE_LOGS, "BrowseLogs", &C_Configuration::GetLogsDir, &C_Configuration::SetLogsDir},
-    {IDC_DIR_FAULTLOG, IDC_BROWSE_FAULTLOG, "BrowseFL", &C_Configuration::GetFaultLogDir,
-     &C_Configuration::SetFaultLogDir},
-    {IDC_DIR_VALIDATION, IDC_BROWSE_VALIDATION, "BrowseVal", &C_Configuration::GetValidationDir,
-     &C_Configuration::SetValidationDir},
-    {IDC_DIR_IMAGES, IDC_BROWSE_IMAGES, "BrowseFlash", &C_Configuration::GetImagesDir,
-     &C_Configuration::SetImagesDir},
-    {IDC_DIR_FAILED, IDC_BROWSE_FAILED, "BrowseBlow", &C_Configuration::GetFailedDir,
-     &C_Configuration::SetFailedDir},
+    {IDC_DIR_IDDATA, IDC_BROWSE_IDDATA, "BrowseId"},       {IDC_DIR_LOGS, IDC_BROWSE_LOGS, "BrowseLogs"},
+    {IDC_DIR_FAULTLOG, IDC_BROWSE_FAULTLOG, "BrowseFL"},   {IDC_DIR_VALIDATION, IDC_BROWSE_VALIDATION, "BrowseVal"},
+    {IDC_DIR_IMAGES, IDC_BROWSE_IMAGES, "BrowseFlash"},    {IDC_DIR_FAILED, IDC_BROWSE_FAILED, "BrowseBlow"},
 };
+
+const char* directory_of(const C_Configuration& c, int i) {
+  switch (i) {
+    case 0: return c.GetIdDataDir();
+    case 1: return c.GetLogsDir();
+    case 2: return c.GetFaultLogDir();
+    case 3: return c.GetValidationDir();
+    case 4: return c.GetImagesDir();
+    default: return c.GetFailedDir();
+  }
+}
+
+void set_directory(C_Configuration& c, int i, const char* dir) {
+  switch (i) {
+    case 0: c.SetIdDataDir(dir); break;
+    case 1: c.SetLogsDir(dir); break;
+    case 2: c.SetFaultLogDir(dir); break;
+    case 3: c.SetValidationDir(dir); break;
+    case 4: c.SetImagesDir(dir); break;
+    default: c.SetFailedDir(dir); break;
+  }
+}
 
 }  // namespace
 
@@ -130,7 +149,7 @@ void C_DlgDirectories::SetupWindow() {
   C_Configuration* configuration = StationConfiguration();
   for (int i = 0; i < 6; ++i) {
     SendMessage(edits_[i].GetHandle(), EM_LIMITTEXT, 80, 0);
-    if (configuration) edits_[i].SetText((configuration->*kDirectories[i].get)());
+    if (configuration) edits_[i].SetText(directory_of(*configuration, i));
   }
 }
 
@@ -164,7 +183,7 @@ void C_DlgDirectories::CmOk() {
   if (configuration) {
     // Every user of these texts takes them as prefixes of file names, so the
     // configuration keeps each with exactly one trailing backslash.
-    for (int i = 0; i < 6; ++i) (configuration->*kDirectories[i].set)(checked[i].c_str());
+    for (int i = 0; i < 6; ++i) set_directory(*configuration, i, checked[i].c_str());
     configuration->WriteDirectoriesGroup();
   }
   CloseDialog(IDOK);
@@ -190,8 +209,7 @@ void C_DlgOptions::SetupWindow() {
   VTDialog::SetupWindow();
   SendMessage(operator_.GetHandle(), EM_LIMITTEXT, 3, 0);
   SendMessage(period_.GetHandle(), EM_LIMITTEXT, 4, 0);
-  const bool have_operators = validator_ && validator_->Head(C_ValidatorFile::OPERATOR_ID);
-  if (have_operators) {
+  if (has_operators(validator_)) {
     operator_.SetText(host_.GetLoginId());
   } else {
     operator_.Enable(false);
@@ -230,7 +248,7 @@ void C_DlgOptions::CmOk() {
 
   // 2. The operator.
   bool operator_ok = true;
-  if (validator_ && validator_->Head(C_ValidatorFile::OPERATOR_ID)) {
+  if (has_operators(validator_)) {
     const std::string typed = text_of(operator_.GetHandle(), 3);
     if (typed != host_.GetLoginId() && !CheckOperatorId(host_, operator_.GetHandle(), validator_)) {
       operator_.SetFocus();
