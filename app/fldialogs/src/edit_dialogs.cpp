@@ -142,9 +142,10 @@ std::string C_DlgFaultLogEditList::ItemFor(const CFaultLogEntry& record) const {
     std::snprintf(shown, sizeof shown, "%s", decimal);
   std::string item = shown;
   item.resize(12, ' ');
+  // Without their padding the columns stay under their tab stops.
   for (int f : {38, 34, 6, 46, 55, 4, 1}) {
     item += '\t';
-    item += record.GetField(static_cast<BYTE>(f));
+    item += TrimRight(record.GetField(static_cast<BYTE>(f)));
   }
   return item;
 }
