@@ -211,10 +211,10 @@ void C_DlgFaultLogService::RecordToControls(CFaultLogEntry& record, bool macro_o
       checks_.at(b.control)->SetYesNo(field);
     } else if (b.control == IDC_FL_COUNTRY) {
       field39_ = field;
-      SetItemText(GetHandle(), b.control, field39_.size() >= 2 ? field39_.substr(field39_.size() - 2) : field39_);
+      ShowComboText(GetDlgItem(b.control), field39_.size() >= 2 ? field39_.substr(field39_.size() - 2) : field39_);
     } else if (b.kind == kFieldEdit) {
       const std::string text = TrimRight(field);
-      SetItemText(GetHandle(), b.control, text.empty() ? " " : text);
+      ShowComboText(GetDlgItem(b.control), text.empty() ? " " : text);
     } else if (b.field > 0 || all_fields_text) {
       SetItemText(GetHandle(), b.control, TrimRight(field));
     }
@@ -594,9 +594,9 @@ void C_DlgFaultLogRepair::SwitchFaultGroup() {
   const int selected = static_cast<int>(SendDlgItemMessage(IDC_FL_GROUP, CB_GETCURSEL));
   shown_group_ = selected >= 0 && selected < 3 ? selected : 0;
   const Group& g = groups_[shown_group_];
-  if (IsWindowEnabled(GetDlgItem(IDC_FL_MODULE))) SetItemText(GetHandle(), IDC_FL_MODULE, g.module);
-  SetItemText(GetHandle(), IDC_FL_SYMPTOM, g.symptom);
-  SetItemText(GetHandle(), IDC_FL_FAULT, g.fault);
+  if (IsWindowEnabled(GetDlgItem(IDC_FL_MODULE))) ShowComboText(GetDlgItem(IDC_FL_MODULE), g.module);
+  ShowComboText(GetDlgItem(IDC_FL_SYMPTOM), g.symptom);
+  ShowComboText(GetDlgItem(IDC_FL_FAULT), g.fault);
   for (int r = 0; r < 4; ++r) {
     SetItemText(GetHandle(), IDC_FL_ROW_CODE + r, g.rows[r].code);
     SetItemText(GetHandle(), IDC_FL_ROW_POS + r, g.rows[r].position);

@@ -12,7 +12,8 @@ std::vector<BlankStr> ReadBlanks(LabelINI& ini) {
   const int n = ini.ReadNumberBlanks();
   if (n <= 0) return out;
   for (const std::string& name : ini.ListBlankSections(n)) {
-    BlankStr b{name};
+    BlankStr b;
+    b.name = name;
     ini.ReadBlankOffsets(name, b.x, b.y);
     out.push_back(b);
   }
@@ -159,7 +160,8 @@ void C_DlgConfigLabelPrinters::FillPrinterList() {
   SendDlgItemMessage(IDC_LP_LIST, LB_RESETCONTENT);
   printers_.clear();
   for (const std::string& name : ini_.ListPrinters()) {
-    PrintStr p{name};
+    PrintStr p;
+    p.printer = name;
     ini_.ReadPrinterSettings(name, p.blank, p.multiply);
     if (p.blank.empty()) p.blank = none_;
     printers_.push_back(p);

@@ -58,6 +58,22 @@ void FillCodeList(HWND combo, const ValidationCode* head, const std::string& fir
   }
 }
 
+void ShowComboText(HWND combo, const std::string& text) {
+  const int n = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    const LRESULT len = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (len < 0) continue;
+    std::string item(static_cast<std::size_t>(len) + 1, '\0');
+    SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+    item.resize(static_cast<std::size_t>(len));
+    if (item == text || item.rfind(text + " ", 0) == 0) {
+      SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return;
+    }
+  }
+  SetWindowText(combo, text.c_str());
+}
+
 std::string CodeOf(const std::string& item) {
   std::string code = item.substr(0, item.find(' '));
   return code.empty() ? std::string(" ") : code;

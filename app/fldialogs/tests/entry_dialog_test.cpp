@@ -237,7 +237,7 @@ TEST_F(EntryTest, CompletingTakesTheConfiguration) {
   CFaultLogEntry record = Automatic();
   C_FaultLogger logger(nullptr, services_.env, nullptr);
   C_DlgFaultLogService dlg(nullptr, services_, &logger, &record, true);
-  Run(dlg, [&](vtest::DialogDriver& d) { d.click(IDCANCEL); });
+  EXPECT_EQ(Run(dlg, [&](vtest::DialogDriver& d) { d.click(IDOK); }), IDOK);
   EXPECT_EQ(F(record, 39), "GB123456FI");
   EXPECT_EQ(F(record, 35), "001");
   EXPECT_EQ(F(record, 53), "CR");

@@ -60,6 +60,9 @@ std::string TrimRight(std::string text);
 // A combo box's list from a validation list: code + " " + description for
 // each node, after an optional first item.
 void FillCodeList(HWND combo, const ValidationCode* head, const std::string& first);
+// Shows a code in a combo box: selects the item that is the code or begins
+// with the code and a blank, else sets the text.
+void ShowComboText(HWND combo, const std::string& text);
 // The text up to its first blank; a single blank when nothing is left.
 std::string CodeOf(const std::string& item);
 
