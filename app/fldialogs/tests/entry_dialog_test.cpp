@@ -1,6 +1,7 @@
 #include "fl_fixture.h"
 
 #include <fldialogs/entry_dialogs.h>
+#include <fldialogs/fault_macro.h>
 #include <fldialogs/fl_ids.h>
 
 using fl::C_DlgFaultLogRepair;
@@ -365,6 +366,42 @@ TEST_F(RepairTest, CodePicturesCheckedAtOk) {
   });
   ASSERT_EQ(driver_.boxes().size(), 1u);
   EXPECT_EQ(driver_.boxes()[0].text, S(87));
+}
+
+TEST_F(RepairTest, MacroChangesOnlyItsControls) {
+  // A stored macro of NHE-8: a fault code, a free text, and a field that is
+  // not part of macros.
+  {
+    CFaultLogEntry source = Automatic();
+    source.SetField(10, "F1");
+    source.SetField(33, "from macro");
+    source.SetField(6, "NOTMACRO");
+    fl::C_FaultLogMacro macros(nullptr, &source, "RPUI.FL", ui_.prompts);
+    ui_.inputs.push_back("Board swap");
+    ASSERT_TRUE(macros.StoreMacro(0));
+  }
+  TakeShown();
+  CFaultLogEntry record = Automatic();
+  record.SetField(6, "REF");
+  C_FaultLogger logger(nullptr, services_.env, nullptr);
+  C_DlgFaultLogRepair dlg(nullptr, services_, &logger, &record, false);
+  Run(dlg, [&](vtest::DialogDriver& d) {
+    EXPECT_TRUE(d.enabled(IDC_FL_MACROS));
+    d.type(IDC_FL_TEXT2, "typed");
+    driver_.on_dialog([](vtest::DialogDriver& m) {
+      EXPECT_EQ(m.item_text(IDC_FL_MACRO_LIST, 0), "Board swap");
+      m.choose(IDC_FL_MACRO_LIST, 0);
+      m.click(IDOK);
+    });
+    d.click(IDC_FL_MACROS);
+    EXPECT_EQ(d.text(IDC_FL_TEXT1), "from macro");
+    EXPECT_EQ(d.text(IDC_FL_FIELD6), "REF");
+    EXPECT_EQ(d.text(IDC_FL_TEXT2), "");  // a macro field the macro holds empty
+    d.click(IDCANCEL);
+  });
+  const auto shown = TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].help, 0x8008);  // the use confirmation
 }
 
 }  // namespace
