@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -201,6 +202,7 @@ struct Rep {
   int pc = 0, dev = 0, echo = 0;          // characters before the reply was in
   int pc_after = 0, dev_after = 0;        // and after it (the PC's ACK of the reply)
   double measured = 0;                    // µs, MSG_IO call to return
+  double cpu = 0;                         // µs of processor time the call took
   double start = 0;                       // call to the first PC character's start
   double pc_tx = 0;                       // first PC character's start to the last one's end
   double turnaround = 0;                  // last PC character's end to the device's first
@@ -249,6 +251,12 @@ Rep read_rep(const WireLog& log, std::size_t from, Micros t0, Micros t1, std::si
   return r;
 }
 
+double cpu_us() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
@@ -262,12 +270,31 @@ double median_of(const std::vector<Rep>& reps, F field) {
   return median(v);
 }
 
+// The start of the request among the PC's characters from `from` on: after
+// the PC's ACK of the previous reply, when there is one (a pause between them).
+double request_start(const WireLog& log, std::size_t from, double ch) {
+  const WireChar* prev = nullptr;
+  double start = 0;
+  for (std::size_t i = from; i < log.chars.size(); ++i) {
+    const WireChar& c = log.chars[i];
+    if (!c.from_pc) {
+      if (!c.echo && prev) break;  // the device answers: the request is out
+      continue;
+    }
+    if (!prev || double(c.start) - double(prev->end) > ch / 2) start = double(c.start);
+    prev = &c;
+  }
+  return start;
+}
+
 struct Result {
   const Case* c = nullptr;
   bool ok = false;
   std::string failure;
   std::vector<Rep> reps;
   std::vector<double> back_to_back;  // µs per call, without a quiet line before it
+  std::vector<double> b2b_wait;      // of that, µs until the request's first character
+  int failed = 0, b2b_failed = 0;    // calls without the reply (113 after 1 s)
   double ch = 0;
   double waits = 0;  // the fixed waits of the path, µs
 };
@@ -280,6 +307,28 @@ void settle(Micros quiet_us) {
     const Micros now = plat::clk::peek_us();
     if (!g_log || now >= g_log->last_end() + quiet_us) return;
   }
+}
+
+// One version request, timed; ok when the reply came and names the phone.
+struct Call {
+  bool ok = false;
+  std::size_t from = 0;  // the line log's length at the call
+  Micros t0 = 0, t1 = 0;
+  double cpu = 0;
+};
+
+Call call_once(WORD connection, WORD format) {
+  KTX_MESSAGE request = version_request(format);
+  KTX_MESSAGE reply = expected_reply(format);
+  Call c;
+  c.from = g_log->chars.size();
+  const double cpu0 = cpu_us();
+  c.t0 = plat::clk::peek_us();
+  const WORD r = KTX_MSG_IO(connection, &request, &reply, KTX_MSG_TYPE_DATA_1_CHECK, 1);
+  c.t1 = plat::clk::peek_us();
+  c.cpu = cpu_us() - cpu0;
+  c.ok = r == KTX_OK && reply_names(reply, "BENCH-1");
+  return c;
 }
 
 Result run_case(const Case& cs, const std::string& bin_dir, int warmup, int reps) {
@@ -316,41 +365,37 @@ Result run_case(const Case& cs, const std::string& bin_dir, int warmup, int reps
     KTX_EXIT(conn.connection);
     return res;
   }
-  const Micros quiet = 40000;
+  // Quiet long enough for the drivers' ACKs and back-offs, and over the pseudo-
+  // terminal for the phone's resends of a reply whose ACK it missed (60 ms).
+  const Micros quiet = cs.over_pty ? 150000 : 40000;
   for (int i = 0; i < warmup + reps; ++i) {
     settle(quiet);
-    KTX_MESSAGE request = version_request(cs.format);
-    KTX_MESSAGE reply = expected_reply(cs.format);
-    const std::size_t from = g_log->chars.size();
-    const Micros t0 = plat::clk::peek_us();
-    const WORD r = KTX_MSG_IO(conn.connection, &request, &reply, KTX_MSG_TYPE_DATA_1_CHECK, 1);
-    const Micros t1 = plat::clk::peek_us();
-    if (r != KTX_OK || !reply_names(reply, "BENCH-1")) {
-      char text[64];
-      std::snprintf(text, sizeof text, "repetition %d: KTX_MSG_IO gave %u", i, unsigned(r));
-      res.failure = text;
-      KTX_EXIT(conn.connection);
-      return res;
-    }
+    const Call c = call_once(conn.connection, cs.format);
     settle(quiet);
-    if (i >= warmup) res.reps.push_back(read_rep(*g_log, from, t0, t1, g_log->chars.size(), res.ch));
+    if (i < warmup) continue;
+    if (!c.ok) {
+      ++res.failed;
+      continue;
+    }
+    res.reps.push_back(read_rep(*g_log, c.from, c.t0, c.t1, g_log->chars.size(), res.ch));
+    res.reps.back().cpu = c.cpu;
   }
   // The same requests one right after the other: each call also waits for
   // what the previous exchange left on the line (the PC's ACK of the reply).
   for (int i = 0; i < reps; ++i) {
-    KTX_MESSAGE request = version_request(cs.format);
-    KTX_MESSAGE reply = expected_reply(cs.format);
-    const Micros t0 = plat::clk::peek_us();
-    const WORD r = KTX_MSG_IO(conn.connection, &request, &reply, KTX_MSG_TYPE_DATA_1_CHECK, 1);
-    const Micros t1 = plat::clk::peek_us();
-    if (r != KTX_OK || !reply_names(reply, "BENCH-1")) {
-      char text[64];
-      std::snprintf(text, sizeof text, "back to back %d: KTX_MSG_IO gave %u", i, unsigned(r));
-      res.failure = text;
-      KTX_EXIT(conn.connection);
-      return res;
+    const Call c = call_once(conn.connection, cs.format);
+    if (!c.ok) {
+      ++res.b2b_failed;
+      settle(quiet);
+      continue;
     }
-    res.back_to_back.push_back(double(t1 - t0));
+    res.back_to_back.push_back(double(c.t1 - c.t0));
+    res.b2b_wait.push_back(request_start(*g_log, c.from, res.ch) - double(c.t0));
+  }
+  if (res.reps.empty() || res.back_to_back.empty()) {
+    res.failure = "no request was answered";
+    KTX_EXIT(conn.connection);
+    return res;
   }
   KTX_EXIT(conn.connection);
   plat::pc::reset();
@@ -426,8 +471,8 @@ int main(int argc, char** argv) {
     if (!results.back().ok) std::printf("%-22s FAILED: %s\n", c.name, results.back().failure.c_str());
   }
 
-  std::printf("%-22s %6s %6s %6s %8s %9s %9s %9s %9s %9s %7s %9s\n", "case", "PC->", "->PC", "echo", "char us",
-              "wire ms", "waits ms", "limit ms", "median ms", "max ms", "ratio", "b2b ms");
+  std::printf("%-22s %6s %6s %6s %8s %9s %9s %9s %9s %9s %7s %9s %9s %6s\n", "case", "PC->", "->PC", "echo", "char us",
+              "wire ms", "waits ms", "limit ms", "median ms", "max ms", "ratio", "b2b ms", "b2b wait", "lost");
   for (Result& r : results) {
     if (!r.ok) continue;
     r.waits = fixed_waits(*r.c, r.ch);
@@ -441,9 +486,11 @@ int main(int argc, char** argv) {
     const int pc_after = max_of(r.reps, &Rep::pc_after), dev_after = max_of(r.reps, &Rep::dev_after);
     if (pc_after) pc += "+" + std::to_string(pc_after);
     if (dev_after) dev += "+" + std::to_string(dev_after);
-    std::printf("%-22s %6s %6s %6s %8.1f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %9.2f\n", r.c->name, pc.c_str(),
-                dev.c_str(), count_text(r.reps, &Rep::echo).c_str(), r.ch, wire / 1000, r.waits / 1000,
-                limit / 1000, med / 1000, mx / 1000, med / limit, median(r.back_to_back) / 1000);
+    const std::string lost = std::to_string(r.failed) + "/" + std::to_string(r.b2b_failed);
+    std::printf("%-22s %6s %6s %6s %8.1f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %9.2f %9.2f %6s\n", r.c->name,
+                pc.c_str(), dev.c_str(), count_text(r.reps, &Rep::echo).c_str(), r.ch, wire / 1000,
+                r.waits / 1000, limit / 1000, med / 1000, mx / 1000, med / limit, median(r.back_to_back) / 1000,
+                median(r.b2b_wait) / 1000, lost.c_str());
   }
   std::printf(
       "\nPC-> and ->PC: characters each way before the reply is in (+ those after it: the PC's ACK of the\n"
@@ -452,24 +499,28 @@ int main(int argc, char** argv) {
       "other; on the phone bus the echoes overlap the PC's characters and add one character.\n"
       "limit = wire + waits; median and max: each call on a quiet line; ratio = median / limit.\n"
       "b2b: median per call when the calls follow each other at once (the previous exchange's tail\n"
-      "included).\n");
+      "included); b2b wait: of that, until the request's first character starts. lost: calls of the\n"
+      "quiet-line and of the back-to-back runs that got no reply within the 1 s time-out (left out of\n"
+      "the times).\n");
   for (const Result& r : results)
     if (r.ok) std::printf("  waits of %-20s %s\n", r.c->name, r.c->waits_note);
 
   std::printf("\nWhere the time goes (medians, ms)\n");
-  std::printf("%-22s %9s %9s %9s %9s %9s %9s %9s\n", "case", "to 1st tx", "PC tx", "turn", "dev tx",
-              "dev gaps", "to return", "measured");
+  std::printf("%-22s %9s %9s %9s %9s %9s %9s %9s %6s\n", "case", "to 1st tx", "PC tx", "turn", "dev tx",
+              "dev gaps", "to return", "measured", "cpu %");
   for (const Result& r : results) {
     if (!r.ok) continue;
     auto m = [&](double Rep::*f) { return median_of(r.reps, [f](const Rep& x) { return x.*f; }) / 1000; };
-    std::printf("%-22s %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f\n", r.c->name, m(&Rep::start), m(&Rep::pc_tx),
-                m(&Rep::turnaround), m(&Rep::dev_tx), m(&Rep::gaps_in_dev), m(&Rep::finish), m(&Rep::measured));
+    std::printf("%-22s %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %6.0f\n", r.c->name, m(&Rep::start),
+                m(&Rep::pc_tx), m(&Rep::turnaround), m(&Rep::dev_tx), m(&Rep::gaps_in_dev), m(&Rep::finish),
+                m(&Rep::measured), 100 * m(&Rep::cpu) / m(&Rep::measured));
   }
   std::printf(
       "\nto 1st tx: KTX_MSG_IO called until the PC's first character starts; PC tx: its first character's\n"
       "start to its last one's end; turn: until the device's first character starts; dev tx: the device's\n"
       "characters, first start to last end, of which dev gaps is the idle line between them; to return:\n"
-      "the last character's end until KTX_MSG_IO returns with the reply.\n");
+      "the last character's end until KTX_MSG_IO returns with the reply; cpu %%: processor time of the\n"
+      "call (this process) over its duration.\n");
 
   bool all = true;
   for (const Result& r : results) all &= r.ok;
