@@ -1,6 +1,7 @@
 // The software-version request round trip through KTX, the real bus drivers
 // and the emulated UART to a simulated peer, on real time: the bus box at 9600
-// and 115200 bit/s, the phone bus at 9600 (short and extended format).
+// and 115200 bit/s, the phone bus at 9600 (short and extended format); and the
+// same peers in phonesim behind a pseudo-terminal, the host-line path.
 //
 // A wrapper between the UART and the peer logs every character with its time,
 // so that the figures come from the line itself: the bytes each way, the wire
@@ -494,7 +495,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "\nPC-> and ->PC: characters each way before the reply is in (+ those after it: the PC's ACK of the\n"
-      "reply and its echo); echo: the phone bus handing the PC's characters back on the one wire.\n"
+      "reply); echo: of ->PC, the phone bus handing the PC's characters back on the one wire.\n"
       "wire: those characters at the line's rate (start, data, parity, stop bits), one way after the\n"
       "other; on the phone bus the echoes overlap the PC's characters and add one character.\n"
       "limit = wire + waits; median and max: each call on a quiet line; ratio = median / limit.\n"
