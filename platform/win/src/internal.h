@@ -170,7 +170,8 @@ void qt_sync_control(Window& w);  // refreshes a control's widget from its state
 void qt_colors(Window& w);     // dialog background and text colours
 void qt_layout_frame(Window& w);
 void qt_pump();                // processes waiting host events, never blocks
-void qt_wait(int timeout_ms);  // blocks until a host event or the time-out (-1: none)
+// Blocks until a host event, one of `fds` is readable, or the time-out (-1: none).
+void qt_wait(int timeout_ms, const std::vector<int>& fds = {});
 bool qt_save_png(Window& w, const std::string& path);
 int qt_text_width(const std::string& font, int points, const std::string& text);
 void qt_base_units(const std::string& font, int points, int* bx, int* by);

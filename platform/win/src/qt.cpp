@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdlib>
@@ -744,12 +745,20 @@ void qt_pump() {
   }
 }
 
-void qt_wait(int timeout_ms) {
+void qt_wait(int timeout_ms, const std::vector<int>& fds) {
   qt_ensure_app();
   QTimer t;
   if (timeout_ms >= 0) {
     t.setSingleShot(true);
     t.start(timeout_ms);
+  }
+  // A readable descriptor only has to end the wait: the clock's interrupt
+  // point that follows reads it.
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+  for (int fd : fds) {
+    auto n = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(n.get(), &QSocketNotifier::activated, n.get(), [raw = n.get()] { raw->setEnabled(false); });
+    notifiers.push_back(std::move(n));
   }
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -141,13 +141,16 @@ void wait_for_work() {
     qt_wait(-1);
     return;
   }
-  // Real time: wake for host events, and at the clock's next event. Host
-  // descriptors the clock watches are polled at least every 20 ms.
-  constexpr clk::Micros kCap = 20000;
+  // Real time: wake for host events, readable host descriptors the clock
+  // watches (a serial line), and at the clock's next event.
   clk::Micros now = clk::peek_us();
   clk::Micros next = clk::next_event_us();
-  clk::Micros delta = next > now ? std::min(next - now, kCap) : 0;
-  if (delta) qt_wait(static_cast<int>((delta + 999) / 1000));
+  if (next > now) {
+    int timeout_ms = -1;
+    if (next != std::numeric_limits<clk::Micros>::max())
+      timeout_ms = static_cast<int>(std::min<clk::Micros>((next - now + 999) / 1000, 1'000'000));
+    qt_wait(timeout_ms, clk::watched_fds());
+  }
   clk::interrupt_point();
 }
 
