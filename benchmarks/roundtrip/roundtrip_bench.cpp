@@ -367,8 +367,8 @@ Result run_case(const Case& cs, const std::string& bin_dir, int warmup, int reps
     return res;
   }
   // Quiet long enough for the drivers' ACKs and back-offs, and over the pseudo-
-  // terminal for the phone's resends of a reply whose ACK it missed (60 ms).
-  const Micros quiet = cs.over_pty ? 150000 : 40000;
+  // terminal for the phone's resend of a reply whose ACK it missed.
+  const Micros quiet = cs.over_pty ? sim::PhoneBusConfig{}.ack_wait_us + 50000 : 40000;
   for (int i = 0; i < warmup + reps; ++i) {
     settle(quiet);
     const Call c = call_once(conn.connection, cs.format);
