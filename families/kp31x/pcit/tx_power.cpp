@@ -21,9 +21,10 @@ int level_of(WORD id, bool extra) {
   return (id - PCI_TVAL_POWER_LEVEL_0) / 4;
 }
 
+// Kept between 0.001 and 1.0 (as single-precision values).
 float clamped(double v) {
   if (v > 1.0) return kMax;
-  if (v <= 0.0) return kMin;
+  if (v <= 0.0 || float(v) < kMin) return kMin;
   return float(v);
 }
 
