@@ -158,7 +158,7 @@ WORD pci_value_read(WORD id, DWORD* out) {
     case 2314: return raw_channel(3, out);
     case 2315: {
       WORD refs[16] = {};
-      if (WORD rc = msg_loc_ad_ref_read(8, nullptr, nullptr, refs)) return pci_mapped(rc);
+      if (WORD rc = msg_loc_ad_ref_read(4, nullptr, nullptr, refs)) return pci_mapped(rc);
       if (ad_ref_index >= 8) {
         ad_ref_index = 0;
         *out = 9999999;
