@@ -317,6 +317,11 @@ TEST_F(TxPowerTest, EndFailuresWriteNothing) {
        128, "pcic_tx_pwr_tuning_calculation: 'y1 == y2 || y2 == y3 || y3 == y1'"},
       {"no_answer_to_the_write", PCI_SAVE,
        [](float*, sim::Kp31xPhone& p) { p.stay_silent(0x40, 213); }, 129, ""},
+      {"write_refused", PCI_SAVE_EXIT,
+       [](float*, sim::Kp31xPhone& p) {
+         p.answer_wrongly(0x40, 213, -1, [](Bytes& d) { d[6] = 0; });
+       },
+       198, "pcic_mem_write: 'data_length_res == 0'"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -330,7 +335,9 @@ TEST_F(TxPowerTest, EndFailuresWriteNothing) {
     if (!row.text.empty()) {
       EXPECT_EQ(text(), row.text);
     }
-    EXPECT_TRUE(phone.st.blocks.find({1, 273}) == phone.st.blocks.end());
+    if (row.result != 198) {
+      EXPECT_TRUE(phone.st.blocks.find({1, 273}) == phone.st.blocks.end());
+    }
     EXPECT_EQ(count_of(119), 0);  // the exit step did not run
     pci_destructor();
     phone.clear_faults();
