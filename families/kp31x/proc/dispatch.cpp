@@ -5,7 +5,7 @@
 
 #include "pcic/pcic.h"
 #include "proc/pci_status.h"
-#include "proc/pcit_calls.h"
+#include "pcit/pcit.h"
 
 #include <plat/path.h>
 

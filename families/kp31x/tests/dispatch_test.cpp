@@ -203,3 +203,35 @@ TEST_F(DispatchTest, PictureLoadSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DispatchTest, RoutingToATuning) {
+  EXPECT_EQ(pci_proc_start(3305, 3702), 0) << text();
+  EXPECT_EQ(tuning().current, 3305);
+  EXPECT_EQ(pci_proc_start(3300, 3702), 139);
+  EXPECT_EQ(tuning().current, 3305);
+  WORD status = 0, detail[32];
+  EXPECT_EQ(pci_proc_status_get(3305, &status, detail), 0);
+  EXPECT_EQ(status, 3901);
+  rec().afc.dac = 123;
+  double value = 0;
+  EXPECT_EQ(pci_tuning_value_get(4239, &value, 4100), 0) << text();
+  EXPECT_EQ(value, 123.0);
+  // Saving keeps the tuning active; the end of all ends it.
+  EXPECT_EQ(pci_proc_end(3305, 3802), 0) << text();
+  EXPECT_EQ(tuning().count, 1);
+  phone.clear_requests();
+  EXPECT_EQ(pci_proc_end(3800, 3801), 0) << text();
+  EXPECT_EQ(tuning().count, 0);
+  EXPECT_EQ(tuning().current, 0);
+  EXPECT_EQ(pci_proc_end(3305, 3801), 20);
+}
+
+TEST_F(DispatchTest, FailedTuningStartLeavesNothingActive) {
+  EXPECT_NE(pci_proc_start(3307, 3705), 0);
+  EXPECT_EQ(tuning().count, 0);
+  EXPECT_EQ(tuning().current, 0);
+}
+
+}  // namespace
