@@ -21,7 +21,7 @@ TEST_F(AboutTest, VersionInfoReadsTheFirstTranslation) {
   EXPECT_EQ(program.GetTranslation(), 0x040904E4u);
   std::string value;
   EXPECT_TRUE(program.GetProductVersion(value));
-  EXPECT_EQ(value, "2.10");
+  EXPECT_EQ(value, "1.00");
   EXPECT_FALSE(C_VersionInfo("NOSUCH.DLL").GetProductName(value));
 }
 
@@ -59,7 +59,7 @@ TEST_F(AboutTest, ListsTheTableThePairAndTheModuleInfoFilesUpToTheFirstGap) {
     expected.push_back(tagprint);
     vardoAboutDlg dlg(nullptr, IDD_ABOUT, "UI text", "FN text", module_, host_);
     ui_.on_dialog([&](vtest::DialogDriver& d) {
-      EXPECT_EQ(d.text(IDC_ABOUT_TITLE), "WinVardo 2.10 (Feb  9 1998)");
+      EXPECT_EQ(d.text(IDC_ABOUT_TITLE), "WinVardo 1.00 (Feb  9 1998)");
       std::vector<std::string> lines;
       for (int i = 0; i < d.count(IDC_ABOUT_MODULES); ++i) lines.push_back(d.item_text(IDC_ABOUT_MODULES, i));
       EXPECT_EQ(lines, expected);

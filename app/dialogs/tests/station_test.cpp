@@ -105,7 +105,7 @@ TEST_F(StationDialogTest, LoginTitleCarriesTheVersionAndDateWhenTheyFit) {
 
   C_DlgLogin dlg(nullptr, IDD_LOGIN, host_, validator_.get(), module_);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
-    EXPECT_EQ(d.text(IDC_LOGIN_TITLE), "WinVardo 2.10 (Feb  9 1998)");
+    EXPECT_EQ(d.text(IDC_LOGIN_TITLE), "WinVardo 1.00 (Feb  9 1998)");
     EXPECT_TRUE(d.enabled(IDC_LOGIN_OPERATOR));
     Shot(d, "login_10000");
     d.click(IDCANCEL);

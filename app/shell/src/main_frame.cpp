@@ -1,5 +1,7 @@
 #include <app/application.h>
 
+#include "cursors.h"
+
 #include <app/trace.h>
 #include <dialogs/about.h>
 #include <dialogs/buses.h>
@@ -50,8 +52,8 @@ constexpr UINT kStringNoDataFor = 81;
 constexpr std::size_t kPhoneFieldStarts[] = {0, 8, 14, 32, 42, 54, 62, 68, 80};
 constexpr std::size_t kPsnOffset = 32;
 
-void hourglass() { SetCursor(LoadCursor(nullptr, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(IDC_WAIT)))); }
-void arrow() { SetCursor(LoadCursor(nullptr, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(IDC_ARROW)))); }
+void hourglass() { app::WaitCursor(); }
+void arrow() { app::ArrowCursor(); }
 
 std::string trimmed(const char* text) {
   std::string s = text ? text : "";
