@@ -131,9 +131,7 @@ void C_DlgFaultLogService::Focus(int id) { ::SetFocus(GetDlgItem(id)); }
 
 void C_DlgFaultLogService::SetupWindow() {
   VTDialog::SetupWindow();
-  for (auto& [id, combo] : combos_) combo->Attach();
-  for (const Binding& b : bindings_)
-    if (b.kind == kText && b.limit) SendDlgItemMessage(b.control, EM_LIMITTEXT, static_cast<WPARAM>(b.limit));
+  PrepareControls();
   CheckDlgButton(GetHandle(), IDC_FL_PSN_HEX, services_.settings && services_.settings->IsPsnInHex());
   const bool operators = FillOperatorList();
   const bool countries = FillCountryList();
@@ -147,6 +145,12 @@ void C_DlgFaultLogService::SetupWindow() {
   EnablePhoneFields();
   LookUpProduct(false);
   UpdateOkButton();
+}
+
+void C_DlgFaultLogService::PrepareControls() {
+  for (auto& [id, combo] : combos_) combo->Attach();
+  for (const Binding& b : bindings_)
+    if (b.kind == kText && b.limit) SendDlgItemMessage(b.control, EM_LIMITTEXT, static_cast<WPARAM>(b.limit));
 }
 
 bool C_DlgFaultLogService::FillOperatorList() {
@@ -392,20 +396,25 @@ bool C_DlgFaultLogService::CheckPsn() {
   return false;
 }
 
+std::string C_DlgFaultLogService::RepairTimeText(long& help) const {
+  const int time = RepairTime();
+  if (time < 1) {
+    help = 0x800b;
+    return Text(75);
+  }
+  if (const int max = MaxTimeToRepair(); time > max) {
+    help = 0x800c;
+    return Text(76) + std::to_string(max) + Text(77);
+  }
+  return {};
+}
+
 bool C_DlgFaultLogService::CheckManualEntry() { return !IsManual() || ValidateWithLibrary(); }
 
 void C_DlgFaultLogService::CmEntryOk() {
   if (!CanClose()) return;
-  const int time = RepairTime();
-  std::string text;
   long help = 0;
-  if (time < 1) {
-    text = Text(75);
-    help = 0x800b;
-  } else if (const int max = MaxTimeToRepair(); time > max) {
-    text = Text(76) + std::to_string(max) + Text(77);
-    help = 0x800c;
-  }
+  std::string text = RepairTimeText(help);
   if (!text.empty() && Message(kTemplateQuestion, kTitle36, text + "\n" + Text(78), help) != 1) {
     Focus(IDC_FL_REPAIR_TIME);
     return;
@@ -447,9 +456,7 @@ C_DlgFaultLogRepair::~C_DlgFaultLogRepair() = default;
 
 void C_DlgFaultLogRepair::SetupWindow() {
   VTDialog::SetupWindow();
-  for (auto& [id, combo] : combos_) combo->Attach();
-  for (const Binding& b : bindings_)
-    if (b.kind == kText && b.limit) SendDlgItemMessage(b.control, EM_LIMITTEXT, static_cast<WPARAM>(b.limit));
+  PrepareControls();
   HWND selector = GetDlgItem(IDC_FL_GROUP);
   for (UINT id : {53u, 54u, 55u}) SendMessage(selector, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(id).c_str()));
   SendMessage(selector, CB_SETCURSEL, 0, 0);
@@ -646,16 +653,8 @@ void C_DlgFaultLogRepair::CmMacros() {
 }
 
 bool C_DlgFaultLogRepair::CheckRepairEntry() {
-  const int time = RepairTime();
-  std::string text;
   long help = 0;
-  if (time < 1) {
-    text = Text(75);
-    help = 0x800b;
-  } else if (const int max = MaxTimeToRepair(); time > max) {
-    text = Text(76) + std::to_string(max) + Text(77);
-    help = 0x800c;
-  }
+  std::string text = RepairTimeText(help);
   if (!text.empty()) Focus(IDC_FL_REPAIR_TIME);
   bool blank = true;
   for (const std::string& line : customer_) blank = blank && TrimRight(line).empty();

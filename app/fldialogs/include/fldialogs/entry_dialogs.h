@@ -61,6 +61,11 @@ class C_DlgFaultLogService : public VTDialog {
   void UpdateOkButton();
   void EnablePhoneFields();
   int RepairTime() const;
+  // The question about the repair time (below one minute, above the
+  // product's longest time) and its help topic; "" when there is none.
+  std::string RepairTimeText(long& help) const;
+  // The field edits' keys and the text limits.
+  void PrepareControls();
   int MaxTimeToRepair() const;
   bool ValidateWithLibrary();
   // A key of the product section (UserInterface or Functionality); false and
