@@ -23,6 +23,13 @@ struct Export {
   void* address;
 };
 
+// An entry's address as an Export row holds it, whatever the entry's type:
+//   {3, "KTX_INIT", entry_address(KTX_INIT)}
+template <class F>
+void* entry_address(F* fn) {
+  return reinterpret_cast<void*>(fn);
+}
+
 struct ModuleInfo {
   DWORD magic;  // kModuleMagic
   const Export* exports;
