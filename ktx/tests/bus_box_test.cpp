@@ -25,8 +25,6 @@ struct Tv {
 };
 Tv tv;
 
-std::string n(unsigned v) { return std::to_string(v); }
-
 WORD tv_init(void* s) {
   drv::TvInit rec;
   std::memcpy(&rec, s, sizeof rec);
@@ -84,7 +82,6 @@ class BusBoxTest : public KtxTest {
   static KTX_CONNECTION box(WORD port = 1, WORD mode = 0) {
     return ktxtest::bus_box_record({.port = port, .mode = mode});
   }
-  using Log = std::vector<std::string>;
   FakeModules mods;
 };
 

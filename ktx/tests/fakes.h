@@ -16,6 +16,10 @@
 
 namespace ktx::test {
 
+// What a fake driver logs of its calls, one text a call ("init 1 2").
+using Log = std::vector<std::string>;
+inline std::string n(unsigned v) { return std::to_string(v); }
+
 // An adapter that keeps what is sent and hands out queued messages.
 class FakeAdapter : public Adapter {
  public:
