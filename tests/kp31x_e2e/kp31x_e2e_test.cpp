@@ -39,8 +39,8 @@ class Kp31xEndToEnd : public ::testing::TestWithParam<Bus> {
   void plug(const std::string& extra = "") {
     plat::pc::reset();
     plat::pc::set_com_port(1, 0x3F8, 4);
-    const std::string spec = "sim:" + bus_name(GetParam()) + ",model=kp31x,type=KPE-7" + extra;
-    ASSERT_TRUE(plat::pc::connect_line(1, spec)) << spec;
+    const std::string line = "sim:" + bus_name(GetParam()) + ",model=kp31x,type=KPE-7" + extra;
+    ASSERT_TRUE(plat::pc::connect_line(1, line)) << line;
   }
 
   // Opens the library's connection as the family's connection object does:

@@ -27,7 +27,7 @@ class KtxEndToEnd : public ::testing::Test {
     plat::pc::reset();
     plat::path::set_program_dir("");
   }
-  void line(const std::string& spec) { ASSERT_TRUE(plat::pc::connect_line(1, spec)) << spec; }
+  void line(const std::string& text) { ASSERT_TRUE(plat::pc::connect_line(1, text)) << text; }
 
   // The records the main program fills (its scan).
   static KTX_CONNECTION bus_box(WORD timeout_s = 1) {
