@@ -9,6 +9,7 @@
 // command 114, the sub-code; user data: 0 and the request code).
 #pragma once
 
+#include <sim/kp31x_tuning.h>
 #include <sim/phone.h>
 
 #include <array>
@@ -98,7 +99,7 @@ class Kp31xPhone : public VersionPhone {
     std::array<std::array<WORD, 32>, 4> modulator = {};
     // Measurements
     std::array<WORD, 8> ad = {512, 0, 700, 300, 400, 0, 350, 0};
-    WORD base_threshold = 600;  // A/D channel 1 reads >= 100 from this base DAC on
+    WORD base_threshold = 160;  // A/D channel 1 reads >= 100 from this base DAC on
     double afc_slope = 0.01;    // frequency error per DAC step
     int afc_zero = 100;         // the DAC value without frequency error
     WORD afc_dac = 0;           // the last AFC value of a frame set
@@ -153,6 +154,8 @@ class Kp31xPhone : public VersionPhone {
     BYTE box_registration_status = 0;
   };
   State st;
+  // The conditions the tuning measurements follow.
+  Kp31xTuningModel tuning;
 
   // What A/D channel 1 reads: low below the base threshold, then rising
   // with the base DAC.
@@ -176,6 +179,9 @@ class Kp31xPhone : public VersionPhone {
                         std::vector<Message>* more);
   std::vector<BYTE> sim_request(const std::vector<BYTE>& q);
   std::vector<Message> user_data(const Message& request);
+  // The measurements that follow the tuning model; false leaves the request
+  // to the phone's fixed answers.
+  bool tuning_reply(const Message& request, std::vector<BYTE>* data, std::vector<Message>* more);
 
   std::vector<Rule> rules_;
   std::vector<Message> requests_;
