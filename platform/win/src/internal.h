@@ -200,11 +200,12 @@ std::vector<TabRun> tab_runs(const std::string& line, const TabStops& stops,
 // gave (one value: every so many units), else every 32 dialog units.
 TabStops list_tab_stops(HWND list);
 // How a multi-line edit shows its text: wrapped at its width unless it
-// scrolls sideways; scroll bars only where its style asks for them.
+// scrolls sideways; scroll bars and a border only where its style asks for them.
 struct EditLook {
   bool wrap;
   bool hbar;
   bool vbar;
+  bool border;
 };
 EditLook edit_look(DWORD style);
 // The lines of an edit's text: CR LF (and CR CR LF, a soft break) end a

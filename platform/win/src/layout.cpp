@@ -67,7 +67,7 @@ TabStops list_tab_stops(HWND list) {
 
 EditLook edit_look(DWORD style) {
   bool sideways = (style & (WS_HSCROLL | ES_AUTOHSCROLL)) != 0;
-  return EditLook{!sideways, sideways, (style & WS_VSCROLL) != 0};
+  return EditLook{!sideways, sideways, (style & WS_VSCROLL) != 0, (style & WS_BORDER) != 0};
 }
 
 std::vector<std::string> edit_lines(const std::string& text) {

@@ -759,6 +759,7 @@ void qt_sync_control(Window& w) {
         pe->setLineWrapMode(look.wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         pe->setHorizontalScrollBarPolicy(look.hbar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         pe->setVerticalScrollBarPolicy(look.vbar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        pe->setFrameShape(look.border ? QFrame::StyledPanel : QFrame::NoFrame);
         // TAB stops every eight average characters.
         pe->setTabStopDistance(8 * average_char_width(pe->font()));
       }

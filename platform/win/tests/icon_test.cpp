@@ -83,6 +83,11 @@ TEST_F(IconTest, IconStaticShowsTheIconItsTextNames) {
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(missing, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0)),
               nullptr);
     expect_mark(dynamic_cast<QLabel*>(d::get_local(missing)->outer)->pixmap().toImage(), "set");
+    // A system icon, as a message box names it.
+    HWND hand = CreateWindow("STATIC", "#32513", WS_CHILD | WS_VISIBLE | SS_ICON, 150, 8, 0, 0, dd.handle(),
+                             reinterpret_cast<HMENU>(7012), nullptr, nullptr);
+    EXPECT_EQ(SendMessage(hand, STM_GETICON, 0, 0), IDI_HAND);
+    EXPECT_FALSE(dynamic_cast<QLabel*>(d::get_local(hand)->outer)->pixmap().isNull());
     const std::string dir = std::string(VARDO_BIN_DIR) + "/../screenshots";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(dd.png(dir + "/win_icon.png"));

@@ -84,19 +84,20 @@ TEST(EditText, LinesEndAtCrLfOnly) {
 TEST(EditText, ScrollBarsAndWrappingFollowTheStyle) {
   struct Case {
     DWORD style;
-    bool wrap, hbar, vbar;
+    bool wrap, hbar, vbar, border;
   };
   const Case cases[] = {
-      {ES_MULTILINE | ES_READONLY, true, false, false},
-      {ES_MULTILINE | ES_READONLY | WS_VSCROLL, true, false, true},
-      {ES_MULTILINE | WS_HSCROLL, false, true, false},
-      {ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, false, true, true},
+      {ES_MULTILINE | ES_READONLY, true, false, false, false},
+      {ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER, true, false, true, true},
+      {ES_MULTILINE | WS_HSCROLL, false, true, false, false},
+      {ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, false, true, true, false},
   };
   for (const Case& c : cases) {
     d::EditLook look = d::edit_look(c.style);
     EXPECT_EQ(look.wrap, c.wrap) << std::hex << c.style;
     EXPECT_EQ(look.hbar, c.hbar) << std::hex << c.style;
     EXPECT_EQ(look.vbar, c.vbar) << std::hex << c.style;
+    EXPECT_EQ(look.border, c.border) << std::hex << c.style;
   }
 }
 
