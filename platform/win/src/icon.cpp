@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include <cstdlib>
+#include <string>
 
 namespace plat::win::detail {
 namespace {
@@ -19,14 +20,16 @@ struct Icon {
   QIcon images;
 };
 
-// One handle per resource, as the host gives the same icon to every load.
-std::map<const plat::res::Blob*, Icon*>& loaded() {
-  static auto* m = new std::map<const plat::res::Blob*, Icon*>;  // lives to the end of the process
+// One handle per icon, as the host gives the same icon to every load. Icons
+// are known by their bytes: a module may be unloaded and another loaded at
+// its address.
+std::map<std::string, Icon*>& loaded() {
+  static auto* m = new std::map<std::string, Icon*>;  // lives to the end of the process
   return *m;
 }
 
 Icon* icon_data(HICON h) {
-  for (auto& [blob, icon] : loaded())
+  for (auto& [bytes, icon] : loaded())
     if (reinterpret_cast<HICON>(icon) == h) return icon;
   return nullptr;
 }
@@ -60,7 +63,7 @@ QStyle::StandardPixmap system_icon(std::uintptr_t id) {
 HICON icon_from_resource(HINSTANCE instance, LPCSTR name) {
   const plat::res::Blob* blob = plat::res::find_icon(instance, name);
   if (!blob) return nullptr;
-  Icon*& icon = loaded()[blob];
+  Icon*& icon = loaded()[std::string(reinterpret_cast<const char*>(blob->data), blob->size)];
   if (!icon) {
     qt_ensure_app();
     icon = new Icon{decode(*blob)};

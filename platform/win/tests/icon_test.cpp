@@ -1,14 +1,7 @@
 // Icons from a module's resources: an icon static and a frame show the
 // module's .ico (top half red, bottom half blue).
 #include "../src/internal.h"
-
-#include <plat/module.h>
-#include <plat/path.h>
-#include <plat/window.h>
-#include <vtest/env.h>
-#include <vtest/ui.h>
-
-#include <gtest/gtest.h>
+#include "winres_fixture.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -29,29 +22,8 @@ void expect_mark(const QImage& img, const char* what) {
   EXPECT_EQ(bottom, QColor(0, 0, 255)) << what;
 }
 
-INT_PTR ok_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
-  if (m == WM_COMMAND && command_id(wp) == IDOK) EndDialog(h, IDOK);
-  return m == WM_INITDIALOG;
-}
-
-LRESULT frame_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
-
-class IconTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::path::set_program_dir(VARDO_TEST_MODULE_DIR);
-    module = LoadLibrary("TESTWINRES.DLL");
-    ASSERT_FALSE(IsLoadError(module));
-  }
-  void TearDown() override {
-    FreeLibrary(module);
-    plat::path::set_program_dir("");
-  }
-  vtest::Station station;
-  vtest::VirtualTime vt;
-  vtest::Ui ui;
-  HINSTANCE module = nullptr;
-};
+using wintest::ok_proc;
+using IconTest = wintest::WinResTest;
 
 TEST_F(IconTest, LoadIconDecodesTheModulesIcon) {
   HICON icon = LoadIcon(module, MAKEINTRESOURCE(5));
@@ -97,17 +69,12 @@ TEST_F(IconTest, IconStaticShowsTheIconItsTextNames) {
 }
 
 TEST_F(IconTest, FrameShowsItsClassIcon) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = frame_proc;
-  wc.lpszClassName = "IconFrame";
-  wc.hIcon = LoadIcon(module, MAKEINTRESOURCE(5));
-  ASSERT_NE(RegisterClass(&wc), 0);
+  frame_class("IconFrame", LoadIcon(module, MAKEINTRESOURCE(5)));
   HWND frame = CreateWindow("IconFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, module,
                             nullptr);
   ASSERT_NE(frame, nullptr);
   expect_mark(d::get_local(frame)->outer->windowIcon().pixmap(32, 32).toImage(), "frame");
   DestroyWindow(frame);
-  EXPECT_TRUE(UnregisterClass("IconFrame", module));
 }
 
 }  // namespace

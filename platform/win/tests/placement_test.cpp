@@ -1,15 +1,9 @@
 // Client coordinates of top-level windows with a menu, dialogs moved to a
 // stored position, and edits scrolled by lines.
 #include "../src/internal.h"
+#include "winres_fixture.h"
 
-#include <plat/module.h>
-#include <plat/path.h>
 #include <plat/resource.h>
-#include <plat/window.h>
-#include <vtest/env.h>
-#include <vtest/ui.h>
-
-#include <gtest/gtest.h>
 
 #include <QMenuBar>
 #include <QWidget>
@@ -22,12 +16,7 @@ namespace d = plat::win::detail;
 using plat::res::Dialog;
 using plat::res::DialogItem;
 
-LRESULT frame_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
-
-INT_PTR ok_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
-  if (m == WM_COMMAND && (command_id(wp) == IDOK || command_id(wp) == IDCANCEL)) EndDialog(h, command_id(wp));
-  return m == WM_INITDIALOG;
-}
+using wintest::ok_proc;
 
 int menu_bar_height(HWND h) {
   QMenuBar* bar = d::get_local(h)->menubar;
@@ -40,29 +29,12 @@ QPoint widget_origin(HWND child) {
   return w->outer->mapTo(w->outer->window(), QPoint(0, 0));
 }
 
-class PlacementTest : public ::testing::Test {
+class PlacementTest : public wintest::WinResTest {
  protected:
   void SetUp() override {
-    plat::path::set_program_dir(VARDO_TEST_MODULE_DIR);
-    module = LoadLibrary("TESTWINRES.DLL");
-    ASSERT_FALSE(IsLoadError(module));
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = frame_proc;
-      wc.lpszClassName = "PlacedFrame";
-      RegisterClass(&wc);
-      registered = true;
-    }
+    WinResTest::SetUp();
+    frame_class("PlacedFrame");
   }
-  void TearDown() override {
-    FreeLibrary(module);
-    plat::path::set_program_dir("");
-  }
-  vtest::Station station;
-  vtest::VirtualTime vt;
-  vtest::Ui ui;
-  HINSTANCE module = nullptr;
 };
 
 TEST_F(PlacementTest, MenuBarIsAboveTheClientArea) {
