@@ -25,8 +25,6 @@ struct Tv {
 };
 Tv tv;
 
-std::string n(unsigned v) { return std::to_string(v); }
-
 WORD tv_init(void* s) {
   drv::TvInit rec;
   std::memcpy(&rec, s, sizeof rec);
@@ -82,17 +80,8 @@ class BusBoxTest : public KtxTest {
   }
   // The record the main program fills for the bus box.
   static KTX_CONNECTION box(WORD port = 1, WORD mode = 0) {
-    KTX_CONNECTION c = connection(KTX_BUS_TRAVIX, mode);
-    c.word(KTX_W_TV_CONNECT_10) = 2;
-    c.word(KTX_W_TV_COM_PORT) = port;
-    c.word(KTX_W_TV_CONNECT_TIMEOUT) = 1;
-    c.word(7) = 3;
-    c.word(KTX_W_TV_FRAME_ID) = 31;
-    c.word(KTX_W_TV_BIT_RATE) = 2;
-    c.word(KTX_W_TV_CONNECT_13) = 6;
-    return c;
+    return ktxtest::bus_box_record({.port = port, .mode = mode});
   }
-  using Log = std::vector<std::string>;
   FakeModules mods;
 };
 

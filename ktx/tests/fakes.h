@@ -3,6 +3,8 @@
 
 #include "internal.h"
 
+#include <ktxtest/records.h>
+
 #include <vtest/env.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,10 @@
 #include <vector>
 
 namespace ktx::test {
+
+// What a fake driver logs of its calls, one text a call ("init 1 2").
+using Log = std::vector<std::string>;
+inline std::string n(unsigned v) { return std::to_string(v); }
 
 // An adapter that keeps what is sent and hands out queued messages.
 class FakeAdapter : public Adapter {
@@ -136,16 +142,7 @@ class KtxTest : public ::testing::Test {
   // The records the station's callers fill: the phone bus on COM2 (IRQ 3,
   // 0x2F8) and the fast bus on COM2 at 115200 bit/s.
   static KTX_CONNECTION phone_record(WORD bus_type = KTX_BUS_ZBUS, WORD mode = 0) {
-    KTX_CONNECTION c = connection(bus_type, mode);
-    c.word(KTX_W_ZBUS_BIT_RATE) = 2;
-    c.word(KTX_W_ZBUS_COM_PORT) = 2;
-    c.word(KTX_W_ZBUS_UNIT) = 29;
-    c.word(KTX_W_ZBUS_ADDRESS) = 1;
-    c.word(KTX_W_ZBUS_REG_TIMEOUT) = 1;
-    c.word(KTX_W_ZBUS_RATE_WAIT) = 3;
-    c.word(KTX_W_ZBUS_IRQ) = 3;
-    c.word(KTX_W_ZBUS_BASE) = 0x2F8;
-    return c;
+    return ktxtest::phone_bus_record({.bus_type = bus_type, .mode = mode, .port = 2, .irq = 3, .base = 0x2F8});
   }
   static KTX_CONNECTION fast_record(WORD bus_type = KTX_BUS_YBUS_UU) {
     KTX_CONNECTION c = connection(bus_type);

@@ -23,7 +23,6 @@ struct Yq {
 };
 Yq yq;
 
-std::string n(unsigned v) { return std::to_string(v); }
 DWORD le32(const BYTE* p) { return DWORD(p[0] | p[1] << 8 | p[2] << 16 | DWORD(p[3]) << 24); }
 
 std::int16_t yq_open(void* r) {
@@ -76,7 +75,6 @@ class FastBusTest : public KtxTest {
     mods.entry("YQ_MMT.DLL", "_YBUS_SERIAL_READ", yq_read);
     mods.entry("YQ_MMT.DLL", "_YBUS_SERIAL_WRITE", yq_write);
   }
-  using Log = std::vector<std::string>;
   FakeModules mods;
 };
 

@@ -78,13 +78,13 @@ TEST_F(OutsideBus, FastBusRegistersSaysUUAndAnswersTheVersionRequest) {
 }
 
 TEST_F(OutsideBus, FastBusPeerThatNeverAnswersFailsTheRegistration) {
-  for (const char* spec : {"sim:test-yq,silent", "sim:test-yq,refuse"}) {
-    ASSERT_TRUE(plat::pc::connect_line(2, spec));
+  for (const char* line : {"sim:test-yq,silent", "sim:test-yq,refuse"}) {
+    ASSERT_TRUE(plat::pc::connect_line(2, line));
     KTX_CONNECTION c = fast_record(KTX_BUS_YBUS);
-    EXPECT_EQ(KTX_INIT(&c), 0x266) << spec;
+    EXPECT_EQ(KTX_INIT(&c), 0x266) << line;
     // The port was closed again: a second open gets as far as the registration.
-    EXPECT_EQ(KTX_INIT(&c), 0x266) << spec;
-    EXPECT_EQ(g_yq->registrations, 2) << spec;
+    EXPECT_EQ(KTX_INIT(&c), 0x266) << line;
+    EXPECT_EQ(g_yq->registrations, 2) << line;
   }
 }
 

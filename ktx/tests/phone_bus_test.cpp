@@ -23,7 +23,6 @@ struct Hb {
 Hb hb;
 
 void log(std::string s) { hb.log.push_back(std::move(s)); }
-std::string n(unsigned v) { return std::to_string(v); }
 void keep(void* f) {
   const BYTE* b = static_cast<const BYTE*>(f);
   hb.frame.assign(b, b + 160);
@@ -120,7 +119,6 @@ class PhoneBusTest : public KtxTest {
     KTX_CONNECTION c = phone_record();
     return KTX_INIT(&c);
   }
-  using Log = std::vector<std::string>;
   FakeModules mods;
 };
 

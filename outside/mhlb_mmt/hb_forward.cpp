@@ -60,26 +60,23 @@ WORD hb_exit() { return g_hb.exit(); }
 WORD hb_spy_init(void* s) { return g_hb.spy_init(s); }
 WORD hb_default_unit_number_set(WORD unit) { return g_hb.default_unit_number_set(unit); }
 
-template <class F>
-void* addr(F f) {
-  return reinterpret_cast<void*>(f);
-}
+using plat::mod::entry_address;
 
 const plat::mod::Export kExports[] = {
-    {0, "_HB_INIT", addr(hb_init)},
-    {0, "_HB_BIT_RATE_SET", addr(hb_bit_rate_set)},
-    {0, "_HB_BIT_RATE_CHANGE_REQUEST", addr(hb_bit_rate_change_request)},
-    {0, "_HB_MSG_TO_TARGET_SEND", addr(hb_msg_to_target_send)},
-    {0, "_HB_MSG_TO_TARGET_AS_UNIT_SEND", addr(hb_msg_to_target_as_unit_send)},
-    {0, "_HB_BIT_RATE_COMMAND_WAIT", addr(hb_bit_rate_command_wait)},
-    {0, "_HB_MSG_RECEIVE", addr(hb_msg_receive)},
-    {0, "_HB_REGISTRATION", addr(hb_registration)},
-    {0, "_HB_REGISTRATION_ACK_WAIT", addr(hb_registration_ack_wait)},
-    {0, "_HB_MSG_SEND", addr(hb_msg_send)},
-    {0, "_HB_BUS_ACTIVITY_CHECK", addr(hb_bus_activity_check)},
-    {0, "_HB_EXIT", addr(hb_exit)},
-    {0, "_HB_SPY_INIT", addr(hb_spy_init)},
-    {0, "_HB_DEFAULT_UNIT_NUMBER_SET", addr(hb_default_unit_number_set)},
+    {0, "_HB_INIT", entry_address(hb_init)},
+    {0, "_HB_BIT_RATE_SET", entry_address(hb_bit_rate_set)},
+    {0, "_HB_BIT_RATE_CHANGE_REQUEST", entry_address(hb_bit_rate_change_request)},
+    {0, "_HB_MSG_TO_TARGET_SEND", entry_address(hb_msg_to_target_send)},
+    {0, "_HB_MSG_TO_TARGET_AS_UNIT_SEND", entry_address(hb_msg_to_target_as_unit_send)},
+    {0, "_HB_BIT_RATE_COMMAND_WAIT", entry_address(hb_bit_rate_command_wait)},
+    {0, "_HB_MSG_RECEIVE", entry_address(hb_msg_receive)},
+    {0, "_HB_REGISTRATION", entry_address(hb_registration)},
+    {0, "_HB_REGISTRATION_ACK_WAIT", entry_address(hb_registration_ack_wait)},
+    {0, "_HB_MSG_SEND", entry_address(hb_msg_send)},
+    {0, "_HB_BUS_ACTIVITY_CHECK", entry_address(hb_bus_activity_check)},
+    {0, "_HB_EXIT", entry_address(hb_exit)},
+    {0, "_HB_SPY_INIT", entry_address(hb_spy_init)},
+    {0, "_HB_DEFAULT_UNIT_NUMBER_SET", entry_address(hb_default_unit_number_set)},
 };
 static_assert(std::size(kExports) == std::size(kHbEntryNames));
 

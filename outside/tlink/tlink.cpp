@@ -78,16 +78,13 @@ LONG tlink_read(LONG handle, const BYTE** data, LONG, LONG room) {
 
 void on_exit() { Port::close_all(); }
 
-template <class F>
-void* addr(F f) {
-  return reinterpret_cast<void*>(f);
-}
+using plat::mod::entry_address;
 
 const plat::mod::Export kExports[] = {
-    {1, "TLINK_OPEN", addr(tlink_open)},
-    {2, "TLINK_CLOSE", addr(tlink_close)},
-    {3, "TLINK_WRITE", addr(tlink_write)},
-    {4, "TLINK_READ", addr(tlink_read)},
+    {1, "TLINK_OPEN", entry_address(tlink_open)},
+    {2, "TLINK_CLOSE", entry_address(tlink_close)},
+    {3, "TLINK_WRITE", entry_address(tlink_write)},
+    {4, "TLINK_READ", entry_address(tlink_read)},
 };
 
 static_assert(std::is_same_v<decltype(&tlink_open), TlinkOpenFn>);

@@ -101,20 +101,17 @@ WORD ybus_serial_write(WORD handle, const void* bytes, WORD count) {
 
 void on_exit() { Port::close_all(); }
 
-template <class F>
-void* addr(F f) {
-  return reinterpret_cast<void*>(f);
-}
+using plat::mod::entry_address;
 
 const plat::mod::Export kExports[] = {
-    {1, "_YBUS_OPEN", addr(ybus_open)},
-    {2, "_YBUS_CLOSE", addr(ybus_close)},
-    {3, "_YBUS_STATE_SET", addr(ybus_state_set)},
-    {4, "_YBUS_MSG_SEND", addr(ybus_msg_send)},
-    {5, "_YBUS_MSG_GET", addr(ybus_msg_get)},
-    {6, "_YBUS_REGISTRATION", addr(ybus_registration)},
-    {7, "_YBUS_SERIAL_READ", addr(ybus_serial_read)},
-    {8, "_YBUS_SERIAL_WRITE", addr(ybus_serial_write)},
+    {1, "_YBUS_OPEN", entry_address(ybus_open)},
+    {2, "_YBUS_CLOSE", entry_address(ybus_close)},
+    {3, "_YBUS_STATE_SET", entry_address(ybus_state_set)},
+    {4, "_YBUS_MSG_SEND", entry_address(ybus_msg_send)},
+    {5, "_YBUS_MSG_GET", entry_address(ybus_msg_get)},
+    {6, "_YBUS_REGISTRATION", entry_address(ybus_registration)},
+    {7, "_YBUS_SERIAL_READ", entry_address(ybus_serial_read)},
+    {8, "_YBUS_SERIAL_WRITE", entry_address(ybus_serial_write)},
 };
 
 // The entries have exactly the shapes KTX binds.

@@ -30,20 +30,20 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string spec, link;
+  std::string peer, link;
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-v") verbose = true;
     else if (a == "--link" && i + 1 < argc) link = argv[++i];
-    else if (spec.empty() && a[0] != '-') spec = a;
+    else if (peer.empty() && a[0] != '-') peer = a;
     else return usage();
   }
-  if (spec.rfind("sim:", 0) == 0) spec = spec.substr(4);
-  if (spec.empty()) return usage();
-  std::size_t comma = spec.find(',');
-  std::string name = spec.substr(0, comma);
-  std::string args = comma == std::string::npos ? "" : spec.substr(comma + 1);
+  if (peer.rfind("sim:", 0) == 0) peer = peer.substr(4);
+  if (peer.empty()) return usage();
+  std::size_t comma = peer.find(',');
+  std::string name = peer.substr(0, comma);
+  std::string args = comma == std::string::npos ? "" : peer.substr(comma + 1);
 
   std::string error;
   auto device = sim::make_peer(name, args, &error);

@@ -1,7 +1,7 @@
 // The simulated far end of the link: answers each message (8 header bytes,
 // four little-endian words frame id, dest, src, type, then the data) with
 // dest and src swapped and the type plus one; the version request (0xD1) with
-// a version text, anything else echoed. Line spec "sim:tlink".
+// a version text, anything else echoed. Its line: "sim:tlink".
 #pragma once
 
 #include <serialframe/peer.h>

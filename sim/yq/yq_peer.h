@@ -1,7 +1,7 @@
 // The simulated far end of the fast bus: registers the PC and answers its
 // messages (the version request with a version text, anything else echoed).
 //
-// Line spec "sim:yq[,silent|,refuse]": silent never answers the
+// Its line: "sim:yq[,silent|,refuse]": silent never answers the
 // registration, refuse refuses it.
 #pragma once
 

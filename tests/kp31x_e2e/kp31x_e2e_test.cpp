@@ -7,6 +7,7 @@
 #include "pci/pci_wrappers.h"
 
 #include <ktx/ktx.h>
+#include <ktxtest/records.h>
 
 #include <plat/clock.h>
 #include <plat/path.h>
@@ -38,8 +39,8 @@ class Kp31xEndToEnd : public ::testing::TestWithParam<Bus> {
   void plug(const std::string& extra = "") {
     plat::pc::reset();
     plat::pc::set_com_port(1, 0x3F8, 4);
-    const std::string spec = "sim:" + bus_name(GetParam()) + ",model=kp31x,type=KPE-7" + extra;
-    ASSERT_TRUE(plat::pc::connect_line(1, spec)) << spec;
+    const std::string line = "sim:" + bus_name(GetParam()) + ",model=kp31x,type=KPE-7" + extra;
+    ASSERT_TRUE(plat::pc::connect_line(1, line)) << line;
   }
 
   // Opens the library's connection as the family's connection object does:
@@ -47,27 +48,8 @@ class Kp31xEndToEnd : public ::testing::TestWithParam<Bus> {
   // bus box, the registration.
   WORD open() {
     KTX_CONNECTION& c = msg_buffer.connection;
-    c = KTX_CONNECTION{};
-    if (GetParam() == Bus::BusBox) {
-      c.bus_type = KTX_BUS_TRAVIX;
-      c.word(KTX_W_TV_CONNECT_10) = 2;
-      c.word(KTX_W_TV_COM_PORT) = 1;
-      c.word(KTX_W_TV_CONNECT_TIMEOUT) = 3;
-      c.word(7) = 3;
-      c.word(KTX_W_TV_FRAME_ID) = 31;
-      c.word(KTX_W_TV_BIT_RATE) = 2;
-      c.word(KTX_W_TV_CONNECT_13) = 6;
-    } else {
-      c.bus_type = KTX_BUS_ZBUS;
-      c.word(KTX_W_ZBUS_BIT_RATE) = 2;
-      c.word(KTX_W_ZBUS_COM_PORT) = 1;
-      c.word(KTX_W_ZBUS_UNIT) = 29;
-      c.word(KTX_W_ZBUS_ADDRESS) = 1;
-      c.word(KTX_W_ZBUS_REG_TIMEOUT) = 3;
-      c.word(KTX_W_ZBUS_RATE_WAIT) = 3;
-      c.word(KTX_W_ZBUS_IRQ) = 4;
-      c.word(KTX_W_ZBUS_BASE) = 0x3F8;
-    }
+    c = GetParam() == Bus::BusBox ? ktxtest::bus_box_record({.connect_timeout_s = 3})
+                                  : ktxtest::phone_bus_record({.registration_timeout = 3});
     const WORD rc = KTX_INIT(&c) & 0xFF;
     plat::clk::wait_us(200000);
     if (rc != KTX_OK) return rc;

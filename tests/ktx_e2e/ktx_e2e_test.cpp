@@ -1,6 +1,7 @@
 // KTX as the station uses it, on virtual time: the bus box through TV_MMT and
 // the phone bus through HLB_MMT, to the simulated devices on COM1.
 #include <ktx/ktx.h>
+#include <ktxtest/records.h>
 
 #include <plat/clock.h>
 #include <plat/module.h>
@@ -26,33 +27,14 @@ class KtxEndToEnd : public ::testing::Test {
     plat::pc::reset();
     plat::path::set_program_dir("");
   }
-  void line(const std::string& spec) { ASSERT_TRUE(plat::pc::connect_line(1, spec)) << spec; }
+  void line(const std::string& text) { ASSERT_TRUE(plat::pc::connect_line(1, text)) << text; }
 
   // The records the main program fills (its scan).
   static KTX_CONNECTION bus_box(WORD timeout_s = 1) {
-    KTX_CONNECTION c{};
-    c.bus_type = KTX_BUS_TRAVIX;
-    c.word(KTX_W_TV_CONNECT_10) = 2;
-    c.word(KTX_W_TV_COM_PORT) = 1;
-    c.word(KTX_W_TV_CONNECT_TIMEOUT) = timeout_s;
-    c.word(7) = 3;
-    c.word(KTX_W_TV_FRAME_ID) = 31;
-    c.word(KTX_W_TV_BIT_RATE) = 2;
-    c.word(KTX_W_TV_CONNECT_13) = 6;
-    return c;
+    return ktxtest::bus_box_record({.connect_timeout_s = timeout_s});
   }
   static KTX_CONNECTION phone_bus(WORD registration_timeout) {
-    KTX_CONNECTION c{};
-    c.bus_type = KTX_BUS_ZBUS;
-    c.word(KTX_W_ZBUS_BIT_RATE) = 2;
-    c.word(KTX_W_ZBUS_COM_PORT) = 1;
-    c.word(KTX_W_ZBUS_UNIT) = 29;
-    c.word(KTX_W_ZBUS_ADDRESS) = 1;
-    c.word(KTX_W_ZBUS_REG_TIMEOUT) = registration_timeout;
-    c.word(KTX_W_ZBUS_RATE_WAIT) = 3;
-    c.word(KTX_W_ZBUS_IRQ) = 4;
-    c.word(KTX_W_ZBUS_BASE) = 0x3F8;
-    return c;
+    return ktxtest::phone_bus_record({.registration_timeout = registration_timeout});
   }
   // The software-version request: type 0xD1 (short: code 3), data 00 03 00.
   static KTX_MESSAGE version_request(WORD format) {

@@ -58,21 +58,21 @@ int vtrace(const char* fmt, std::va_list args) {
   }
   char buffer[kTraceBuffer];
   const int length = plat::text::vformat(buffer, sizeof buffer, fmt, args);
-  char* piece = buffer;
+  char* line = buffer;
   char* const end = buffer + length;
-  while (piece < end) {
-    char* newline = static_cast<char*>(std::memchr(piece, '\n', static_cast<std::size_t>(end - piece)));
+  while (line < end) {
+    char* newline = static_cast<char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
     if (newline) *newline = '\0';
-    if (target().send(g_cached, piece) == 0) {
+    if (target().send(g_cached, line) == 0) {
       // The window went away or was replaced: look it up again and send this
       // line once more to the new one; the rest of the text is dropped.
       g_cached = target().find();
       if (!g_cached) return -1;
-      target().send(g_cached, piece);
+      target().send(g_cached, line);
       break;
     }
     if (!newline) break;
-    piece = newline + 1;
+    line = newline + 1;
   }
   return length;
 }

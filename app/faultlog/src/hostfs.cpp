@@ -88,7 +88,7 @@ int CreateExclusive(std::string_view dos_name) {
 bool WriteAll(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     Step();
-    // Under a crash test the data goes in small pieces, so that a kill can
+    // Under a crash test the data goes in small writes, so that a kill can
     // fall inside it.
     ssize_t w = ::write(fd, data, crash_at > 0 ? std::min<std::size_t>(n, 97) : n);
     if (w < 0) {

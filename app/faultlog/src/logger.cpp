@@ -79,7 +79,7 @@ std::string Substitute(std::string format, const std::string& name, long age) {
 
 }  // namespace
 
-// Records written by a rewrite, flushed to its temporary file in large pieces.
+// Records written by a rewrite, flushed to its temporary file in large blocks.
 struct C_FaultLogger::Sink {
   int fd;
   std::string buf;

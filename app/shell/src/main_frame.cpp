@@ -8,6 +8,11 @@
 #include <dialogs/gpib.h>
 #include <dialogs/station_dialogs.h>
 #include <faultlog/logger.h>
+#include <fldialogs/config_dialog.h>
+#include <fldialogs/edit_dialogs.h>
+#include <fldialogs/entry_dialogs.h>
+#include <fldialogs/label_dialogs.h>
+#include <fldialogs/swap_dialogs.h>
 
 #include <plat/resource.h>
 #include <plat/window.h>
@@ -54,6 +59,31 @@ std::string trimmed(const char* text) {
   std::string s = text ? text : "";
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+// What the fault-log dialogs use of the station, over the frame.
+fl::Services FaultLogServices(vardoApp& app, HWND frame) {
+  fl::Services s;
+  s.main_window = frame;
+  s.module = app.GetCommonModule();
+  s.settings = app.GetSettings();
+  s.validator = app.GetValidator();
+  s.language = app.GetLanguageCode();
+  s.env = app.GetFaultLogEnv();
+  s.prompts = fl::StationPrompts(frame, s.module);
+  s.status = [&app](const char* text) { app.SetStatusText(text); };
+  if (PhoneLink* link = app.GetPhoneLink()) {
+    s.phone_type = link->GetPhoneType();
+    s.read_phone_record = [link](char* record) { return link->ReadFaultLogData(record) == 0; };
+  }
+  return s;
+}
+
+template <typename Dlg, typename... Args>
+void RunFaultLogDialog(vardoApp& app, HWND frame, Args&&... args) {
+  const fl::Services services = FaultLogServices(app, frame);
+  Dlg dlg(frame, services, std::forward<Args>(args)...);
+  dlg.Execute();
 }
 
 }  // namespace
@@ -112,22 +142,30 @@ void MainFrame::SetupCommands() {
     RunDialog<C_DlgLogin>(nullptr, GetHandle(), IDD_LOGIN, app_.GetDialogHost(), app_.GetValidator(),
                           app_.GetCommonModule());
   });
-  // The fault-log dialogs of these commands are not in the station yet.
-  const std::pair<UINT, const char*> not_yet[] = {
-      {kCmConfigFaultLog, "MainFrame::CM_CONFIG_FAULTLOG\n"},
-      {kCmEditFaultLogFile, "MainFrame::CM_EDIT_FAULT_LOG_FILE\n"},
-      {kCmZapsCentre, nullptr},
-      {kCmConfigLabelBlank, "MainFrame::CM_CONFIG_LABEL_BLANK"},
-      {kCmConfigLabelPrinter, "MainFrame::CM_CONFIG_LABEL_PRINTER"},
-  };
-  for (const auto& [id, trace] : not_yet) {
-    OnCommand(id, [this, trace = trace] {
-      if (trace) DebugTrace("%s", trace);
-      NotAvailable();
-    });
-  }
+  OnCommand(kCmConfigFaultLog, [this] {
+    DebugTrace("MainFrame::CM_CONFIG_FAULTLOG\n");
+    RunFaultLogDialog<fl::C_DlgFaultLogConfig>(app_, GetHandle());
+  });
+  OnCommand(kCmEditFaultLogFile, [this] {
+    DebugTrace("MainFrame::CM_EDIT_FAULT_LOG_FILE\n");
+    const fl::Services services = FaultLogServices(app_, GetHandle());
+    CFaultLogEntry criteria;
+    fl::C_DlgFaultLogEditSearch search(GetHandle(), services, &criteria);
+    if (search.Execute() != IDOK) return;
+    fl::C_DlgFaultLogEditList edit(GetHandle(), services, &criteria);
+    edit.Execute();
+  });
+  OnCommand(kCmZapsCentre, [this] { RunFaultLogDialog<fl::C_ZAPSSwpConf>(app_, GetHandle()); });
+  OnCommand(kCmConfigLabelBlank, [this] {
+    DebugTrace("MainFrame::CM_CONFIG_LABEL_BLANK");
+    RunFaultLogDialog<fl::C_DlgConfigLabelBlanks>(app_, GetHandle());
+  });
+  OnCommand(kCmConfigLabelPrinter, [this] {
+    DebugTrace("MainFrame::CM_CONFIG_LABEL_PRINTER");
+    RunFaultLogDialog<fl::C_DlgConfigLabelPrinters>(app_, GetHandle());
+  });
   OnCommand(kCmZapsSwap, [this] {
-    if (app_.IsPhoneLoaded()) NotAvailable();
+    if (app_.IsPhoneLoaded()) RunFaultLogDialog<fl::C_ZAPSSwap>(app_, GetHandle());
   });
   OnCommand(kCmFaultLogActivate, [this] { CmFaultLogActivate(); });
   OnCommand(kCmFaultLogEntry, [this] { CmFaultLogEntry(); });
@@ -149,11 +187,6 @@ void MainFrame::SetupCommands() {
     app_.UpdateMenuState(reinterpret_cast<HMENU>(popup));
     return LRESULT(0);
   });
-}
-
-void MainFrame::NotAvailable() {
-  HINSTANCE module = app_.GetCommonModule();
-  ShowMessage(GetHandle(), IDD_MESSAGE_ERROR, "Vardo Message", ModuleString(module, IDS_NOT_AVAILABLE), module);
 }
 
 void MainFrame::LoadStatusString(UINT id) { LoadString(app_.GetCommonModule(), id, status_, sizeof status_); }
@@ -245,15 +278,24 @@ int MainFrame::AskManualEntry() {
                      ModuleString(module, kStringManualEntry), module, 0x8000);
 }
 
-bool MainFrame::ServiceEdit(C_FaultLogger&) {
+bool MainFrame::ServiceEdit(C_FaultLogger& log) {
   DebugTrace("Service Edit");
-  NotAvailable();
-  return false;
+  const fl::Services services = FaultLogServices(app_, GetHandle());
+  fl::C_DlgFaultLogService dlg(GetHandle(), services, &log, log.GetRecord(), true);
+  return dlg.Execute() == IDOK;
 }
 
-bool MainFrame::RepairEntry(C_FaultLogger&) {
-  NotAvailable();
-  return false;
+bool MainFrame::RepairEntry(C_FaultLogger& log) {
+  const fl::Services services = FaultLogServices(app_, GetHandle());
+  fl::C_DlgFaultLogRepair dlg(GetHandle(), services, &log, log.GetRecord(), true);
+  if (dlg.Execute() != IDOK) return false;
+  hourglass();
+  LoadStatusString(kStringWritingFaultLog);
+  app_.SetStatusText(status_);
+  const bool ok = log.CompleteEntry(*log.GetRecord());
+  app_.SetStatusText(nullptr);
+  arrow();
+  return ok;
 }
 
 void MainFrame::FaultLogLast() {

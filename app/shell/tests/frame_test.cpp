@@ -36,12 +36,13 @@ const char kFaultLogIni[] =
     "[CONFIGURATION]\nLanguage=EN\nRescanState=0\nRescanPeriod=10\n"
     "[DIRECTORIES]\nValidation=.\\validation\\\nFaultLog=.\\fl\\\n"
     "[Z2BUS]\nPort=1\n"
-    "[FAULTLOG]\nStationID=ABC\nAutoPrompt=True\nManualEntry=True\n";
+    "[FAULTLOG]\nStationID=ABC\nAutoPrompt=True\nManualEntry=True\nCountryOfRepair=GB\nCountryOfOrigin=FI\n";
 
 class FrameTest : public StationTest {
  protected:
   TestApp& StartWithLog(const std::string& ini = kFaultLogIni) {
     std::filesystem::create_directories(station_.dir().path() + "/fl");
+    WriteValidationLists();
     TestApp& app = Start(ini);
     app.SetPhoneLink(&link_);
     app.GetLoginRecord()->SetLoggedIn(true);
@@ -49,6 +50,13 @@ class FrameTest : public StationTest {
     app.GetLoginRecord()->SetUserName("Anna Berg");
     app.ApplyLogin();
     return app;
+  }
+  // The operator and fault lists the entry dialogs need.
+  void WriteValidationLists() {
+    station_.write("validation/op_id.val", "Operator_ID_File_Format_Version=\"1.00\"\nOPERATOR_ID=\"ABC\",\"Anna\"\n");
+    station_.write("validation/faultEN.val",
+                   "Fault_Symptom_File_Format_Version=\"1.00\"\nSYMPTOM_CODE=\"S01\",\"No power\"\n"
+                   "FAULT_CODE=\"F1\",\"Broken\"\nTECHNIQUE_CODE=\"CR\",\"Replaced\"\n");
   }
   MainFrame& Frame() { return *app_->GetMainFrame(); }
   void Command(UINT id) {
@@ -103,14 +111,24 @@ TEST_F(FrameTest, EveryStationCommandOpensItsDialog) {
   EXPECT_EQ(ui_.pending(), 0u);
 }
 
-TEST_F(FrameTest, FaultLogDialogCommandsSayTheyAreNotAvailableYet) {
+TEST_F(FrameTest, FaultLogDialogCommandsOpenTheirDialogs) {
+  WriteValidationLists();
   Start();
-  for (UINT id : {0xE003u, 0xE00Eu, 0xE040u, 0xE053u, 0xE054u}) {
-    std::vector<std::string> seen;
-    Answer(&seen);
-    Command(id);
-    EXPECT_EQ(seen, (std::vector<std::string>{"Vardo Message: " + String(IDS_NOT_AVAILABLE)})) << std::hex << id;
+  struct Row {
+    UINT id;
+    const char* caption;
+  };
+  for (const Row& row : {Row{0xE003, "Fault Log Configuration"}, Row{0xE00E, "Edit Fault Log File"},
+                         Row{0xE040, "Repair Centre"}, Row{0xE053, "Label Blanks"}, Row{0xE054, "Label Printers"}}) {
+    std::string caption;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      caption = d.caption();
+      d.click(IDCANCEL);
+    });
+    Command(row.id);
+    EXPECT_EQ(caption, row.caption) << std::hex << row.id;
   }
+  EXPECT_EQ(ui_.pending(), 0u);
 }
 
 TEST_F(FrameTest, ExitClosesTheFrame) {
@@ -143,11 +161,12 @@ TEST_F(FrameTest, PollOffersToCompleteThePhoneThatLeft) {
   Frame().PollFaultLog();
   link_.connected_psn = "22222222";
   std::vector<std::string> seen;
-  Answer(&seen, IDOK);  // complete the last one: yes
-  Answer(&seen);        // the repair entry dialog is not there yet
+  Answer(&seen, IDOK);      // complete the last one: yes
+  Answer(&seen, IDOK);      // its product code is in no product list
+  Answer(&seen, IDCANCEL);  // the repair entry, cancelled
   Frame().PollFaultLog();
-  EXPECT_EQ(seen, (std::vector<std::string>{String(17) + ": " + String(29),
-                                            "Vardo Message: " + String(IDS_NOT_AVAILABLE)}));
+  EXPECT_EQ(seen, (std::vector<std::string>{String(17) + ": " + String(29), String(36) + ": " + String(64),
+                                            "Repair Entry: "}));
   EXPECT_STREQ(Frame().GetLastPsn(), "22222222");
   EXPECT_EQ(PartialRecords(), 2);
 }
@@ -202,22 +221,22 @@ TEST_F(FrameTest, F9WithoutAPhoneAsksForAManualEntry) {
   TestApp& app = StartWithLog();
   link_.connected_psn = "";
   std::vector<std::string> seen;
-  Answer(&seen, IDOK);  // a manual entry: yes
-  Answer(&seen);        // the repair entry dialog is not there yet
+  Answer(&seen, IDOK);      // a manual entry: yes
+  Answer(&seen, IDCANCEL);  // the repair entry, cancelled
   const int scans = app.scans;
   Command(0xE002);
   plat::win::pump_waiting();
   EXPECT_EQ(app.scans, scans + 1) << "the scan runs first";
-  EXPECT_EQ(seen, (std::vector<std::string>{String(17) + ": " + String(30),
-                                            "Vardo Message: " + String(IDS_NOT_AVAILABLE)}));
+  EXPECT_EQ(seen, (std::vector<std::string>{String(17) + ": " + String(30), "Repair Entry: "}));
 }
 
 TEST_F(FrameTest, F9WithAPhoneOpensItsEntry) {
   StartWithLog();
   std::vector<std::string> seen;
-  Answer(&seen);  // the repair entry dialog is not there yet
+  Answer(&seen, IDOK);      // its product code is in no product list
+  Answer(&seen, IDCANCEL);  // the repair entry, cancelled
   Command(0xE300);
-  EXPECT_EQ(seen, (std::vector<std::string>{"Vardo Message: " + String(IDS_NOT_AVAILABLE)}));
+  EXPECT_EQ(seen, (std::vector<std::string>{String(36) + ": " + String(64), "Repair Entry: "}));
   EXPECT_STREQ(Frame().GetLastPsn(), "0A1B2C3D");
   EXPECT_EQ(PartialRecords(), 1);
 }

@@ -7,6 +7,7 @@
 #include <drv_peer.h>
 #include <gtest/gtest.h>
 #include <plat/pc.h>
+#include <simtest/box_frame.h>
 #include <vtest/env.h>
 
 #include <vector>
@@ -24,16 +25,9 @@ inline Bytes caller_frame(BYTE id, BYTE dst, BYTE src, BYTE type, const Bytes& b
 
 // A data frame as the box puts it on the wire.
 inline Bytes box_frame(BYTE sync, BYTE id, BYTE dst, BYTE src, BYTE type, const Bytes& body, BYTE msg_id) {
-  Bytes f{sync, sync, id, dst, src, type, HIBYTE(WORD(body.size())), LOBYTE(WORD(body.size()))};
-  f.insert(f.end(), body.begin(), body.end());
-  f.push_back(0x01);
-  f.push_back(msg_id);
-  BYTE x = 0;
-  for (std::size_t i = 2; i < f.size(); ++i) x ^= f[i];
-  f.push_back(x);
-  f.push_back(sync);
-  f.push_back(sync);
-  return f;
+  Bytes header{id, dst, src, type, HIBYTE(WORD(body.size())), LOBYTE(WORD(body.size()))};
+  header.insert(header.end(), body.begin(), body.end());
+  return simtest::box_frame(sync, msg_id, header);
 }
 
 inline const Bytes kAck{0x99, 0x66, 0x99, 0x99};

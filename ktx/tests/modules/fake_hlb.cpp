@@ -26,27 +26,24 @@ WORD spy_init(void*) { return log("spy_init"), 0; }
 WORD unit(WORD u) { return log("unit " + n(u)), 0; }
 const char* fake_log() { return g_log.c_str(); }
 
-template <class F>
-void* addr(F f) {
-  return reinterpret_cast<void*>(f);
-}
+using plat::mod::entry_address;
 
 const plat::mod::Export kExports[] = {
-    {0, "_HB_INIT", addr(init)},
-    {0, "_HB_BIT_RATE_SET", addr(rate)},
-    {0, "_HB_BIT_RATE_CHANGE_REQUEST", addr(change)},
-    {0, "_HB_MSG_TO_TARGET_SEND", addr(target_send)},
-    {0, "_HB_MSG_TO_TARGET_AS_UNIT_SEND", addr(unit_send)},
-    {0, "_HB_BIT_RATE_COMMAND_WAIT", addr(command_wait)},
-    {0, "_HB_MSG_RECEIVE", addr(receive)},
-    {0, "_HB_REGISTRATION", addr(registration)},
-    {0, "_HB_REGISTRATION_ACK_WAIT", addr(ack_wait)},
-    {0, "_HB_MSG_SEND", addr(send)},
-    {0, "_HB_BUS_ACTIVITY_CHECK", addr(busy)},
-    {0, "_HB_EXIT", addr(exit_)},
-    {0, "_HB_SPY_INIT", addr(spy_init)},
-    {0, "_HB_DEFAULT_UNIT_NUMBER_SET", addr(unit)},
-    {0, "FAKE_LOG", addr(fake_log)},
+    {0, "_HB_INIT", entry_address(init)},
+    {0, "_HB_BIT_RATE_SET", entry_address(rate)},
+    {0, "_HB_BIT_RATE_CHANGE_REQUEST", entry_address(change)},
+    {0, "_HB_MSG_TO_TARGET_SEND", entry_address(target_send)},
+    {0, "_HB_MSG_TO_TARGET_AS_UNIT_SEND", entry_address(unit_send)},
+    {0, "_HB_BIT_RATE_COMMAND_WAIT", entry_address(command_wait)},
+    {0, "_HB_MSG_RECEIVE", entry_address(receive)},
+    {0, "_HB_REGISTRATION", entry_address(registration)},
+    {0, "_HB_REGISTRATION_ACK_WAIT", entry_address(ack_wait)},
+    {0, "_HB_MSG_SEND", entry_address(send)},
+    {0, "_HB_BUS_ACTIVITY_CHECK", entry_address(busy)},
+    {0, "_HB_EXIT", entry_address(exit_)},
+    {0, "_HB_SPY_INIT", entry_address(spy_init)},
+    {0, "_HB_DEFAULT_UNIT_NUMBER_SET", entry_address(unit)},
+    {0, "FAKE_LOG", entry_address(fake_log)},
 };
 
 }  // namespace

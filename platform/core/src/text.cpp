@@ -156,17 +156,17 @@ char32_t next_utf8(std::string_view s, size_t& i) {
   return u;
 }
 
-void append_bounded(std::string& out, const char* spec, ...) __attribute__((format(printf, 2, 3)));
-void append_bounded(std::string& out, const char* spec, ...) {
+void append_bounded(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void append_bounded(std::string& out, const char* fmt, ...) {
   std::va_list args, again;
-  va_start(args, spec);
+  va_start(args, fmt);
   va_copy(again, args);
-  int n = std::vsnprintf(nullptr, 0, spec, args);
+  int n = std::vsnprintf(nullptr, 0, fmt, args);
   va_end(args);
   if (n > 0) {
     size_t at = out.size();
     out.resize(at + size_t(n) + 1);
-    std::vsnprintf(out.data() + at, size_t(n) + 1, spec, again);
+    std::vsnprintf(out.data() + at, size_t(n) + 1, fmt, again);
     out.resize(at + size_t(n));
   }
   va_end(again);
@@ -188,21 +188,22 @@ std::string format_all(const char* fmt, std::va_list args) {
       ++p;
       continue;
     }
-    std::string spec = "%";
-    while (*p && std::strchr("-+ #0", *p)) spec += *p++;
+    // "%", the flags, the width and the precision, as the C library reads them.
+    std::string head = "%";
+    while (*p && std::strchr("-+ #0", *p)) head += *p++;
     if (*p == '*') {
-      spec += std::to_string(va_arg(args, int));
+      head += std::to_string(va_arg(args, int));
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') spec += *p++;
+      while (*p >= '0' && *p <= '9') head += *p++;
     }
     if (*p == '.') {
-      spec += *p++;
+      head += *p++;
       if (*p == '*') {
-        spec += std::to_string(va_arg(args, int));
+        head += std::to_string(va_arg(args, int));
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') spec += *p++;
+        while (*p >= '0' && *p <= '9') head += *p++;
       }
     }
     char size = 0;
@@ -214,7 +215,7 @@ std::string format_all(const char* fmt, std::va_list args) {
       case 'i': {
         long v = size == 'l' ? va_arg(args, long) : va_arg(args, int);
         long w = size == 'h' ? long(std::int16_t(v)) : long(std::int32_t(v));
-        append_bounded(out, (spec + "l" + conv).c_str(), w);
+        append_bounded(out, (head + "l" + conv).c_str(), w);
         break;
       }
       case 'u':
@@ -223,19 +224,19 @@ std::string format_all(const char* fmt, std::va_list args) {
       case 'o': {
         unsigned long v = size == 'l' ? va_arg(args, unsigned long) : va_arg(args, unsigned);
         unsigned long w = size == 'h' ? (unsigned long)std::uint16_t(v) : (unsigned long)std::uint32_t(v);
-        append_bounded(out, (spec + "l" + conv).c_str(), w);
+        append_bounded(out, (head + "l" + conv).c_str(), w);
         break;
       }
       case 'c':
-        append_bounded(out, (spec + "c").c_str(), va_arg(args, int));
+        append_bounded(out, (head + "c").c_str(), va_arg(args, int));
         break;
       case 's': {
         const char* s = va_arg(args, const char*);
-        append_bounded(out, (spec + "s").c_str(), s ? s : "(null)");
+        append_bounded(out, (head + "s").c_str(), s ? s : "(null)");
         break;
       }
       case 'p':
-        append_bounded(out, (spec + "p").c_str(), va_arg(args, void*));
+        append_bounded(out, (head + "p").c_str(), va_arg(args, void*));
         break;
       case 'f':
       case 'F':
@@ -244,9 +245,9 @@ std::string format_all(const char* fmt, std::va_list args) {
       case 'g':
       case 'G':
         if (size == 'L') {
-          append_bounded(out, (spec + "L" + conv).c_str(), va_arg(args, long double));
+          append_bounded(out, (head + "L" + conv).c_str(), va_arg(args, long double));
         } else {
-          append_bounded(out, (spec + conv).c_str(), va_arg(args, double));
+          append_bounded(out, (head + conv).c_str(), va_arg(args, double));
         }
         break;
       case 'n':

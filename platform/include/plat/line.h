@@ -77,9 +77,9 @@ class Device {
 // Simulated devices register themselves by name, for "sim:<name>[,<args>]" lines.
 using Factory = std::function<std::unique_ptr<Device>(const std::string& args)>;
 void register_factory(const std::string& name, Factory factory);
-// Makes the device for a line spec: "" or "none" (nothing attached), a host
+// Makes the device for a line's text (COMnLine=): "" or "none" (nothing attached), a host
 // path ("/dev/ttyUSB0"), "pty" (a new pseudo-terminal whose path is traced),
 // or "sim:<name>[,<args>]". nullptr with an error text when it cannot be made.
-std::unique_ptr<Device> make_device(const std::string& spec, std::string* error = nullptr);
+std::unique_ptr<Device> make_device(const std::string& text, std::string* error = nullptr);
 
 }  // namespace plat::line

@@ -1,10 +1,9 @@
 // Modules: the program and its shared objects, with their export tables.
 //
-// Each module of the system exports exactly one symbol, vardo_module_info(),
-// which describes it: its entries {ordinal, name, address}, its start-up and
-// exit, and its built-in resources. Modules are looked up only in the program
-// directory; a DOS-form name ("KP31X.DLL") maps to "<dir>/KP31X.so" without
-// regard to case.
+// Each module of the system exports vardo_module_info(), which describes it:
+// its entries {ordinal, name, address}, its start-up and exit, and its
+// built-in resources. Modules are looked up only in the program directory; a
+// DOS-form name ("KP31X.DLL") maps to "<dir>/KP31X.so" without regard to case.
 #pragma once
 
 #include <plat/types.h>
@@ -22,6 +21,13 @@ struct Export {
   const char* name;  // nullptr: exported by ordinal only
   void* address;
 };
+
+// An entry's address as an Export row holds it, whatever the entry's type:
+//   {3, "KTX_INIT", entry_address(KTX_INIT)}
+template <class F>
+void* entry_address(F* fn) {
+  return reinterpret_cast<void*>(fn);
+}
 
 struct ModuleInfo {
   DWORD magic;  // kModuleMagic

@@ -63,6 +63,6 @@ void reset();
 // Per-port set-up (com: 1-4).
 void set_com_port(int com, WORD base, int irq, UartModel model = UartModel::U16550A);
 // Connects a COM port to a line given as in COMnLine; false when it cannot be made.
-bool connect_line(int com, const std::string& line_spec);
+bool connect_line(int com, const std::string& line);
 
 }  // namespace plat::pc

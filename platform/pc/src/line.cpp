@@ -1,5 +1,5 @@
 // Lines: character times, the registry of simulated devices, and making the
-// device a line spec names.
+// device a line's text names.
 #include <plat/line.h>
 #include <plat/path.h>
 
@@ -49,9 +49,9 @@ void register_factory(const std::string& name, Factory factory) {
   factories()[name] = std::move(factory);
 }
 
-std::unique_ptr<Device> make_device(const std::string& spec, std::string* error) {
+std::unique_ptr<Device> make_device(const std::string& text, std::string* error) {
   if (error) error->clear();
-  const std::string key = lower(spec);
+  const std::string key = lower(text);
   if (key.empty() || key == "none") return nullptr;
   if (key == "pty") {
     std::unique_ptr<plat::pc::host::HostLine> line = plat::pc::host::open_pty(error);
@@ -59,7 +59,7 @@ std::unique_ptr<Device> make_device(const std::string& spec, std::string* error)
     return line;
   }
   if (key.rfind("sim:", 0) == 0) {
-    const std::string rest = spec.substr(4);
+    const std::string rest = text.substr(4);
     const std::size_t comma = rest.find(',');
     const std::string name = rest.substr(0, comma);
     const std::string args = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
@@ -76,7 +76,7 @@ std::unique_ptr<Device> make_device(const std::string& spec, std::string* error)
     if (!device && error) *error = "simulated device \"" + name + "\" refused \"" + args + "\"";
     return device;
   }
-  return plat::pc::host::open_device(spec, error);
+  return plat::pc::host::open_device(text, error);
 }
 
 }  // namespace plat::line

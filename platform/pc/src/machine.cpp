@@ -393,14 +393,14 @@ void set_com_port(int com, WORD base, int irq, UartModel model) {
   if (old_irq >= 0) detail::irq_line_changed(old_irq);
 }
 
-bool connect_line(int com, const std::string& line_spec) {
+bool connect_line(int com, const std::string& text) {
   Uart* u = detail::com_uart(com);
   if (!u) {
     std::fprintf(stderr, "COM%d: no such port\n", com);
     return false;
   }
   std::string error;
-  std::unique_ptr<line::Device> device = line::make_device(line_spec, &error);
+  std::unique_ptr<line::Device> device = line::make_device(text, &error);
   if (!device && !error.empty()) {
     std::fprintf(stderr, "COM%d: %s\n", com, error.c_str());
     return false;

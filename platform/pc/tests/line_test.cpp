@@ -29,7 +29,7 @@ TEST_F(Machine, LineSpecs) {
   const std::string plain = dir.write("plain.txt", "x");
   struct Case {
     int com;
-    std::string spec;
+    std::string line;
     bool ok;
     bool attached;
   };
@@ -38,9 +38,9 @@ TEST_F(Machine, LineSpecs) {
                         Case{1, "sim:nosuch", false, false}, Case{1, "/nonexistent/ttyS9", false, false},
                         Case{1, plain, false, false}, Case{5, "none", false, false},
                         Case{2, "PTY", true, true}}) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.line);
     plat::pc::connect_line(1, "none");
-    EXPECT_EQ(plat::pc::connect_line(c.com, c.spec), c.ok);
+    EXPECT_EQ(plat::pc::connect_line(c.com, c.line), c.ok);
     if (c.com == 1) {
       EXPECT_EQ(plat::pc::detail::com_uart(1)->device() != nullptr, c.attached);
     }

@@ -5,6 +5,7 @@
 #include <plat/line.h>
 #include <plat/path.h>
 #include <plat/pc.h>
+#include <simtest/box_frame.h>
 #include <simtest/bytes.h>
 #include <simtest/phonesim_process.h>
 #include <vtest/env.h>
@@ -19,28 +20,12 @@ namespace {
 using Bytes = std::vector<BYTE>;
 constexpr plat::clk::Micros kMs = 1000;
 
+using simtest::box_frame;
 using simtest::hex;
 using simtest::unhex;
 
 bool contains(const Bytes& v, const std::string& s) {
   return std::string(v.begin(), v.end()).find(s) != std::string::npos;
-}
-
-// A bus-box frame from the station: syncs, header, body, 0x01, id, XOR, syncs.
-Bytes box_frame(BYTE sync, BYTE id, Bytes header_and_body) {
-  Bytes f;
-  f.reserve(header_and_body.size() + 7);
-  f.push_back(sync);
-  f.push_back(sync);
-  for (BYTE b : header_and_body) f.push_back(b);
-  f.push_back(0x01);
-  f.push_back(id);
-  BYTE x = 0;
-  for (std::size_t i = 2; i < f.size(); ++i) x ^= f[i];
-  f.push_back(x);
-  f.push_back(sync);
-  f.push_back(sync);
-  return f;
 }
 
 struct Port {

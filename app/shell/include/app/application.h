@@ -103,7 +103,6 @@ class MainFrame : public plat::fw::DecoratedFrame {
   virtual bool ServiceEdit(C_FaultLogger& log);
   virtual bool RepairEntry(C_FaultLogger& log);
   // A command whose dialog the station does not have yet.
-  void NotAvailable();
   void LoadStatusString(UINT id);
   void SetupCommands();
   template <typename D, typename... A>

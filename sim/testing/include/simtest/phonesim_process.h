@@ -14,7 +14,7 @@ namespace simtest {
 
 class Phonesim {
  public:
-  Phonesim(const std::string& prog_dir, const std::string& spec) {
+  Phonesim(const std::string& prog_dir, const std::string& line) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t fa;
@@ -22,7 +22,7 @@ class Phonesim {
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
     std::string prog = prog_dir + "/phonesim";
-    char* argv[] = {prog.data(), const_cast<char*>(spec.c_str()), nullptr};
+    char* argv[] = {prog.data(), const_cast<char*>(line.c_str()), nullptr};
     if (posix_spawn(&pid_, prog.c_str(), &fa, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
     ::close(out[1]);
