@@ -404,6 +404,9 @@ void make_list(Window& w, QWidget* parent) {
   l->setSelectionMode((w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? QAbstractItemView::MultiSelection
                                                                        : QAbstractItemView::SingleSelection);
   l->setItemDelegate(new TabbedItems(h, l));
+  // Scroll bars only where the style asks for them.
+  l->setHorizontalScrollBarPolicy((w.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  l->setVerticalScrollBarPolicy((w.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   QObject::connect(l, &QListWidget::itemSelectionChanged, [h, l] {
     Window* w = get_local(h);
     if (!w || w->ctl->in_set_text) return;
