@@ -87,6 +87,8 @@ void button_click(HWND h) {
 // ---- Edits ----
 
 void edit_read(Window& w) {
+  // A read-only edit shows what the program gave it: that text stays as it is.
+  if (w.style & ES_READONLY) return;
   if (auto* e = dynamic_cast<QLineEdit*>(w.outer)) {
     w.text = plat::text::utf8_to_ansi(e->text().toStdString());
   } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w.outer)) {
@@ -98,16 +100,6 @@ void edit_read(Window& w) {
     }
     w.text = out;
   }
-}
-
-std::vector<std::string> edit_lines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n') lines.emplace_back();
-    else lines.back() += c;
-  }
-  return lines;
 }
 
 }  // namespace
@@ -218,6 +210,7 @@ LRESULT edit_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       c.modified = wp != 0;
       return 0;
     case EM_SETREADONLY:
+      edit_read(*w);
       if (wp) w->style |= ES_READONLY;
       else w->style &= ~static_cast<DWORD>(ES_READONLY);
       qt_sync_control(*w);
@@ -242,13 +235,15 @@ LRESULT edit_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case EM_REPLACESEL: {
       std::string s = text_arg(lp);
       case_convert(*w, s);
-      if (auto* e = dynamic_cast<QLineEdit*>(w->outer)) e->insert(QString::fromStdString(plat::text::ansi_to_utf8(s)));
-      else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w->outer)) {
-        std::string t;
-        for (char ch : s)
-          if (ch != '\r') t += ch;
+      if (w->style & ES_READONLY) {
+        // The program's output goes at the end of a read-only edit.
+        w->text += s;
+        qt_text(*w);
+      } else if (auto* e = dynamic_cast<QLineEdit*>(w->outer)) {
+        e->insert(QString::fromStdString(plat::text::ansi_to_utf8(s)));
+      } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w->outer)) {
         c.in_set_text = true;
-        pe->insertPlainText(QString::fromStdString(plat::text::ansi_to_utf8(t)));
+        pe->insertPlainText(QString::fromStdString(plat::text::ansi_to_utf8(edit_display_text(s))));
         c.in_set_text = false;
       }
       edit_read(*w);
@@ -310,12 +305,31 @@ LRESULT edit_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT static_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  Window* w = get_local(h);
+  if (!w) return 0;
+  bool icon = (w->style & 0x1F) == SS_ICON;
   switch (m) {
+    case WM_CREATE:
+      // An icon static shows the icon its text names, at the icon's size.
+      if (icon) {
+        w->ctl->icon = icon_for_static(w->instance, w->text);
+        w->rect.right = w->rect.left + kIconSize;
+        w->rect.bottom = w->rect.top + kIconSize;
+        qt_geometry(*w);
+        qt_sync_control(*w);
+      }
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
-    case STM_SETICON:
+    case STM_SETICON: {
+      if (!icon) return 0;
+      HICON old = w->ctl->icon;
+      w->ctl->icon = reinterpret_cast<HICON>(wp);
+      qt_sync_control(*w);
+      return reinterpret_cast<LRESULT>(old);
+    }
     case STM_GETICON:
-      return 0;
+      return icon ? reinterpret_cast<LRESULT>(w->ctl->icon) : 0;
   }
   return DefWindowProc(h, m, wp, lp);
 }

@@ -133,6 +133,11 @@ HWND create_from_template(HINSTANCE instance, const plat::res::Dialog* t, HWND o
   }
   if (t->menu) {
     if (HMENU m = LoadMenu(instance, t->menu)) SetMenu(h, m);
+    // The menu bar comes on top of the template's client area.
+    if (Window* again = get_local(h); again && again->outer) {
+      again->rect.bottom += qt_menu_height(*again);
+      qt_geometry(*again);
+    }
   }
   for (WORD i = 0; i < t->count; ++i) {
     const plat::res::DialogItem& it = t->items[i];

@@ -328,10 +328,8 @@ HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
 BOOL GetClientRect(HWND window, RECT* out) {
   Window* w = get_local(window);
   if (!w || !out) return FALSE;
-  if (!(w->style & WS_CHILD) && w->inner) {
-    *out = RECT{0, 0, w->inner->width(), w->inner->height()};
-    return TRUE;
-  }
-  *out = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  // A top-level window's menu bar is above its client area.
+  int menu = (w->style & WS_CHILD) ? 0 : qt_menu_height(*w);
+  *out = RECT{0, 0, w->rect.right - w->rect.left, std::max(0, static_cast<int>(w->rect.bottom - w->rect.top) - menu)};
   return TRUE;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 class QWidget;
 class QMenuBar;
 class QPainter;
+class QIcon;
 
 namespace plat::win::detail {
 
@@ -56,6 +58,8 @@ struct ControlState {
   // edits
   int limit = 0;
   bool modified = false;
+  // statics
+  HICON icon = nullptr;
   bool in_set_text = false;
   // scroll bars
   int min = 0, max = 100, pos = 0;
@@ -178,6 +182,50 @@ void qt_base_units(const std::string& font, int points, int* bx, int* by);
 void qt_screen_size(int* cx, int* cy);
 void qt_beep();
 void qt_set_cursor(int shape);
+
+// Text layout of list boxes and edits (layout.cpp), in pixels.
+struct TabStops {
+  std::vector<int> at;  // explicit stops, ascending
+  int every = 0;        // after them (or without them), stops every so many pixels; 0: none
+};
+struct TabRun {
+  int x;             // where the piece starts, from the left of the text
+  std::string text;  // without TABs
+};
+// Splits a line at its TABs and places each piece at the next stop. A TAB
+// without a stop after it leaves a space's width.
+std::vector<TabRun> tab_runs(const std::string& line, const TabStops& stops,
+                             const std::function<int(const std::string&)>& width);
+// The stops of a list box: none without LBS_USETABSTOPS; those LB_SETTABSTOPS
+// gave (one value: every so many units), else every 32 dialog units.
+TabStops list_tab_stops(HWND list);
+// How a multi-line edit shows its text: wrapped at its width unless it
+// scrolls sideways; scroll bars and a border only where its style asks for them.
+struct EditLook {
+  bool wrap;
+  bool hbar;
+  bool vbar;
+  bool border;
+};
+EditLook edit_look(DWORD style);
+// The lines of an edit's text: CR LF (and CR CR LF, a soft break) end a
+// line; a lone CR or LF is a character of the line.
+std::vector<std::string> edit_lines(const std::string& text);
+// The text as a multi-line edit shows it: lines joined by '\n', a lone CR or
+// LF shown as a blank.
+std::string edit_display_text(const std::string& text);
+
+// Icons (icon.cpp): from a module's resources (the bytes of a .ico file) or
+// the system's. A static's text names its icon ("#2", a name).
+HICON icon_from_resource(HINSTANCE instance, LPCSTR name);
+HICON icon_for_static(HINSTANCE instance, const std::string& text);
+// The icon's images; false for an unknown handle.
+bool qt_icon(HICON icon, QIcon* out);
+// The icon's size as the host draws it (32 x 32 for ours).
+inline constexpr int kIconSize = 32;
+
+// The height of a top-level window's menu bar (0 without a menu).
+int qt_menu_height(Window& w);
 
 // Painting (gdi.cpp).
 HDC make_dc(QPainter* painter, HWND window);

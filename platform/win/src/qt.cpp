@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSocketNotifier>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <cstdlib>
@@ -314,9 +316,7 @@ void make_edit(Window& w, QWidget* parent) {
   HWND h = w.handle;
   if (w.style & ES_MULTILINE) {
     auto* e = new QPlainTextEdit(parent);
-    e->setReadOnly(w.style & ES_READONLY);
-    e->setLineWrapMode((w.style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
-                                                                : QPlainTextEdit::WidgetWidth);
+    e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     e->setTabChangesFocus(!(w.style & ES_WANTRETURN));
     QObject::connect(e, &QPlainTextEdit::textChanged, [h] {
       Window* w = get_local(h);
@@ -353,12 +353,60 @@ void make_edit(Window& w, QWidget* parent) {
   w.outer = w.inner = e;
 }
 
+// The average character width of a font, as the host measures it.
+int average_char_width(const QFont& font) {
+  QFontMetrics fm(font);
+  int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return std::max(1, (w / 26 + 1) / 2);
+}
+
+// Draws a list box's items with their TABs in columns at the list's stops.
+class TabbedItems : public QStyledItemDelegate {
+ public:
+  TabbedItems(HWND h, QObject* parent) : QStyledItemDelegate(parent), h_(h) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    Window* w = get_local(h_);
+    std::size_t row = static_cast<std::size_t>(index.row());
+    if (!w || !w->ctl || row >= w->ctl->items.size()) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    const QWidget* view = opt.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, p, view);
+    QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+    QFontMetrics fm(opt.font);
+    auto width = [&fm](const std::string& s) { return static_cast<int>(fm.horizontalAdvance(q(s))); };
+    p->save();
+    p->setFont(opt.font);
+    bool selected = opt.state & QStyle::State_Selected;
+    p->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                selected ? QPalette::HighlightedText : QPalette::Text));
+    int left = area.left();
+    for (const TabRun& run : tab_runs(w->ctl->items[row].text, list_tab_stops(h_), width)) {
+      QRect r(left + run.x, area.top(), std::max(0, area.right() - left - run.x + 1), area.height());
+      if (r.width() > 0) p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, q(run.text));
+    }
+    p->restore();
+  }
+
+ private:
+  HWND h_;
+};
+
 void make_list(Window& w, QWidget* parent) {
   HWND h = w.handle;
   auto* l = new QListWidget(parent);
   l->setSelectionMode((w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? QAbstractItemView::MultiSelection
                                                                        : QAbstractItemView::SingleSelection);
-  l->setFont(QFont(QStringLiteral("monospace"), font_of(h).pointSize()));
+  l->setItemDelegate(new TabbedItems(h, l));
+  // Scroll bars only where the style asks for them.
+  l->setHorizontalScrollBarPolicy((w.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  l->setVerticalScrollBarPolicy((w.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   QObject::connect(l, &QListWidget::itemSelectionChanged, [h, l] {
     Window* w = get_local(h);
     if (!w || w->ctl->in_set_text) return;
@@ -493,6 +541,8 @@ void qt_create(Window& w) {
     top->installEventFilter(new KeyFilter(h, top));
     surface->installEventFilter(new KeyFilter(h, surface));
     surface->setFocusPolicy(Qt::StrongFocus);
+    QIcon icon;
+    if (qt_icon(w.cls->icon, &icon)) top->setWindowIcon(icon);
   } else {
     switch (w.cls->kind) {
       case Kind::Button: make_button(w, parent); break;
@@ -535,15 +585,19 @@ void qt_destroy(Window& w) {
   w.menubar = nullptr;
 }
 
+int qt_menu_height(Window& w) {
+  if (!w.menubar || w.menubar->isHidden() || (w.style & WS_CHILD)) return 0;
+  // A narrow window's menu bar takes more than one row.
+  int width = std::max(1, static_cast<int>(w.rect.right - w.rect.left));
+  int h = w.menubar->heightForWidth(width);
+  return h > 0 ? h : w.menubar->sizeHint().height();
+}
+
 void qt_layout_frame(Window& w) {
   if (!w.outer || (w.style & WS_CHILD)) return;
-  int top = 0;
   QSize size = w.outer->size();
-  if (w.menubar && w.menubar->isVisible()) {
-    int mh = w.menubar->sizeHint().height();
-    w.menubar->setGeometry(0, 0, size.width(), mh);
-    top = mh;
-  }
+  int top = qt_menu_height(w);
+  if (top > 0) w.menubar->setGeometry(0, 0, size.width(), top);
   w.inner->setGeometry(0, top, size.width(), std::max(0, size.height() - top));
   int bottom = size.height() - top;
   if (Window* sb = get_local(w.status_bar); sb && sb->outer && sb->visible) {
@@ -611,10 +665,7 @@ void qt_text(Window& w) {
     case Kind::Edit: {
       w.ctl->in_set_text = true;
       if (auto* e = dynamic_cast<QPlainTextEdit*>(w.outer)) {
-        std::string t;
-        for (char c : w.text)
-          if (c != '\r') t += c;
-        e->setPlainText(q(t));
+        e->setPlainText(q(edit_display_text(w.text)));
       } else if (auto* l = dynamic_cast<QLineEdit*>(w.outer)) {
         QSignalBlocker block(l);
         l->setText(q(w.text));
@@ -676,18 +727,12 @@ void qt_sync_control(Window& w) {
         c.in_set_text = true;
         QSignalBlocker block(l);
         l->clear();
-        int tab_px = 0;
-        if (!c.tabstops.empty()) {
-          HWND d = w.parent;
-          tab_px = dialog_units_x(d, c.tabstops.front());
-        }
         for (auto& it : c.items) {
-          std::string t = it.text;
-          auto* item = new QListWidgetItem(q(t));
+          auto* item = new QListWidgetItem(q(it.text));
           l->addItem(item);
           item->setSelected(it.selected);
         }
-        if (tab_px > 0) l->setStyleSheet(QString());
+        l->viewport()->update();
         if (c.cur >= 0 && c.cur < l->count()) l->setCurrentRow(c.cur, QItemSelectionModel::Current);
         c.in_set_text = false;
       }
@@ -713,6 +758,20 @@ void qt_sync_control(Window& w) {
         e->setReadOnly(w.style & ES_READONLY);
       } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w.outer)) {
         pe->setReadOnly(w.style & ES_READONLY);
+        EditLook look = edit_look(w.style);
+        pe->setLineWrapMode(look.wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        pe->setHorizontalScrollBarPolicy(look.hbar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        pe->setVerticalScrollBarPolicy(look.vbar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        pe->setFrameShape(look.border ? QFrame::StyledPanel : QFrame::NoFrame);
+        // TAB stops every eight average characters.
+        pe->setTabStopDistance(8 * average_char_width(pe->font()));
+      }
+      break;
+    case Kind::Static:
+      if (auto* l = dynamic_cast<QLabel*>(w.outer); l && (w.style & 0x1F) == SS_ICON) {
+        QIcon icon;
+        if (qt_icon(c.icon, &icon)) l->setPixmap(icon.pixmap(kIconSize, kIconSize));
+        else l->clear();
       }
       break;
     case Kind::StatusBar:
@@ -790,10 +849,8 @@ int qt_text_width(const std::string& font, int points, const std::string& text) 
 void qt_base_units(const std::string& font, int points, int* bx, int* by) {
   qt_ensure_app();
   QFont f = font.empty() ? QApplication::font() : QFont(q(font), points > 0 ? points : 8);
-  QFontMetrics fm(f);
-  int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  *bx = std::max(1, (w / 26 + 1) / 2);
-  *by = std::max(1, fm.height());
+  *bx = average_char_width(f);
+  *by = std::max(1, QFontMetrics(f).height());
 }
 
 void qt_screen_size(int* cx, int* cy) {

@@ -229,9 +229,8 @@ HCURSOR GetCursor() { return g_cursor; }
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
   auto id = reinterpret_cast<std::uintptr_t>(name);
-  if (!instance) return id <= 0xFFFF ? reinterpret_cast<HICON>(id) : nullptr;
-  // Our modules' icons are drawn by the desktop's theme: a handle is enough.
-  return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(IDI_APPLICATION));
+  if (!instance && id >= IDI_APPLICATION && id <= IDI_ASTERISK) return reinterpret_cast<HICON>(id);
+  return icon_from_resource(instance, name);
 }
 
 BOOL MessageBeep(UINT type) {

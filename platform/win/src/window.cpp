@@ -994,7 +994,7 @@ BOOL ClientToScreen(HWND window, POINT* p) {
   for (; w; w = (w->style & WS_CHILD) ? get_local(w->parent) : nullptr) {
     p->x += w->rect.left;
     p->y += w->rect.top;
-    if (!(w->style & WS_CHILD) && w->menubar) p->y += 0;
+    if (!(w->style & WS_CHILD)) p->y += qt_menu_height(*w);
   }
   return TRUE;
 }

@@ -1,40 +1,10 @@
 // Dialogs, menus and accelerators from a module's compiled resources.
-#include <plat/module.h>
-#include <plat/path.h>
-#include <plat/window.h>
-#include <vtest/env.h>
-#include <vtest/ui.h>
-
-#include <gtest/gtest.h>
+#include "winres_fixture.h"
 
 namespace {
 
-INT_PTR entry_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
-  if (m == WM_COMMAND && (command_id(wp) == IDOK || command_id(wp) == IDCANCEL)) {
-    EndDialog(h, command_id(wp));
-    return TRUE;
-  }
-  return m == WM_INITDIALOG;
-}
-
-LRESULT frame_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
-
-class ResourceWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::path::set_program_dir(VARDO_TEST_MODULE_DIR);
-    module = LoadLibrary("TESTWINRES.DLL");
-    ASSERT_FALSE(IsLoadError(module));
-  }
-  void TearDown() override {
-    FreeLibrary(module);
-    plat::path::set_program_dir("");
-  }
-  vtest::Station station;
-  vtest::VirtualTime vt;
-  vtest::Ui ui;
-  HINSTANCE module = nullptr;
-};
+using wintest::ok_proc;
+using ResourceWindowTest = wintest::WinResTest;
 
 TEST_F(ResourceWindowTest, DialogByNumberFromTheModule) {
   ui.on_dialog([](vtest::DialogDriver& d) {
@@ -45,19 +15,12 @@ TEST_F(ResourceWindowTest, DialogByNumberFromTheModule) {
     EXPECT_EQ(d.checked(7002), 1u);
     d.key(7001, VK_RETURN);
   });
-  EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(100), nullptr, entry_proc, 0), IDOK);
-  EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(101), nullptr, entry_proc, 0), -1);  // no such template
+  EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(100), nullptr, ok_proc, 0), IDOK);
+  EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(101), nullptr, ok_proc, 0), -1);  // no such template
 }
 
 TEST_F(ResourceWindowTest, MenuAndAcceleratorsFromTheModule) {
-  static bool once = false;
-  if (!once) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = frame_proc;
-    wc.lpszClassName = "ResFrame";
-    RegisterClass(&wc);
-    once = true;
-  }
+  frame_class("ResFrame");
   HMENU menu = LoadMenu(module, MAKEINTRESOURCE(200));
   ASSERT_NE(menu, nullptr);
   HWND frame = CreateWindow("ResFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, menu, nullptr, nullptr);

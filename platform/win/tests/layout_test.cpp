@@ -1,0 +1,206 @@
+// Where list boxes and edits put their text: TAB columns at the list's stops,
+// line ends, wrapping and scroll bars of the read-only multi-line edit.
+#include "../src/internal.h"
+
+#include <plat/resource.h>
+#include <plat/window.h>
+#include <vtest/env.h>
+#include <vtest/ui.h>
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace d = plat::win::detail;
+using plat::res::Dialog;
+using plat::res::DialogItem;
+
+// Every character is 6 pixels wide.
+int six(const std::string& s) { return static_cast<int>(s.size()) * 6; }
+
+std::vector<std::pair<int, std::string>> runs(const std::string& line, const d::TabStops& stops) {
+  std::vector<std::pair<int, std::string>> out;
+  for (const d::TabRun& r : d::tab_runs(line, stops, six)) out.emplace_back(r.x, r.text);
+  return out;
+}
+
+using Runs = std::vector<std::pair<int, std::string>>;
+
+TEST(TabRuns, PiecesGoToTheNextStopAfterTheText) {
+  struct Case {
+    const char* line;
+    d::TabStops stops;
+    Runs want;
+  };
+  const Case cases[] = {
+      {"COM1\tBus box\tUnit 31", {{80, 290}, 0}, {{0, "COM1"}, {80, "Bus box"}, {290, "Unit 31"}}},
+      // A piece longer than its column pushes the next one to the stop after it.
+      {"ABCDEFGHIJKLMNOP\tX", {{60, 120}, 0}, {{0, "ABCDEFGHIJKLMNOP"}, {120, "X"}}},
+      // Past the last stop a TAB leaves a space.
+      {"A\tB\tC", {{60}, 0}, {{0, "A"}, {60, "B"}, {72, "C"}}},
+      // Stops every 50 pixels.
+      {"\tAB\tABCDEFGH\tX", {{}, 50}, {{50, "AB"}, {100, "ABCDEFGH"}, {150, "X"}}},
+      // Repeating stops after the explicit ones count from the last of them.
+      {"A\tB\tC", {{10}, 40}, {{0, "A"}, {10, "B"}, {50, "C"}}},
+      {"plain", {{60}, 0}, {{0, "plain"}}},
+      // A TAB on a stop goes to the next one.
+      {"\t\tX", {{}, 30}, {{60, "X"}}},
+      // Without stops a TAB is a space.
+      {"A\tB", {{}, 0}, {{0, "A"}, {12, "B"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runs(c.line, c.stops), c.want) << c.line;
+}
+
+TEST(EditText, LinesEndAtCrLfOnly) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"", {""}, ""},
+      {"one\r\ntwo", {"one", "two"}, "one\ntwo"},
+      {"one\r\n", {"one", ""}, "one\n"},
+      {"soft\r\r\nbreak", {"soft", "break"}, "soft\nbreak"},
+      {"a\tb\r\n\r\nc", {"a\tb", "", "c"}, "a\tb\n\nc"},
+      // A lone CR or LF is no line end; it shows as a blank.
+      {"lone\nlf", {"lone\nlf"}, "lone lf"},
+      {"lone\rcr", {"lone\rcr"}, "lone cr"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(d::edit_lines(c.text), c.lines) << c.text;
+    EXPECT_EQ(d::edit_display_text(c.text), c.shown) << c.text;
+  }
+}
+
+TEST(EditText, ScrollBarsAndWrappingFollowTheStyle) {
+  struct Case {
+    DWORD style;
+    bool wrap, hbar, vbar, border;
+  };
+  const Case cases[] = {
+      {ES_MULTILINE | ES_READONLY, true, false, false, false},
+      {ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER, true, false, true, true},
+      {ES_MULTILINE | WS_HSCROLL, false, true, false, false},
+      {ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    d::EditLook look = d::edit_look(c.style);
+    EXPECT_EQ(look.wrap, c.wrap) << std::hex << c.style;
+    EXPECT_EQ(look.hbar, c.hbar) << std::hex << c.style;
+    EXPECT_EQ(look.vbar, c.vbar) << std::hex << c.style;
+    EXPECT_EQ(look.border, c.border) << std::hex << c.style;
+  }
+}
+
+const char kLongLine[] =
+    "Reason:\r\nThe phone did not answer the request for its identity within the time allowed; "
+    "AVERYLONGWORDWITHOUTANYPLACETOBREAKITTHATISWIDERTHANTHEEDITCONTROLITSELF\r\n"
+    "Name\tValue\r\nIMEI\t350000000000001\r\nlone\nLF";
+
+const DialogItem kItems[] = {
+    {"LISTBOX", 10, "", LBS_NOTIFY | LBS_USETABSTOPS | WS_BORDER | WS_VISIBLE, 0, 6, 6, 200, 40},
+    {"LISTBOX", 11, "", LBS_USETABSTOPS | WS_BORDER | WS_VISIBLE, 0, 6, 50, 200, 24},
+    {"LISTBOX", 12, "", WS_BORDER | WS_VISIBLE, 0, 6, 78, 200, 14},
+    {"EDIT", 20, "", ES_MULTILINE | ES_READONLY | WS_VISIBLE, 0, 6, 96, 200, 48},
+    {"BUTTON", IDOK, "OK", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 0, 80, 150, 50, 14},
+};
+const Dialog kDialog{{-1, "LAYOUT"}, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 212, 170,
+                     "Layout", "MS Sans Serif", 8, nullptr, nullptr, kItems,
+                     static_cast<WORD>(sizeof kItems / sizeof kItems[0])};
+
+INT_PTR layout_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
+  if (m == WM_INITDIALOG) {
+    const int three[3] = {46, 158, 500};
+    SendDlgItemMessage(h, 10, LB_SETTABSTOPS, 3, reinterpret_cast<LPARAM>(three));
+    for (const char* line : {"COM1\tBus box\tUnit 31", "COM3\tY bus (UU)\tStandard", "COM4\tPhone bus\tUnit 31"})
+      SendDlgItemMessage(h, 10, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    SendDlgItemMessage(h, 11, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("A\tB\tC"));
+    SendDlgItemMessage(h, 12, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("no\tstops"));
+    SetDlgItemText(h, 20, kLongLine);
+    return TRUE;
+  }
+  if (m == WM_COMMAND && command_id(wp) == IDOK) EndDialog(h, IDOK);
+  return FALSE;
+}
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  static int units(HWND dialog, int du) {
+    RECT r{0, 0, du, 0};
+    MapDialogRect(dialog, &r);
+    return r.right;
+  }
+  static void shot(vtest::DialogDriver& dd, const std::string& name) {
+    const std::string dir = std::string(VARDO_BIN_DIR) + "/../screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(dd.png(dir + "/" + name + ".png"));
+  }
+  vtest::Station station;
+  vtest::VirtualTime vt;
+  vtest::Ui ui;
+};
+
+TEST_F(LayoutTest, ListStopsAreTheDialogUnitsGivenOrEvery32) {
+  ui.on_dialog([](vtest::DialogDriver& dd) {
+    HWND h = dd.handle();
+    d::TabStops three = d::list_tab_stops(dd.item(10));
+    EXPECT_EQ(three.at, (std::vector<int>{units(h, 46), units(h, 158), units(h, 500)}));
+    EXPECT_EQ(three.every, 0);
+    // None set: every 32 units.
+    d::TabStops none = d::list_tab_stops(dd.item(11));
+    EXPECT_TRUE(none.at.empty());
+    EXPECT_EQ(none.every, units(h, 32));
+    // One value: stops that far apart.
+    const int one[1] = {10};
+    SendMessage(dd.item(11), LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(one));
+    EXPECT_EQ(d::list_tab_stops(dd.item(11)).every, units(h, 10));
+    EXPECT_TRUE(d::list_tab_stops(dd.item(11)).at.empty());
+    // Back to the default.
+    SendMessage(dd.item(11), LB_SETTABSTOPS, 0, 0);
+    EXPECT_EQ(d::list_tab_stops(dd.item(11)).every, units(h, 32));
+    // Without the style the stops are not used, whatever was set.
+    SendMessage(dd.item(12), LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(one));
+    EXPECT_TRUE(d::list_tab_stops(dd.item(12)).at.empty());
+    EXPECT_EQ(d::list_tab_stops(dd.item(12)).every, 0);
+    // The item keeps its TABs.
+    EXPECT_EQ(dd.item_text(10, 0), "COM1\tBus box\tUnit 31");
+    shot(dd, "win_layout");
+    dd.click(IDOK);
+  });
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &kDialog, nullptr, layout_proc, 0), IDOK);
+}
+
+TEST_F(LayoutTest, ReadOnlyEditKeepsItsTextAndWrapsAtItsWidth) {
+  ui.on_dialog([](vtest::DialogDriver& dd) {
+    HWND edit = dd.item(20);
+    EXPECT_EQ(dd.text(20), kLongLine);
+    EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 5);
+    auto* pe = dynamic_cast<QPlainTextEdit*>(d::get_local(edit)->outer);
+    ASSERT_NE(pe, nullptr);
+    EXPECT_FALSE(pe->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(pe->horizontalScrollBar()->maximum(), 0);  // nothing to scroll sideways
+    EXPECT_EQ(pe->document()->blockCount(), 5);
+    // The first two lines do not fit: each takes more than one row.
+    QTextBlock second = pe->document()->findBlockByNumber(1);
+    EXPECT_GT(second.layout()->lineCount(), 1);
+    // TAB stops every eight average characters (32 dialog units).
+    EXPECT_EQ(pe->tabStopDistance(), units(dd.handle(), 32));
+    // Text added by the program goes at the end and is kept as given.
+    SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("\r\nmore"));
+    EXPECT_EQ(dd.text(20), std::string(kLongLine) + "\r\nmore");
+    EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 6);
+    dd.click(IDOK);
+  });
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &kDialog, nullptr, layout_proc, 0), IDOK);
+}
+
+}  // namespace
