@@ -51,7 +51,7 @@ function(vardo_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARDO_TEST_BIN_DIR}
     BUILD_RPATH "${VARDO_BIN_DIR};${VARDO_TEST_BIN_DIR}/modules")
-  target_link_libraries(${name} PRIVATE vardoplat vardotest ${T_LINKS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE vardoplat vardotest ${T_LINKS} GTest::gtest vardotest_main)
   target_compile_definitions(${name} PRIVATE
     VARDO_BIN_DIR="${VARDO_BIN_DIR}"
     VARDO_TEST_MODULE_DIR="${VARDO_TEST_BIN_DIR}/modules"

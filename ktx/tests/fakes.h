@@ -133,6 +133,32 @@ class KtxTest : public ::testing::Test {
     c.mode = mode;
     return c;
   }
+  // The records the station's callers fill: the phone bus on COM2 (IRQ 3,
+  // 0x2F8) and the fast bus on COM2 at 115200 bit/s.
+  static KTX_CONNECTION phone_record(WORD bus_type = KTX_BUS_ZBUS, WORD mode = 0) {
+    KTX_CONNECTION c = connection(bus_type, mode);
+    c.word(KTX_W_ZBUS_BIT_RATE) = 2;
+    c.word(KTX_W_ZBUS_COM_PORT) = 2;
+    c.word(KTX_W_ZBUS_UNIT) = 29;
+    c.word(KTX_W_ZBUS_ADDRESS) = 1;
+    c.word(KTX_W_ZBUS_REG_TIMEOUT) = 1;
+    c.word(KTX_W_ZBUS_RATE_WAIT) = 3;
+    c.word(KTX_W_ZBUS_IRQ) = 3;
+    c.word(KTX_W_ZBUS_BASE) = 0x2F8;
+    return c;
+  }
+  static KTX_CONNECTION fast_record(WORD bus_type = KTX_BUS_YBUS_UU) {
+    KTX_CONNECTION c = connection(bus_type);
+    c.word(KTX_W_YBUS_BUFFER_SIZE) = WORD(25000);
+    c.word(KTX_W_YBUS_TIME) = 2000;
+    c.word(KTX_W_YBUS_COM_PORT) = 2;
+    c.word(KTX_W_YBUS_BIT_RATE) = 6;
+    c.word(KTX_W_YBUS_BYTE) = 0x12;
+    c.word(12) = 1;
+    c.word(KTX_W_YBUS_IRQ) = 3;
+    c.word(KTX_W_YBUS_BASE) = 0x2F8;
+    return c;
+  }
   static DWORD now_ms() { return DWORD(plat::clk::peek_us() / 1000); }
 
   vtest::VirtualTime time_;

@@ -76,25 +76,12 @@ class FastBusTest : public KtxTest {
     mods.entry("YQ_MMT.DLL", "_YBUS_SERIAL_READ", yq_read);
     mods.entry("YQ_MMT.DLL", "_YBUS_SERIAL_WRITE", yq_write);
   }
-  // The record the first family fills for the fast bus.
-  static KTX_CONNECTION fast(WORD bus_type = KTX_BUS_YBUS_UU) {
-    KTX_CONNECTION c = connection(bus_type);
-    c.word(KTX_W_YBUS_BUFFER_SIZE) = WORD(25000);
-    c.word(KTX_W_YBUS_TIME) = 2000;
-    c.word(KTX_W_YBUS_COM_PORT) = 2;
-    c.word(KTX_W_YBUS_BIT_RATE) = 6;
-    c.word(KTX_W_YBUS_BYTE) = 0x12;
-    c.word(12) = 1;
-    c.word(KTX_W_YBUS_IRQ) = 3;
-    c.word(KTX_W_YBUS_BASE) = 0x2F8;
-    return c;
-  }
   using Log = std::vector<std::string>;
   FakeModules mods;
 };
 
 TEST_F(FastBusTest, OpenBuildsTheRecordRegistersAndSaysUU) {
-  KTX_CONNECTION c = fast();
+  KTX_CONNECTION c = fast_record();
   const DWORD start = GetTickCount();
   ASSERT_EQ(KTX_INIT(&c), 0x300);
   EXPECT_GE(GetTickCount() - start, 20u);
@@ -132,7 +119,7 @@ TEST_F(FastBusTest, ModeAndOptionBytes) {
     BYTE mode_byte, option_byte;
   } table[] = {{0, 0, 1, 4}, {1, 1, 2, 0}, {2, 2, 0, 4}, {3, 5, 0, 4}};
   for (auto& row : table) {
-    KTX_CONNECTION c = fast(KTX_BUS_YBUS);
+    KTX_CONNECTION c = fast_record(KTX_BUS_YBUS);
     c.mode = row.mode;
     c.option = row.option;
     ASSERT_EQ(KTX_INIT(&c), 0x200);
@@ -148,7 +135,7 @@ TEST_F(FastBusTest, EveryEntryIsCheckedBeforeAnyCall) {
     yq = Yq{};
     FakeModules::Module saved = mods["YQ_MMT.DLL"];
     mods.remove_entry("YQ_MMT.DLL", name);
-    KTX_CONNECTION c = fast();
+    KTX_CONNECTION c = fast_record();
     EXPECT_EQ(KTX_INIT(&c), 0x378) << name;
     EXPECT_TRUE(yq.log.empty()) << name;
     EXPECT_EQ(mods.held("YQ_MMT.DLL"), 0) << name;
@@ -173,7 +160,7 @@ TEST_F(FastBusTest, OpenFailuresFreeTheLibrary) {
     yq = Yq{};
     yq.open_result = row.open;
     yq.registration_result = row.registration;
-    KTX_CONNECTION c = fast();
+    KTX_CONNECTION c = fast_record();
     c.word(KTX_W_YBUS_BIT_RATE) = row.bit_rate_index;
     EXPECT_EQ(KTX_INIT(&c), WORD(0x300 | row.expected));
     if (row.expected == 0) KTX_EXIT(0);
@@ -183,7 +170,7 @@ TEST_F(FastBusTest, OpenFailuresFreeTheLibrary) {
 }
 
 TEST_F(FastBusTest, SendPutsTheLengthHighByteFirst) {
-  KTX_CONNECTION c = fast();
+  KTX_CONNECTION c = fast_record();
   ASSERT_EQ(KTX_INIT(&c), 0x300);
   KTX_MESSAGE m = message(0x40, {});
   m.data_len = 0x0123;
@@ -204,7 +191,7 @@ TEST_F(FastBusTest, SendPutsTheLengthHighByteFirst) {
 }
 
 TEST_F(FastBusTest, ReceiveGivesTheRoomOfTheRecord) {
-  KTX_CONNECTION c = fast();
+  KTX_CONNECTION c = fast_record();
   ASSERT_EQ(KTX_INIT(&c), 0x300);
   KTX_MESSAGE m{};
   yq.rx = {0x1E, 0x10, 0x1D, 0x41, 0x00, 0x03, 0x00, 0x01, 0x77};
@@ -224,7 +211,7 @@ TEST_F(FastBusTest, ReceiveGivesTheRoomOfTheRecord) {
 TEST_F(FastBusTest, CloseFailures) {
   for (WORD r : {0xFF01, 0xFF03, 0xFF02}) {
     yq.close_result = r;
-    KTX_CONNECTION c = fast();
+    KTX_CONNECTION c = fast_record();
     ASSERT_EQ(KTX_INIT(&c), 0x300);
     EXPECT_EQ(KTX_EXIT(0), r == 0xFF02 ? 0x300 : 0x37B) << r;
     EXPECT_EQ(mods.held("YQ_MMT.DLL"), 0);
@@ -232,7 +219,7 @@ TEST_F(FastBusTest, CloseFailures) {
 }
 
 TEST_F(FastBusTest, TwoConnectionsShareTheLibraryUntilTheLastClose) {
-  KTX_CONNECTION a = fast(), b = fast(KTX_BUS_YBUS);
+  KTX_CONNECTION a = fast_record(), b = fast_record(KTX_BUS_YBUS);
   ASSERT_EQ(KTX_INIT(&a), 0x300);
   ASSERT_EQ(KTX_INIT(&b), 0x200);
   ASSERT_EQ(KTX_EXIT(0), 0x300);

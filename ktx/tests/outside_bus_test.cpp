@@ -40,16 +40,6 @@ class OutsideBus : public KtxTest {
     plat::pc::reset();
     plat::path::set_program_dir("");
   }
-  static KTX_CONNECTION fast(WORD bus_type) {
-    KTX_CONNECTION c = connection(bus_type);
-    c.word(KTX_W_YBUS_BUFFER_SIZE) = WORD(25000);
-    c.word(KTX_W_YBUS_TIME) = 2000;
-    c.word(KTX_W_YBUS_COM_PORT) = 2;
-    c.word(KTX_W_YBUS_BIT_RATE) = 6;
-    c.word(KTX_W_YBUS_IRQ) = 3;
-    c.word(KTX_W_YBUS_BASE) = 0x2F8;
-    return c;
-  }
   // The version request of the station: type 0xD1, data 00 03 00.
   static KTX_MESSAGE version_request() {
     KTX_MESSAGE m = message(0xD1, {0x00, 0x03, 0x00});
@@ -64,7 +54,7 @@ class OutsideBus : public KtxTest {
 
 TEST_F(OutsideBus, FastBusRegistersSaysUUAndAnswersTheVersionRequest) {
   ASSERT_TRUE(plat::pc::connect_line(2, "sim:test-yq"));
-  KTX_CONNECTION c = fast(KTX_BUS_YBUS_UU);
+  KTX_CONNECTION c = fast_record(KTX_BUS_YBUS_UU);
   ASSERT_EQ(KTX_INIT(&c), 0x300);
   ASSERT_NE(g_yq, nullptr);
   EXPECT_EQ(g_yq->registrations, 1);
@@ -90,7 +80,7 @@ TEST_F(OutsideBus, FastBusRegistersSaysUUAndAnswersTheVersionRequest) {
 TEST_F(OutsideBus, FastBusPeerThatNeverAnswersFailsTheRegistration) {
   for (const char* spec : {"sim:test-yq,silent", "sim:test-yq,refuse"}) {
     ASSERT_TRUE(plat::pc::connect_line(2, spec));
-    KTX_CONNECTION c = fast(KTX_BUS_YBUS);
+    KTX_CONNECTION c = fast_record(KTX_BUS_YBUS);
     EXPECT_EQ(KTX_INIT(&c), 0x266) << spec;
     // The port was closed again: a second open gets as far as the registration.
     EXPECT_EQ(KTX_INIT(&c), 0x266) << spec;
@@ -99,7 +89,7 @@ TEST_F(OutsideBus, FastBusPeerThatNeverAnswersFailsTheRegistration) {
 }
 
 TEST_F(OutsideBus, FastBusWithoutAPeerTimesOut) {
-  KTX_CONNECTION c = fast(KTX_BUS_YBUS);
+  KTX_CONNECTION c = fast_record(KTX_BUS_YBUS);
   EXPECT_EQ(KTX_INIT(&c), 0x266);
 }
 

@@ -33,20 +33,12 @@ class PhoneBusStandIns : public KtxTest {
     auto fn = reinterpret_cast<const char* (*)()>(GetProcAddress(h, "FAKE_LOG"));
     return fn ? fn() : "(no log)";
   }
-  static KTX_CONNECTION phone(WORD bus_type, WORD mode) {
-    KTX_CONNECTION c = connection(bus_type, mode);
-    c.word(KTX_W_ZBUS_BIT_RATE) = 2;
-    c.word(KTX_W_ZBUS_COM_PORT) = 1;
-    c.word(KTX_W_ZBUS_UNIT) = 29;
-    c.word(KTX_W_ZBUS_REG_TIMEOUT) = 1;
-    return c;
-  }
   vtest::TempDir dir;
 };
 
 TEST_F(PhoneBusStandIns, Kwx6RegistersSilentlyInTheShortFormat) {
   with_hlb();
-  KTX_CONNECTION c = phone(KTX_BUS_KWX6, 0);
+  KTX_CONNECTION c = phone_record(KTX_BUS_KWX6, 0);
   ASSERT_EQ(KTX_INIT(&c), 0x500);
   EXPECT_EQ(hlb_log(), "unit 29;rate 2;init;");
   EXPECT_EQ(KTX_MSG_FORMAT_GET(0), KTX_MSG_FORMAT_KCP2);
@@ -62,7 +54,7 @@ TEST_F(PhoneBusStandIns, Kwx6RegistersSilentlyInTheShortFormat) {
 
 TEST_F(PhoneBusStandIns, MhlbForwardsEveryEntry) {
   with_hlb();
-  KTX_CONNECTION c = phone(KTX_BUS_ZBUS, 2);
+  KTX_CONNECTION c = phone_record(KTX_BUS_ZBUS, 2);
   ASSERT_EQ(KTX_INIT(&c), 0x100);
   EXPECT_EQ(hlb_log(), "unit 29;rate 2;init;registration 1000;");
   EXPECT_EQ(KTX_MSG_FORMAT_GET(0), KTX_MSG_FORMAT_EXTENDED);
@@ -76,9 +68,9 @@ TEST_F(PhoneBusStandIns, MhlbForwardsEveryEntry) {
 }
 
 TEST_F(PhoneBusStandIns, WithoutThePhoneBusDriverTheyDoNotLoad) {
-  KTX_CONNECTION c = phone(KTX_BUS_KWX6, 0);
+  KTX_CONNECTION c = phone_record(KTX_BUS_KWX6, 0);
   EXPECT_EQ(KTX_INIT(&c), 0x578);
-  c = phone(KTX_BUS_ZBUS, 2);
+  c = phone_record(KTX_BUS_ZBUS, 2);
   EXPECT_EQ(KTX_INIT(&c), 0x178);
 }
 

@@ -114,23 +114,10 @@ class PhoneBusTest : public KtxTest {
     hb = Hb{};
     for (const char* f : {"HLB_MMT.DLL", "MHLB_MMT.DLL", "KWX6.DLL"}) add_driver(mods, f);
   }
-  // The record the main program fills for the phone bus.
-  static KTX_CONNECTION phone(WORD bus_type = KTX_BUS_ZBUS, WORD mode = 0) {
-    KTX_CONNECTION c = connection(bus_type, mode);
-    c.word(KTX_W_ZBUS_BIT_RATE) = 2;
-    c.word(KTX_W_ZBUS_COM_PORT) = 2;
-    c.word(KTX_W_ZBUS_UNIT) = 29;
-    c.word(KTX_W_ZBUS_ADDRESS) = 1;
-    c.word(KTX_W_ZBUS_REG_TIMEOUT) = 1;
-    c.word(KTX_W_ZBUS_RATE_WAIT) = 3;
-    c.word(KTX_W_ZBUS_IRQ) = 3;
-    c.word(KTX_W_ZBUS_BASE) = 0x2F8;
-    return c;
-  }
   // Opens a phone-bus connection whose registration gives `format`.
   WORD open_with_format(WORD format) {
     hb.registration_result = format;
-    KTX_CONNECTION c = phone();
+    KTX_CONNECTION c = phone_record();
     return KTX_INIT(&c);
   }
   using Log = std::vector<std::string>;
@@ -138,7 +125,7 @@ class PhoneBusTest : public KtxTest {
 };
 
 TEST_F(PhoneBusTest, ConnectAtTheOpeningRateRegistersAndChangesNothing) {
-  KTX_CONNECTION c = phone();
+  KTX_CONNECTION c = phone_record();
   ASSERT_EQ(KTX_INIT(&c), 0x100);
   EXPECT_EQ(hb.log, (Log{"unit 29", "rate 2", "init", "registration 1000"}));
   EXPECT_EQ(mods.held("HLB_MMT.DLL"), 1);
@@ -174,7 +161,7 @@ TEST_P(PhoneBusConnect, BitRateChangeAndItsFailures) {
   hb.command_wait_result = t.command_wait;
   hb.rate_fail_at = t.rate_fail_at;
   hb.ack_wait_result = t.ack_wait;
-  KTX_CONNECTION c = phone();
+  KTX_CONNECTION c = phone_record();
   c.word(KTX_W_ZBUS_BIT_RATE) = 3;
   c.word(KTX_W_ZBUS_REG_TIMEOUT) = 3;
   EXPECT_EQ(KTX_INIT(&c), WORD(0x100 | t.expected));
@@ -222,7 +209,7 @@ TEST_F(PhoneBusTest, OpenFailuresBeforeTheBus) {
     shutdown();  // each row loads the driver afresh
     hb = Hb{};
     row.setup();
-    KTX_CONNECTION c = phone(KTX_BUS_ZBUS, row.mode);
+    KTX_CONNECTION c = phone_record(KTX_BUS_ZBUS, row.mode);
     EXPECT_EQ(KTX_INIT(&c), row.expected) << row.what;
     EXPECT_EQ(hb.log, row.log) << row.what;
     EXPECT_EQ(mods.held("HLB_MMT.DLL"), row.expected == 0x178 ? 0 : 1) << row.what;
@@ -230,7 +217,7 @@ TEST_F(PhoneBusTest, OpenFailuresBeforeTheBus) {
 }
 
 TEST_F(PhoneBusTest, DriverChosenByBusTypeAndMode) {
-  KTX_CONNECTION c = phone(KTX_BUS_KWX6);
+  KTX_CONNECTION c = phone_record(KTX_BUS_KWX6);
   ASSERT_EQ(KTX_INIT(&c), 0x500);
   EXPECT_EQ(mods.held("KWX6.DLL"), 1);
   // KWX6 registers without a word on the bus, in the short format.
@@ -239,7 +226,7 @@ TEST_F(PhoneBusTest, DriverChosenByBusTypeAndMode) {
   ASSERT_EQ(KTX_EXIT(0), 0x500);
   EXPECT_EQ(mods.held("KWX6.DLL"), 1);  // stays loaded after the close
 
-  c = phone(KTX_BUS_ZBUS, 2);
+  c = phone_record(KTX_BUS_ZBUS, 2);
   ASSERT_EQ(KTX_INIT(&c), 0x100);
   EXPECT_EQ(mods.held("KWX6.DLL"), 0);  // exchanged for the other bus type
   EXPECT_EQ(mods.held("MHLB_MMT.DLL"), 1);
@@ -248,13 +235,13 @@ TEST_F(PhoneBusTest, DriverChosenByBusTypeAndMode) {
   EXPECT_EQ(mods.held("MHLB_MMT.DLL"), 0);
 
   mods.remove_entry("HLB_MMT.DLL", "_hb_init");
-  c = phone();
+  c = phone_record();
   EXPECT_EQ(KTX_INIT(&c), 0x178);
   EXPECT_EQ(mods.held("HLB_MMT.DLL"), 0);
 }
 
 TEST_F(PhoneBusTest, SpyOpenTakesTheFormatFromTheOption) {
-  KTX_CONNECTION c = phone(KTX_BUS_ZBUS, 1);
+  KTX_CONNECTION c = phone_record(KTX_BUS_ZBUS, 1);
   c.option = 1;
   c.word(KTX_W_ZBUS_BIT_RATE) = 4;
   ASSERT_EQ(KTX_INIT(&c), 0x100);

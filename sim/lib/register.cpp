@@ -2,6 +2,9 @@
 // the devices of this library with the line layer.
 #include "peers.h"
 
+#include <tlink_peer.h>
+#include <yq_peer.h>
+
 namespace {
 
 struct Registration {
@@ -10,6 +13,8 @@ struct Registration {
       std::string n = name;
       plat::line::register_factory(n, [n](const std::string& args) { return sim::make_peer(n, args, nullptr); });
     }
+    sim::register_yq_peer();
+    sim::register_tlink_peer();
   }
 } registration;
 

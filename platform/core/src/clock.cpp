@@ -212,6 +212,12 @@ void unwatch_fd(WatchId id) {
   w.erase(std::remove_if(w.begin(), w.end(), [id](const Watch& x) { return x.id == id; }), w.end());
 }
 
+std::vector<int> watched_fds() {
+  std::vector<int> fds;
+  for (const auto& w : state().watches) fds.push_back(w.fd);
+  return fds;
+}
+
 bool poll_fds(Micros timeout_us) {
   State& s = state();
   if (s.watches.empty()) return false;

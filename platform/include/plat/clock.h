@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace plat::clk {
 
@@ -59,6 +60,8 @@ void run_due();
 using WatchId = std::uint64_t;
 WatchId watch_fd(int fd, std::function<void()> on_readable);
 void unwatch_fd(WatchId id);
+// The descriptors being watched (for a loop that blocks on other host events too).
+std::vector<int> watched_fds();
 // Polls the watched descriptors once, waiting at most timeout_us (0: no wait);
 // runs the callbacks of those that are readable. True when any was.
 bool poll_fds(Micros timeout_us);

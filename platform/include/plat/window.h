@@ -50,7 +50,10 @@ struct MSG {
 };
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+// A dialog procedure answers TRUE when it handled the message; for the
+// messages that return a value (WM_CTLCOLOR..., WM_VKEYTOITEM) it returns it.
+using INT_PTR = std::intptr_t;
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT, DWORD);
 
 struct WNDCLASS {
@@ -407,8 +410,13 @@ bool choose_menu(HWND frame, UINT id);
 bool save_png(HWND window, const std::string& host_path);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
+// A list or combo box item chosen by the user (a double click when asked).
+void post_select(HWND list_or_combo, int index, bool double_click = false);
+// A text typed by the user into an edit or a drop-down combo box.
+void post_typed(HWND edit, const std::string& text);
 // A key pressed in a window, as the keyboard gives it (posts WM_KEYDOWN/WM_KEYUP).
-void post_key(HWND window, int virtual_key, bool shift = false, bool control = false);
+// With alt, WM_SYSKEYDOWN/WM_SYSKEYUP.
+void post_key(HWND window, int virtual_key, bool shift = false, bool control = false, bool alt = false);
 
 // Cross-process windows: the directory where our programs publish their
 // top-level windows (per user, mode 0700).
@@ -418,10 +426,6 @@ std::string runtime_dir();
 bool publish(HWND window);
 // True for a handle that stands for another process's window.
 bool is_remote(HWND window);
-
-// Windows-1252 to UTF-8 and back (for the boundary to the host's drawing).
-std::string ansi_to_utf8(const std::string& ansi);
-std::string utf8_to_ansi(const std::string& utf8);
 
 // The status bar of a frame: text gadgets (widths in characters), then the
 // Caps, Num and Scroll Lock indicators, then more text gadgets.

@@ -88,9 +88,9 @@ void button_click(HWND h) {
 
 void edit_read(Window& w) {
   if (auto* e = dynamic_cast<QLineEdit*>(w.outer)) {
-    w.text = plat::win::utf8_to_ansi(e->text().toStdString());
+    w.text = plat::text::utf8_to_ansi(e->text().toStdString());
   } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w.outer)) {
-    std::string t = plat::win::utf8_to_ansi(pe->toPlainText().toStdString());
+    std::string t = plat::text::utf8_to_ansi(pe->toPlainText().toStdString());
     std::string out;
     for (char c : t) {
       if (c == '\n') out += '\r';
@@ -110,12 +110,14 @@ std::vector<std::string> edit_lines(const std::string& text) {
   return lines;
 }
 
+}  // namespace
 void case_convert(Window& w, std::string& s) {
   if (w.style & ES_UPPERCASE)
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (w.style & ES_LOWERCASE)
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
+namespace {
 
 // ---- Lists ----
 
@@ -240,13 +242,13 @@ LRESULT edit_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case EM_REPLACESEL: {
       std::string s = text_arg(lp);
       case_convert(*w, s);
-      if (auto* e = dynamic_cast<QLineEdit*>(w->outer)) e->insert(QString::fromStdString(plat::win::ansi_to_utf8(s)));
+      if (auto* e = dynamic_cast<QLineEdit*>(w->outer)) e->insert(QString::fromStdString(plat::text::ansi_to_utf8(s)));
       else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w->outer)) {
         std::string t;
         for (char ch : s)
           if (ch != '\r') t += ch;
         c.in_set_text = true;
-        pe->insertPlainText(QString::fromStdString(plat::win::ansi_to_utf8(t)));
+        pe->insertPlainText(QString::fromStdString(plat::text::ansi_to_utf8(t)));
         c.in_set_text = false;
       }
       edit_read(*w);
@@ -601,7 +603,7 @@ LRESULT combobox_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_GETTEXTLENGTH:
       if (!droplist) {
         if (auto* cb = dynamic_cast<QComboBox*>(w->outer); cb && cb->isEditable())
-          w->text = plat::win::utf8_to_ansi(cb->currentText().toStdString());
+          w->text = plat::text::utf8_to_ansi(cb->currentText().toStdString());
       }
       return DefWindowProc(h, m, wp, lp);
     case kMsgUserSelect:
@@ -610,7 +612,7 @@ LRESULT combobox_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     case kMsgUserNotify:
       if (auto* cb = dynamic_cast<QComboBox*>(w->outer); cb && cb->isEditable())
-        w->text = plat::win::utf8_to_ansi(cb->currentText().toStdString());
+        w->text = plat::text::utf8_to_ansi(cb->currentText().toStdString());
       notify_parent(h, static_cast<int>(wp));
       return 0;
     case WM_SETFOCUS:
@@ -782,74 +784,31 @@ namespace plat::win {
 
 void post_click(HWND button) { PostMessage(button, detail::kMsgUserClick, 0, 0); }
 
-void post_key(HWND window, int vk, bool shift, bool control) {
-  LPARAM flags = 1 | (shift ? (LPARAM(1) << 25) : 0) | (control ? (LPARAM(1) << 26) : 0);
-  PostMessage(window, WM_KEYDOWN, static_cast<WPARAM>(vk), flags);
-  PostMessage(window, WM_KEYUP, static_cast<WPARAM>(vk), flags | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+void post_select(HWND list, int index, bool double_click) {
+  PostMessage(list, detail::kMsgUserSelect, static_cast<WPARAM>(index), double_click ? 1 : 0);
 }
 
-// ---- Windows-1252 ----
-
-namespace {
-const char16_t kHigh[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                            0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) out += static_cast<char>(c);
-  else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+void post_typed(HWND edit, const std::string& text) {
+  detail::Window* w = detail::get_local(edit);
+  if (!w || !w->ctl) return;
+  std::string t = text;
+  if (w->cls->kind == detail::Kind::Edit) {
+    detail::case_convert(*w, t);
+    if (w->ctl->limit > 0 && static_cast<int>(t.size()) > w->ctl->limit) t.resize(static_cast<std::size_t>(w->ctl->limit));
   }
-}
-}  // namespace
-
-std::string ansi_to_utf8(const std::string& ansi) {
-  std::string out;
-  out.reserve(ansi.size());
-  for (unsigned char c : ansi) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0xA0) put_utf8(out, kHigh[c - 0x80]);
-    else put_utf8(out, c);
-  }
-  return out;
+  w->text = t;
+  w->ctl->in_set_text = true;
+  detail::qt_text(*w);
+  w->ctl->in_set_text = false;
+  w->ctl->modified = true;
+  PostMessage(edit, detail::kMsgUserNotify, w->cls->kind == detail::Kind::Edit ? EN_CHANGE : CBN_EDITCHANGE, 0);
 }
 
-std::string utf8_to_ansi(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp;
-    int len;
-    if (c < 0x80) cp = c, len = 1;
-    else if ((c >> 5) == 6) cp = c & 0x1F, len = 2;
-    else if ((c >> 4) == 14) cp = c & 0x0F, len = 3;
-    else if ((c >> 3) == 30) cp = c & 0x07, len = 4;
-    else {
-      out += '?';
-      ++i;
-      continue;
-    }
-    if (i + static_cast<std::size_t>(len) > utf8.size()) {
-      out += '?';
-      break;
-    }
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
-    i += static_cast<std::size_t>(len);
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      out += static_cast<char>(cp);
-      continue;
-    }
-    char mapped = '?';
-    for (int k = 0; k < 32; ++k)
-      if (kHigh[k] == cp && cp != 0xFFFD) mapped = static_cast<char>(0x80 + k);
-    out += mapped;
-  }
-  return out;
+void post_key(HWND window, int vk, bool shift, bool control, bool alt) {
+  // Bits 25 and 26 carry Shift and Control to the key state; 29 is Alt.
+  LPARAM flags = 1 | (shift ? (LPARAM(1) << 25) : 0) | (control ? (LPARAM(1) << 26) : 0) | (alt ? (LPARAM(1) << 29) : 0);
+  PostMessage(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), flags);
+  PostMessage(window, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), flags | (LPARAM(1) << 30) | (LPARAM(1) << 31));
 }
 
 // ---- Status bar ----
@@ -862,8 +821,8 @@ struct Gadgets {
   int locks_at = 0;  // index of the first lock indicator among the labels
 };
 std::map<HWND, Gadgets>& gadgets() {
-  static std::map<HWND, Gadgets> m;
-  return m;
+  static auto* m = new std::map<HWND, Gadgets>;  // lives to the end of the process
+  return *m;
 }
 }  // namespace
 
@@ -909,7 +868,7 @@ void set_status_text(HWND status_bar, int gadget, const std::string& text) {
   int i = gadget < g.locks_at ? gadget : gadget + 3;
   if (i < 0 || i >= static_cast<int>(g.labels.size())) return;
   g.texts[static_cast<std::size_t>(i)] = text;
-  g.labels[static_cast<std::size_t>(i)]->setText(QString::fromStdString(ansi_to_utf8(text)));
+  g.labels[static_cast<std::size_t>(i)]->setText(QString::fromStdString(plat::text::ansi_to_utf8(text)));
   g.labels[static_cast<std::size_t>(i)]->repaint();
 }
 

@@ -9,11 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace plat::res {
-// Bound weakly: the resource tables may be missing from a build of the layer alone.
-__attribute__((weak)) const Dialog* find_dialog(HINSTANCE module, LPCSTR name);
-}  // namespace plat::res
-
 namespace plat::win::detail {
 namespace {
 
@@ -185,7 +180,7 @@ LRESULT dialog_class_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (w && w->dlg && w->dlg->proc) {
     DLGPROC proc = w->dlg->proc;
     w->dlg->msg_result = 0;
-    BOOL r = proc(h, m, wp, lp);
+    INT_PTR r = proc(h, m, wp, lp);
     w = get_local(h);
     if (r) {
       if (returns_value(m)) return r;
@@ -258,7 +253,6 @@ int DialogBoxIndirectParam(HINSTANCE instance, const plat::res::Dialog* tmpl, HW
 }
 
 int DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-  if (!plat::res::find_dialog) return -1;
   return DialogBoxIndirectParam(instance, plat::res::find_dialog(instance, name), owner, proc, param);
 }
 
@@ -274,7 +268,6 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const plat::res::Dialog* tmpl
 }
 
 HWND CreateDialogParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-  if (!plat::res::find_dialog) return nullptr;
   return CreateDialogIndirectParam(instance, plat::res::find_dialog(instance, name), owner, proc, param);
 }
 
@@ -415,7 +408,7 @@ std::vector<BoxButton> box_buttons(UINT style) {
   }
 }
 
-BOOL box_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
+INT_PTR box_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
   if (m == WM_INITDIALOG) return TRUE;
   if (m != WM_COMMAND) return FALSE;
   int id = command_id(wp);

@@ -12,11 +12,6 @@
 #include <cstring>
 #include <set>
 
-namespace plat::res {
-// Bound weakly: the resource tables may be missing from a build of the layer alone.
-__attribute__((weak)) const Blob* find_bitmap(HINSTANCE module, LPCSTR name);
-}  // namespace plat::res
-
 namespace plat::win::detail {
 namespace {
 
@@ -41,16 +36,16 @@ struct Bitmap {
 };
 
 std::set<void*>& brushes() {
-  static std::set<void*> s;
-  return s;
+  static auto* s = new std::set<void*>;  // lives to the end of the process
+  return *s;
 }
 std::set<void*>& bitmaps() {
-  static std::set<void*> s;
-  return s;
+  static auto* s = new std::set<void*>;  // lives to the end of the process
+  return *s;
 }
 std::map<HWND, HDC>& paint_dcs() {
-  static std::map<HWND, HDC> m;
-  return m;
+  static auto* m = new std::map<HWND, HDC>;  // lives to the end of the process
+  return *m;
 }
 
 QColor qc(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -71,7 +66,7 @@ QImage image_of(const Bitmap& b) {
   return img;
 }
 
-QString qs(const std::string& ansi) { return QString::fromStdString(plat::win::ansi_to_utf8(ansi)); }
+QString qs(const std::string& ansi) { return QString::fromStdString(plat::text::ansi_to_utf8(ansi)); }
 
 }  // namespace
 
@@ -93,7 +88,9 @@ HDC set_paint_dc(HWND window, HDC dc) {
 }
 
 COLORREF brush_color(HBRUSH b, bool* is_null) {
-  if (!b) {
+  bool stock = false;
+  for (int i = WHITE_BRUSH; i <= NULL_BRUSH; ++i) stock = stock || GetStockBrush(i) == b;
+  if (!b || (!stock && !brushes().count(b))) {
     *is_null = true;
     return 0;
   }
@@ -324,7 +321,6 @@ HBITMAP LoadBitmapFromBytes(const BYTE* data, DWORD size) {
 }
 
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
-  if (!plat::res::find_bitmap) return nullptr;
   const plat::res::Blob* blob = plat::res::find_bitmap(instance, name);
   return blob ? LoadBitmapFromBytes(blob->data, blob->size) : nullptr;
 }

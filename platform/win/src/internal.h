@@ -1,6 +1,7 @@
 // Internals of the window layer shared by its source files.
 #pragma once
 
+#include <plat/text.h>
 #include <plat/window.h>
 
 #include <cstdint>
@@ -141,8 +142,14 @@ inline constexpr UINT kMsgUserFocus = 0x0382;   // the user moved the focus here
 inline constexpr UINT kMsgUserSelect = 0x0383;  // list/combo: the user selected wParam (lParam 1: double click)
 inline constexpr UINT kMsgRemoteShow = 0x0384;  // another process asked to show the window (wParam: command)
 
+// Upper or lower case as an edit's style asks.
+void case_convert(Window& w, std::string& s);
+
 // Keeps the key state (GetKeyState) of a key message the loop takes.
 void key_message_taken(const MSG& m);
+
+// A DOS-form name on the host (the path layer's mapping when it is there).
+std::string host_path(const std::string& dos);
 
 // Sends WM_COMMAND notification `code` from a control to its parent.
 void notify_parent(HWND control, int code);
@@ -163,7 +170,8 @@ void qt_sync_control(Window& w);  // refreshes a control's widget from its state
 void qt_colors(Window& w);     // dialog background and text colours
 void qt_layout_frame(Window& w);
 void qt_pump();                // processes waiting host events, never blocks
-void qt_wait(int timeout_ms);  // blocks until a host event or the time-out (-1: none)
+// Blocks until a host event, one of `fds` is readable, or the time-out (-1: none).
+void qt_wait(int timeout_ms, const std::vector<int>& fds = {});
 bool qt_save_png(Window& w, const std::string& path);
 int qt_text_width(const std::string& font, int points, const std::string& text);
 void qt_base_units(const std::string& font, int points, int* bx, int* by);

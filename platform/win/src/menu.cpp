@@ -13,26 +13,20 @@
 #include <cstring>
 #include <set>
 
-namespace plat::res {
-// Bound weakly: the resource tables may be missing from a build of the layer alone.
-__attribute__((weak)) const Menu* find_menu(HINSTANCE module, LPCSTR name);
-__attribute__((weak)) const AccelTable* find_accel(HINSTANCE module, LPCSTR name);
-}  // namespace plat::res
-
 namespace plat::win::detail {
 namespace {
 
 std::set<MenuData*>& menus() {
-  static std::set<MenuData*> s;
-  return s;
+  static auto* s = new std::set<MenuData*>;  // lives to the end of the process
+  return *s;
 }
 
 struct AccelData {
   std::vector<plat::res::Accel> entries;
 };
 std::set<AccelData*>& accels() {
-  static std::set<AccelData*> s;
-  return s;
+  static auto* s = new std::set<AccelData*>;  // lives to the end of the process
+  return *s;
 }
 
 HMENU new_menu(bool popup) {
@@ -79,7 +73,7 @@ HMENU build(const plat::res::MenuItem* items, WORD count, bool popup) {
   return m;
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(plat::win::ansi_to_utf8(s)); }
+QString qs(const std::string& s) { return QString::fromStdString(plat::text::ansi_to_utf8(s)); }
 
 void fill_popup(QMenu* qm, HWND frame, HMENU menu);
 
@@ -180,7 +174,6 @@ HMENU LoadMenuIndirect(const plat::res::Menu* tmpl) {
 }
 
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
-  if (!plat::res::find_menu) return nullptr;
   return LoadMenuIndirect(plat::res::find_menu(instance, name));
 }
 
@@ -327,7 +320,6 @@ HACCEL LoadAcceleratorsIndirect(const plat::res::AccelTable* tmpl) {
 }
 
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name) {
-  if (!plat::res::find_accel) return nullptr;
   return LoadAcceleratorsIndirect(plat::res::find_accel(instance, name));
 }
 

@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdlib>
@@ -42,7 +43,7 @@ struct InQt {
   ~InQt() { --g_in_qt; }
 };
 
-QString q(const std::string& ansi) { return QString::fromStdString(plat::win::ansi_to_utf8(ansi)); }
+QString q(const std::string& ansi) { return QString::fromStdString(plat::text::ansi_to_utf8(ansi)); }
 
 // "&File" -> "File" for labels that do not show mnemonics.
 QString label_text(const std::string& ansi, bool prefix) {
@@ -237,12 +238,11 @@ class KeyFilter : public QObject {
                    (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (w->cls->kind == Kind::Edit && (w->style & ES_WANTRETURN) && vk == VK_RETURN) special = false;
     if (!all && !special) return false;
-    bool alt = k->modifiers() & Qt::AltModifier;
-    UINT msg = e->type() == QEvent::KeyPress ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                              : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    plat::win::post_key(h_, vk, k->modifiers() & Qt::ShiftModifier, k->modifiers() & Qt::ControlModifier);
-    (void)msg;
-    return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    // The press is posted as the key going down and up; the release is ours too.
+    if (e->type() == QEvent::KeyPress)
+      plat::win::post_key(h_, vk, k->modifiers() & Qt::ShiftModifier, k->modifiers() & Qt::ControlModifier,
+                          k->modifiers() & Qt::AltModifier);
+    return true;
   }
 
  private:
@@ -335,8 +335,11 @@ void make_edit(Window& w, QWidget* parent) {
   QObject::connect(e, &QLineEdit::textEdited, [h, e](const QString& t) {
     Window* w = get_local(h);
     if (!w) return;
-    if (w->style & (ES_UPPERCASE | ES_LOWERCASE)) {
-      QString c = (w->style & ES_UPPERCASE) ? t.toUpper() : t.toLower();
+    // The text limit refuses typing beyond it (a text set by the program may be longer).
+    int limit = w->ctl->limit;
+    if (w->style & (ES_UPPERCASE | ES_LOWERCASE) || (limit > 0 && t.size() > limit)) {
+      QString c = (w->style & ES_UPPERCASE) ? t.toUpper() : (w->style & ES_LOWERCASE) ? t.toLower() : t;
+      if (limit > 0 && c.size() > limit) c.truncate(limit);
       if (c != t) {
         int pos = e->cursorPosition();
         QSignalBlocker block(e);
@@ -707,7 +710,6 @@ void qt_sync_control(Window& w) {
       break;
     case Kind::Edit:
       if (auto* e = dynamic_cast<QLineEdit*>(w.outer)) {
-        e->setMaxLength(c.limit > 0 ? c.limit : 32767);
         e->setReadOnly(w.style & ES_READONLY);
       } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w.outer)) {
         pe->setReadOnly(w.style & ES_READONLY);
@@ -743,12 +745,20 @@ void qt_pump() {
   }
 }
 
-void qt_wait(int timeout_ms) {
+void qt_wait(int timeout_ms, const std::vector<int>& fds) {
   qt_ensure_app();
   QTimer t;
   if (timeout_ms >= 0) {
     t.setSingleShot(true);
     t.start(timeout_ms);
+  }
+  // A readable descriptor only has to end the wait: the clock's interrupt
+  // point that follows reads it.
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+  for (int fd : fds) {
+    auto n = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(n.get(), &QSocketNotifier::activated, n.get(), [raw = n.get()] { raw->setEnabled(false); });
+    notifiers.push_back(std::move(n));
   }
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -807,3 +817,10 @@ void qt_set_cursor(int shape) {
 }
 
 }  // namespace plat::win::detail
+
+#if defined(__SANITIZE_ADDRESS__)
+// The font library that Qt loads keeps caches for the life of the process.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif

@@ -18,25 +18,11 @@
 #include <cstring>
 #include <filesystem>
 
-namespace plat::path {
-// Bound weakly: the file-name mapping may be missing from a build of the layer alone.
-__attribute__((weak)) std::string to_host(std::string_view dos_name);
-}  // namespace plat::path
-
-// Bound weakly: the profile functions may be missing from a build of the layer alone.
-__attribute__((weak)) DWORD GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size);
-
 namespace plat::win::detail {
-namespace {
 
-// A DOS-form name on the host ('\\' to '/'), by the path layer when it is there.
-std::string host_path(const std::string& dos) {
-  if (plat::path::to_host) return plat::path::to_host(dos);
-  std::string out = dos;
-  for (auto& c : out)
-    if (c == '\\') c = '/';
-  return out;
-}
+std::string host_path(const std::string& dos) { return plat::path::to_host(dos); }
+
+namespace {
 
 HCURSOR g_cursor = reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(IDC_ARROW));
 FileDialogHook g_file_hook;
@@ -125,7 +111,7 @@ QStringList filters_of(const OPENFILENAME& ofn) {
       start = semi + 1;
     }
     std::string d = trim(desc);
-    out << QString::fromStdString(plat::win::ansi_to_utf8(d + " (" + pats + ")"));
+    out << QString::fromStdString(plat::text::ansi_to_utf8(d + " (" + pats + ")"));
   }
   return out;
 }
@@ -183,7 +169,7 @@ BOOL file_dialog(bool save, OPENFILENAME* ofn) {
   QFileDialog dlg;
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (ofn->lpstrTitle) dlg.setWindowTitle(QString::fromStdString(plat::win::ansi_to_utf8(ofn->lpstrTitle)));
+  if (ofn->lpstrTitle) dlg.setWindowTitle(QString::fromStdString(plat::text::ansi_to_utf8(ofn->lpstrTitle)));
   if (!(ofn->Flags & OFN_OVERWRITEPROMPT)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
   QStringList f = filters_of(*ofn);
   if (!f.isEmpty()) {
@@ -194,7 +180,7 @@ BOOL file_dialog(bool save, OPENFILENAME* ofn) {
   if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir)
     dlg.setDirectory(QString::fromStdString(host_path(ofn->lpstrInitialDir)));
   if (ofn->lpstrFile && *ofn->lpstrFile)
-    dlg.selectFile(QString::fromStdString(plat::win::ansi_to_utf8(ofn->lpstrFile)));
+    dlg.selectFile(QString::fromStdString(plat::text::ansi_to_utf8(ofn->lpstrFile)));
   bool done = false;
   int result = 0;
   QObject::connect(&dlg, &QDialog::finished, [&](int r) {
@@ -310,7 +296,6 @@ struct Printer {
 
 std::vector<Printer> printers() {
   std::vector<Printer> out;
-  if (!::GetProfileString) return out;
   std::vector<char> keys(5100);
   DWORD n = ::GetProfileString("PrinterPorts", nullptr, "", keys.data(), static_cast<DWORD>(keys.size()));
   for (DWORD i = 0; i < n && keys[i];) {
@@ -336,7 +321,7 @@ struct PrintRun {
 };
 PrintRun* g_print_run = nullptr;
 
-BOOL print_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
+INT_PTR print_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
   if (m == WM_INITDIALOG) {
     for (auto& p : g_print_run->list)
       SendDlgItemMessage(h, 100, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((p.device + " on " + p.port).c_str()));

@@ -45,8 +45,8 @@ struct Global {
 };
 
 Global& g() {
-  static Global s;
-  return s;
+  static auto* s = new Global;  // lives to the end of the process
+  return *s;
 }
 
 std::string lower(std::string s) {
@@ -141,13 +141,16 @@ void wait_for_work() {
     qt_wait(-1);
     return;
   }
-  // Real time: wake for host events, and at the clock's next event. Host
-  // descriptors the clock watches are polled at least every 20 ms.
-  constexpr clk::Micros kCap = 20000;
+  // Real time: wake for host events, readable host descriptors the clock
+  // watches (a serial line), and at the clock's next event.
   clk::Micros now = clk::peek_us();
   clk::Micros next = clk::next_event_us();
-  clk::Micros delta = next > now ? std::min(next - now, kCap) : 0;
-  if (delta) qt_wait(static_cast<int>((delta + 999) / 1000));
+  if (next > now) {
+    int timeout_ms = -1;
+    if (next != std::numeric_limits<clk::Micros>::max())
+      timeout_ms = static_cast<int>(std::min<clk::Micros>((next - now + 999) / 1000, 1'000'000));
+    qt_wait(timeout_ms, clk::watched_fds());
+  }
   clk::interrupt_point();
 }
 
@@ -511,6 +514,12 @@ static void free_window(HWND h) {
   if (Window* p = get_local(w->parent))
     p->children.erase(std::remove(p->children.begin(), p->children.end(), h), p->children.end());
   remote_unpublish(h);
+  // A window's menu goes with it.
+  if (HMENU m = w->menu; m && !(w->style & WS_CHILD)) {
+    w->menu = nullptr;
+    DestroyMenu(m);
+    w = get_local(h);
+  }
   qt_destroy(*w);
   forget_window(h);
 }

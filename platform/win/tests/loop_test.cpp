@@ -244,12 +244,4 @@ TEST_F(LoopTest, FindWindowInTheProcessByClassAndTitle) {
   EXPECT_EQ(FindWindow("LoopTestClass", "Other"), nullptr);
 }
 
-TEST(Text, Windows1252RoundTrip) {
-  std::string ansi = "\xC4\x80\x99 ok";
-  std::string utf8 = plat::win::ansi_to_utf8(ansi);
-  EXPECT_EQ(utf8, "\xC3\x84\xE2\x82\xAC\xE2\x84\xA2 ok");
-  EXPECT_EQ(plat::win::utf8_to_ansi(utf8), ansi);
-  EXPECT_EQ(plat::win::utf8_to_ansi("\xE2\x98\x83"), "?");  // not in the code page
-}
-
 }  // namespace

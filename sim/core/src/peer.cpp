@@ -4,12 +4,7 @@
 
 namespace sim {
 
-Micros char_us(const Format& f) {
-  Micros bits = 1 + static_cast<Micros>(f.data_bits) + (f.parity == plat::line::Parity::None ? 0 : 1) +
-                static_cast<Micros>(f.stop_bits);
-  Micros rate = f.bit_rate ? f.bit_rate : 1;
-  return (bits * 1000000 + rate - 1) / rate;
-}
+Micros char_us(const Format& f) { return plat::line::char_time_us(f); }
 
 plat::clk::EventId Timers::at(Micros when, std::function<void()> fn) {
   // The id is known only after scheduling; the event reads it through a box.

@@ -4,53 +4,16 @@
 #include <sim/busbox.h>
 #include <sim/phonebus.h>
 #include <simtest/fake_endpoint.h>
+#include <simtest/phonesim_process.h>
 
-#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 constexpr plat::clk::Micros kDeadlineUs = 10'000'000;  // only bounds a broken run
-
-class Phonesim {
- public:
-  explicit Phonesim(const std::string& spec) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::string prog = std::string(VARDO_BIN_DIR) + "/phonesim";
-    char* argv[] = {prog.data(), const_cast<char*>(spec.c_str()), nullptr};
-    if (posix_spawn(&pid_, prog.c_str(), &fa, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(out[1]);
-    // The first line is the path.
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
-    ::close(out[0]);
-  }
-  ~Phonesim() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int st = 0;
-      waitpid(pid_, &st, 0);
-    }
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string path_;
-};
 
 // Opens the station's end raw, writes the bytes and collects what comes back
 // until `enough` says so.
@@ -84,7 +47,7 @@ bool contains(const std::vector<BYTE>& v, const std::string& s) {
 }
 
 TEST(Phonesim, BusBoxOnAPseudoTerminalAnswersTheVersionRequest) {
-  Phonesim sim("busbox,type=RTC-5");
+  simtest::Phonesim sim(VARDO_BIN_DIR, "busbox,type=RTC-5");
   ASSERT_EQ(sim.path().rfind("/dev/pts/", 0), 0u) << sim.path();
   auto got = talk(sim.path(), sim::BusBox::frame(0x55, 0, simtest::box_phone_version_request()),
                   [](const auto& in) { return in.size() > 6 && in[in.size() - 1] == 0x99 && in.size() > 20; });
@@ -94,7 +57,7 @@ TEST(Phonesim, BusBoxOnAPseudoTerminalAnswersTheVersionRequest) {
 }
 
 TEST(Phonesim, PhoneBusEchoesAndAcknowledges) {
-  Phonesim sim("phonebus,format=short");
+  simtest::Phonesim sim(VARDO_BIN_DIR, "phonebus,format=short");
   auto req = simtest::unhex("00 E9 03 E5 00 03 00 00 0C");
   auto got = talk(sim.path(), req, [](const auto& in) { return contains(in, "RTA-5"); });
   ASSERT_GE(got.size(), req.size() + 5);
@@ -103,7 +66,7 @@ TEST(Phonesim, PhoneBusEchoesAndAcknowledges) {
 }
 
 TEST(Phonesim, RefusesAnUnknownDevice) {
-  Phonesim sim("modem");
+  simtest::Phonesim sim(VARDO_BIN_DIR, "modem");
   EXPECT_TRUE(sim.path().empty());
 }
 

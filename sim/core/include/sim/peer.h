@@ -17,7 +17,7 @@ namespace sim {
 using plat::clk::Micros;
 using plat::line::Format;
 
-// Start bit, data bits, parity bit and stop bits at the format's rate, rounded up.
+// One character on the wire in the format (as the line layer counts it).
 Micros char_us(const Format& f);
 
 // Events scheduled by one owner; those still pending are cancelled with it.

@@ -7,6 +7,7 @@
 #include <plat/line.h>
 #include <sim/message.h>
 #include <sim/peer.h>
+#include <simtest/bytes.h>
 
 #include <cstdio>
 #include <string>
@@ -116,30 +117,6 @@ inline sim::Message box_phone_version_request(BYTE frame_id = 31) {
   m.extra_2 = 1;
   m.data = {0, 3, 0};
   return m;
-}
-
-inline std::string hex(const std::vector<BYTE>& v) {
-  std::string s;
-  char b[4];
-  for (BYTE x : v) {
-    std::snprintf(b, sizeof b, "%s%02X", s.empty() ? "" : " ", x);
-    s += b;
-  }
-  return s;
-}
-
-inline std::vector<BYTE> unhex(const std::string& text) {
-  std::vector<BYTE> v;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    v.push_back(static_cast<BYTE>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return v;
 }
 
 }  // namespace simtest

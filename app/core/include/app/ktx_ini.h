@@ -1,0 +1,34 @@
+// The station's buses in ktx.ini (".\ktx.ini" in the working directory):
+// [PORTS] COM port = bus type, [PRIORITY] slot = "bus type,port,unit" in the
+// order the station tries them, and ProductFound, the slot where the last
+// scan found the phone. No state: every call goes to the file.
+#pragma once
+
+#include <plat/types.h>
+
+#include <cstddef>
+
+class C_KtxIni {
+ public:
+  static constexpr const char* kFile = ".\\ktx.ini";
+
+  int ReadPortBus(int port);
+  BOOL WritePortBus(int port, int bus_type);
+
+  // The slot's entry, at most 29 characters; empty when missing.
+  void ReadPriorityEntry(int slot, char* out, std::size_t size);
+  // The number before the first comma; 0 when the entry has no comma.
+  int GetPriorityBus(int slot);
+  // The number after the first comma; 0 when there is none.
+  BYTE GetPriorityPort(int slot);
+  // The number after the second comma; 0 when there is none.
+  BYTE GetPriorityUnit(int slot);
+  BOOL WritePriorityEntry(int slot, int bus_type, int port, int unit);
+
+  // Deletes the whole [PRIORITY] and [PORTS] sections.
+  BOOL ClearAll();
+  // The slot -1 deletes the key.
+  BOOL WriteProductFound(int slot);
+  // -1 when missing.
+  int ReadProductFound();
+};

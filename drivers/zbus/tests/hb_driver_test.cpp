@@ -1,0 +1,349 @@
+// The phone-bus driver: settings, hardware programming, sends and receives.
+#include "hb_bench.h"
+
+namespace zbus::test {
+namespace {
+
+struct SettingCase {
+  const char* name;
+  WORD (*fn)(WORD);
+  WORD arg, result;
+};
+
+class HbSetting : public HbBench, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(HbSetting, Result) { EXPECT_EQ(GetParam().fn(GetParam().arg), GetParam().result); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, HbSetting,
+                         ::testing::Values(SettingCase{"unit31", _HB_DEFAULT_UNIT_NUMBER_SET, 31, 0},
+                                           SettingCase{"unit32", _HB_DEFAULT_UNIT_NUMBER_SET, 32, 2},
+                                           SettingCase{"rate0", _HB_BIT_RATE_SET, 0, 2},
+                                           SettingCase{"rate1", _HB_BIT_RATE_SET, 1, 0},
+                                           SettingCase{"rate4", _HB_BIT_RATE_SET, 4, 0},
+                                           SettingCase{"rate5", _HB_BIT_RATE_SET, 5, 2},
+                                           SettingCase{"port0", _HB_RS_PORT_NUMBER_SET, 0, 2},
+                                           SettingCase{"port4", _HB_RS_PORT_NUMBER_SET, 4, 0},
+                                           SettingCase{"port5", _HB_RS_PORT_NUMBER_SET, 5, 2}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+struct RateCase {
+  WORD code;
+  BYTE divisor;
+};
+class HbRate : public HbBench, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(HbRate, UartProgramming) {
+  ASSERT_EQ(_HB_BIT_RATE_SET(GetParam().code), 0);
+  init();
+  EXPECT_EQ(inp(0x3FB), 0x0B);  // 8 data bits, odd parity, 1 stop bit
+  outp(0x3FB, 0x8B);
+  EXPECT_EQ(inp(0x3F8), GetParam().divisor);
+  EXPECT_EQ(inp(0x3F9), 0);
+  outp(0x3FB, 0x0B);
+  EXPECT_EQ(inp(0x3FC), 0x0A);  // RTS and OUT2
+  EXPECT_EQ(inp(0x3F9), 0x01);  // received data only
+  EXPECT_FALSE(inp(0x21) & 0x10);
+  EXPECT_TRUE(hb_probe().fifo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, HbRate,
+                         ::testing::Values(RateCase{1, 24}, RateCase{2, 12}, RateCase{3, 6}, RateCase{4, 3}));
+
+TEST_F(HbBench, ExitRestoresVectorsAndLeavesDtrAndRtsOn) {
+  const InterruptHandler int8 = _dos_getvect(8), com1 = _dos_getvect(0x0C);
+  init();
+  EXPECT_NE(_dos_getvect(8), int8);
+  EXPECT_NE(_dos_getvect(0x0C), com1);
+  _HB_EXIT();
+  EXPECT_EQ(_dos_getvect(8), int8);
+  EXPECT_EQ(_dos_getvect(0x0C), com1);
+  EXPECT_EQ(inp(0x3FC), 0x03);
+  EXPECT_EQ(inp(0x3F9), 0x00);
+  EXPECT_TRUE(inp(0x21) & 0x10);
+  EXPECT_EQ(_HB_EXIT(), 0);  // without init: nothing
+}
+
+TEST_F(HbBench, HighIrqLinesUseTheSecondController) {
+  outp(0xA1, 0xFF);
+  init(10);
+  EXPECT_EQ(inp(0xA1), 0xFB);
+  EXPECT_NE(_dos_getvect(0x72), nullptr);
+  _HB_EXIT();
+  EXPECT_EQ(inp(0xA1), 0xFF);
+}
+
+TEST_F(HbBench, NoFifo) {
+  plat::pc::set_com_port(1, 0x3F8, 4, plat::pc::UartModel::U16450);
+  peer_ = drvtest::attach_peer(1);
+  init();
+  EXPECT_FALSE(hb_probe().fifo);
+  EXPECT_EQ(_HB_BIT_RATE_CHANGE_REQUEST(4), 1);
+  EXPECT_TRUE(pc_frames.empty());
+}
+
+TEST_F(HbBench, SendsBeforeInitGive4) {
+  const BYTE f[] = {0x01, 0x00, 0xE5};
+  EXPECT_EQ(_HB_MSG_SEND(f), 4);
+  EXPECT_EQ(_HB_MSG_TO_TARGET_SEND(f, 0), 4);
+  BYTE buf[200];
+  EXPECT_EQ(_HB_MSG_RECEIVE(buf), 0);
+  EXPECT_EQ(_HB_RETURN_VERSION_ID(), 0x0309);
+}
+
+TEST_F(HbBench, ShortSendIsByteExact) {
+  init();
+  const BYTE f[] = {0x01, 0x03, 0xE5, 0x00, 0x03, 0x00};
+  ASSERT_EQ(_HB_MSG_SEND(f), 0);
+  run_ms(30);
+  ASSERT_EQ(pc_frames.size(), 1u);
+  EXPECT_EQ(pc_frames[0], (Bytes{0x00, 0xE9, 0x03, 0xE5, 0x00, 0x03, 0x00, 0x00, 0x0C}));
+  EXPECT_EQ(hb_probe().stored, 0);  // the echo is not a received frame
+}
+
+TEST_F(HbBench, TargetSendAsUnit) {
+  init();
+  const BYTE f[] = {0x01, 0x02, 0xE5, 0xAA, 0xBB};
+  ASSERT_EQ(_HB_MSG_TO_TARGET_AS_UNIT_SEND(f, 0x90, 3), 0);
+  run_ms(30);
+  ASSERT_EQ(pc_frames.size(), 1u);
+  EXPECT_EQ(pc_frames[0], with_xor({0x90, 0x19, 0x02, 0xE5, 0xAA, 0xBB, 0x00}));
+}
+
+TEST_F(HbBench, BitRateRequestIsByteExact) {
+  init();
+  EXPECT_EQ(_HB_BIT_RATE_CHANGE_REQUEST(5), 2);
+  ASSERT_EQ(_HB_BIT_RATE_CHANGE_REQUEST(3), 0);
+  run_ms(30);
+  ASSERT_EQ(pc_frames.size(), 1u);
+  EXPECT_EQ(pc_frames[0], (Bytes{0x00, 0xE9, 0x01, 0xEC, 0x84, 0x00, 0x80}));
+}
+
+struct RateAnswer {
+  BYTE data;
+  WORD result;
+};
+class HbRateAnswer : public HbBench, public ::testing::WithParamInterface<RateAnswer> {};
+
+TEST_P(HbRateAnswer, CommandWait) {
+  init();
+  phone_sends(with_xor({0xE9, 0x00, 0x01, 0xEC, GetParam().data, 0x04}), 50000);
+  EXPECT_EQ(_HB_BIT_RATE_COMMAND_WAIT(3, 3), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HbRateAnswer, ::testing::Values(RateAnswer{4, 0}, RateAnswer{2, 4}));
+
+TEST_F(HbBench, CommandWaitRunsOutOfTime) {
+  init();
+  const auto t0 = plat::clk::now_us();
+  EXPECT_EQ(_HB_BIT_RATE_COMMAND_WAIT(2, 2), 4);
+  EXPECT_GE(plat::clk::now_us() - t0, 2000000u);
+}
+
+TEST_F(HbBench, FrameForTheOwnUnitIsStoredAndAcked) {
+  init();
+  phone_sends(with_xor({0xE8, 0x01, 0x02, 0xE6, 0x00, 0x41, 0x07}));
+  run_ms(40);
+  ASSERT_EQ(pc_frames.size(), 1u);
+  EXPECT_EQ(pc_frames[0], with_xor({0x01, 0xE8, 0x7F, 0x07}));
+  BYTE buf[200];
+  ASSERT_EQ(_HB_MSG_RECEIVE(buf), 8);
+  EXPECT_EQ(Bytes(buf, buf + 8), with_xor({0xE8, 0x01, 0x02, 0xE6, 0x00, 0x41, 0x07}));
+  EXPECT_EQ(_HB_MSG_RECEIVE(buf), 0);
+}
+
+TEST_F(HbBench, ShortLengthIsHandedOutWithoutBit7) {
+  init();
+  phone_sends(with_xor({0xE9, 0x01, 0x82, 0xE6, 0x00, 0x41, 0x07}));
+  run_ms(40);
+  ASSERT_EQ(pc_frames.size(), 1u);
+  EXPECT_EQ(pc_frames[0], with_xor({0x00, 0xE9, 0x7F, 0x07}));
+  BYTE buf[200];
+  ASSERT_EQ(_HB_MSG_RECEIVE(buf), 8);
+  EXPECT_EQ(buf[2], 0x02);
+}
+
+struct Dropped {
+  const char* name;
+  Bytes frame;
+};
+class HbDropped : public HbBench, public ::testing::WithParamInterface<Dropped> {};
+
+TEST_P(HbDropped, NeitherStoredNorAcked) {
+  init();
+  phone_sends(GetParam().frame);
+  run_ms(300);
+  EXPECT_EQ(hb_probe().stored, 0);
+  EXPECT_TRUE(pc_frames.empty());
+  EXPECT_EQ(hb_probe().state, 0);
+}
+
+Bytes long_frame() {
+  Bytes f{0xE9, 0x01, 124, 0xE6};
+  f.resize(4 + 124, 0x33);
+  f.push_back(0x01);
+  return with_xor(f);  // 130 bytes
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HbDropped,
+    ::testing::Values(Dropped{"bad_checksum", Bytes{0xE9, 0x01, 0x01, 0xE6, 0x41, 0x07, 0x00}},
+                      Dropped{"other_unit", with_xor({0x08, 0x01, 0x01, 0xE6, 0x41, 0x07})},
+                      Dropped{"too_long", long_frame()}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(HbBench, BroadcastIsStoredNotAcked) {
+  init();
+  phone_sends(with_xor({0xFF, 0x01, 0x01, 0xE6, 0x41, 0x07}));
+  run_ms(20);
+  EXPECT_EQ(hb_probe().stored, 1);
+  EXPECT_TRUE(pc_frames.empty());
+}
+
+TEST_F(HbBench, AckEndsTheWait) {
+  init();
+  script = [this](const Bytes& f) {
+    if (f[1] == 0xE9) phone_sends(with_xor({0xE9, 0x00, 0x7F, f[f.size() - 2]}));
+  };
+  const BYTE f[] = {0x01, 0x03, 0xE5, 0x00, 0x03, 0x00};
+  ASSERT_EQ(_HB_MSG_SEND(f), 0);
+  run_ms(20);
+  EXPECT_FALSE(hb_probe().waiting);
+  run_ms(2000);
+  EXPECT_EQ(pc_frames.size(), 1u);
+  EXPECT_EQ(_HB_BUS_ACTIVITY_CHECK(), 0);
+}
+
+TEST_F(HbBench, WithoutAckTheFrameGoesOutSixTimesBeforeTheNext) {
+  init();
+  const BYTE f1[] = {0x01, 0x01, 0xE5, 0x11};
+  const BYTE f2[] = {0x01, 0x01, 0xE5, 0x22};
+  ASSERT_EQ(_HB_MSG_SEND(f1), 0);
+  ASSERT_EQ(_HB_MSG_SEND(f2), 0);
+  std::vector<plat::clk::Micros> when;
+  std::size_t seen = 0;
+  for (int ms = 0; ms < 2500; ++ms) {
+    run_ms(1);
+    for (; seen < pc_frames.size(); ++seen) when.push_back(plat::clk::peek_us());
+  }
+  ASSERT_GE(pc_frames.size(), 7u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(pc_frames[i][4], 0x11) << i;
+  EXPECT_EQ(pc_frames[6][4], 0x22);
+  for (int i = 1; i < 6; ++i) {
+    EXPECT_GT(when[i] - when[i - 1], 250000u) << i;
+    EXPECT_LT(when[i] - when[i - 1], 300000u) << i;
+  }
+}
+
+TEST_F(HbBench, CorruptedByteAfterTheFrameAbortsItAndItGoesOutAgain) {
+  init();
+  bool spoilt = false;
+  peer_->on_byte = [&](BYTE b) {
+    if (!spoilt && peer_->got.size() == 9) {  // the last byte of the frame: someone talks over it
+      spoilt = true;
+      peer_->send({0x00}, plat::line::kFramingError);
+    }
+    (void)b;
+  };
+  const BYTE f[] = {0x01, 0x03, 0xE5, 0x00, 0x03, 0x00};
+  ASSERT_EQ(_HB_MSG_SEND(f), 0);
+  run_ms(100);
+  ASSERT_EQ(peer_->got.size(), 18u);  // sent again in full
+  EXPECT_EQ(Bytes(peer_->got.begin(), peer_->got.begin() + 9), Bytes(peer_->got.begin() + 9, peer_->got.end()));
+}
+
+TEST_F(HbBench, LostEchoDoesNotStallTheBus) {
+  init();
+  peer_->echo = false;
+  const BYTE f[] = {0x01, 0x03, 0xE5, 0x00, 0x03, 0x00};
+  ASSERT_EQ(_HB_MSG_SEND(f), 0);
+  run_ms(700);
+  EXPECT_GE(pc_frames.size(), 2u);  // the machine went on: resent after its ACK wait
+}
+
+TEST_F(HbBench, LongFramesGoOutByteByByte) {
+  init();
+  Bytes data(20, 0x5A);  // too long for one FIFO burst
+  Bytes f{0x01, BYTE(data.size()), 0xE5};
+  f.insert(f.end(), data.begin(), data.end());
+  ASSERT_EQ(_HB_MSG_SEND(f.data()), 0);
+  run_ms(100);
+  ASSERT_EQ(pc_frames.size(), 1u);
+  EXPECT_EQ(pc_frames[0].size(), 4u + 20 + 2);
+  EXPECT_EQ(hb_probe().stored, 0);
+  EXPECT_TRUE(hb_probe().waiting);
+}
+
+TEST_F(HbBench, ExtendedFirstByteEmptiesTheQueueAndABadFrameRestoresShort) {
+  init();
+  const BYTE f[] = {0x01, 0x01, 0xE5, 0x11};
+  ASSERT_EQ(_HB_MSG_SEND(f), 0);
+  ASSERT_EQ(_HB_MSG_SEND(f), 0);
+  run_ms(20);  // the first waits for its ACK, the second behind it
+  EXPECT_TRUE(hb_probe().waiting);
+  EXPECT_EQ(hb_probe().queued, 1);
+  phone_sends_now({0x1F, 0x1D, 0x00});  // an extended frame that never completes
+  EXPECT_EQ(hb_probe().format, 1);
+  EXPECT_EQ(hb_probe().queued, 0);
+  EXPECT_FALSE(hb_probe().waiting);
+  run_ms(300);
+  EXPECT_EQ(hb_probe().format, 0);
+  EXPECT_EQ(pc_frames.size(), 1u);
+}
+
+TEST_F(HbBench, InitResetsTheFormatToShort) {
+  init();
+  phone_sends(with_xor({0x1F, 0x1D, 0x00, 0xD2, 0x00, 0x02, 0x00, 0x01, 0x05}));
+  run_ms(20);
+  EXPECT_EQ(hb_probe().format, 1);
+  init();
+  EXPECT_EQ(hb_probe().format, 0);
+}
+
+}  // namespace
+}  // namespace zbus::test
+
+namespace zbus::test {
+namespace {
+
+TEST_F(HbBench, SpyStoresFramesForOtherUnitsWithoutAckingThem) {
+  ltms_init_structure s{};
+  s.com_port = 1;
+  _HB_SPY_INIT(reinterpret_cast<const BYTE*>(&s));
+  settle();
+  phone_sends(with_xor({0x08, 0x01, 0x01, 0xE6, 0x41, 0x07}));
+  run_ms(40);
+  EXPECT_EQ(hb_probe().stored, 1);
+  EXPECT_TRUE(pc_frames.empty());
+  EXPECT_EQ(_HB_TARGET_ENABLE(32), 2);
+  EXPECT_EQ(_HB_UNIT_ENABLE(8), 2);
+  EXPECT_EQ(_HB_UNIT_ENABLE(7), 0);
+}
+
+TEST_F(HbBench, InitWithoutStructureTakesTheBiosBase) {
+  plat::pc::set_com_port(2, 0x2E0, 3);
+  peer_ = drvtest::attach_peer(2);
+  peer_->echo = true;
+  ASSERT_EQ(_HB_RS_PORT_NUMBER_SET(2), 0);
+  _HB_INIT(nullptr);
+  settle();
+  EXPECT_EQ(inp(0x2E0 + 3), 0x0B);
+  EXPECT_NE(_dos_getvect(0x0B), nullptr);
+  EXPECT_FALSE(inp(0x21) & 0x08);
+}
+
+}  // namespace
+}  // namespace zbus::test
+
+namespace zbus::test {
+namespace {
+
+TEST_F(HbBench, TwentyDataFramesThenTheQueueIsFull) {
+  init();
+  const BYTE f[] = {0x01, 0x01, 0xE5, 0x11};
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(_HB_MSG_SEND(f), HB_SEND_OK) << i;
+  EXPECT_EQ(_HB_MSG_SEND(f), HB_SEND_QUEUE_FULL);
+  EXPECT_EQ(_HB_BUS_ACTIVITY_CHECK(), 1);
+}
+
+}  // namespace
+}  // namespace zbus::test

@@ -1,0 +1,216 @@
+#include <vtest/ui.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace vtest {
+
+HWND DialogDriver::item(int id) const { return GetDlgItem(h_, id); }
+
+std::string DialogDriver::caption() const {
+  char buf[512];
+  GetWindowText(h_, buf, sizeof buf);
+  return buf;
+}
+
+std::string DialogDriver::text(int id) const {
+  char buf[4096];
+  GetDlgItemText(h_, id, buf, sizeof buf);
+  return buf;
+}
+
+bool DialogDriver::enabled(int id) const { return IsWindowEnabled(item(id)); }
+bool DialogDriver::visible(int id) const { return IsWindowVisible(item(id)); }
+UINT DialogDriver::checked(int id) const { return IsDlgButtonChecked(h_, id); }
+
+static bool is_combo(HWND h) { return plat::win::class_of(h) == "COMBOBOX"; }
+
+int DialogDriver::selection(int id) const {
+  HWND c = item(id);
+  return static_cast<int>(SendMessage(c, is_combo(c) ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
+}
+
+int DialogDriver::count(int id) const {
+  HWND c = item(id);
+  return static_cast<int>(SendMessage(c, is_combo(c) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+}
+
+std::string DialogDriver::item_text(int id, int index) const {
+  HWND c = item(id);
+  char buf[1024] = {0};
+  SendMessage(c, is_combo(c) ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf));
+  return buf;
+}
+
+void DialogDriver::click(int id) {
+  HWND b = item(id);
+  EXPECT_NE(b, nullptr) << "no control " << id;
+  if (!b) return;
+  EXPECT_TRUE(IsWindowEnabled(b)) << "control " << id << " is disabled";
+  plat::win::post_click(b);
+  plat::win::pump_waiting();
+}
+
+void DialogDriver::type(int id, const std::string& text) {
+  HWND c = item(id);
+  EXPECT_NE(c, nullptr) << "no control " << id;
+  if (!c) return;
+  SetFocus(c);
+  plat::win::post_typed(c, text);
+  plat::win::pump_waiting();
+}
+
+void DialogDriver::choose(int id, int index) {
+  HWND c = item(id);
+  EXPECT_NE(c, nullptr) << "no control " << id;
+  if (!c) return;
+  plat::win::post_select(c, index);
+  plat::win::pump_waiting();
+}
+
+void DialogDriver::double_click(int id, int index) {
+  HWND c = item(id);
+  if (!c) return;
+  plat::win::post_select(c, index);
+  plat::win::post_select(c, index, true);
+  plat::win::pump_waiting();
+}
+
+void DialogDriver::key(int id, int vk, bool shift) {
+  HWND c = id ? item(id) : GetFocus();
+  if (!c) c = h_;
+  if (id) SetFocus(c);
+  plat::win::post_key(c, vk, shift, false);
+  plat::win::pump_waiting();
+}
+
+Ui::Ui() {
+  plat::win::set_modal_hook([this](HWND dialog) {
+    // Message boxes shown without the box hook are not ours to script.
+    Step s;
+    DialogDriver d(dialog);
+    if (!next(Step::Dialog, &s, "dialog \"" + d.caption() + "\"")) {
+      EndDialog(dialog, IDCANCEL);
+      return;
+    }
+    s.dialog(d);
+  });
+  plat::win::set_message_box_hook([this](HWND owner, const std::string& text, const std::string& caption, UINT style) {
+    boxes_.push_back(BoxRecord{owner, text, caption, style});
+    Step s;
+    if (!next(Step::Box, &s, "message box \"" + text + "\"")) return (style & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    return s.result;
+  });
+  plat::win::set_file_dialog_hook([this](bool save, const OPENFILENAME& ofn, std::string* path) {
+    FileRecord r{save, ofn.Flags, ofn.lpstrFile ? ofn.lpstrFile : "", ofn.lpstrInitialDir ? ofn.lpstrInitialDir : "",
+                 ofn.lpstrDefExt ? ofn.lpstrDefExt : "", ""};
+    for (const char* p = ofn.lpstrFilter; p && *p; p += std::strlen(p) + 1) r.filter += std::string(r.filter.empty() ? "" : "|") + p;
+    files_.push_back(r);
+    Step s;
+    if (!next(Step::File, &s, "file dialog")) return 0;
+    if (!s.ok) return 0;
+    *path = s.path;
+    return 1;
+  });
+  plat::win::set_print_dialog_hook([this](PRINTSETUP* ps, BOOL* ok) {
+    Step s;
+    if (!next(Step::Print, &s, "print setup") || !s.ok) {
+      *ok = FALSE;
+      return true;
+    }
+    ps->driver = s.driver;
+    ps->device = s.device;
+    ps->port = s.port;
+    *ok = TRUE;
+    return true;
+  });
+  plat::win::set_help_hook([this](const std::string& file, UINT command, DWORD data, BOOL* ok) {
+    help_.push_back(HelpRecord{file, command, data});
+    *ok = help_ok_;
+    return true;
+  });
+  plat::win::set_shell_hook([this](const std::string&, const std::string& file, int* result) {
+    opened_.push_back(file);
+    *result = shell_result_;
+    return true;
+  });
+  plat::win::set_beep_hook([this](UINT) { ++beeps_; });
+}
+
+Ui::~Ui() {
+  plat::win::set_modal_hook(nullptr);
+  plat::win::set_message_box_hook(nullptr);
+  plat::win::set_file_dialog_hook(nullptr);
+  plat::win::set_print_dialog_hook(nullptr);
+  plat::win::set_help_hook(nullptr);
+  plat::win::set_shell_hook(nullptr);
+  plat::win::set_beep_hook(nullptr);
+}
+
+bool Ui::next(Step::Kind kind, Step* out, const std::string& what) {
+  if (script_.empty() || script_.front().kind != kind) {
+    ADD_FAILURE() << "unexpected " << what << " (no answer queued for it)";
+    return false;
+  }
+  *out = std::move(script_.front());
+  script_.erase(script_.begin());
+  return true;
+}
+
+void Ui::on_dialog(std::function<void(DialogDriver&)> script) {
+  Step s;
+  s.kind = Step::Dialog;
+  s.dialog = std::move(script);
+  script_.push_back(std::move(s));
+}
+
+void Ui::answer_box(int result) {
+  Step s;
+  s.kind = Step::Box;
+  s.result = result;
+  script_.push_back(std::move(s));
+}
+
+void Ui::answer_file(const std::string& host_path) {
+  Step s;
+  s.kind = Step::File;
+  s.path = host_path;
+  script_.push_back(std::move(s));
+}
+
+void Ui::cancel_file() {
+  Step s;
+  s.kind = Step::File;
+  s.ok = false;
+  script_.push_back(std::move(s));
+}
+
+void Ui::answer_print(const std::string& driver, const std::string& device, const std::string& port) {
+  Step s;
+  s.kind = Step::Print;
+  s.driver = driver;
+  s.device = device;
+  s.port = port;
+  script_.push_back(std::move(s));
+}
+
+void Ui::cancel_print() {
+  Step s;
+  s.kind = Step::Print;
+  s.ok = false;
+  script_.push_back(std::move(s));
+}
+
+HWND active_dialog() {
+  auto stack = plat::win::modal_stack();
+  return stack.empty() ? GetActiveWindow() : stack.back();
+}
+
+bool choose_menu(HWND frame, UINT id) {
+  bool ok = plat::win::choose_menu(frame, id);
+  plat::win::pump_waiting();
+  return ok;
+}
+
+}  // namespace vtest
