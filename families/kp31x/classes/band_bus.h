@@ -1,0 +1,45 @@
+// The band class (the radio band of a multi-band phone, the band selected
+// last kept library-wide) and the bus class (the connection's bus and the bus
+// box's version text).
+#pragma once
+
+#include "core/core.h"
+
+inline namespace kp31x_cb1 {
+
+class KP31X_API C_31XPCIBAND : public C_COREPCIBASE {
+ public:
+  C_31XPCIBAND();
+  ~C_31XPCIBAND() override;
+  BOOL SETBAND(WORD band);
+  WORD GETBAND();
+  WORD READBAND();
+  BOOL DOBANDSELECTION();
+
+  // 0xFFFF until read; else 2000, 2001 or 2002.
+  static WORD S_NBAND;
+};
+
+class KP31X_API C_31XPCIBUS : public C_COREPCIBASE {
+ public:
+  C_31XPCIBUS();
+  ~C_31XPCIBUS() override;
+  BYTE GETCURRENTCONNECTION();
+  BOOL GETTRAVIXVERSION(LPSTR buffer, WORD length);
+
+  WORD* m_pnPort;
+  WORD* m_pnIrq;
+  WORD* m_pnBase;
+};
+
+}  // inline namespace kp31x_cb1
+
+namespace kp31x::classes {
+// Where the bus box's version text starts in its version reply's data.
+inline constexpr int kBoxVersionAt = 2;
+// Sends the bus box's version request (extra byte 1 as given) and leaves the
+// reply in msg_buffer; the KTX result.
+WORD box_version_request(BYTE extra_1, BYTE timeout_s);
+// The continuous-mode channel of a band, or -1 for another value.
+short band_channel(WORD band);
+}  // namespace kp31x::classes
