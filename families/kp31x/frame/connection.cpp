@@ -27,7 +27,7 @@ std::string software_version_field(const char* version, const char* model) {
   const std::string v = version ? version : "";
   const std::string m = model ? model : "";
   std::string field;
-  if (v.size() < 3) {
+  if (v.size() < 7) {
     field = " " + m;  // a text too short for a version part
   } else if (v[2] == '0') {
     field = v.substr(3, 4) + " " + m;

@@ -4,6 +4,7 @@ FnTest::FnTest() {
   pci_destructor();
   fake_open::reset();
   kp31x::frame::module_init(nullptr);
+  ui_ = new C_31XPCIMAIN;
   for (WORD s = 0; s < kp31x::core::kSlots; ++s) st().bus_type[s] = 0;
   plat::win::set_message_box_hook([this](HWND, const std::string& text, const std::string& caption, UINT) {
     boxes.push_back(caption + "|" + text);
@@ -13,14 +14,14 @@ FnTest::FnTest() {
 
 FnTest::~FnTest() {
   plat::win::set_message_box_hook(nullptr);
+  delete ui_;
   kp31x::frame::module_exit();
   pci_destructor();
 }
 
 void FnTest::slot(WORD n, WORD bus_type, WORD port) {
-  C_31XPCIMAIN main;
-  main.SETCONNECTION(n, bus_type);
-  main.SETPORT(port, 0, 0, n);
+  ui().SETCONNECTION(n, bus_type);
+  ui().SETPORT(port, 0, 0, n);
 }
 
 bool FnTest::open_box() {

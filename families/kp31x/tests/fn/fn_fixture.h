@@ -27,6 +27,9 @@ class FnTest : public PhoneTest {
   // Opens the connection on a bus box in slot 0 with the phone present.
   bool open_box();
   C_CoreFnDllApp& app() { return *GetFnApp(); }
+  // The user-interface library's main object, made at its load (making one
+  // clears the connection flag).
+  C_31XPCIMAIN& ui() { return *ui_; }
   C_COREPCIFNMAIN& fn() { return *app().connection(); }
   kp31x::core::LibraryState& st() { return kp31x::core::state(); }
 
@@ -34,4 +37,7 @@ class FnTest : public PhoneTest {
   std::vector<int> commands() const;
 
   std::vector<std::string> boxes;  // "caption|text" of every message box
+
+ private:
+  C_31XPCIMAIN* ui_ = nullptr;
 };
