@@ -175,22 +175,23 @@ WORD pci_self_test_name_get(WORD id, char* buffer, WORD length) {
   return PCI_OK;
 }
 
-WORD pci_startup_self_test_get() {
+namespace {
+// The start-up selection read or written: the exchange, then the phone's
+// status byte.
+WORD startup_exchange(WORD (*request)(BYTE*, BYTE*), const char* text) {
   pci_clear();
   BYTE status = 0;
-  if (WORD rc = msg_loc_startup_self_test_read(phone_data->startup_self_test_selection, &status))
-    return pci_mapped(rc);
-  if (WORD code = loc_status_to_pci(status))
-    return pci_fail(code, "pci_startup_self_test_get: 'status_field != OK'");
+  if (WORD rc = request(phone_data->startup_self_test_selection, &status)) return pci_mapped(rc);
+  if (WORD code = loc_status_to_pci(status)) return pci_fail(code, text);
   return PCI_OK;
+}
+WORD startup_write(BYTE* bitmap, BYTE* status) { return msg_loc_startup_self_test_write(bitmap, status); }
+}  // namespace
+
+WORD pci_startup_self_test_get() {
+  return startup_exchange(msg_loc_startup_self_test_read, "pci_startup_self_test_get: 'status_field != OK'");
 }
 
 WORD pci_startup_self_test_set() {
-  pci_clear();
-  BYTE status = 0;
-  if (WORD rc = msg_loc_startup_self_test_write(phone_data->startup_self_test_selection, &status))
-    return pci_mapped(rc);
-  if (WORD code = loc_status_to_pci(status))
-    return pci_fail(code, "pci_startup_self_test_set: 'status_field != OK'");
-  return PCI_OK;
+  return startup_exchange(startup_write, "pci_startup_self_test_set: 'status_field != OK'");
 }

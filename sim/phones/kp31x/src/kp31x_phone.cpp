@@ -124,7 +124,8 @@ std::vector<Message> Kp31xPhone::local(const Message& request) {
   std::vector<Message> more;
   std::vector<BYTE> data;
   const BYTE cmd = q[0];
-  if (cmd <= 15)
+  if (tuning_reply(request, &data, &more)) {
+  } else if (cmd <= 15)
     data = dsp(q, &more, request);
   else if (cmd == 114)
     data = sim_request(q);

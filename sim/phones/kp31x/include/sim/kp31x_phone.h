@@ -9,6 +9,7 @@
 // command 114, the sub-code; user data: 0 and the request code).
 #pragma once
 
+#include <sim/kp31x_tuning.h>
 #include <sim/phone.h>
 
 #include <array>
@@ -153,6 +154,8 @@ class Kp31xPhone : public VersionPhone {
     BYTE box_registration_status = 0;
   };
   State st;
+  // The conditions the tuning measurements follow.
+  Kp31xTuningModel tuning;
 
   // What A/D channel 1 reads: low below the base threshold, then rising
   // with the base DAC.
@@ -176,6 +179,9 @@ class Kp31xPhone : public VersionPhone {
                         std::vector<Message>* more);
   std::vector<BYTE> sim_request(const std::vector<BYTE>& q);
   std::vector<Message> user_data(const Message& request);
+  // The measurements that follow the tuning model; false leaves the request
+  // to the phone's fixed answers.
+  bool tuning_reply(const Message& request, std::vector<BYTE>* data, std::vector<Message>* more);
 
   std::vector<Rule> rules_;
   std::vector<Message> requests_;
