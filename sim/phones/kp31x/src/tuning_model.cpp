@@ -83,6 +83,14 @@ bool Kp31xPhone::tuning_reply(const Message& request, std::vector<BYTE>* data,
     case 119:  // the oscillator runs at the receiver control's AFC value
       st.afc_dac = WORD(b(5) << 8 | b(6));
       return false;
+    case 6: {  // three AFC points around the oscillator's signed AFC value
+      const int at = short(st.afc_dac);
+      const int a[3] = {at - kAfcSpan, at, at + kAfcSpan};
+      o.u8(6).u8(0);
+      for (int v : a) o.u16(WORD(short(v)));
+      for (int v : a) o.u16(WORD(sample(frequency_error(v) * 2048)));
+      return true;
+    }
     case 5: {  // calibration against the generator at the selector's level
       if (!radio) return false;
       // A calibration at another level than the generator's shifts the table.
