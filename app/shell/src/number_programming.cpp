@@ -3,6 +3,8 @@
 // with the phone, the resource module and the functionality library.
 #include <app/application.h>
 
+#include "cursors.h"
+
 #include <app/swiftar_module.h>
 #include <app/trace.h>
 
@@ -18,8 +20,6 @@ constexpr UINT kCmSwiftarPhone = 0xEE00;
 constexpr UINT kStringNumberProgramming = 93;
 constexpr UINT kStringNumberProgrammingSetup = 94;
 
-void wait_cursor() { SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT))); }
-void arrow_cursor() { SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW))); }
 
 }  // namespace
 
@@ -42,17 +42,17 @@ void MainFrame::RunSwiftar(UINT status_id, const std::function<void(C_SwiftarMod
   char status[50] = {};
   LoadString(app_.GetCommonModule(), status_id, status, sizeof status);
   app_.SetStatusText(status);
-  wait_cursor();
+  app::WaitCursor();
   C_SwiftarModule module;
   swiftar_ = &module;
   if (module.Bind()) {
-    arrow_cursor();
+    app::ArrowCursor();
     call(module);
-    wait_cursor();
+    app::WaitCursor();
   }
   swiftar_ = nullptr;
   app_.SetStatusText(nullptr);
-  arrow_cursor();
+  app::ArrowCursor();
 }
 
 void MainFrame::CmSwiftar() {

@@ -3,6 +3,8 @@
 // scans that the number-programming module and the bus table ask for.
 #include <app/application.h>
 
+#include "cursors.h"
+
 #include <app/ktx_ini.h>
 #include <app/language.h>
 #include <app/trace.h>
@@ -46,8 +48,6 @@ class Busy {
   bool& flag_;
 };
 
-void wait_cursor() { SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT))); }
-void arrow_cursor() { SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW))); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ void vardoApp::CmPhoneScan() {
   Busy busy(busy_);
   // The status text is painted before the scan blocks; nothing else runs.
   ShowStatusNow(kStringScanning);
-  wait_cursor();
+  app::WaitCursor();
 
   version_query_->Query(phone_.get());
   lstrcpy(found_type_, version_query_->GetPhoneType());
@@ -103,14 +103,14 @@ void vardoApp::CmPhoneScan() {
     }
   }
   if (phone_ && !none_) ReadDescriptions();
-  arrow_cursor();
+  app::ArrowCursor();
   SetStatusText(nullptr);
 }
 
 void vardoApp::CmPhoneTypeChanged() {
   if (busy_) return;  // the next scan sees the change again
   Busy busy(busy_);
-  wait_cursor();
+  app::WaitCursor();
   if (HasFrame()) ShowStatusNow(kStringExchanging);
   DebugTrace("old : %s, new : %s\n", loaded_type_, found_type_);
   if (LoadRequired(loaded_type_, found_type_) == 1) {
@@ -119,7 +119,7 @@ void vardoApp::CmPhoneTypeChanged() {
     if (std::strcmp(found_type_, kNone) != 0) LoadPair();
   }
   SetStatusText(nullptr);
-  arrow_cursor();
+  app::ArrowCursor();
 }
 
 int vardoApp::LoadRequired(const char* loaded_type, const char* found_type) {

@@ -85,6 +85,16 @@ void* CREATEUIHANDLER(HWND main, HWND host) {
     if (auto set_ui = reinterpret_cast<phonedll::SetUiWindow>(GetProcAddress(fn, MAKEINTRESOURCE(5)))) set_ui(window);
   }
   if (script.GetInt("PhonePresent", 1)) SendMessage(host, WM_COMMAND, phonedll::kIdPhoneChanged, 0);
+  // Commands the script has the library send to the main frame while it
+  // starts (decimal ids separated by commas).
+  const std::string more = script.Get("SendOnCreate", "");
+  for (std::size_t at = 0; at < more.size();) {
+    const std::size_t comma = more.find(',', at);
+    const std::string id = more.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!id.empty()) SendMessage(main_frame, WM_COMMAND, static_cast<WPARAM>(std::stoul(id)), 0);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
   return window;
 }
 
@@ -114,7 +124,11 @@ void GETSTATUSMESSAGE(LPSTR buffer, WORD length) {
   buffer[n - 1] = '\0';
 }
 
-LPCSTR GETCURSORSTYLE() { return cursor.c_str(); }
+// "#<number>" names a system cursor by its id.
+LPCSTR GETCURSORSTYLE() {
+  if (cursor.size() > 1 && cursor[0] == '#') return MAKEINTRESOURCE(static_cast<WORD>(std::stoul(cursor.substr(1))));
+  return cursor.c_str();
+}
 WORD DLLINTERFACEVERSION() { return static_cast<WORD>(script.GetInt("Interface", 63)); }
 
 const plat::mod::Export kPristine[] = {
