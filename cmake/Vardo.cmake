@@ -63,3 +63,15 @@ function(vardo_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# vardo_add_subfolders()
+# Adds every subfolder of the current folder that has a CMakeLists.txt, so a
+# new part of a folder needs no edit of its parent.
+function(vardo_add_subfolders)
+  file(GLOB parts LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(d ${parts})
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()

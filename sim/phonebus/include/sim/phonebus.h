@@ -28,7 +28,7 @@ struct PhoneBusConfig {
   BYTE unit = 0;              // the phone's own unit
   int given_unit = -1;        // short registration: unit given to the PC (-1: the PC's own)
   Micros quiet_us = 2000;     // quiet line before the phone sends
-  Micros ack_wait_us = 60000; // for the PC's ACK of a frame of the phone's
+  Micros ack_wait_us = 275000; // for the PC's ACK of a frame of the phone's (5 slow ticks, as the PC waits)
   int resends = 5;
   Micros reply_delay_us = 1000;
 };
