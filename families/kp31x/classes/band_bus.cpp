@@ -1,6 +1,7 @@
 #include "classes/band_bus.h"
 
-#include "core/procs.h"
+#include "proc/pci_identity.h"
+#include "proc/pci_proc.h"
 #include "core/state.h"
 #include "msg/msg.h"
 #include "proc/phone_data.h"

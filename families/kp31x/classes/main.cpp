@@ -1,7 +1,8 @@
 #include "classes/main.h"
 
 #include "classes/band_bus.h"
-#include "core/procs.h"
+#include "proc/pci_identity.h"
+#include "proc/pci_proc.h"
 #include "core/state.h"
 #include "frame/frame.h"
 #include "pcic/pcic.h"

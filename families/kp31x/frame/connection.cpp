@@ -4,7 +4,8 @@
 #include "frame/frame.h"
 
 #include "classes/main.h"
-#include "core/procs.h"
+#include "proc/pci_identity.h"
+#include "proc/pci_proc.h"
 #include "core/state.h"
 #include "msg/msg.h"
 #include "proc/phone_data.h"
@@ -223,10 +224,12 @@ BOOL C_31XPCIFNMAIN::IDENTIFYPHONE() {
   // types, so the count stays 1).
   WORD index = 1;
   const WORD count = 1;
-  WORD locked = 0;
+  BYTE locked = 0;
   while (!locked && rc == 0 && index <= count) {
-    WORD sum = 0;
-    rc = pci_sim_lock_get(index, nullptr, nullptr, 0, nullptr, nullptr, nullptr, &sum, &locked);
+    BYTE flags[5] = {}, last = 0;
+    char digits[17] = {};
+    WORD sum = 0, w1 = 0, w2 = 0;
+    rc = pci_sim_lock_get(index, flags, digits, sizeof digits, &w1, &w2, &last, &sum, &locked);
     if (rc == 22) rc = 0;
     ++index;
   }
