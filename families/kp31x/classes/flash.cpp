@@ -10,6 +10,7 @@
 #include "proc/pci_proc.h"
 
 #include <plat/module.h>
+#include <plat/path.h>
 #include <plat/window.h>
 
 #include <cstdio>
@@ -155,7 +156,7 @@ void C_31XPCIFLASH::SETPPMFILENAME(LPCSTR name) {
 }
 
 BOOL C_31XPCIFLASH::ISFILEOK(LPCSTR file_name) {
-  std::FILE* f = file_name && *file_name ? std::fopen(file_name, "rb") : nullptr;
+  std::FILE* f = file_name && *file_name ? plat::path::fopen(file_name, "rb") : nullptr;
   if (!f) return FALSE;
   std::fclose(f);
   return TRUE;
@@ -249,6 +250,7 @@ LPCSTR C_31XPCIFLASH::GETHWVERSION() {
 }
 
 BOOL C_31XPCIFLASH::SETLOCALMODETOPHONE() {
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
   SETSTATUS(pci_ms_mode_set(0x1));
   fn_wait_ms(3000);
   return ISSTATUSOK();
