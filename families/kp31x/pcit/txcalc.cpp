@@ -195,8 +195,11 @@ WORD pcic_tx_pwr_tuning_calculation() {
 WORD pcic_tx_pwr_levels_order_check() {
   const float* lv = rec().power_level_values;
   const int first = pcic_first_power_level(), last = pcic_last_power_level();
-  // Power falls with the level number.
+  // Power falls with the level number. The 1800/1900 phones drive levels
+  // 0..7 and 8.. in two amplifier ranges (the DSP word 12 control switches
+  // at level 8), whose values do not compare across the switch.
+  const int switch_level = dsp_word12_type() ? 8 : -1;
   for (int i = first; i < last; ++i)
-    if (lv[i] <= lv[i + 1]) return 18;
+    if (i + 1 != switch_level && lv[i] <= lv[i + 1]) return 18;
   return PCI_OK;
 }

@@ -241,6 +241,10 @@ TEST_F(AfcTest, RepeatedMeasurementsFail) {
     EXPECT_EQ(rec().afc.slope, 1.5f);
   }
   phone.clear_faults();
+  phone.answer_wrongly(0x40, 6, -1, [](Bytes& d) { d[1] = 1; });  // the phone refuses
+  EXPECT_EQ(pcit_afc_tuning_start(0), 130);
+  EXPECT_EQ(text(), "msg_loc_frequency_error_read: 'resp status not OK'");
+  phone.clear_faults();
   phone.stay_silent(0x40, 6);
   EXPECT_EQ(pcit_afc_tuning_start(0), 129);
   phone.clear_faults();

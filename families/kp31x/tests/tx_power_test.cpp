@@ -1,6 +1,7 @@
 // TX power level tuning against the simulated phone: values kept and sent,
 // the factor check, the base level search, the reads at start and the
 // block written at save, read back from the phone's memory.
+#include "proc/pci_proc.h"
 #include "tune_fixture.h"
 
 #include <cmath>
@@ -316,6 +317,11 @@ TEST_F(TxPowerTest, EndFailuresWriteNothing) {
        128, "pcic_tx_pwr_tuning_calculation: 'y1 == y2 || y2 == y3 || y3 == y1'"},
       {"no_answer_to_the_write", PCI_SAVE,
        [](float*, sim::Kp31xPhone& p) { p.stay_silent(0x40, 213); }, 129, ""},
+      {"write_refused", PCI_SAVE_EXIT,
+       [](float*, sim::Kp31xPhone& p) {
+         p.answer_wrongly(0x40, 213, -1, [](Bytes& d) { d[6] = 0; });
+       },
+       198, "pcic_mem_write: 'data_length_res == 0'"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -329,7 +335,9 @@ TEST_F(TxPowerTest, EndFailuresWriteNothing) {
     if (!row.text.empty()) {
       EXPECT_EQ(text(), row.text);
     }
-    EXPECT_TRUE(phone.st.blocks.find({1, 273}) == phone.st.blocks.end());
+    if (row.result != 198) {
+      EXPECT_TRUE(phone.st.blocks.find({1, 273}) == phone.st.blocks.end());
+    }
     EXPECT_EQ(count_of(119), 0);  // the exit step did not run
     pci_destructor();
     phone.clear_faults();
@@ -364,6 +372,46 @@ TEST_F(TxPowerTest, PrepareOfAGsmPhoneComputesAndSavesTheFit) {
   ASSERT_EQ(b.size(), 42u);
   EXPECT_EQ(be_at(b, 8), int((double(0.3433635533f) - double(0.05f)) * 16384));
   EXPECT_EQ(rec().operation_mode, PCI_PULSED_RX);
+}
+
+TEST_F(TxPowerTest, An1800PhoneFromStartToSavedBlockThroughTheDispatchers) {
+  start(9);
+  phone.st.base_threshold = 160;
+  ASSERT_EQ(pci_proc_start(PCI_TUNE_TX_POWER, PCI_DEFAULT), 0) << text();
+  EXPECT_FLOAT_EQ(levels()[20], float(159 / 1023.0));  // the base the search found
+  // The technician tunes levels 0, 7, 8 and 15 against the power meter.
+  const struct { int level; double value; } tuned[] = {
+      {0, 10142 / 16384.0}, {7, 1688 / 16384.0}, {8, 4113 / 16384.0}, {15, 459 / 16384.0}};
+  for (const auto& t : tuned) ASSERT_EQ(pci_tuning_value_set(level_id(t.level), t.value, PCI_BOTH), 0);
+  BYTE flag;
+  ASSERT_EQ(pci_tuning_value_change(level_id(15), 1, &flag), 0);
+  ASSERT_EQ(pci_tuning_value_change(level_id(15), -1, &flag), 0);
+  EXPECT_EQ(phone.st.base_dac, 159);
+  const double coefficients[5] = {0x0321, 30, 16, 14, 0};
+  ASSERT_EQ(pci_tuning_coefficients_set(PCI_COEFFICIENTS_5, 5, coefficients), 0);
+  ASSERT_EQ(pci_proc_end(PCI_TUNE_TX_POWER, PCI_PREPARE_SAVE_EXIT), 0) << text();
+
+  const Bytes& b = block(1, 273);
+  ASSERT_EQ(b.size(), 42u);
+  EXPECT_EQ(be_at(b, 20), 159);
+  EXPECT_EQ(be_at(b, 18), 0x0321);
+  EXPECT_EQ(block(1, 260), be_bytes({0x0321}));
+  for (int n = 0; n < 15; ++n) {  // each amplifier range falls
+    if (n != 7) {
+      EXPECT_GT(be_at(b, n), be_at(b, n + 1)) << n;
+    }
+  }
+  EXPECT_NEAR(be_at(b, 3), 0.2852279246 * 16384, 2);
+  EXPECT_EQ(rec().operation_mode, PCI_PULSED_RX);
+  EXPECT_EQ(request(3), Bytes({3, 2, 0, 12, 0xFF, 0xFB, 0, 1}));
+  BYTE active = 1;
+  pcit_tuning_table_item_check(PCI_TUNE_TX_POWER, &active);
+  EXPECT_EQ(active, 0);
+
+  // Started again from the phone, the tuning reads what was saved.
+  ASSERT_EQ(pci_proc_start(PCI_TUNE_TX_POWER, PCI_READ_PHONE), 0) << text();
+  EXPECT_EQ(rec().tuning.coefficient_word, 0x0321);
+  EXPECT_NEAR(levels()[3], 0.2852279246, 1e-4);
 }
 
 }  // namespace

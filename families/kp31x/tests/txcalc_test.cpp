@@ -180,11 +180,15 @@ TEST_F(TxCalcTest, OrderCheckWantsStrictlyFallingLevelsOverTheBand) {
       {"outside_the_band_is_not_looked_at", 8, 2, 0},
       {"last_pair", 8, 14, 18},
       {"1800_from_level_0", 9, 0, 18},
+      {"1800_range_switch_is_not_compared", 9, 7, 0},
+      {"1900_inside_the_low_range", 12, 8, 18},
+      {"dual_band_in_1800_has_one_range", 13, 7, 18},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     start(row.type);
     falling();
+    if (row.type == 13) rec().mode_band = PCI_BAND_GSM1800;
     if (row.equal_at >= 0) levels()[row.equal_at] = levels()[row.equal_at + 1];
     EXPECT_EQ(pcic_tx_pwr_levels_order_check(), row.result);
     pci_destructor();
