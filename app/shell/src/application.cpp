@@ -1,6 +1,8 @@
 #include <app/application.h>
 
 #include <app/trace.h>
+#include <dialogs/vtdialog.h>
+#include <gpibif/gpibif.h>
 
 #include <plat/module.h>
 #include <plat/resource.h>
@@ -82,6 +84,7 @@ vardoApp::~vardoApp() {
   // The menu of the resource module goes before the module itself.
   if (frame_ && frame_->GetHandle()) frame_->AssignMenu(nullptr);
   common_.module.reset();
+  gpib_.reset();
   version_query_.reset();
   login_.reset();
   validator_.reset();
@@ -125,8 +128,8 @@ FaultLogEnv vardoApp::GetFaultLogEnv() {
     env.settings.fault_log_dir = configuration_->GetFaultLogDir();
   }
   env.load_string = [this](unsigned id) { return load_string(common_.Get(), id); };
-  env.message = [](HWND parent, const std::string& title, const std::string& text, unsigned) {
-    MessageBox(parent, text.c_str(), title.c_str(), MB_OK);
+  env.message = [this](HWND parent, const std::string& title, const std::string& text, unsigned help) {
+    ShowMessage(parent, IDD_MESSAGE_ERROR, title, text, common_.Get(), static_cast<long>(help));
   };
   env.trace = [](const std::string& line) { DebugTrace("%s", line.c_str()); };
   return env;
@@ -134,6 +137,62 @@ FaultLogEnv vardoApp::GetFaultLogEnv() {
 
 void vardoApp::LoadGpibInterface() {
   DebugTrace("Loading the GPIB module\n");
+  gpib_.reset();
+  gpib_ = std::make_unique<C_GpibModule>(common_.language_code);
+  if (gpib_->IsLoaded()) return;
+  gpib_ = std::make_unique<C_GpibModule>("EN");
+  if (!gpib_->IsLoaded()) DebugTrace(" FAILED\n");
+}
+
+bool vardoApp::IsGpibLoaded() const { return gpib_ && gpib_->IsLoaded(); }
+
+namespace {
+
+// The loaded pair as the frame asks it: the version query on the bus and
+// the functionality library's entries.
+class PairLink : public PhoneLink {
+ public:
+  explicit PairLink(vardoApp& app) : app_(app) {}
+  std::string GetPhoneType() override {
+    C_PhoneInterface* pair = app_.GetPhoneInterface();
+    return pair ? pair->GetPhoneType() : "";
+  }
+  bool QueryPhoneType(std::string& type) override {
+    C_PhoneVersionQuery* query = app_.GetVersionQuery();
+    if (!query || query->Query(app_.GetPhoneInterface()) != 0) return false;
+    type = query->GetPhoneType();
+    return true;
+  }
+  bool PhoneChanged(const char* psn) override {
+    C_PhoneInterface* pair = app_.GetPhoneInterface();
+    return pair && pair->Procs().PHONECHANGED && pair->Procs().PHONECHANGED(psn) != 0;
+  }
+  int ReadFaultLogData(char* record) override {
+    C_PhoneInterface* pair = app_.GetPhoneInterface();
+    if (!pair || !pair->Procs().READFAULTLOGDATA) return -1;
+    return pair->Procs().READFAULTLOGDATA(reinterpret_cast<FAULT_LOG_PHONE_DATA*>(record));
+  }
+  HINSTANCE GetFnModule() override {
+    C_PhoneInterface* pair = app_.GetPhoneInterface();
+    return pair ? pair->GetFNModule() : nullptr;
+  }
+
+ private:
+  vardoApp& app_;
+};
+
+}  // namespace
+
+PhoneLink* vardoApp::GetPhoneLink() {
+  if (phone_link_) return phone_link_;
+  if (!phone_) return nullptr;
+  if (!pair_link_) pair_link_ = std::make_unique<PairLink>(*this);
+  return pair_link_.get();
+}
+
+void vardoApp::ApplyLogin() {
+  if (frame_ && frame_->GetStatusBar()) frame_->SetStatusText(1, login_ ? login_->GetUserName() : std::string());
+  if (configuration_ && login_) configuration_->SetUserId(login_->GetUserId().c_str());
 }
 
 void vardoApp::InitMainWindow() {
@@ -225,6 +284,13 @@ bool vardoApp::ProcessAppMessage(MSG& msg) {
   const UINT id = command_id(msg.wParam);
   DebugTrace("ProcessAppMessage");
   DebugTrace("WM_COMMAND : %04X ( %u ) %lx\n", id, id, static_cast<long>(msg.lParam));
+  // F1 in a menu: the command chosen next is the topic.
+  if (help_mode_ && command_code(msg.wParam) == 0 && msg.lParam == 0 && id != kCmHelpGeneral) {
+    help_mode_ = false;
+    help_context_ = id;
+    CmHelpGeneral();
+    return true;
+  }
   if (id < 0xB000) return false;
   if (id == kCmHelpGeneral) {
     help_context_ = static_cast<DWORD>(msg.lParam);

@@ -1,6 +1,8 @@
 // The application's menus, status bar, cursor, language change and help.
 #include <app/application.h>
 
+#include <dialogs/about.h>
+
 #include <app/file_names.h>
 #include <app/language.h>
 #include <app/trace.h>
@@ -182,4 +184,9 @@ void vardoApp::CmHelpSwiftar() {
   Help(SwiftarHelpFile(common_.language_code), HELP_CONTEXT, context);
 }
 
-void vardoApp::CmHelpAbout() { DebugTrace("CmHelpAbout\n"); }
+void vardoApp::CmHelpAbout() {
+  DebugTrace("CmHelpAbout\n");
+  if (!HasFrame()) return;
+  vardoAboutDlg dlg(frame_->GetHandle(), IDD_ABOUT, ui_description_, fn_description_, common_.Get(), GetDialogHost());
+  dlg.Execute();
+}

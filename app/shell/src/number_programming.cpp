@@ -27,11 +27,6 @@ void MainFrame::RegisterNumberProgramming() {
   OnCommand(kCmSwiftar, [this] { CmSwiftar(); });
   OnCommand(kCmSwiftarPhone, [this] { CmSwiftarPhone(); });
   OnCommand(kCmConfigSwiftar, [this] { CmConfigSwiftar(); });
-  // The application enables the station's items of each popup as it opens.
-  OnMessage(WM_INITMENUPOPUP, [this](WPARAM popup, LPARAM) {
-    app_.UpdateMenuState(reinterpret_cast<HMENU>(popup));
-    return LRESULT(0);
-  });
 }
 
 void MainFrame::SetSwiftarPhoneType(const char* type) {

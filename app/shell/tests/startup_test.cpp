@@ -80,6 +80,7 @@ TEST_F(StartupTest, RunsUntilTheFrameCloses) {
   station_.write("vardo.ini", kStationIni);
   char program[] = "winvardo";
   char* argv[] = {program, nullptr};
+  ui_.on_dialog([](vtest::DialogDriver& d) { d.click(IDCANCEL); });  // the login at start
   EXPECT_EQ(app::RunProgram(1, argv, lock_.path() + "/winvardo.lock",
                             [](bool flag) { return std::make_unique<ClosingApp>(flag); }),
             0);
@@ -146,7 +147,13 @@ TEST_F(StationTest, LoginOpensAtStartUnlessSwitchedOff) {
     station_.write("vardo.ini", kStationIni);
     auto app = std::make_unique<TestApp>(flag);
     int logins = 0;
-    app->Table().OnCommand(0xE031, [&] { ++logins; });
+    if (flag) {
+      ui_.on_dialog([&](vtest::DialogDriver& d) {
+        ++logins;
+        EXPECT_EQ(d.caption(), "Log In");
+        d.click(IDCANCEL);
+      });
+    }
     app->InitMainWindow();
     plat::win::pump_waiting();
     EXPECT_EQ(logins, flag ? 1 : 0);

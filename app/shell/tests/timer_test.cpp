@@ -99,7 +99,8 @@ TEST_F(StationTest, CommandsOfTheScanningRangesScanFirst) {
       app.scan_conditional.clear();
       app.drop_after_scan = drop;
       int reached = 0;
-      app.Table().OnCommand(row.id, [&] { ++reached; });
+      // On the frame, which sees the commands first (0xE041 is its own).
+      app.GetMainFrame()->OnCommand(row.id, [&] { ++reached; });
       PostMessage(app.GetMainFrame()->GetHandle(), WM_COMMAND, row.id, 0);
       plat::win::pump_waiting();
       EXPECT_EQ(app.scans, row.scans ? 1 : 0);

@@ -69,6 +69,14 @@ const char* card_type_text(BYTE index, BYTE bound) { return kCardTypes[index > b
 
 }  // namespace
 
+WORD pcic_sim_access_close(WORD status) {
+  if (status == 0) return pci_io(msg_sim_access_set(2, nullptr));
+  char kept[PCI_LAST_ERROR_TEXT_MAX + 1];
+  std::snprintf(kept, sizeof kept, "%s", pci_last_error_text_get());
+  msg_sim_access_set(2, nullptr);
+  return pci_fail(status, kept);
+}
+
 WORD pcic_sim_card_type_read(char* area, WORD length) {
   pci_clear();
   BYTE access = 0;
@@ -78,13 +86,13 @@ WORD pcic_sim_card_type_read(char* area, WORD length) {
     return pci_fail(19, "pcic_sim_card_type_read: '(status == PCI_OK) && (status_field >= 1)'");
   if (length) area[0] = 0;
   BYTE status = 0, a = 0, b = 0, c = 0, d = 0;
-  if (WORD rc = msg_sim_card_type_read(&status, &a, &b, &c, &d)) return pci_mapped(rc);
+  if (WORD rc = msg_sim_card_type_read(&status, &a, &b, &c, &d)) return pcic_sim_access_close(pci_mapped(rc));
   if (status == 0) {
     if (length) {
       std::memset(area, 0, length);
       std::memcpy(area, "NO_SIM", std::min<std::size_t>(6, length - 1u));
     }
-    return PCI_OK;
+    return pcic_sim_access_close(PCI_OK);
   }
   if (length) {
     append(area, length, card_type_text(b, 5) + 1);
@@ -101,14 +109,7 @@ WORD pcic_sim_id_read(char* area, WORD length) {
   if (length < 21) return 18;
   if (WORD rc = msg_sim_access_set(1, nullptr)) return pci_mapped(rc);
   BYTE raw[20] = {};
-  if (WORD rc = msg_sim_id_read(nullptr, nullptr, raw, sizeof raw)) {
-    const WORD code = pci_mapped(rc);
-    const char* text = pci_last_error_text_get();
-    char kept[PCI_LAST_ERROR_TEXT_MAX + 1];
-    std::snprintf(kept, sizeof kept, "%s", text);
-    msg_sim_access_set(2, nullptr);
-    return pci_fail(code, kept);
-  }
+  if (WORD rc = msg_sim_id_read(nullptr, nullptr, raw, sizeof raw)) return pcic_sim_access_close(pci_mapped(rc));
   for (int i = 0; i < 10; ++i) {
     area[2 * i] = char(0x30 + (raw[i] & 0x0F));
     area[2 * i + 1] = char(0x30 + (raw[i] >> 4));

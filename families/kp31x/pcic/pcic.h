@@ -41,6 +41,9 @@ WORD pcic_dsp_read(BYTE mode, WORD address, BYTE byte_count, BYTE control, BYTE*
 WORD pcic_dsp_write(BYTE mode, WORD address, BYTE byte_count, const BYTE* data);
 WORD pcic_sim_card_type_read(char* area, WORD length);
 WORD pcic_sim_id_read(char* area, WORD length);
+// Closes SIM access after a request that opened it: with `status` 0 the close's
+// own result; otherwise `status` and its error text, whatever the close gives.
+WORD pcic_sim_access_close(WORD status);
 
 // ---- Files written to the phone
 WORD pcic_ui_settings_write(const char* file_name, BYTE* status);

@@ -181,7 +181,9 @@ WORD pci_value_read(WORD id, DWORD* out) {
     }
     case 2345: {
       char type[59] = {};
-      if (pcic_sim_card_type_read(type, sizeof type)) {
+      if (WORD rc = pcic_sim_card_type_read(type, sizeof type)) {
+        // A phone that does not answer is not a phone without a SIM card.
+        if (rc == 129) return rc;
         pci_clear();
         return PCI_OK;
       }
@@ -398,7 +400,7 @@ WORD pci_sim_imsi_read(char* buffer, WORD length) {
   pci_clear();
   if (length < 10) return pci_fail(18, "pci_sim_imsi_read 'len < 10'");
   if (WORD rc = msg_sim_access_set(1, nullptr)) return pci_mapped(rc);
-  return pci_io(msg_sim_imsi_read(nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), length));
+  return pcic_sim_access_close(pci_io(msg_sim_imsi_read(nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), length)));
 }
 
 WORD pci_sim_read(WORD id, char* buffer, WORD length) {

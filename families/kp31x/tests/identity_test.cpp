@@ -92,6 +92,30 @@ TEST_F(IdentityTest, ValuesRead) {
   EXPECT_EQ(value, 0u);
 }
 
+TEST_F(IdentityTest, SimPresenceTellsASilentPhoneFromAMissingCard) {
+  DWORD value = 0;
+  // A refused card-type read keeps the documented answer: 0 and no error.
+  phone.answer_wrongly(0x40, 114, 29, [](Bytes& r) { r[2] = 0; }, 1);
+  EXPECT_EQ(pci_value_read(2345, &value), 0);
+  EXPECT_EQ(text(), "");
+  // A phone that does not answer is reported as such.
+  phone.clear_faults();
+  phone.stay_silent(0x40, 114, 19);
+  EXPECT_EQ(pci_value_read(2345, &value), 129);
+  EXPECT_EQ(pci_last_error_code_get(), 129);
+}
+
+TEST_F(IdentityTest, ImsiReadClosesSimAccessOnEveryPath) {
+  char imsi[20];
+  phone.st.sim_access_log.clear();
+  EXPECT_EQ(pci_sim_imsi_read(imsi, sizeof imsi), 0);
+  EXPECT_EQ(phone.st.sim_access_log, (Bytes{1, 2}));
+  phone.st.sim_access_log.clear();
+  phone.stay_silent(0x40, 114, 27);
+  EXPECT_NE(pci_sim_imsi_read(imsi, sizeof imsi), 0);
+  EXPECT_EQ(phone.st.sim_access_log, (Bytes{1, 2}));
+}
+
 TEST_F(IdentityTest, ReferenceValuesCycle) {
   for (int i = 0; i < 16; ++i) phone.st.ad_refs[i] = WORD(100 + i);
   for (int round = 0; round < 2; ++round) {

@@ -385,7 +385,13 @@ TEST_F(ProcTest, SimCardType) {
   phone.st.sim_access_log.clear();
   EXPECT_EQ(pcic_sim_card_type_read(area, 10), 0);
   EXPECT_EQ(Bytes(area, area + 10), (Bytes{'N', 'O', '_', 'S', 'I', 'M', 0, 0, 0, 0}));
-  EXPECT_EQ(phone.st.sim_access_log, Bytes{1});  // left open after "NO_SIM"
+  EXPECT_EQ(phone.st.sim_access_log, (Bytes{1, 2}));  // closed after "NO_SIM" too
+  phone.st.sim_present = true;
+  phone.st.sim_access_log.clear();
+  phone.stay_silent(0x40, 114, 19);
+  EXPECT_EQ(pcic_sim_card_type_read(area, 10), 129);
+  EXPECT_EQ(phone.st.sim_access_log, (Bytes{1, 2}));  // and after a failed type read
+  phone.clear_faults();
   phone.answer_wrongly(0x40, 114, 29, [](Bytes& r) { r[2] = 0; }, 1);
   EXPECT_EQ(pcic_sim_card_type_read(area, 10), 19);
   EXPECT_EQ(text(), "pcic_sim_card_type_read: '(status == PCI_OK) && (status_field >= 1)'");

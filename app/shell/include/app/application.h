@@ -10,6 +10,8 @@
 #include <app/version_query.h>
 #include <app/validator.h>
 
+#include <app/phone_link.h>
+#include <dialogs/host.h>
 #include <faultlog/env.h>
 #include <plat/fw.h>
 
@@ -55,6 +57,7 @@ class C_LoginRecord {
 };
 
 class vardoApp;
+class C_FaultLogger;
 class C_SwiftarModule;
 
 // The station's main window: a frame with a status bar whose client is the
@@ -62,6 +65,7 @@ class C_SwiftarModule;
 class MainFrame : public plat::fw::DecoratedFrame {
  public:
   static constexpr const char* kClassName = "VardoWinClass";
+  static constexpr std::size_t kPhoneDataSize = 94;
 
   MainFrame(vardoApp& app, const char* title, HWND client, bool login_at_start);
   ~MainFrame() override;
@@ -70,7 +74,19 @@ class MainFrame : public plat::fw::DecoratedFrame {
   // The fault-log poll of the timer.
   virtual void PollFaultLog();
   bool LoginAtStart() const { return login_at_start_; }
+  const char* GetLastPsn() const { return last_psn_; }
+  bool CanClose() override;
 
+  // The fault-log steps.
+  bool PhoneChanged(const char* psn);
+  bool ReadFaultLogPhoneData(char* data);
+  bool CreatePartialEntry(char* data);
+  void FaultLogLast();
+  int AskCompleteLast();
+  int AskManualEntry();
+  static void ClearPhoneData(char* data);
+  void CmFaultLogEntry();
+  void CmFaultLogActivate();
   // Number programming: without the phone (0xE050, F8), with it (0xEE00),
   // its configuration (0xE051). While one runs, a scan hands the module the
   // phone type through SetSwiftarPhoneType; otherwise that does nothing.
@@ -82,10 +98,20 @@ class MainFrame : public plat::fw::DecoratedFrame {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
   void SetupWindow();
+  // The entry dialogs of the fault log; each answers whether it was
+  // confirmed (and the entry then written).
+  virtual bool ServiceEdit(C_FaultLogger& log);
+  virtual bool RepairEntry(C_FaultLogger& log);
+  // A command whose dialog the station does not have yet.
+  void LoadStatusString(UINT id);
+  void SetupCommands();
+  template <typename D, typename... A>
+  int RunDialog(const char* trace, A&&... args);
 
   vardoApp& app_;
   bool login_at_start_;
   char last_psn_[9] = {};
+  char status_[50] = {};
 
  private:
   void RegisterNumberProgramming();
@@ -116,6 +142,20 @@ class vardoApp : public plat::fw::Application {
   HWND GetUIWindow() const { return ui_window_ ? ui_window_->GetHandle() : nullptr; }
   const char* GetLanguageCode() const { return common_.language_code; }
   const C_LanguageTable* GetLanguageTable() const { return common_.languages.get(); }
+  C_LanguageTable* GetLanguageTable() { return common_.languages.get(); }
+  // The user name into the status bar, the operator id into the configuration.
+  void ApplyLogin();
+  void SetRescanState(bool on) { rescan_state_ = on; }
+  C_GpibModule* GetGpibModule() { return gpib_.get(); }
+  // The loaded pair as the frame asks it (nullptr while none is loaded).
+  PhoneLink* GetPhoneLink();
+  // Tests put a stand-in of the loaded pair in its place (nullptr: the pair).
+  void SetPhoneLink(PhoneLink* link) { phone_link_ = link; }
+  // What the station's dialogs ask of the application.
+  DialogHost& GetDialogHost();
+  // The next menu command opens help for that command instead (F1 in a menu).
+  void SetHelpMode(bool on) { help_mode_ = on; }
+  bool IsHelpMode() const { return help_mode_; }
   int SetScanTimerValue(int seconds);
   // What the fault log needs of the station: its settings from the
   // configuration and the login, the resource module's strings, message
@@ -181,7 +221,7 @@ class vardoApp : public plat::fw::Application {
 
  protected:
   void LoadGpibInterface();
-  virtual bool IsGpibLoaded() const { return false; }
+  virtual bool IsGpibLoaded() const;
 
   bool start_flag_;
   CommonModule common_;
@@ -202,6 +242,11 @@ class vardoApp : public plat::fw::Application {
   bool simulation_ = false;
   bool forced_ = false;
   bool conditional_load_ = true;
+  bool help_mode_ = false;
+  std::unique_ptr<C_GpibModule> gpib_;
+  PhoneLink* phone_link_ = nullptr;
+  std::unique_ptr<PhoneLink> pair_link_;
+  std::unique_ptr<DialogHost> dialog_host_;
 
   // The phone.
   std::unique_ptr<C_PhoneVersionQuery> version_query_;

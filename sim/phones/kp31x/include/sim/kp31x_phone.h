@@ -99,7 +99,7 @@ class Kp31xPhone : public VersionPhone {
     std::array<std::array<WORD, 32>, 4> modulator = {};
     // Measurements
     std::array<WORD, 8> ad = {512, 0, 700, 300, 400, 0, 350, 0};
-    WORD base_threshold = 600;  // A/D channel 1 reads >= 100 from this base DAC on
+    WORD base_threshold = 160;  // A/D channel 1 reads >= 100 from this base DAC on
     double afc_slope = 0.01;    // frequency error per DAC step
     int afc_zero = 100;         // the DAC value without frequency error
     WORD afc_dac = 0;           // the last AFC value of a frame set

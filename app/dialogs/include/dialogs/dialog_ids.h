@@ -1,0 +1,98 @@
+/* Templates, controls and strings of the station's dialogs in the resource
+   module. Only #define lines: the resource scripts include this header. */
+#ifndef DIALOGS_DIALOG_IDS_H
+#define DIALOGS_DIALOG_IDS_H
+
+/* Every dialog's Help button. */
+#define IDC_HELP_BUTTON 998
+
+/* Message dialogs. */
+#define IDD_MESSAGE_INPUT 10500
+#define IDD_MESSAGE_QUESTION 10600
+#define IDD_MESSAGE_ERROR 10700
+#define IDD_MESSAGE_NOTICE 10800
+#define IDC_MESSAGE_TEXT 10510
+#define IDC_MESSAGE_INPUT 10520
+
+/* The program's own message dialog (program resources). */
+#define IDD_APP_MESSAGE 1300
+#define IDC_APP_MESSAGE_TEXT 200
+
+/* Login. */
+#define IDD_LOGIN 10000
+#define IDC_LOGIN_TITLE 10002
+#define IDC_LOGIN_OPERATOR 10010
+
+/* Directories. */
+#define IDD_DIRECTORIES 4000
+#define IDC_DIR_IMAGES 4010
+#define IDC_DIR_FAILED 4020
+#define IDC_DIR_VALIDATION 4030
+#define IDC_DIR_FAULTLOG 4040
+#define IDC_DIR_LOGS 4050
+#define IDC_DIR_IDDATA 4060
+#define IDC_BROWSE_IDDATA 4011
+#define IDC_BROWSE_LOGS 4012
+#define IDC_BROWSE_FAULTLOG 4013
+#define IDC_BROWSE_VALIDATION 4014
+#define IDC_BROWSE_IMAGES 4015
+#define IDC_BROWSE_FAILED 4016
+
+/* Options. */
+#define IDD_OPTIONS 2000
+#define IDC_OPT_LANGUAGE 2010
+#define IDC_OPT_PORT 2011
+#define IDC_OPT_PSN_HEX 2012
+#define IDC_OPT_RESCAN 2040
+#define IDC_OPT_KWX6 2050
+#define IDC_OPT_OPERATOR 2060
+#define IDC_OPT_OPERATOR_LABEL 2061
+#define IDC_OPT_PERIOD 2070
+
+/* Force load. */
+#define IDD_FORCE_LOAD 10100
+#define IDC_FORCE_PRODUCTS 10200
+
+/* Buses. */
+#define IDD_BUSES 2005
+#define IDC_BUS_PORT 2006
+#define IDC_BUS_UNIT 2007
+#define IDC_BUS_TYPE 2008
+#define IDC_BUS_LIST 10311
+#define IDC_BUS_ADD 102
+#define IDC_BUS_REMOVE 103
+
+/* GPIB instruments. */
+#define IDD_GPIB 10300
+#define IDD_GPIB_ADDRESS 10301
+#define IDC_GPIB_CONFIGURED 10310
+#define IDC_GPIB_AVAILABLE 10311
+#define IDC_GPIB_REMOVE 10312
+#define IDC_GPIB_ADD 10313
+#define IDC_GPIB_TEST 10314
+#define IDC_GPIB_ADDRESS_NAME 10510
+#define IDC_GPIB_ADDRESS_EDIT 10520
+
+/* About. */
+#define IDD_ABOUT 22000
+#define IDC_ABOUT_TITLE 10002
+#define IDC_ABOUT_MODULES 103
+
+/* Strings. */
+#define IDS_TITLE 17
+#define IDS_PORT_WRITE_FAILED 21
+#define IDS_RESCAN_WRITE_FAILED 22
+#define IDS_PERIOD_WRITE_FAILED 23
+#define IDS_NO_COM_PORT 20
+#define IDS_DIRECTORY_UNUSABLE 24
+#define IDS_GPIB_ADDRESS_RANGE 25
+#define IDS_GPIB_ADDRESS_TWICE 26
+#define IDS_UNKNOWN_OPERATOR 52
+#define IDS_BUS_PORT_CONFLICT 105
+#define IDS_BUS_SAVE_FAILED 106
+#define IDS_NOT_AVAILABLE 107
+#define IDS_BUS_TABLE_FULL 108
+#define IDS_BUS_TYPE_BASE 1020
+#define IDS_BUS_UNIT_BASE 1040
+
+#endif

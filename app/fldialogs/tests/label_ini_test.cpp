@@ -1,0 +1,93 @@
+#include <fldialogs/label_ini.h>
+
+#include <gtest/gtest.h>
+#include <vtest/env.h>
+
+namespace {
+
+const char* kTagPrint =
+    "[SETTINGS]\r\nNumberBlanks=2\r\nLabelDrive=C:\r\nLabelDir=\\LABELS\r\nFileType=LBL\r\n"
+    "[Small]\r\nXOffset=5\r\nYOffset=-3\r\n"
+    "[Ghost]\r\nYOffset=1\r\n"
+    "[Large]\r\nXOffset=10\r\nYOffset=20\r\n"
+    "[Laser 1]\r\nLabelBlank=Small\r\nMultiply=1.50\r\n"
+    "[DEFAULT PRINTER]\r\nDriver=LASER\r\nName=Laser 1\r\nPort=LPT1:\r\n";
+
+class LabelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    station_.write("tagprint.ini", kTagPrint);
+    station_.write("windows/win.ini", "[PrinterPorts]\r\nLaser 1=LASER,LPT1:,15,45\r\nInk 2=INK,LPT2:,15,45\r\n");
+  }
+  vtest::Station station_;
+  fl::LabelINI ini_;
+};
+
+TEST_F(LabelTest, BlanksAreTheSectionsWithAnXOffset) {
+  EXPECT_EQ(ini_.ReadNumberBlanks(), 2);
+  EXPECT_EQ(ini_.ListBlankSections(2), (std::vector<std::string>{"Small", "Large"}));
+  short x = 0, y = 0;
+  ASSERT_TRUE(ini_.ReadBlankOffsets("Small", x, y));
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, -3);
+  EXPECT_FALSE(ini_.ReadBlankOffsets("Ghost", x, y));
+  EXPECT_EQ(ini_.ListPrinters(), (std::vector<std::string>{"Laser 1", "Ink 2"}));
+}
+
+TEST_F(LabelTest, RewritingBlanksKeepsTheModulesKeys) {
+  ini_.DeleteBlankSections();
+  ini_.WriteBlankOffsets({"Tiny", 1, 2});
+  ini_.WriteNumberBlanks(1);
+  EXPECT_EQ(ini_.ListBlankSections(ini_.ReadNumberBlanks()), std::vector<std::string>{"Tiny"});
+  const std::string now = station_.read("tagprint.ini");
+  EXPECT_NE(now.find("LabelDrive=C:"), std::string::npos);
+  EXPECT_NE(now.find("FileType=LBL"), std::string::npos);
+  EXPECT_NE(now.find("[Laser 1]"), std::string::npos);
+  EXPECT_EQ(now.find("[Small]"), std::string::npos);
+  // No blanks: no NumberBlanks key.
+  ini_.DeleteBlankSections();
+  ini_.WriteNumberBlanks(0);
+  EXPECT_EQ(station_.read("tagprint.ini").find("NumberBlanks"), std::string::npos);
+}
+
+TEST_F(LabelTest, PrinterSettingsOnlyWhenNotDefault) {
+  ini_.DeletePrinterSections();
+  ini_.WritePrinterSettings({"Ink 2", 1.0f, ""});
+  ini_.WritePrinterSettings({"Laser 1", 2.25f, "Large"});
+  const std::string now = station_.read("tagprint.ini");
+  EXPECT_EQ(now.find("[Ink 2]"), std::string::npos);
+  std::string blank;
+  float m = 0;
+  ini_.ReadPrinterSettings("Laser 1", blank, m);
+  EXPECT_EQ(blank, "Large");
+  EXPECT_EQ(fl::FormatMultiply(m), "2.25");
+  ini_.ReadPrinterSettings("Ink 2", blank, m);
+  EXPECT_EQ(blank, "");
+  EXPECT_EQ(fl::FormatMultiply(m), "1.00");
+  ini_.DeletePrinterSections();
+  ini_.WritePrinterSettings({"Laser 1", 1.0f, "Large"});
+  EXPECT_EQ(station_.read("tagprint.ini").find("Multiply"), std::string::npos);
+}
+
+// Names that would land a blank's offsets in another section are refused.
+struct Name {
+  const char* name;
+  bool refused;
+};
+
+class BlankNames : public LabelTest, public ::testing::WithParamInterface<Name> {};
+
+TEST_P(BlankNames, Refused) {
+  const std::vector<fl::BlankStr> blanks = {{"Small", 5, -3}};
+  EXPECT_EQ(ini_.RefuseBlankName(GetParam().name, blanks) != nullptr, GetParam().refused) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BlankNames,
+                         ::testing::Values(Name{"", true}, Name{"settings", true}, Name{"Default Printer", true},
+                                           Name{"SMALL", true}, Name{"ink 2", true}, Name{"Ghost", true},
+                                           Name{"A]B", true}, Name{"[A", true}, Name{"A=B", true},
+                                           Name{"A;B", true}, Name{" A", true},
+                                           // Large is a blank of the file the dialog removed: free again.
+                                           Name{"Large", false}, Name{"Medium 2", false}));
+
+}  // namespace

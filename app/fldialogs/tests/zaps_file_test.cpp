@@ -1,0 +1,133 @@
+#include <fldialogs/zaps_file.h>
+
+#include <faultlog/hostfs.h>
+
+#include <gtest/gtest.h>
+#include <vtest/env.h>
+
+namespace {
+
+std::tm Day(int y, int m, int d) {
+  std::tm t{};
+  t.tm_year = y - 1900;
+  t.tm_mon = m - 1;
+  t.tm_mday = d;
+  return t;
+}
+
+fl::ZAPSFileDataRecord Swap(const char* a, const char* b, const char* text) {
+  fl::ZAPSFileDataRecord r;
+  r.first_serial = a;
+  r.second_serial = b;
+  r.text = text;
+  r.date = Day(2024, 3, 9);
+  return r;
+}
+
+const std::string kTwo =
+    "KVRSWAP;V1.0;CENTRE9;20240101;\r\n"
+    "# a comment the rewrite drops\r\n"
+    "SWAP;111111111111111;222222222222222;screen;20240102;\r\n"
+    "SWAP;333333333333333;444444444444444;keys;20240103;\r\n"
+    "END;2;\r\n";
+
+class ZapsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { station_.write("logs/.keep", ""); }
+  std::string Log() const { return station_.read("logs/zapsswap.log"); }
+  vtest::Station station_;
+};
+
+TEST_F(ZapsTest, FirstSwapCreatesTheLog) {
+  station_.write("zapsswap.ini", "[CENTRE]\r\nCentreID=CENTRE9\r\n");
+  fl::AppendSwapRecord(".\\logs\\", Swap("111111111111111", "ABCDE123456", "screen"), Day(2024, 3, 9));
+  EXPECT_EQ(Log(),
+            "KVRSWAP;V1.0;CENTRE9;20240309;\r\n"
+            "SWAP;111111111111111;ABCDE123456;screen;20240309;\r\n"
+            "END;1;\r\n");
+  EXPECT_FALSE(faultlog::fs::Exists(".\\logs\\zapsswap.tmp"));
+}
+
+TEST_F(ZapsTest, AppendCopiesRecordsAndDropsComments) {
+  station_.write("logs/zapsswap.log", kTwo);
+  fl::AppendSwapRecord(".\\logs\\", Swap("555555555555555", "666666666666666", "board"), Day(2024, 3, 9));
+  EXPECT_EQ(Log(),
+            "KVRSWAP;V1.0;CENTRE9;20240101;\r\n"
+            "SWAP;111111111111111;222222222222222;screen;20240102;\r\n"
+            "SWAP;333333333333333;444444444444444;keys;20240103;\r\n"
+            "SWAP;555555555555555;666666666666666;board;20240309;\r\n"
+            "END;3;\r\n");
+}
+
+// Every failure leaves the log as it was.
+struct Failure {
+  const char* name;
+  std::string log;      // "" for none
+  std::string ini;      // zapsswap.ini
+  bool orphan_tmp;      // zapsswap.tmp present
+  const char* text;     // of the new swap
+  int kind;             // 0 format, 1 ini, 2 orphan tmp
+};
+
+class ZapsFailure : public ZapsTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(ZapsFailure, RefusedLogUnchanged) {
+  const Failure& p = GetParam();
+  if (!p.log.empty()) station_.write("logs/zapsswap.log", p.log);
+  station_.write("zapsswap.ini", p.ini);
+  if (p.orphan_tmp) station_.write("logs/zapsswap.tmp", kTwo);
+  const auto run = [&] {
+    fl::AppendSwapRecord(".\\logs\\", Swap("555555555555555", "666666666666666", p.text), Day(2024, 3, 9));
+  };
+  switch (p.kind) {
+    case 0: EXPECT_THROW(run(), fl::ZAPSFormatExcept); break;
+    case 1: EXPECT_THROW(run(), fl::ZAPSIniFileExcept); break;
+    default: EXPECT_THROW(run(), fl::ZAPSOrphanTempExcept); break;
+  }
+  if (!p.log.empty()) {
+    EXPECT_EQ(Log(), p.log);
+  } else {
+    EXPECT_FALSE(faultlog::fs::Exists(".\\logs\\zapsswap.log"));
+  }
+  if (p.orphan_tmp) {
+    EXPECT_EQ(station_.read("logs/zapsswap.tmp"), kTwo);
+  }
+}
+
+const std::string kIni = "[CENTRE]\r\nCentreID=C1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZapsFailure,
+    ::testing::Values(
+        Failure{"EndSaysMore", "KVRSWAP;V1.0;C1;20240101;\r\nSWAP;1;2;t;20240102;\r\nSWAP;3;4;t;20240103;\r\nEND;3;\r\n",
+                kIni, false, "x", 0},
+        Failure{"EndSaysLess", "KVRSWAP;V1.0;C1;20240101;\r\nSWAP;1;2;t;20240102;\r\nSWAP;3;4;t;20240103;\r\nEND;1;\r\n",
+                kIni, false, "x", 0},
+        Failure{"BadDate", "KVRSWAP;V1.0;C1;20240101;\r\nSWAP;1;2;t;20240230;\r\nEND;1;\r\n", kIni, false, "x", 0},
+        Failure{"NoSemicolonAtEnd", "KVRSWAP;V1.0;C1;20240101;\r\nSWAP;1;2;t;20240102\r\nEND;1;\r\n", kIni, false,
+                "x", 0},
+        Failure{"SemicolonInText", kTwo, kIni, false, "a;b", 0},
+        Failure{"ControlInText", kTwo, kIni, false, "a\tb", 0},
+        Failure{"NoCentre", "", "[CENTRE]\r\n", false, "x", 1},
+        Failure{"OnlyTheTmpLeft", "", kIni, true, "x", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SwapDate, CalendarDatesOnly) {
+  std::tm t{};
+  EXPECT_TRUE(fl::ParseSwapDate("20240229", t));
+  EXPECT_EQ(fl::FormatSwapDate(t), "20240229");
+  EXPECT_FALSE(fl::ParseSwapDate("20230229", t));
+  EXPECT_FALSE(fl::ParseSwapDate("20241301", t));
+  EXPECT_FALSE(fl::ParseSwapDate("2024011", t));
+  EXPECT_FALSE(fl::ParseSwapDate("2024a101", t));
+}
+
+TEST(SwapField, TextsOfTheLog) {
+  EXPECT_TRUE(fl::IsSwapFieldText("ABCDE123456"));
+  EXPECT_TRUE(fl::IsSwapFieldText(std::string(99, 'x')));
+  EXPECT_FALSE(fl::IsSwapFieldText(std::string(100, 'x')));
+  EXPECT_FALSE(fl::IsSwapFieldText("AB;DE123456"));
+  EXPECT_FALSE(fl::IsSwapFieldText("line\r\n"));
+}
+
+}  // namespace

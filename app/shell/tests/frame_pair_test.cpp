@@ -1,0 +1,67 @@
+// The frame's fault-log hooks over the test library pair and the simulated
+// phone on the bus.
+#include "phone_station.h"
+
+#include <dialogs/dialog_ids.h>
+
+#include <filesystem>
+
+namespace {
+
+class FramePairTest : public PhoneStationTest {
+ protected:
+  void StartLoggedIn() {
+    std::filesystem::create_directories(station_.dir().path() + "/fl");
+    Start(std::string(kPhoneStationIni) + "[FAULTLOG]\nStationID=ABC\nAutoPrompt=True\nManualEntry=True\n" +
+          "[DIRECTORIES]\nFaultLog=.\\fl\\\n");
+    WritePrivateProfileString("DIRECTORIES", "FaultLog", ".\\fl\\", ".\\vardo.ini");
+    Scan();
+    ASSERT_TRUE(app_->IsPhoneLoaded());
+    app_->LogIn();
+    SetActiveWindow(Frame());
+    ClearPairLog();
+  }
+  int PartialRecords() const {
+    if (!std::filesystem::exists(station_.dir().path() + "/fl/flp_ABC.log")) return 0;
+    const std::string text = station_.read("fl/flp_ABC.log");
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) - 2;
+  }
+};
+
+TEST_F(FramePairTest, TheTimerPollsTheLoadedPairForANewPhone) {
+  StartLoggedIn();
+  Seconds(10);
+  EXPECT_TRUE(Logged("KP31X PHONECHANGED ")) << "the first poll knows no phone yet";
+  EXPECT_TRUE(Logged("KP31X READFAULTLOGDATA"));
+  EXPECT_STREQ(app_->GetMainFrame()->GetLastPsn(), "12345678");
+  EXPECT_EQ(PartialRecords(), 1);
+
+  ClearPairLog();
+  Seconds(10);
+  EXPECT_TRUE(Logged("KP31X PHONECHANGED 12345678"));
+  EXPECT_FALSE(Logged("KP31X READFAULTLOGDATA")) << "the same phone";
+
+  // Another phone: the one that left is offered for completion first.
+  Script("FN", "PSN", "87654321");
+  ui_.on_dialog([](vtest::DialogDriver& d) { d.click(IDCANCEL); });
+  Seconds(10);
+  EXPECT_EQ(ui_.pending(), 0u);
+  EXPECT_STREQ(app_->GetMainFrame()->GetLastPsn(), "87654321");
+  EXPECT_EQ(PartialRecords(), 2);
+}
+
+TEST_F(FramePairTest, APhoneWithoutFaultLogDataLeavesNoEntry) {
+  StartLoggedIn();
+  Script("FN", "FaultLogResult", "1");
+  std::string text;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    text = d.text(IDC_MESSAGE_TEXT);
+    d.click(IDOK);
+  });
+  app_->GetMainFrame()->PollFaultLog();
+  EXPECT_EQ(text, Status());
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(PartialRecords(), 0);
+}
+
+}  // namespace
