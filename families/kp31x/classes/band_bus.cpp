@@ -21,7 +21,8 @@ short band_channel(WORD band) {
   }
 }
 
-WORD box_version_request(BYTE extra_1, BYTE timeout_s) {
+WORD box_request(BYTE type, BYTE extra_1, std::initializer_list<BYTE> data, BYTE reply_type,
+                 BYTE reply_first, BYTE timeout_s) {
   KTX_MESSAGE& q = msg_buffer.req_ktx_msg;
   KTX_MESSAGE& r = msg_buffer.resp_ktx_msg;
   q = KTX_MESSAGE{};
@@ -29,17 +30,18 @@ WORD box_version_request(BYTE extra_1, BYTE timeout_s) {
   q.frame_id = 4;
   q.dest_dev = 24;
   q.src_dev = 16;
-  q.msg_type = 209;
-  q.data_len = 3;
+  q.msg_type = type;
   q.extra_1 = extra_1;
   q.extra_2 = 1;
-  q.data[0] = 0;
-  q.data[1] = 3;
-  q.data[2] = 0;
+  for (BYTE b : data) q.data[q.data_len++] = b;
   r = KTX_MESSAGE{};
-  r.msg_type = 210;
-  r.data[0] = 0;
+  r.msg_type = reply_type;
+  r.data[0] = reply_first;
   return KTX_MSG_IO(msg_buffer.connection.connection, &q, &r, KTX_MSG_TYPE_DATA_1_CHECK, timeout_s);
+}
+
+WORD box_version_request(BYTE extra_1, BYTE timeout_s) {
+  return box_request(209, extra_1, {0, 3, 0}, 210, 0, timeout_s);
 }
 
 }  // namespace kp31x::classes

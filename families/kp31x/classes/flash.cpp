@@ -299,22 +299,10 @@ WORD C_31XPCIFLASH::SELFTESTCHK(BYTE flag) {
   double version = 0.0;
   std::memcpy(&version, m_pInfo + kInfoNumber, sizeof version);
   const bool newer = version >= 3.01 - 1e-9;
-  KTX_MESSAGE& q = msg_buffer.req_ktx_msg;
-  KTX_MESSAGE& r = msg_buffer.resp_ktx_msg;
-  q = KTX_MESSAGE{};
-  q.msg_format = KTX_MSG_FORMAT_EXTENDED;
-  q.frame_id = 4;
-  q.dest_dev = 24;
-  q.src_dev = 16;
-  q.msg_type = 69;
-  q.extra_1 = 1;
-  q.extra_2 = 1;
-  q.data[0] = 11;
-  q.data_len = newer ? 3 : 1;
-  r = KTX_MESSAGE{};
-  r.msg_type = 69;
-  r.data[0] = 136;
-  if (KTX_MSG_IO(msg_buffer.connection.connection, &q, &r, KTX_MSG_TYPE_DATA_1_CHECK, 3) != KTX_OK) return 2;
+  const WORD rc = newer ? kp31x::classes::box_request(69, 1, {11, 0, 0}, 69, 136, 3)
+                        : kp31x::classes::box_request(69, 1, {11}, 69, 136, 3);
+  if (rc != KTX_OK) return 2;
+  const KTX_MESSAGE& r = msg_buffer.resp_ktx_msg;
   BYTE* flags = m_pInfo + kInfoSelfTest;
   const bool check4 = std::strcmp(reinterpret_cast<char*>(m_pInfo + kInfoAdapter), "JKY-8") != 0 && flag == 0;
   for (int i = 0; i < 5; ++i) {
