@@ -35,7 +35,9 @@ TEST_F(Frame, PhoneChangedComparesTheHexadecimalPsn) {
     BYTE changed;
   } table[] = {{"12345678", 0}, {"12345679", 1}, {"", 1}, {"1234567", 1}};
   for (const auto& row : table) EXPECT_EQ(PHONECHANGED(row.caller), row.changed) << row.caller;
-  fn().SETPSN("3054198960");  // beyond 32 bits: only the low ones count
+  fn().SETPSN("3735928559");
+  EXPECT_EQ(PHONECHANGED("DEADBEEF"), 0);
+  EXPECT_EQ(PHONECHANGED("deadbeef"), 1);  // lower-case digits never match
   fn().SETSTATUS(129);
   EXPECT_EQ(PHONECHANGED("anything"), 0);  // the last operation failed
 }
