@@ -172,8 +172,13 @@ BYTE C_31XPCIMEMORYREADWRITE::DSPBITMASKWRITE(BYTE memory, WORD address, WORD re
 BOOL C_31XPCIMEMORYREADWRITE::CONTREADSTART() { return READDATA(); }
 
 BOOL C_31XPCIMEMORYREADWRITE::CONTREAD() {
-  return SETSTATUS(ktx_status_to_pci(KTX_MSG_IO(msg_buffer.connection.connection, &msg_buffer.req_ktx_msg,
-                                                &msg_buffer.resp_ktx_msg, KTX_MSG_TYPE_DATA_1_CHECK, 5)));
+  // An extended send counted the two body bytes into the record's length;
+  // the request goes again as it was built.
+  const WORD connection = msg_buffer.connection.connection;
+  KTX_MESSAGE request = msg_buffer.req_ktx_msg;
+  if (KTX_MSG_FORMAT_GET(connection) == KTX_MSG_FORMAT_EXTENDED && request.data_len >= 2) request.data_len -= 2;
+  return SETSTATUS(ktx_status_to_pci(
+      KTX_MSG_IO(connection, &request, &msg_buffer.resp_ktx_msg, KTX_MSG_TYPE_DATA_1_CHECK, 5)));
 }
 
 BOOL C_31XPCIMEMORYREADWRITE::CONTREADEND() {

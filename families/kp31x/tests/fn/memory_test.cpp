@@ -79,6 +79,22 @@ TEST_F(Memory, MaskedWriteOfASignalProcessorMemory) {
             (std::vector<BYTE>{3, 3, 0x12, 0x34, 0x00, 0xFF, 0x0F, 0x00}));
 }
 
+TEST_F(Memory, ContinuousReadingSendsTheSameRequestAgain) {
+  ASSERT_TRUE(open_box());
+  C_31XPCIMEMORYREADWRITE m;
+  m.m_nProcessor = 1;
+  m.m_nLength[1] = 4;
+  m.SETREADMODECONT(1);
+  ASSERT_TRUE(m.CONTREADSTART());
+  const Bytes first = phone.requests().back().data;
+  EXPECT_TRUE(m.CONTREAD());
+  EXPECT_TRUE(m.CONTREAD());
+  EXPECT_EQ(phone.requests().back().data, first);
+  EXPECT_TRUE(m.CONTREADEND());
+  EXPECT_EQ(m.m_nLength[1], 4);
+  EXPECT_EQ(m.GETREADMODELOC(), 1);
+}
+
 TEST_F(Memory, SymbolTableSaturatesAtNineteen) {
   C_31XMEMORYSYMBOLS s;
   for (int i = 0; i < 25; ++i) s.ADD(WORD(i), 1, ("S" + std::to_string(i)).c_str());
