@@ -146,6 +146,7 @@ LPCSTR C_COREPCIMAIN::GETPHONEVERSION() { return state().version; }
 LPCSTR C_COREPCIMAIN::GETPSN() { return state().psn; }
 LPCSTR C_COREPCIMAIN::GETPHONEDESIGNATOR() { return state().designator; }
 LPCSTR C_COREPCIMAIN::GETSERIALNUMBER() { return state().serial; }
+LPCSTR C_COREPCIMAIN::GETPHONEDESIGNATORNAME() { return state().designator_name; }
 BOOL C_COREPCIMAIN::SETPORT(WORD port, WORD irq, WORD base, WORD slot) {
   return set_port(port, irq, base, slot);
 }
@@ -179,7 +180,10 @@ void C_COREPCIFNMAIN::SETPSN(LPCSTR text) {
 }
 LPCSTR C_COREPCIFNMAIN::GETSERIALNUMBER() { return state().serial; }
 void C_COREPCIFNMAIN::SETPHONEDESIGNATOR(LPCSTR text) {
-  kp31x::core::copy_text(state().designator, kp31x::core::kDesignatorChars, text);
+  auto& s = state();
+  kp31x::core::copy_text(s.designator, kp31x::core::kDesignatorChars, text);
+  kp31x::core::copy_text(s.designator_name, kp31x::core::kDesignatorChars,
+                         kp31x::core::safe_name(s.designator).c_str());
 }
 void C_COREPCIFNMAIN::SETSERIALNUMBER(LPCSTR text) {
   kp31x::core::copy_text(state().serial, kp31x::core::kSerialChars, text);

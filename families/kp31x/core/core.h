@@ -89,6 +89,10 @@ class KP31X_API C_COREPCIMAIN : public C_COREPCISTATUS {
   virtual LPCSTR GETPHONEDESIGNATOR();
   virtual LPCSTR GETSERIALNUMBER();
 
+  // The model code with only [A-Za-z0-9_-] kept (others '_'): the form to
+  // use where it names a file, a directory or a profile section.
+  LPCSTR GETPHONEDESIGNATORNAME();
+
   BOOL SETPORT(WORD port, WORD irq, WORD base, WORD slot);
   void SETCONNECTION(WORD slot, WORD bus_type);
   WORD GETCONNECTION(WORD slot) const;

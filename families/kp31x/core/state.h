@@ -31,6 +31,7 @@ struct LibraryState {
   char version[kVersionChars + 1] = {};
   char psn[kPsnChars + 1] = {};
   char designator[kDesignatorChars + 1] = {};
+  char designator_name[kDesignatorChars + 1] = {};  // the same, safe as a name
   char serial[kSerialChars + 1] = {};
 
   // The main object's copies (cellular type, phone mode, project) and the

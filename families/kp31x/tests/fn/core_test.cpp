@@ -122,6 +122,11 @@ TEST_F(Core, SafeNamesKeepOnlyLettersDigitsUnderscoreAndHyphen) {
   EXPECT_EQ(kp31x::core::safe_name("RTA-5"), "RTA-5");
   EXPECT_EQ(kp31x::core::safe_name("..\\a/b\n[c] d"), "___a_b__c__d");
   EXPECT_EQ(kp31x::core::safe_name(""), "");
+  C_31XPCIFNMAIN f;
+  f.SETPHONEDESIGNATOR("..\\RT/A\n5");
+  EXPECT_STREQ(f.GETPHONEDESIGNATOR(), "..\\RT/A\n5");  // the raw text for display
+  C_31XPCIMAIN m;
+  EXPECT_STREQ(m.GETPHONEDESIGNATORNAME(), "___RT_A_5");
 }
 
 }  // namespace
