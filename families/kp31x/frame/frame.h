@@ -1,0 +1,135 @@
+// The library frame: the busy wait, the fault-log record that crosses to the
+// main program, the connection and fault-log objects, the application object
+// and the entry points the main program binds by ordinal.
+#pragma once
+
+#include "core/core.h"
+
+#include <plat/fw.h>
+
+#include <cstddef>
+#include <string>
+
+// 94 bytes of NUL-terminated texts; each field ends with a zero byte at its
+// last position.
+struct FAULT_LOG_PHONE_DATA {
+  char product_code[8];
+  char hardware_version[6];
+  char serial_number[18];
+  char psn[10];  // eight upper-case hexadecimal digits
+  char software_version[12];
+  char order_number[8];
+  char warranty_1[6];
+  char warranty_3[6];
+  char warranty_2[6];
+  char unused[14];
+};
+static_assert(sizeof(FAULT_LOG_PHONE_DATA) == 94);
+static_assert(offsetof(FAULT_LOG_PHONE_DATA, hardware_version) == 8);
+static_assert(offsetof(FAULT_LOG_PHONE_DATA, serial_number) == 14);
+static_assert(offsetof(FAULT_LOG_PHONE_DATA, psn) == 32);
+static_assert(offsetof(FAULT_LOG_PHONE_DATA, software_version) == 42);
+static_assert(offsetof(FAULT_LOG_PHONE_DATA, order_number) == 54);
+static_assert(offsetof(FAULT_LOG_PHONE_DATA, warranty_1) == 62);
+static_assert(offsetof(FAULT_LOG_PHONE_DATA, warranty_3) == 68);
+static_assert(offsetof(FAULT_LOG_PHONE_DATA, warranty_2) == 74);
+
+// Waits at least `ms` milliseconds on the clock; processes no messages.
+void fn_wait_ms(DWORD ms);
+
+namespace kp31x::frame {
+
+// The software-version field of the fault-log record from a version text
+// and a model code (at most 11 characters).
+std::string software_version_field(const char* version, const char* model);
+// A decimal product serial number as eight upper-case hexadecimal digits.
+std::string psn_hex(const char* decimal);
+// The model code in a version text: five characters from "RP", else from
+// "RT", else the whole text.
+std::string model_code(const char* version);
+
+}  // namespace kp31x::frame
+
+inline namespace kp31x_cb1 {
+
+class C_31XPCIFNMAIN : public C_COREPCIFNMAIN {
+ public:
+  BOOL OPENCONNECTION() override;
+  BOOL CLOSECONNECTION() override;
+  BOOL IDENTIFYPHONE() override;
+};
+
+class C_31XPCIFAULTLOG : public C_COREPCIFAULTLOG {
+ public:
+  C_31XPCIFAULTLOG();
+  BOOL READFROMPHONE() override;
+  const FAULT_LOG_PHONE_DATA& record() const { return m_record; }
+
+ private:
+  FAULT_LOG_PHONE_DATA m_record;
+};
+
+class C_CoreFnDllApp : public plat::fw::LibApp {
+ public:
+  C_CoreFnDllApp(LPCSTR version, LPCSTR family, LPCSTR access, LPCSTR file_name);
+  ~C_CoreFnDllApp() override;
+
+  virtual void* CreateFnHandler(HWND main_frame, HWND fn_window);
+  virtual WORD DestroyFnHandler();
+  virtual WORD SetUIWindow(void* window_object);
+  virtual void ReadFnDllDescription(LPSTR buffer, BYTE length);
+  virtual void ReadFnDllVersion(LPSTR buffer, BYTE length);
+  virtual WORD ReadFaultLogData(FAULT_LOG_PHONE_DATA* record);
+  virtual WORD ValidateFaultLogData(const FAULT_LOG_PHONE_DATA* record);
+  virtual BYTE PhoneChanged(LPCSTR psn);
+  virtual WORD GetPhoneVersion(LPSTR buffer, BYTE length);
+  virtual WORD DllInterfaceVersion();
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+  C_COREPCIFNMAIN* connection() const { return m_pFnMain; }
+  C_COREPCIFAULTLOG* fault_log() const { return m_pFaultLog; }
+  const std::string& profile_file() const { return m_profile; }
+  HWND ui_window() const { return m_hUiWindow; }
+
+ protected:
+  C_COREPCIFNMAIN* m_pFnMain = nullptr;
+  C_COREPCIFAULTLOG* m_pFaultLog = nullptr;
+  // The user-interface library's window object, and the handle of its
+  // window taken when it was handed over.
+  void* m_pUiWindow = nullptr;
+  HWND m_hUiWindow = nullptr;
+  std::string m_version, m_family, m_access;
+  std::string m_profile;
+};
+
+class C_31XFnDllApp : public C_CoreFnDllApp {
+ public:
+  C_31XFnDllApp(LPCSTR version, LPCSTR family, LPCSTR access, LPCSTR file_name);
+  WORD DllInterfaceVersion() override;
+};
+
+C_CoreFnDllApp* GetFnApp();
+
+}  // inline namespace kp31x_cb1
+
+namespace kp31x::frame {
+// The module's start-up and exit.
+BOOL module_init(HINSTANCE self);
+void module_exit();
+}  // namespace kp31x::frame
+
+extern "C" {
+void* CREATEFNHANDLER(HWND main_frame, HWND fn_window);
+WORD DESTROYFNHANDLER();
+WORD SETUIWINDOW(void* window_object);
+// Lengths arrive as 16-bit values of which only the low byte counts.
+void READFNDLLDESCRIPTION(LPSTR buffer, WORD length);
+void READFNDLLVERSION(LPSTR buffer, WORD length);
+WORD READFAULTLOGDATA(FAULT_LOG_PHONE_DATA* record);
+WORD VALIDATEFAULTLOGDATA(FAULT_LOG_PHONE_DATA* record);
+BYTE PHONECHANGED(LPCSTR psn);
+WORD GETPHONEVERSION(LPSTR buffer, WORD length);
+WORD DLLINTERFACEVERSION();
+}
