@@ -227,8 +227,11 @@ bool poll_fds(Micros timeout_us) {
     fds.push_back(pollfd{w.fd, POLLIN, 0});
     ids.push_back(w.id);
   }
-  int ms = static_cast<int>(std::min<Micros>((timeout_us + 999) / 1000, 1000000));
-  int n = ::poll(fds.data(), fds.size(), ms);
+  // ppoll takes the time-out to the microsecond: a wait rounded up to whole
+  // milliseconds would pace a line at half its rate.
+  timeout_us = std::min<Micros>(timeout_us, 1'000'000'000);
+  timespec ts{static_cast<time_t>(timeout_us / 1000000), static_cast<long>((timeout_us % 1000000) * 1000)};
+  int n = ::ppoll(fds.data(), fds.size(), &ts, nullptr);
   if (n <= 0) return false;
   bool any = false;
   for (std::size_t i = 0; i < fds.size(); ++i) {
