@@ -66,7 +66,7 @@ WORD C_31XPCIBAND::GETBAND() {
 WORD C_31XPCIBAND::READBAND() { return phone_data ? phone_data->mode_band : 0xFFFF; }
 
 BOOL C_31XPCIBAND::DOBANDSELECTION() {
-  if (!phone_data) return SETSTATUS(PCI_STATUS_GENERAL);
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
   if (S_NBAND == 0xFFFF) S_NBAND = READBAND();
   if (READBAND() == S_NBAND) return TRUE;
   SETSTATUS(pci_mode_band_select(S_NBAND));

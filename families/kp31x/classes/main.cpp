@@ -31,6 +31,7 @@ void C_31XPCIMAIN::reidentify() {
 }
 
 BOOL C_31XPCIMAIN::SETLOCALMODETOPHONE() {
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
   SETSTATUS(pci_ms_mode_set(0x1));
   fn_wait_ms(3000);
   if (ISSTATUSOK()) reidentify();
@@ -38,6 +39,7 @@ BOOL C_31XPCIMAIN::SETLOCALMODETOPHONE() {
 }
 
 BOOL C_31XPCIMAIN::SETNORMALMODETOPHONE() {
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
   SETSTATUS(pci_ms_mode_set(0x20));
   if (ISSTATUSOK()) {
     SETSTATUS(pcic_default_values_set());

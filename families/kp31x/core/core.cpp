@@ -2,6 +2,8 @@
 
 #include "core/state.h"
 
+#include "proc/phone_data.h"
+
 #include <cstring>
 
 namespace kp31x::core {
@@ -28,6 +30,12 @@ std::string safe_name(const char* text) {
     out.push_back(ok ? c : '_');
   }
   return out;
+}
+
+bool phone_data_ready(C_COREPCISTATUS& object) {
+  if (phone_data) return true;
+  object.SETSTATUS(PCI_STATUS_GENERAL);
+  return false;
 }
 
 WORD status_index(WORD status) {

@@ -63,6 +63,16 @@ void copy_text(char* field, std::size_t limit, const char* text);
 // a file-name component or a profile section; the raw text stays for display.
 std::string safe_name(const char* text);
 
+// True when the procedure layer holds the phone's data; otherwise stores
+// the general error in the object (a phone that can only be flashed, or no
+// connection), so that no procedure runs without it.
+}  // namespace kp31x::core
+inline namespace kp31x_cb1 {
+class C_COREPCISTATUS;
+}
+namespace kp31x::core {
+bool phone_data_ready(C_COREPCISTATUS& object);
+
 // The string id of a status of this library's table (11000..11020).
 WORD status_index(WORD status);
 

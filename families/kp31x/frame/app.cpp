@@ -4,6 +4,7 @@
 #include "frame/frame.h"
 
 #include "classes/band_bus.h"
+#include "classes/callsim.h"
 #include "classes/main.h"
 #include "core/state.h"
 
@@ -146,6 +147,7 @@ BOOL module_init(HINSTANCE self) {
   kp31x::core::reset_state();
   C_31XPCIMAIN::SETFLASHONLY(FALSE);
   C_31XPCIBAND::S_NBAND = 0xFFFF;
+  kp31x::classes::call_sim_reset();
   g_app.emplace("01.75.50", "RTA/B-5", "AS", "KP31X.DLL");
   g_app->SetInstance(self);
   return g_app->InitInstance();

@@ -24,3 +24,11 @@ foreach(t TV_MMT HLB_MMT vardosim)
 endforeach()
 vardo_test(kp31x_lib_tests SOURCES ${fn_dir}/lib/library_test.cpp DEPENDS ${fn_lib_deps})
 target_include_directories(kp31x_lib_tests PRIVATE ${fn_dir}/lib)
+
+# The flash sequence against the stand-in flash programmer library, with
+# this test in the place of the user-interface library (it links KP31X.so).
+if(TARGET qlx)
+  vardo_test(kp31x_flash_tests SOURCES ${fn_dir}/lib/flash_test.cpp LINKS KP31X KTX ktx_headers
+             DEPENDS ${fn_lib_deps} qlx)
+  target_include_directories(kp31x_flash_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${fn_dir}/lib)
+endif()

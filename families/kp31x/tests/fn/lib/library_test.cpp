@@ -2,6 +2,8 @@
 // points bound by ordinal, beside a user-interface library that links it and
 // libraries with the same class names, over the simulated bus box and phone
 // on COM1, on virtual time.
+#include "library_env.h"
+
 #include <gtest/gtest.h>
 #include <plat/clock.h>
 #include <plat/module.h>
@@ -16,9 +18,6 @@
 
 namespace {
 
-const std::string kBin = VARDO_BIN_DIR;
-const std::string kModules = VARDO_TEST_MODULE_DIR;
-
 using Configure = void (*)(WORD, WORD, WORD, WORD);
 using Word0 = WORD (*)();
 using Word1 = WORD (*)(WORD);
@@ -26,47 +25,13 @@ using Text = void (*)(int, char*, int);
 using CreateFn = void* (*)(HWND, HWND);
 using GetVersion = WORD (*)(LPSTR, WORD);
 
-class Library : public ::testing::Test {
+class Library : public LibraryEnv {
  protected:
-  Library() : time_(100) {
-    plat::path::set_program_dir(programs_.path());
-    for (const char* m : {"KP31X.so", "KTX.so", "TV_MMT.so", "HLB_MMT.so", "libvardosim.so"})
-      link(kBin + "/" + m, m);
-    for (const char* m : {"Kp31xUiProbe.so", "Kp31xOtherBase.so", "Kp31xSameBase.so"})
-      link(kModules + "/" + m, m);
-    plat::pc::reset();
-    plat::pc::set_com_port(1, 0x3F8, 4);
-  }
-  ~Library() override {
-    for (HINSTANCE h : loaded_) FreeLibrary(h);
-    plat::pc::reset();
-    plat::path::set_program_dir("");
-  }
-  void link(const std::string& from, const std::string& name) {
-    if (std::filesystem::exists(from)) std::filesystem::create_symlink(from, programs_.path() + "/" + name);
-  }
-  HINSTANCE load(const char* name) {
-    HINSTANCE h = LoadLibrary(name);
-    EXPECT_FALSE(IsLoadError(h)) << name << " " << reinterpret_cast<std::uintptr_t>(h);
-    if (!IsLoadError(h)) loaded_.insert(loaded_.begin(), h);
-    return h;
-  }
-  template <class F>
-  F entry(HINSTANCE h, LPCSTR name) {
-    void* p = GetProcAddress(h, name);
-    EXPECT_NE(p, nullptr) << (IS_INTRESOURCE(name) ? "ordinal" : name);
-    return reinterpret_cast<F>(p);
-  }
   std::string text(HINSTANCE probe, int which) {
     char out[256] = {};
     entry<Text>(probe, "probe_text")(which, out, sizeof out);
     return out;
   }
-
-  vtest::VirtualTime time_;
-  vtest::TempDir programs_;
-  vtest::Station station_;
-  std::vector<HINSTANCE> loaded_;
 };
 
 TEST_F(Library, EveryEntryByOrdinalIsTheEntryByName) {

@@ -1,0 +1,264 @@
+#include "classes/product.h"
+
+#include "core/state.h"
+#include "msg/msg.h"
+
+#include <plat/path.h>
+#include "proc/pci_identity.h"
+#include "proc/pci_proc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void set_text(char* field, std::size_t size, const char* text) {
+  std::snprintf(field, size, "%s", text);
+}
+
+}  // namespace
+
+inline namespace kp31x_cb1 {
+
+// ---------------------------------------------------------------------------
+// Identity
+
+C_31XPCIPHONEID::C_31XPCIPHONEID() = default;
+C_31XPCIPHONEID::~C_31XPCIPHONEID() = default;
+
+BOOL C_31XPCIPHONEID::GETDATAFROMPHONE() {
+  WORD first = pci_serial_number_read(m_szSerialNumber, 200);
+  const WORD hw = kp310_pci_prod_info_read(PCI_PROD_HW_VERSION, m_szHwVersion, 10);
+  m_szHwVersion[10] = 0;
+  if (!first) first = hw;
+  m_bHwVersionDirty = hw != 0;
+  return SETSTATUS(first);
+}
+
+BOOL C_31XPCIPHONEID::SETDATATOPHONE() {
+  if (ISSTATUSOK()) SETSTATUS(kp310_pci_prod_info_write(PCI_PROD_HW_VERSION, m_szHwVersion));
+  return ISSTATUSOK();
+}
+
+void C_31XPCIPHONEID::SETHWVERSIONDIRTY(WORD flag) { m_bHwVersionDirty = flag; }
+
+// ---------------------------------------------------------------------------
+// Production data
+
+C_31XPCIPRODUCTIONDATAEDIT::C_31XPCIPRODUCTIONDATAEDIT() = default;
+C_31XPCIPRODUCTIONDATAEDIT::~C_31XPCIPRODUCTIONDATAEDIT() = default;
+
+BOOL C_31XPCIPRODUCTIONDATAEDIT::GETDATAFROMPHONE() {
+  for (char* t : {m_szManufactureMonth, m_szOrderNumber, m_szProductCode, m_szPsn})
+    set_text(t, 201, "Not read");
+  struct Item {
+    bool warranty;
+    WORD id;
+    char* text;
+  };
+  const Item items[] = {{true, 2701, m_szManufactureMonth},
+                        {false, PCI_PROD_ORDER_NUMBER, m_szOrderNumber},
+                        {false, PCI_PROD_CODE, m_szProductCode},
+                        {false, PCI_PROD_NUMBER, m_szPsn},
+                        {false, PCI_PROD_HW_VERSION, m_szHardwareVersion}};
+  for (const Item& it : items) {
+    const WORD rc = it.warranty ? pci_warr_info_read(it.id, it.text, 200)
+                                : kp310_pci_prod_info_read(it.id, it.text, 200);
+    SETSTATUS(rc);
+    if (rc) {
+      set_text(it.text, 201, "Error");
+      m_bChanged = 1;
+    }
+  }
+  return ISSTATUSOK();
+}
+
+BOOL C_31XPCIPRODUCTIONDATAEDIT::SETDATATOPHONE() {
+  if (!m_bChanged) return ISSTATUSOK();
+  SETSTATUS(0);
+  struct Item {
+    bool warranty;
+    WORD id;
+    const char* text;
+  };
+  const Item month{true, 2701, m_szManufactureMonth}, order{false, PCI_PROD_ORDER_NUMBER, m_szOrderNumber},
+      psn{false, PCI_PROD_NUMBER, m_szPsn}, code{false, PCI_PROD_CODE, m_szProductCode},
+      hw{false, PCI_PROD_HW_VERSION, m_szHardwareVersion};
+  std::vector<Item> items;
+  switch (m_eSaveType) {
+    case 0:
+    case 1: items = {month, order, psn, code, hw}; break;
+    case 3: items = {code, hw}; break;
+    case 2: items = {hw}; break;
+    default: break;
+  }
+  for (const Item& it : items) {
+    if (!ISSTATUSOK()) break;
+    SETSTATUS(it.warranty ? pci_warr_info_write(it.id, it.text) : kp310_pci_prod_info_write(it.id, it.text));
+  }
+  if (ISSTATUSOK()) m_bChanged = 0;
+  return ISSTATUSOK();
+}
+
+WORD C_31XPCIPRODUCTIONDATAEDIT::ISPRODEDITDIRTY() const { return m_bChanged; }
+void C_31XPCIPRODUCTIONDATAEDIT::SETPRODEDITDIRTY(WORD flag) { m_bChanged = flag; }
+MENU_TYPES C_31XPCIPRODUCTIONDATAEDIT::GETSAVETYPE() const { return m_eSaveType; }
+
+// ---------------------------------------------------------------------------
+// Special factory set
+
+C_31XPCISPECIALFACTORYSET::C_31XPCISPECIALFACTORYSET() = default;
+C_31XPCISPECIALFACTORYSET::~C_31XPCISPECIALFACTORYSET() = default;
+
+void C_31XPCISPECIALFACTORYSET::SETACTION(WORD n) {
+  if (n <= 6) m_nActions ^= BYTE(1u << n);
+}
+
+BOOL C_31XPCISPECIALFACTORYSET::ISACTION(WORD n) const {
+  const BYTE bit = n < 8 ? BYTE(1u << n) : 0;
+  return (m_nActions & bit) == bit;
+}
+
+BOOL C_31XPCISPECIALFACTORYSET::SETDATATOPHONE() {
+  BYTE status = 0;
+  return SETSTATUS(ktx_status_to_pci(msg_loc_factory_set(m_nActions, 0, &status)));
+}
+
+// ---------------------------------------------------------------------------
+// Sleep test
+
+C_31XPCISLEEPTEST::C_31XPCISLEEPTEST() { GETSLEEPTIME(); }
+C_31XPCISLEEPTEST::~C_31XPCISLEEPTEST() = default;
+
+long C_31XPCISLEEPTEST::GETSLEEPTIME() {
+  if (!kp31x::core::phone_data_ready(*this)) return m_nSleepTime;
+  DWORD value = 0;
+  SETSTATUS(pci_value_read(2368, &value));
+  m_nSleepTime = static_cast<std::int32_t>(value);
+  return m_nSleepTime;
+}
+
+void C_31XPCISLEEPTEST::SETSLEEPTIME(long ms) {
+  if (kp31x::core::phone_data_ready(*this)) SETSTATUS(pci_value_write(2368, static_cast<DWORD>(m_nSleepTime)));
+  m_nSleepTime = static_cast<std::int32_t>(ms);
+}
+
+BOOL C_31XPCISLEEPTEST::SETDATATOPHONE() {
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
+  pci_value_write(2368, static_cast<DWORD>(m_nSleepTime));
+  return SETSTATUS(pci_ms_mode_set(0x1000));
+}
+
+// ---------------------------------------------------------------------------
+// Field test display
+
+C_31XPCIFIELDTESTDISPLAY::C_31XPCIFIELDTESTDISPLAY() = default;
+C_31XPCIFIELDTESTDISPLAY::~C_31XPCIFIELDTESTDISPLAY() = default;
+
+BOOL C_31XPCIFIELDTESTDISPLAY::GETDATAFROMPHONE() {
+  // The text area holds more than the size asks for, so it always ends.
+  return SETSTATUS(ktx_status_to_pci(
+      msg_loc_ft_display_read(m_nDisplay, &m_nDisplayStatus, m_szText, std::min<WORD>(m_nTextSize, 255))));
+}
+
+// ---------------------------------------------------------------------------
+// Warranty state
+
+C_31XPCIWARRANTYSTATE::C_31XPCIWARRANTYSTATE() = default;
+C_31XPCIWARRANTYSTATE::~C_31XPCIWARRANTYSTATE() = default;
+
+BOOL C_31XPCIWARRANTYSTATE::GETDATAFROMPHONE() {
+  if (!SETSTATUS(pci_warr_info_read(2705, m_szState, 17))) m_szState[0] = 0;
+  m_szRepairDate[0] = m_szWarrantyDate[0] = 0;
+  if (ISSTATUSOK()) {
+    SETSTATUS(pci_warr_info_read(2702, m_szWarrantyDate, 17));
+    if (GETSTATUS() == 195) {
+      set_text(m_szWarrantyDate, sizeof m_szWarrantyDate, "LOCKED");
+      set_text(m_szRepairDate, sizeof m_szRepairDate, "LOCKED");
+      SETSTATUS(0);
+    } else if (!ISSTATUSOK()) {
+      m_szWarrantyDate[0] = 0;
+    }
+  }
+  return ISSTATUSOK();
+}
+
+BOOL C_31XPCIWARRANTYSTATE::SETDATATOPHONE() {
+  if (ISUSE()) {
+    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2702, m_szWarrantyDate));
+  } else if (ISDEFECTIVE()) {
+    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2705, "USE"));
+    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2706, m_szRepairDate));
+  }
+  return ISSTATUSOK();
+}
+
+BOOL C_31XPCIWARRANTYSTATE::ISUSE() const { return std::strcmp(m_szState, "USE") == 0; }
+BOOL C_31XPCIWARRANTYSTATE::ISDEFECTIVE() const { return std::strcmp(m_szState, "DEFECTIVE") == 0; }
+
+// ---------------------------------------------------------------------------
+// Default user files
+
+C_31XPCIDEFAULTUSER::C_31XPCIDEFAULTUSER() = default;
+C_31XPCIDEFAULTUSER::~C_31XPCIDEFAULTUSER() = default;
+
+WORD C_31XPCIDEFAULTUSER::ISWUGFILENAME() const { return WORD(std::strlen(m_szWugFile)); }
+WORD C_31XPCIDEFAULTUSER::ISCLIFILENAME() const { return WORD(std::strlen(m_szCliFile)); }
+WORD C_31XPCIDEFAULTUSER::ISPPFILENAME() const { return WORD(std::strlen(m_szPpFile)); }
+WORD C_31XPCIDEFAULTUSER::ISUIFILENAME() const { return WORD(std::strlen(m_szUiFile)); }
+WORD C_31XPCIDEFAULTUSER::ISOPERATORLOGOFILENAME() const { return WORD(std::strlen(m_szOperatorLogoFile)); }
+
+BOOL C_31XPCIDEFAULTUSER::GETDATAFROMPHONE() {
+  if (!SETSTATUS(kp310_pci_prod_info_read(PCI_PROD_HW_VERSION, m_szHwVersion, 10))) m_szHwVersion[0] = 0;
+  m_szHwVersion[10] = 0;
+  return ISSTATUSOK();
+}
+
+DWORD C_31XPCIDEFAULTUSER::FILESIZE(LPCSTR file_name) {
+  std::FILE* f = plat::path::fopen(file_name, "rb");
+  if (!f) return 0;
+  long size = 0;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  std::fclose(f);
+  return size > 0 ? DWORD(size) : 0;
+}
+
+BOOL C_31XPCIDEFAULTUSER::WRITEPPFROMFILE() {
+  std::FILE* f = plat::path::fopen(m_szPpFile, "rb");
+  if (!f) return SETSTATUS(64);
+  char line[20] = {};
+  if (!std::fgets(line, sizeof line, f)) {
+    std::fclose(f);
+    return SETSTATUS(64);
+  }
+  const DWORD value = DWORD(std::strtoul(line, nullptr, 16));
+  const BYTE bytes[4] = {BYTE(value >> 24), BYTE(value >> 16), BYTE(value >> 8), BYTE(value)};
+  SETSTATUS(pci_product_profile_write(bytes));
+  std::fclose(f);
+  return ISSTATUSOK();
+}
+
+BOOL C_31XPCIDEFAULTUSER::SETDATATOPHONE() {
+  SETSTATUS(0);
+  if (ISWUGFILENAME()) {
+    SETSTATUS(pci_disp_picture_load(PCI_PICTURE_GRAPH_MSG, m_szWugFile, FILESIZE(m_szWugFile)));
+    if (ISSTATUSNORESPONSE()) return FALSE;
+  }
+  if (ISCLIFILENAME()) {
+    SETSTATUS(pci_disp_picture_load(PCI_PICTURE_CLI_LOGO, m_szCliFile, FILESIZE(m_szCliFile)));
+    if (ISSTATUSNORESPONSE()) return FALSE;
+  }
+  if (ISPPFILENAME()) {
+    WRITEPPFROMFILE();
+    if (ISSTATUSNORESPONSE()) return FALSE;
+  }
+  if (ISUIFILENAME()) {
+    SETSTATUS(pci_settings_write(2503, m_szUiFile));
+    if (ISSTATUSNORESPONSE()) return FALSE;
+  }
+  return ISSTATUSOK();
+}
+
+}  // inline namespace kp31x_cb1
