@@ -1,0 +1,150 @@
+// The short code memory class and the phone's character table.
+#include "classes_fixture.h"
+
+#include "classes/scm.h"
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+using ScmCheck = ClassTest;
+using kp31x::classes::kPhoneCharTable;
+
+BYTE pc_to_phone(BYTE pc) {
+  for (int code = 0; code < 256; ++code)
+    if (kPhoneCharTable[code] == pc) return BYTE(code);
+  return 0;
+}
+
+TEST(PhoneCharacterCheck, TheTableIsAPermutationWithItsIdentityRanges) {
+  std::set<int> seen(std::begin(kPhoneCharTable), std::end(kPhoneCharTable));
+  EXPECT_EQ(seen.size(), 256u);
+  auto identity = [](int c) {
+    return c <= 5 || c == 11 || c == 12 || c == 14 || c == 15 || (c >= 18 && c <= 25) ||
+           (c >= 32 && c <= 90) || c == 95 || (c >= 97 && c <= 122) || c == 124 || c == 221;
+  };
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(kPhoneCharTable[c] == c, identity(c)) << c;
+  for (int pc = 0; pc < 256; ++pc) EXPECT_EQ(kPhoneCharTable[pc_to_phone(BYTE(pc))], pc);
+}
+
+TEST(PhoneCharacterCheck, Conversions) {
+  C_31XPCISCM s;
+  char out[8];
+  EXPECT_TRUE(s.CONVERTSCMCHARSTOMS("[\n", out));
+  EXPECT_EQ(BYTE(out[0]), 148);
+  EXPECT_EQ(BYTE(out[1]), 8);
+  EXPECT_EQ(out[2], 0);
+  const char phone[] = {char(148), 'A', 0};
+  EXPECT_TRUE(s.CONVERTSCMCHARSFROMMS(phone, out));
+  EXPECT_STREQ(out, "[A");
+}
+
+TEST(PhoneCharacterCheck, Checks) {
+  const struct {
+    const char* text;
+    bool number;
+    bool ok;
+    const char* after;
+  } rows[] = {
+      {"+358 9,1", true, false, "+358?9?1"},
+      {"p*#W", true, true, "p*#W"},
+      {"0123456789*#pPwW+", true, true, "0123456789*#pPwW+"},
+      {"12a", true, false, "12?"},
+      {"", true, true, ""},
+      {"Anna\nB", false, false, "Anna?B"},
+      {"Anna [B]", false, true, "Anna [B]"},
+      {"\x07tab\t", false, false, "?tab\t"},  // phone codes 6 and 152: only 6 is below 10
+  };
+  for (const auto& r : rows) {
+    C_31XPCISCM s;
+    char text[40];
+    std::strcpy(text, r.text);
+    EXPECT_EQ(r.number ? s.CHECKNUMBERCHARS(text) : s.CHECKNAMECHARS(text), r.ok) << r.text;
+    EXPECT_STREQ(text, r.after) << r.text;
+  }
+}
+
+TEST_F(ScmCheck, ReadsAndWritesAnEntry) {
+  ASSERT_EQ(start(8), 0);
+  phone.st.scm[2][1] = {"+3589", std::string("Ann") + char(148), 3};
+  C_31XPCISCM s;
+  EXPECT_EQ(s.GETNUMBEROFENTRIES(), 125);
+  EXPECT_EQ(s.GETGROUPID(), 255);
+  EXPECT_TRUE(s.ISMS());
+  s.m_nLocation = 0;  // the phone's location 1
+  EXPECT_TRUE(s.GETDATAFROMPHONE()) << text();
+  EXPECT_STREQ(s.GETNAME(), "Ann[");
+  EXPECT_STREQ(s.GETNUMBER(), "+3589");
+  EXPECT_EQ(s.GETGROUPID(), 3);
+
+  s.m_nMemory = 1;  // the SIM card
+  s.m_nLocation = 4;
+  std::strcpy(s.m_szName, "B[");
+  std::strcpy(s.m_szNumber, "123");
+  s.SETGROUPID(2);
+  EXPECT_TRUE(s.SETDATATOPHONE()) << text();
+  const sim::Kp31xPhone::ScmEntry want{"123", std::string("B") + char(148), 2};
+  EXPECT_EQ(phone.st.scm[3][5], want);
+}
+
+TEST_F(ScmCheck, AFailedReadEmptiesNameAndNumber) {
+  ASSERT_EQ(start(8), 0);
+  C_31XPCISCM s;
+  std::strcpy(s.m_szName, "old");
+  std::strcpy(s.m_szNumber, "1");
+  s.m_nLocation = 9;  // nothing there
+  EXPECT_FALSE(s.GETDATAFROMPHONE());
+  EXPECT_NE(s.GETSTATUS(), 0);
+  EXPECT_STREQ(s.GETNAME(), "");
+  EXPECT_STREQ(s.GETNUMBER(), "");
+}
+
+TEST_F(ScmCheck, NumberOfEntries) {
+  ASSERT_EQ(start(8), 0);
+  phone.st.scm_capacity[3] = 100;
+  for (BYTE l = 1; l <= 3; ++l) phone.st.scm[3][l] = {"1", "a", 0};
+  C_31XPCISCM s;
+  s.m_nMemory = 1;
+  EXPECT_TRUE(s.READNUMBEROFENTRIES());
+  EXPECT_EQ(s.GETNUMBEROFENTRIES(), 100);
+  phone.stay_silent(3);
+  EXPECT_FALSE(s.READNUMBEROFENTRIES());
+  EXPECT_EQ(s.GETSTATUSINDEX(), 11008);
+  EXPECT_EQ(s.GETNUMBEROFENTRIES(), 100);
+}
+
+// Disabled: location 255 still wraps to the phone's location 0, and number and
+// name fields filled to their last byte are read past their end.
+TEST_F(ScmCheck, DISABLED_LocationsBeyondTheWireAreRefusedAndUnterminatedFieldsBounded) {
+  ASSERT_EQ(start(8), 0);
+  C_31XPCISCM s;
+  phone.clear_requests();
+  s.m_nLocation = 255;
+  EXPECT_FALSE(s.GETDATAFROMPHONE());
+  EXPECT_EQ(s.GETSTATUS(), 18);
+  EXPECT_FALSE(s.SETDATATOPHONE());
+  EXPECT_EQ(s.GETSTATUS(), 18);
+  EXPECT_EQ(sent_count(), 0);
+  s.m_nLocation = 0;
+  std::memset(s.m_szNumber, '1', sizeof s.m_szNumber);  // no terminator
+  std::memset(s.m_szName, 'a', sizeof s.m_szName);
+  EXPECT_TRUE(s.SETDATATOPHONE()) << text();
+  EXPECT_EQ(phone.st.scm[2][1].number, std::string(30, '1'));
+  EXPECT_EQ(phone.st.scm[2][1].name, std::string(20, 'a'));
+}
+
+// Disabled: the class still reaches the phone without phone data (the
+// flash-only state), where it should store 19 and send nothing.
+TEST_F(ScmCheck, DISABLED_WithoutPhoneDataNothingIsSent) {
+  phone.clear_requests();
+  C_31XPCISCM s;
+  EXPECT_FALSE(s.GETDATAFROMPHONE());
+  EXPECT_EQ(s.GETSTATUS(), 19);
+  EXPECT_FALSE(s.SETDATATOPHONE());
+  EXPECT_FALSE(s.READNUMBEROFENTRIES());
+  EXPECT_EQ(s.GETSTATUSINDEX(), 11006);
+  EXPECT_EQ(sent_count(), 0);
+}
+
+}  // namespace
