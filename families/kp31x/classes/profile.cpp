@@ -35,11 +35,13 @@ BOOL C_31XPCIPPS::CREATETABLES() {
 }
 
 BOOL C_31XPCIPPS::GETDATAFROMPHONE() {
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
   if (!m_pProfile) return SETSTATUS(65);
   return SETSTATUS(pci_product_profile_read(m_pProfile, 4));
 }
 
 BOOL C_31XPCIPPS::SETDATATOPHONE() {
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
   if (!m_pProfile) return SETSTATUS(65);
   return SETSTATUS(pci_product_profile_write(m_pProfile));
 }
@@ -100,9 +102,13 @@ int C_31XPCIFACTORY::GETACTION() const {
   }
 }
 
-BOOL C_31XPCIFACTORY::WRITEDATATOPHONE() { return SETSTATUS(pci_preset(m_nAction)); }
+BOOL C_31XPCIFACTORY::WRITEDATATOPHONE() {
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
+  return SETSTATUS(pci_preset(m_nAction));
+}
 
 BOOL C_31XPCIFACTORY::ISSTEEPROMTUNECHECKSUMOK() {
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
   C_31XPCIST st;
   st.GETDATAFROMPHONE();
   return st.ISRESULTPASSED(12);

@@ -1,7 +1,9 @@
 #include "classes/scm.h"
 
+#include "core/state.h"
 #include "pci/pci_wrappers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -107,7 +109,15 @@ int C_31XPCISCM::GETSCMNAMEMAXLEN() { return 20; }
 BYTE C_31XPCISCM::GETGROUPID() { return m_nGroupId; }
 void C_31XPCISCM::SETGROUPID(BYTE group) { m_nGroupId = group; }
 
+// The wire carries location + 1 in one byte.
+bool C_31XPCISCM::location_ok() {
+  if (m_nLocation < 255) return true;
+  SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+  return false;
+}
+
 BOOL C_31XPCISCM::READNUMBEROFENTRIES() {
+  if (!kp31x::core::phone_data_ready(*this)) return FALSE;
   BYTE used = 0, free = 0;
   if (SETSTATUS(pci_ddi_scm_memory_status_read(ISMS() ? PCI_SCM_PHONE : PCI_SCM_SIM, &used, &free)))
     m_nEntries = WORD(used + free);
@@ -115,6 +125,10 @@ BOOL C_31XPCISCM::READNUMBEROFENTRIES() {
 }
 
 BOOL C_31XPCISCM::GETDATAFROMPHONE() {
+  if (!kp31x::core::phone_data_ready(*this) || !location_ok()) {
+    m_szName[0] = m_szNumber[0] = 0;
+    return FALSE;
+  }
   const WORD name_size = WORD(std::min(GETSCMNAMEMAXLEN() + 1, int(sizeof m_szName)));
   const WORD number_size = WORD(std::min(GETSCMNUMBERMAXLEN() + 1, int(sizeof m_szNumber)));
   SETSTATUS(pci_ddi_scm_entry_read(ISMS() ? PCI_SCM_PHONE : PCI_SCM_SIM, BYTE(m_nLocation + 1),
@@ -132,9 +146,15 @@ BOOL C_31XPCISCM::GETDATAFROMPHONE() {
 }
 
 BOOL C_31XPCISCM::SETDATATOPHONE() {
-  std::string number(std::strlen(m_szNumber) + 1, '\0'), name(std::strlen(m_szName) + 1, '\0');
-  CONVERTSCMCHARSTOMS(m_szNumber, number.data());
-  CONVERTSCMCHARSTOMS(m_szName, name.data());
+  if (!kp31x::core::phone_data_ready(*this) || !location_ok()) return FALSE;
+  // The fields may be filled to their last byte by the caller: take them bounded.
+  const std::size_t number_max = std::min<std::size_t>(GETSCMNUMBERMAXLEN(), sizeof m_szNumber - 1);
+  const std::size_t name_max = std::min<std::size_t>(GETSCMNAMEMAXLEN(), sizeof m_szName - 1);
+  const std::string number_text(m_szNumber, strnlen(m_szNumber, number_max));
+  const std::string name_text(m_szName, strnlen(m_szName, name_max));
+  std::string number(number_text.size() + 1, '\0'), name(name_text.size() + 1, '\0');
+  CONVERTSCMCHARSTOMS(number_text.c_str(), number.data());
+  CONVERTSCMCHARSTOMS(name_text.c_str(), name.data());
   return SETSTATUS(pci_ddi_scm_entry_write(ISMS() ? PCI_SCM_PHONE : PCI_SCM_SIM, BYTE(m_nLocation + 1),
                                            ScmName{name.c_str()}, ScmNumber{number.c_str()}, m_nGroupId));
 }

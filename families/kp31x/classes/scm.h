@@ -40,6 +40,9 @@ class KP31X_API C_31XPCISCM : public C_COREPCIBASE {
   WORD m_nLocation = 0;
   WORD m_nMemory = 0;
   WORD m_nEntries = 125;
+
+ private:
+  bool location_ok();
 };
 
 }  // inline namespace kp31x_cb1

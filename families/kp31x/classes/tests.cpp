@@ -295,6 +295,7 @@ BOOL C_31XPCIST::ISRUNALLST(WORD index) {
 }
 
 BOOL C_31XPCIST::RUN(WORD index) {
+  if (!phone_data_ready(*this)) return FALSE;
   if (!m_pResults || !m_pRunMap || !ISRUNST(index)) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
   const WORD n = m_pTable[index][1];
   std::memset(m_pRunMap, 0, kMapBytes);
@@ -306,6 +307,7 @@ BOOL C_31XPCIST::RUN(WORD index) {
 }
 
 BOOL C_31XPCIST::RUNALL() {
+  if (!phone_data_ready(*this)) return FALSE;
   if (!m_pResults || !m_pRunMap) return SETSTATUS(PCI_STATUS_GENERAL);
   std::memset(m_pRunMap, 0, kMapBytes);
   for (WORD i = 0; i < m_nCount; ++i)
@@ -316,6 +318,7 @@ BOOL C_31XPCIST::RUNALL() {
 }
 
 BOOL C_31XPCIST::GETDATAFROMPHONE() {
+  if (!phone_data_ready(*this)) return FALSE;
   if (!m_pResults) return SETSTATUS(PCI_STATUS_GENERAL);
   pci_self_test_bytemap_size = kResults;
   BYTE results[kResults] = {};
@@ -355,7 +358,10 @@ BOOL C_31XPCIST::ISRESULTPASSED(WORD number) {
   return m_pResults[number] == 0;
 }
 
-BOOL C_31XPCIST::ISINITSELFTESTFAILED() { return phone_data && phone_data->init_self_test != 1; }
+BOOL C_31XPCIST::ISINITSELFTESTFAILED() {
+  if (!phone_data_ready(*this)) return FALSE;
+  return phone_data->init_self_test != 1;
+}
 
 C_31XPCISTUPSTS::C_31XPCISTUPSTS() = default;
 C_31XPCISTUPSTS::~C_31XPCISTUPSTS() = default;
@@ -385,6 +391,10 @@ BOOL C_31XPCISTUPSTS::SETDATATOPHONE() {
 C_31XPCIVIEWPHONEID::C_31XPCIVIEWPHONEID() = default;
 
 BOOL C_31XPCIVIEWPHONEID::GETDATAFROMPHONE() {
+  if (!phone_data_ready(*this)) {
+    for (WORD& s : m_nStatus) s = GETSTATUS();
+    return FALSE;
+  }
   enum Kind { Info, Serial, Prod, Warranty };
   static constexpr struct {
     Kind kind;

@@ -114,9 +114,9 @@ TEST_F(ScmCheck, NumberOfEntries) {
   EXPECT_EQ(s.GETNUMBEROFENTRIES(), 100);
 }
 
-// Disabled: location 255 still wraps to the phone's location 0, and number and
-// name fields filled to their last byte are read past their end.
-TEST_F(ScmCheck, DISABLED_LocationsBeyondTheWireAreRefusedAndUnterminatedFieldsBounded) {
+// Location 255 would wrap to the phone's location 0, and fields filled to
+// their last byte must not be read past their end.
+TEST_F(ScmCheck, LocationsBeyondTheWireAreRefusedAndUnterminatedFieldsBounded) {
   ASSERT_EQ(start(8), 0);
   C_31XPCISCM s;
   phone.clear_requests();
@@ -134,9 +134,9 @@ TEST_F(ScmCheck, DISABLED_LocationsBeyondTheWireAreRefusedAndUnterminatedFieldsB
   EXPECT_EQ(phone.st.scm[2][1].name, std::string(20, 'a'));
 }
 
-// Disabled: the class still reaches the phone without phone data (the
-// flash-only state), where it should store 19 and send nothing.
-TEST_F(ScmCheck, DISABLED_WithoutPhoneDataNothingIsSent) {
+// Without phone data (the flash-only state) an operation stores 19 and
+// sends nothing.
+TEST_F(ScmCheck, WithoutPhoneDataNothingIsSent) {
   phone.clear_requests();
   C_31XPCISCM s;
   EXPECT_FALSE(s.GETDATAFROMPHONE());

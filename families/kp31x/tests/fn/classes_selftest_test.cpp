@@ -162,9 +162,9 @@ TEST_F(SelfTestCheck, FactoryPresets) {
   EXPECT_TRUE(f.ISSTATUSOK());
 }
 
-// Disabled: the class still reaches the phone without phone data (the
-// flash-only state), where it should store 19 and send nothing.
-TEST_F(SelfTestCheck, DISABLED_WithoutPhoneDataNothingIsSent) {
+// Without phone data (the flash-only state) an operation stores 19 and
+// sends nothing.
+TEST_F(SelfTestCheck, WithoutPhoneDataNothingIsSent) {
   phone.clear_requests();
   C_31XPCIST t;
   C_31XPCISTUPSTS s;

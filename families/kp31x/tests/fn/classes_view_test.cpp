@@ -59,9 +59,9 @@ TEST_F(ViewCheck, LongTextsStayTerminated) {
   EXPECT_LE(std::strlen(v.m_szText[0]), 200u);
 }
 
-// Disabled: the class still reaches the phone without phone data (the
-// flash-only state), where it should store 19 and send nothing.
-TEST_F(ViewCheck, DISABLED_WithoutPhoneDataNothingIsRead) {
+// Without phone data (the flash-only state) an operation stores 19 and
+// sends nothing.
+TEST_F(ViewCheck, WithoutPhoneDataNothingIsRead) {
   phone.clear_requests();
   C_31XPCIVIEWPHONEID v;
   EXPECT_FALSE(v.GETDATAFROMPHONE());
