@@ -111,18 +111,18 @@ std::shared_ptr<WireLog> g_log;
 bool g_single_wire = false;
 
 void register_logged_line() {
-  plat::line::register_factory("logged", [](const std::string& spec) -> std::unique_ptr<plat::line::Device> {
+  plat::line::register_factory("logged", [](const std::string& line_text) -> std::unique_ptr<plat::line::Device> {
     std::string error;
     std::unique_ptr<plat::line::Device> dev;
-    if (spec.rfind('/', 0) == 0) {
-      dev = plat::line::make_device(spec, &error);
+    if (line_text.rfind('/', 0) == 0) {
+      dev = plat::line::make_device(line_text, &error);
     } else {
-      const std::size_t comma = spec.find(',');
-      const std::string args = comma == std::string::npos ? "" : spec.substr(comma + 1);
-      dev = sim::make_peer(spec.substr(0, comma), args, &error);
+      const std::size_t comma = line_text.find(',');
+      const std::string args = comma == std::string::npos ? "" : line_text.substr(comma + 1);
+      dev = sim::make_peer(line_text.substr(0, comma), args, &error);
     }
     if (!dev) {
-      std::fprintf(stderr, "%s: %s\n", spec.c_str(), error.c_str());
+      std::fprintf(stderr, "%s: %s\n", line_text.c_str(), error.c_str());
       return nullptr;
     }
     g_log = std::make_shared<WireLog>();

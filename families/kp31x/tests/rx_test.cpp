@@ -179,7 +179,7 @@ TEST_F(RxTest, RxCalibrationTakesTheAfcValuesToo) {
   EXPECT_EQ(pcit_rx_tunig_end(PCI_SAVE_EXIT), 0) << text();
   EXPECT_EQ(commands(), std::vector<int>({213, 213}));
   EXPECT_EQ(block(1, 274), block_of(line(120, 24)));
-  EXPECT_EQ(block(1, 263), be_bytes({int(afc.slope * 8192.0), int(afc.psw_slope), 100}));
+  EXPECT_EQ(block(1, 263), words({int(afc.slope * 8192.0), int(afc.psw_slope), 100}));
   EXPECT_EQ(pcit_rx_tunig_end(PCI_EXIT), 0);
   EXPECT_EQ(text(), "pcit_rx_tunig_end: 'PCI_EXIT:'");
 }

@@ -286,7 +286,7 @@ TEST_F(AfcTest, LoadsAndEnds) {
     phone.st.blocks.erase({1, 263});
     EXPECT_EQ(pcit_afc_tuning_end(code), 0);
     // slope * 8192 = 3072; the PSW slope -20 as its 16-bit word
-    EXPECT_EQ(block(1, 263), be_bytes({3072, 0xFFEC, 300}));
+    EXPECT_EQ(block(1, 263), words({3072, 0xFFEC, 300}));
   }
 }
 

@@ -287,7 +287,7 @@ TEST_F(TxPowerTest, SaveOfAn1800PhoneCarriesTheCoefficientWord) {
   ASSERT_EQ(b.size(), 42u);
   EXPECT_EQ(be_at(b, 0), int(double(0.8f) * 16384));
   EXPECT_EQ(be_at(b, 18), 0x2468);
-  EXPECT_EQ(block(1, 260), be_bytes({0x2468}));
+  EXPECT_EQ(block(1, 260), words({0x2468}));
   EXPECT_EQ(commands(), std::vector<int>({213, 213, 3}));
   EXPECT_EQ(request(3), Bytes({3, 2, 0, 12, 0xFF, 0xFB, 0, 1}));
   EXPECT_EQ(rec().operation_mode, PCI_PULSED_TX);  // a save alone leaves the mode
@@ -395,7 +395,7 @@ TEST_F(TxPowerTest, An1800PhoneFromStartToSavedBlockThroughTheDispatchers) {
   ASSERT_EQ(b.size(), 42u);
   EXPECT_EQ(be_at(b, 20), 159);
   EXPECT_EQ(be_at(b, 18), 0x0321);
-  EXPECT_EQ(block(1, 260), be_bytes({0x0321}));
+  EXPECT_EQ(block(1, 260), words({0x0321}));
   for (int n = 0; n < 15; ++n) {  // each amplifier range falls
     if (n != 7) {
       EXPECT_GT(be_at(b, n), be_at(b, n + 1)) << n;

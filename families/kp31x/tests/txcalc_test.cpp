@@ -126,7 +126,7 @@ TEST_F(TxCalcTest, ReferenceRescalingPutsTheUntunedLevelsOnTheShiftedCurves) {
   EXPECT_NEAR(rec().tuning.dac_points[0], 10142 / 16384.0 * 1023, 1e-3);
   EXPECT_FLOAT_EQ(rec().tx_pwr_tables[1][0], 2600.0f);  // B halved
   EXPECT_FLOAT_EQ(rec().tx_pwr_tables[4][20], 1.0f);    // C: 41 - 2k
-  EXPECT_EQ(block(1, 260), be_bytes({0x1357}));
+  EXPECT_EQ(block(1, 260), words({0x1357}));
 }
 
 TEST_F(TxCalcTest, ReferenceRescalingCapsLevelsThatWouldPassFullScale) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <fldialogs/services.h>
-#include <fldialogs/special_check.h>
+#include <fldialogs/yes_no_check.h>
 
 #include <dialogs/vtdialog.h>
 #include <faultlog/entry.h>

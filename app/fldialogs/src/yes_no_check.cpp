@@ -1,4 +1,4 @@
-#include <fldialogs/special_check.h>
+#include <fldialogs/yes_no_check.h>
 
 namespace fl {
 
