@@ -293,3 +293,13 @@ TEST_F(PhoneTest, SecurityCodeNeverInATextOrTheStore) {
 }
 
 }  // namespace
+
+// New software written as information 1 (what a flash programmer does) is what
+// the phone then answers the version request with.
+TEST_F(PhoneTest, WrittenSoftwareVersionAnswersTheVersionRequest) {
+  BYTE status = 0;
+  ASSERT_EQ(msg_loc_info_write(1, "V 06.00\n01-03-98\nRTA-5\nFLASHED", &status), 0);
+  EXPECT_EQ(phone.version_text(), "V 06.00\n01-03-98\nRTA-5\nFLASHED");
+  ASSERT_EQ(msg_loc_info_write(11, "3005", &status), 0);
+  EXPECT_EQ(phone.version_text(), "V 06.00\n01-03-98\nRTA-5\nFLASHED");
+}

@@ -347,6 +347,9 @@ std::vector<BYTE> Kp31xPhone::mcu(const std::vector<BYTE>& q, const Message& req
       auto& table = q[0] == 201 ? st.info : q[0] == 203 ? st.prod_info : st.warranty;
       table[in.b(1)] = (q[0] == 205 && (in.b(1) == 5 || in.b(1) == 6)) ? in.bytes(2, 1)
                                                                         : in.text(2);
+      // New software (a flash programmer writes information 1) answers the
+      // version request with its own text too.
+      if (q[0] == 201 && in.b(1) == 1) set_version_text(st.info[1]);
       o.u8(in.b(1)).u8(0);
       break;
     }
