@@ -20,7 +20,7 @@ class EntryTest : public FlTest {
     r.SetField(1, "01012000");
     r.SetField(2, "0000");
     r.SetField(3, "0012D687");
-    r.SetField(4, "NHE-8");
+    r.SetField(4, "TPX-8");
     r.SetField(38, "123456789012345");
     r.SetField(34, "OP1");
     r.SetField(32, "15");
@@ -70,7 +70,7 @@ TEST_F(EntryTest, AutomaticEntryKeepsPhoneFieldsAndIsNotValidated) {
                 [&](vtest::DialogDriver& d) {
                   EXPECT_FALSE(d.enabled(IDC_FL_SERIAL));
                   EXPECT_FALSE(d.enabled(7001));
-                  EXPECT_TRUE(d.enabled(IDOK));  // NHE-8 is a product of RTA-5
+                  EXPECT_TRUE(d.enabled(IDOK));  // TPX-8 is a product of RTA-5
                   d.type(IDC_FL_FIELD6, "REF42");
                   d.choose(IDC_FL_COUNTRY, 4);  // "FR France"
                   d.click(IDOK);
@@ -94,7 +94,7 @@ TEST_F(EntryTest, ProductLookupEnablesOk) {
     d.type(IDC_FL_PRODUCT, "XYZ-1");
     d.type(IDC_FL_FIELD6, "x");  // leaves the product code
     EXPECT_FALSE(d.enabled(IDOK));
-    d.type(IDC_FL_PRODUCT, "NHE-9");
+    d.type(IDC_FL_PRODUCT, "TPX-9");
     d.type(IDC_FL_FIELD6, "y");
     EXPECT_TRUE(d.enabled(IDOK));
     d.click(IDCANCEL);
@@ -106,7 +106,7 @@ TEST_F(EntryTest, ProductLookupEnablesOk) {
 }
 
 // The repair time is asked about below one minute and above the product's
-// longest repair time (60 by default; NHE-9 has 30).
+// longest repair time (60 by default; TPX-9 has 30).
 struct TimeCase {
   const char* time;
   const char* product;
@@ -143,9 +143,9 @@ TEST_P(RepairTime, Prompted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, RepairTime,
-                         ::testing::Values(TimeCase{"0", "NHE-8", 0x800b}, TimeCase{"60", "NHE-8", 0},
-                                           TimeCase{"61", "NHE-8", 0x800c}, TimeCase{"30", "NHE-9", 0},
-                                           TimeCase{"31", "NHE-9", 0x800c}));
+                         ::testing::Values(TimeCase{"0", "TPX-8", 0x800b}, TimeCase{"60", "TPX-8", 0},
+                                           TimeCase{"61", "TPX-8", 0x800c}, TimeCase{"30", "TPX-9", 0},
+                                           TimeCase{"31", "TPX-9", 0x800c}));
 
 // What the product's functionality library answers for a manual entry.
 struct Answer {
@@ -173,7 +173,7 @@ TEST_P(Validation, ResultTable) {
     }
   });
   EXPECT_EQ(Validated("Serial").substr(0, 14), "35001234567890");
-  EXPECT_EQ(Validated("Product").substr(0, 5), "NHE-8");
+  EXPECT_EQ(Validated("Product").substr(0, 5), "TPX-8");
   const auto shown = TakeShown();
   if (p.result == 0) {
     EXPECT_EQ(result, IDOK);
@@ -369,7 +369,7 @@ TEST_F(RepairTest, CodePicturesCheckedAtOk) {
 }
 
 TEST_F(RepairTest, MacroChangesOnlyItsControls) {
-  // A stored macro of NHE-8: a fault code, a free text, and a field that is
+  // A stored macro of TPX-8: a fault code, a free text, and a field that is
   // not part of macros.
   {
     CFaultLogEntry source = Automatic();

@@ -109,11 +109,11 @@ TEST_P(MacroConvert, ConvertedOnFirstRead) {
   const OldVersion p = GetParam();
   const std::string old = p.version == 101
                               ? "Ardex Fault Macro FileV01.01\r\n" + BinarySection("OTHER", "other one") +
-                                    BinarySection("NHE-8", "board swap")
+                                    BinarySection("TPX-8", "board swap")
                               : TextFile(p.version, TextSection("OTHER", p.version, "other one") +
-                                                        TextSection("NHE-8", p.version, "board swap"));
+                                                        TextSection("TPX-8", p.version, "board swap"));
   station_.write("val/KP31X.FL", old);
-  CFaultLogEntry current = RecordFor("NHE-8");
+  CFaultLogEntry current = RecordFor("TPX-8");
   {
     C_FaultLogMacro macros(nullptr, &current, "KP31X.FL", ui_.prompts);
     ASSERT_TRUE(macros.IsInUse(0));
@@ -132,7 +132,7 @@ TEST_P(MacroConvert, ConvertedOnFirstRead) {
   const std::string now = File();
   EXPECT_EQ(now.compare(0, 30, "Ardex Fault Macro FileV01.03\r\n"), 0);
   EXPECT_NE(now.find("OTHER  \r\n"), std::string::npos);
-  EXPECT_NE(now.find("NHE-8  \r\n"), std::string::npos);
+  EXPECT_NE(now.find("TPX-8  \r\n"), std::string::npos);
   EXPECT_TRUE(ui_.shown.size() == 1);  // the use confirmation only
 }
 
@@ -151,7 +151,7 @@ class MacroUnreadable : public MacroTest, public ::testing::WithParamInterface<U
 
 TEST_P(MacroUnreadable, TenFreeSlotsFileKept) {
   station_.write("val/KP31X.FL", GetParam().bytes);
-  CFaultLogEntry current = RecordFor("NHE-8");
+  CFaultLogEntry current = RecordFor("TPX-8");
   {
     C_FaultLogMacro macros(nullptr, &current, "KP31X.FL", ui_.prompts);
     for (int i = 0; i < fl::kMacroSlots; ++i) EXPECT_FALSE(macros.IsInUse(i));
@@ -165,13 +165,13 @@ TEST_P(MacroUnreadable, TenFreeSlotsFileKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MacroUnreadable,
-    ::testing::Values(Unreadable{"foreign", "Other Macro File  V01.03\r\n\r\nNHE-8  \r\n"},
-                      Unreadable{"newer", TextFile(104, TextSection("NHE-8", 103, "x"))}),
+    ::testing::Values(Unreadable{"foreign", "Other Macro File  V01.03\r\n\r\nTPX-8  \r\n"},
+                      Unreadable{"newer", TextFile(104, TextSection("TPX-8", 103, "x"))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MacroTest, StoreAddsSectionFirstKeepsOthers) {
   station_.write("val/KP31X.FL", TextFile(103, TextSection("OTHER", 103, "other one")));
-  CFaultLogEntry current = RecordFor("NHE-8");
+  CFaultLogEntry current = RecordFor("TPX-8");
   current.SetField(10, "F1");
   {
     C_FaultLogMacro macros(nullptr, &current, "KP31X.FL", ui_.prompts);
@@ -180,14 +180,14 @@ TEST_F(MacroTest, StoreAddsSectionFirstKeepsOthers) {
     EXPECT_EQ(macros.GetMacroName(3), std::string(45, 'n'));
   }
   const std::string now = File();
-  const std::size_t mine = now.find("NHE-8  \r\n");
+  const std::size_t mine = now.find("TPX-8  \r\n");
   const std::size_t other = now.find("OTHER  \r\n");
   ASSERT_NE(mine, std::string::npos);
   ASSERT_NE(other, std::string::npos);
   EXPECT_LT(mine, other);
   EXPECT_NE(now.find("other one"), std::string::npos);
   // Read back: slot 3 holds the stored fields.
-  CFaultLogEntry again = RecordFor("NHE-8");
+  CFaultLogEntry again = RecordFor("TPX-8");
   C_FaultLogMacro reread(nullptr, &again, "KP31X.FL", ui_.prompts);
   ASSERT_TRUE(reread.IsInUse(3));
   ASSERT_TRUE(reread.UseMacro(3));
@@ -195,7 +195,7 @@ TEST_F(MacroTest, StoreAddsSectionFirstKeepsOthers) {
 }
 
 TEST_F(MacroTest, MissingFileGetsOnlyThisProduct) {
-  CFaultLogEntry current = RecordFor("NHE-8");
+  CFaultLogEntry current = RecordFor("TPX-8");
   {
     C_FaultLogMacro macros(nullptr, &current, "KP31X.FL", ui_.prompts);
     ui_.inputs.push_back("first");
@@ -210,7 +210,7 @@ TEST_F(MacroTest, MissingFileGetsOnlyThisProduct) {
 }
 
 TEST_F(MacroTest, UseChangesOnlyMacroFields) {
-  CFaultLogEntry source = RecordFor("NHE-8");
+  CFaultLogEntry source = RecordFor("TPX-8");
   for (int f = 0; f < kFaultLogFields; ++f)
     if (f != 4) source.SetField(static_cast<BYTE>(f), "X");
   source.PadFields();
@@ -219,7 +219,7 @@ TEST_F(MacroTest, UseChangesOnlyMacroFields) {
     ui_.inputs.push_back("all");
     ASSERT_TRUE(macros.StoreMacro(0));
   }
-  CFaultLogEntry target = RecordFor("NHE-8");
+  CFaultLogEntry target = RecordFor("TPX-8");
   C_FaultLogMacro macros(nullptr, &target, "KP31X.FL", ui_.prompts);
   ASSERT_TRUE(macros.UseMacro(0));
   int changed = 0;
@@ -234,7 +234,7 @@ TEST_F(MacroTest, UseChangesOnlyMacroFields) {
 }
 
 TEST_F(MacroTest, ConfirmationsDecide) {
-  CFaultLogEntry current = RecordFor("NHE-8");
+  CFaultLogEntry current = RecordFor("TPX-8");
   C_FaultLogMacro macros(nullptr, &current, "KP31X.FL", ui_.prompts);
   // A free slot: delete and use do nothing and ask nothing.
   EXPECT_FALSE(macros.DeleteMacro(2));
@@ -257,9 +257,9 @@ TEST_F(MacroTest, ConfirmationsDecide) {
 }
 
 TEST_F(MacroTest, ChangedSinceLoadWarnsBeforeSaving) {
-  station_.write("val/KP31X.FL", TextFile(103, TextSection("NHE-8", 103, "theirs")));
-  CFaultLogEntry current = RecordFor("NHE-8");
-  const std::string replaced = TextFile(103, TextSection("NHE-8", 103, "changed elsewhere") +
+  station_.write("val/KP31X.FL", TextFile(103, TextSection("TPX-8", 103, "theirs")));
+  CFaultLogEntry current = RecordFor("TPX-8");
+  const std::string replaced = TextFile(103, TextSection("TPX-8", 103, "changed elsewhere") +
                                                  TextSection("NEW", 103, "added elsewhere"));
   {
     C_FaultLogMacro macros(nullptr, &current, "KP31X.FL", ui_.prompts);
@@ -274,7 +274,7 @@ TEST_F(MacroTest, ChangedSinceLoadWarnsBeforeSaving) {
 
 TEST_F(MacroTest, NoValidationDirectory) {
   configuration_->SetValidationDir("");
-  CFaultLogEntry current = RecordFor("NHE-8");
+  CFaultLogEntry current = RecordFor("TPX-8");
   C_FaultLogMacro macros(nullptr, &current, "KP31X.FL", ui_.prompts);
   ASSERT_FALSE(ui_.shown.empty());
   EXPECT_EQ(ui_.shown[0].text, "S43");

@@ -29,8 +29,8 @@ inline const char* kVardoIni =
     "[DIRECTORIES]\r\nFaultLog=.\\fl\\\r\nValidation=.\\val\\\r\nLogs=.\\logs\\\r\n"
     "[FAULTLOG]\r\nStationID=001\r\nCountryOfRepair=GB\r\nCountryOfOrigin=FI\r\nServiceCentre=123456\r\n"
     "RepairTechnique=CR\r\n"
-    "[RTA-5]\r\nUserInterface=RPUI\r\nFunctionality=FLTESTFN\r\nProducts=NHE-8,NHE-9\r\n"
-    "[NHE-9]\r\nMaxTimeToRepair=30\r\nWarrantyPeriod=24\r\n";
+    "[RTA-5]\r\nUserInterface=RPUI\r\nFunctionality=FLTESTFN\r\nProducts=TPX-8,TPX-9\r\n"
+    "[TPX-9]\r\nMaxTimeToRepair=30\r\nWarrantyPeriod=24\r\n";
 
 class FlTest : public ::testing::Test {
  protected:
@@ -96,7 +96,7 @@ class FlTest : public ::testing::Test {
     EXPECT_TRUE(d.png(dir + "/" + name + ".png"));
   }
   // A completed record of the full log.
-  static CFaultLogEntry Record(const char* psn, const char* serial, const char* date, const char* product = "NHE-8") {
+  static CFaultLogEntry Record(const char* psn, const char* serial, const char* date, const char* product = "TPX-8") {
     CFaultLogEntry r;
     r.SetField(0, "M");
     r.SetField(1, date);

@@ -33,7 +33,7 @@ TEST_P(EditSearch, Criteria) {
     d.type(IDC_FL_SEARCH_PSN, p.psn);
     d.type(IDC_FL_SEARCH_SERIAL, "123456789012345");
     d.choose(IDC_FL_OPERATOR, 2);  // " ", OP1, OP2
-    d.type(IDC_FL_PRODUCT, "NHE-8");
+    d.type(IDC_FL_PRODUCT, "TPX-8");
     d.type(IDC_FL_DATE, "01022024");
     if (std::string(p.name) == "Empty") Shot(d, "fl_edit_search");
     d.click(IDOK);
@@ -53,7 +53,7 @@ TEST_P(EditSearch, Criteria) {
   EXPECT_EQ(F(criteria, 3), p.stored);
   EXPECT_EQ(F(criteria, 38), "123456789012345");
   EXPECT_EQ(F(criteria, 34), "OP2");
-  EXPECT_EQ(F(criteria, 4), "NHE-8");
+  EXPECT_EQ(F(criteria, 4), "TPX-8");
   EXPECT_EQ(F(criteria, 1), "01022024");
   EXPECT_EQ(F(criteria, 20), "");  // emptied at construction
 }
@@ -142,14 +142,14 @@ TEST_F(EditList, NoMatchCloses) {
 
 TEST_F(FlTest, MacroDialogStoresAndApplies) {
   CFaultLogEntry current;
-  current.SetField(4, "NHE-8");
+  current.SetField(4, "TPX-8");
   current.SetField(10, "F1");
   current.SetField(6, "notmacro");
   {
     fl::C_DlgFaultLogMacro dlg(nullptr, services_, &current, "RPUI.FL");
     ui_.inputs.push_back("Board swap");
     driver_.on_dialog([&](vtest::DialogDriver& d) {
-      EXPECT_EQ(d.text(IDC_FL_MACRO_PRODUCT), "NHE-8");
+      EXPECT_EQ(d.text(IDC_FL_MACRO_PRODUCT), "TPX-8");
       EXPECT_EQ(d.count(IDC_FL_MACRO_LIST), 10);
       d.choose(IDC_FL_MACRO_LIST, 2);
       d.click(IDC_FL_MACRO_ADD);
@@ -161,7 +161,7 @@ TEST_F(FlTest, MacroDialogStoresAndApplies) {
   }
   EXPECT_NE(station_.read("val/RPUI.FL").find("Board swap"), std::string::npos);
   CFaultLogEntry target;
-  target.SetField(4, "NHE-8");
+  target.SetField(4, "TPX-8");
   fl::C_DlgFaultLogMacro dlg(nullptr, services_, &target, "RPUI.FL");
   driver_.on_dialog([&](vtest::DialogDriver& d) {
     d.choose(IDC_FL_MACRO_LIST, 2);
@@ -194,7 +194,7 @@ TEST_F(Config, OkWritesTheSwitchesAndProductLimits) {
     EXPECT_EQ(d.text(IDC_FLC_STATION), "001");
     EXPECT_EQ(d.count(IDC_FLC_PRODUCT), 2);
     EXPECT_EQ(d.text(IDC_FLC_WARRANTY), "12");
-    d.choose(IDC_FLC_PRODUCT, 1);  // NHE-9: 24 months, 30 minutes
+    d.choose(IDC_FLC_PRODUCT, 1);  // TPX-9: 24 months, 30 minutes
     EXPECT_EQ(d.text(IDC_FLC_WARRANTY), "24");
     EXPECT_EQ(d.text(IDC_FLC_MAX_TIME), "30");
     d.type(IDC_FLC_WARRANTY, "12");
@@ -210,10 +210,10 @@ TEST_F(Config, OkWritesTheSwitchesAndProductLimits) {
   EXPECT_NE(ini.find("FaultLogActive=True"), std::string::npos);
   EXPECT_NE(ini.find("ManualEntry=True"), std::string::npos);
   EXPECT_NE(ini.find("AutoPrompt=True"), std::string::npos);
-  // NHE-9 is back at the defaults: its section goes; NHE-8 keeps 45.
-  EXPECT_EQ(ini.find("[NHE-9]"), std::string::npos);
+  // TPX-9 is back at the defaults: its section goes; TPX-8 keeps 45.
+  EXPECT_EQ(ini.find("[TPX-9]"), std::string::npos);
   char max[8] = {};
-  GetPrivateProfileString("NHE-8", "MaxTimeToRepair", "", max, sizeof max, ".\\vardo.ini");
+  GetPrivateProfileString("TPX-8", "MaxTimeToRepair", "", max, sizeof max, ".\\vardo.ini");
   EXPECT_STREQ(max, "45");
 }
 
@@ -241,7 +241,7 @@ TEST_F(Config, ClearedSwitchesAndStationId) {
   EXPECT_NE(ini.find("FaultLogActive=False"), std::string::npos);
   EXPECT_NE(ini.find("ManualEntry=False"), std::string::npos);
   EXPECT_NE(ini.find("StationID=AB_"), std::string::npos);
-  EXPECT_NE(ini.find("[NHE-9]"), std::string::npos);  // no product written
+  EXPECT_NE(ini.find("[TPX-9]"), std::string::npos);  // no product written
 }
 
 // ---- Exchange ----
