@@ -16,38 +16,28 @@
 #include <vtest/env.h>
 #include <vtest/ui.h>
 
+#include "../support/station_setup.h"
+
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const plat::mod::ModuleInfo kProgram{plat::mod::kModuleMagic, nullptr, 0, nullptr, nullptr, &vardo_resource_table};
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using station_setup::kProgram;
 
 class Kp31xStation : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::mod::register_program(&kProgram);
-    for (const auto& e : fs::directory_iterator(VARDO_BIN_DIR))
-      if (e.path().extension() == ".so") fs::create_symlink(e.path(), fs::path(programs_.path()) / e.path().filename());
+    station_setup::link_build_modules(programs_.path());
     // The test user-interface library under the prefix the product section names.
     fs::copy_file(fs::path(VARDO_TEST_MODULE_DIR) / "PhoneTestPairUi.so",
                   fs::path(programs_.path()) / "KP31XTESTEN.so");
     plat::path::set_program_dir(programs_.path());
 
-    const fs::path templates = VARDO_STATION_TEMPLATES;
-    for (const char* f : {"vardo.ini", "ktx.ini", "windows/system.ini", "windows/win.ini"})
-      station_.write(f, read(templates / f));
+    station_setup::write_station_templates(station_);
     // The phone bus on COM1; the functionality library's tables start with
     // the phone bus on COM1 in their first slot.
     WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");

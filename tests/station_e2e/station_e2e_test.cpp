@@ -16,22 +16,15 @@
 #include <vtest/env.h>
 #include <vtest/ui.h>
 
+#include "../support/station_setup.h"
+
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const plat::mod::ModuleInfo kProgram{plat::mod::kModuleMagic, nullptr, 0, nullptr, nullptr, &vardo_resource_table};
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using station_setup::kProgram;
 
 class StationEndToEnd : public ::testing::Test {
  protected:
@@ -39,19 +32,14 @@ class StationEndToEnd : public ::testing::Test {
     plat::mod::register_program(&kProgram);
     // The program directory: every module of the build, and the test pair
     // under the names a product section "TESTPAIR" gives.
-    for (const auto& e : fs::directory_iterator(VARDO_BIN_DIR)) {
-      if (e.path().extension() == ".so") fs::create_symlink(e.path(), fs::path(programs_.path()) / e.path().filename());
-    }
+    station_setup::link_build_modules(programs_.path());
     fs::copy_file(fs::path(VARDO_TEST_MODULE_DIR) / "PhoneTestPairFn.so", fs::path(programs_.path()) / "TESTPAIR.so");
     fs::copy_file(fs::path(VARDO_TEST_MODULE_DIR) / "PhoneTestPairUi.so",
                   fs::path(programs_.path()) / "TESTPAIREN.so");
     plat::path::set_program_dir(programs_.path());
 
     // The station's settings as the build starts a station.
-    const fs::path templates = VARDO_STATION_TEMPLATES;
-    for (const char* f : {"vardo.ini", "ktx.ini", "windows/system.ini", "windows/win.ini"}) {
-      station_.write(f, read(templates / f));
-    }
+    station_setup::write_station_templates(station_);
     // A phone type of the test pair, and the bus box's phone of that type.
     WritePrivateProfileString("TST-1", "UserInterface", "TESTPAIR", ".\\vardo.ini");
     WritePrivateProfileString("TST-1", "Functionality", "TESTPAIR", ".\\vardo.ini");
