@@ -25,19 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using station_setup::kProgram;
-
-class Kp31xStation : public ::testing::Test {
+class Kp31xStation : public station_setup::StationTest {
  protected:
-  void SetUp() override {
-    plat::mod::register_program(&kProgram);
-    station_setup::link_build_modules(programs_.path());
+  void Prepare() override {
     // The test user-interface library under the prefix the product section names.
-    fs::copy_file(fs::path(VARDO_TEST_MODULE_DIR) / "PhoneTestPairUi.so",
-                  fs::path(programs_.path()) / "KP31XTESTEN.so");
-    plat::path::set_program_dir(programs_.path());
-
-    station_setup::write_station_templates(station_);
+    install("PhoneTestPairUi.so", "KP31XTESTEN.so");
     // The phone bus on COM1; the functionality library's tables start with
     // the phone bus on COM1 in their first slot.
     WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
@@ -46,30 +38,13 @@ class Kp31xStation : public ::testing::Test {
     WritePrivateProfileString("RTA-5", "Functionality", "KP31X", ".\\vardo.ini");
     WritePrivateProfileString("UI", "Functionality", "KP31X", ".\\PAIRTEST.INI");
     WritePrivateProfileString("386Enh", "COM1Line", "sim:phonebus,model=kp31x", "SYSTEM.INI");
-    plat::pc::reset();
-    plat::pc::configure_from_system_ini();
-  }
-  void TearDown() override {
-    app_.reset();
-    plat::pc::reset();
-    plat::path::set_program_dir("");
   }
   void start() {
-    app_ = std::make_unique<vardoApp>(false);
-    app_->InitMainWindow();
-    HWND frame = app_->GetMainFrame()->GetHandle();
-    ShowWindow(frame, SW_SHOWMAXIMIZED);
-    SetActiveWindow(frame);
+    StartApp();
     plat::win::pump_waiting();
     plat::clk::advance_us(1'000'000);
     for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
   }
-
-  vtest::VirtualTime time_{100};
-  vtest::Station station_;
-  vtest::TempDir programs_;
-  vtest::Ui ui_;
-  std::unique_ptr<vardoApp> app_;
 };
 
 TEST_F(Kp31xStation, LoadsTheFunctionalityLibraryAndReadsTheFaultLogRecord) {

@@ -24,49 +24,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using station_setup::kProgram;
-
-class StationEndToEnd : public ::testing::Test {
+class StationEndToEnd : public station_setup::StationTest {
  protected:
-  void SetUp() override {
-    plat::mod::register_program(&kProgram);
-    // The program directory: every module of the build, and the test pair
-    // under the names a product section "TESTPAIR" gives.
-    station_setup::link_build_modules(programs_.path());
-    fs::copy_file(fs::path(VARDO_TEST_MODULE_DIR) / "PhoneTestPairFn.so", fs::path(programs_.path()) / "TESTPAIR.so");
-    fs::copy_file(fs::path(VARDO_TEST_MODULE_DIR) / "PhoneTestPairUi.so",
-                  fs::path(programs_.path()) / "TESTPAIREN.so");
-    plat::path::set_program_dir(programs_.path());
-
-    // The station's settings as the build starts a station.
-    station_setup::write_station_templates(station_);
+  void Prepare() override {
+    // The test pair under the names a product section "TESTPAIR" gives.
+    install("PhoneTestPairFn.so", "TESTPAIR.so");
+    install("PhoneTestPairUi.so", "TESTPAIREN.so");
     // A phone type of the test pair, and the bus box's phone of that type.
     WritePrivateProfileString("TST-1", "UserInterface", "TESTPAIR", ".\\vardo.ini");
     WritePrivateProfileString("TST-1", "Functionality", "TESTPAIR", ".\\vardo.ini");
     WritePrivateProfileString("FN", "Type", "TST-1", ".\\PAIRTEST.INI");
     WritePrivateProfileString("386Enh", "COM1Line", "sim:busbox,type=TST-1", "SYSTEM.INI");
-    plat::pc::reset();
-    plat::pc::configure_from_system_ini();
   }
-  void TearDown() override {
-    app_.reset();
-    plat::pc::reset();
-    plat::path::set_program_dir("");
-  }
-
-  vtest::VirtualTime time_{100};
-  vtest::Station station_;
-  vtest::TempDir programs_;
-  vtest::Ui ui_;
-  std::unique_ptr<vardoApp> app_;
 };
 
 TEST_F(StationEndToEnd, FindsTheSimulatedPhoneAndLoadsItsPair) {
-  app_ = std::make_unique<vardoApp>(false);
-  app_->InitMainWindow();
-  HWND frame = app_->GetMainFrame()->GetHandle();
-  ShowWindow(frame, SW_SHOWMAXIMIZED);
-  SetActiveWindow(frame);
+  HWND frame = StartApp();
   plat::win::pump_waiting();
   EXPECT_FALSE(app_->IsPhoneLoaded());
 
@@ -87,30 +60,22 @@ TEST_F(StationEndToEnd, FindsTheSimulatedPhoneAndLoadsItsPair) {
   EXPECT_TRUE(plat::win::save_png(frame, std::string(VARDO_TEST_OUTPUT_DIR) + "/station_phone_found.png"));
 }
 
-// Until the first family's libraries are complete, the station shows why its
-// pair does not load (a missing file, or a library that lacks an entry).
+// The template's first phone type names the first family's pair. Its
+// functionality library KP31X is there, its user-interface library KP31XEN
+// not yet, so the station says which file is missing and loads nothing.
 TEST_F(StationEndToEnd, TheTemplatesPhoneTypeNamesTheFirstFamilysPair) {
   WritePrivateProfileString("386Enh", "COM1Line", "sim:busbox", "SYSTEM.INI");
   plat::pc::reset();
   plat::pc::configure_from_system_ini();
   ui_.answer_box(IDOK);
-  app_ = std::make_unique<vardoApp>(false);
-  app_->InitMainWindow();
-  HWND frame = app_->GetMainFrame()->GetHandle();
-  ShowWindow(frame, SW_SHOWMAXIMIZED);
-  SetActiveWindow(frame);
+  StartApp();
   plat::clk::advance_us(1'000'000);
   for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
   EXPECT_STREQ(app_->GetFoundType(), "RTA-5");
-  if (app_->IsPhoneLoaded()) {
-    EXPECT_STREQ(app_->GetLoadedType(), "RTA-5");
-    return;
-  }
+  EXPECT_FALSE(app_->IsPhoneLoaded());
   ASSERT_EQ(ui_.boxes().size(), 1u);
-  const vtest::BoxRecord& box = ui_.boxes()[0];
-  const bool missing_file = box.caption == "Library Load Error" && box.text.starts_with("KP31X");
-  const bool missing_entry = box.text.find("lacks an entry point") != std::string::npos;
-  EXPECT_TRUE(missing_file || missing_entry) << box.caption << ": " << box.text;
+  EXPECT_EQ(ui_.boxes()[0].caption, "Library Load Error");
+  EXPECT_EQ(ui_.boxes()[0].text, "KP31XEN.DLL\nFile not found.");
 }
 
 }  // namespace

@@ -2,11 +2,19 @@
 // program directory and station directory made as the build makes them.
 #pragma once
 
+#include <app/application.h>
+#include <gtest/gtest.h>
+#include <plat/clock.h>
 #include <plat/module.h>
+#include <plat/path.h>
+#include <plat/pc.h>
+#include <plat/window.h>
 #include <vtest/env.h>
+#include <vtest/ui.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -35,5 +43,50 @@ inline void write_station_templates(const vtest::Station& station) {
   for (const char* f : {"vardo.ini", "ktx.ini", "windows/system.ini", "windows/win.ini"})
     station.write(f, read(templates / f));
 }
+
+// A station on virtual time: the build's modules in a program directory of
+// its own, the settings a new station starts with, and the emulated PC set up
+// from them. A test adds its modules and settings in Prepare().
+class StationTest : public ::testing::Test {
+ protected:
+  virtual void Prepare() {}
+
+  void SetUp() override {
+    plat::mod::register_program(&kProgram);
+    link_build_modules(programs_.path());
+    write_station_templates(station_);
+    Prepare();
+    plat::path::set_program_dir(programs_.path());
+    plat::pc::reset();
+    plat::pc::configure_from_system_ini();
+  }
+  void TearDown() override {
+    app_.reset();
+    plat::pc::reset();
+    plat::path::set_program_dir("");
+  }
+
+  // Copies a test module into the program directory under another name.
+  void install(const char* test_module, const char* as) {
+    std::filesystem::copy_file(std::filesystem::path(VARDO_TEST_MODULE_DIR) / test_module,
+                               std::filesystem::path(programs_.path()) / as);
+  }
+
+  // Builds the application and shows its frame, maximised and active.
+  HWND StartApp() {
+    app_ = std::make_unique<vardoApp>(false);
+    app_->InitMainWindow();
+    HWND frame = app_->GetMainFrame()->GetHandle();
+    ShowWindow(frame, SW_SHOWMAXIMIZED);
+    SetActiveWindow(frame);
+    return frame;
+  }
+
+  vtest::VirtualTime time_{100};
+  vtest::Station station_;
+  vtest::TempDir programs_;
+  vtest::Ui ui_;
+  std::unique_ptr<vardoApp> app_;
+};
 
 }  // namespace station_setup
