@@ -19,9 +19,7 @@
 #include "../support/station_setup.h"
 
 #include <cstring>
-#include <filesystem>
 
-namespace fs = std::filesystem;
 
 namespace {
 
