@@ -35,6 +35,12 @@ std::size_t RqReply::text(std::size_t offset, char* out, std::size_t size) const
   return has(k) ? k + 1 : k;
 }
 
+std::size_t RqReply::text_length(std::size_t offset) const {
+  std::size_t n = 0;
+  while (has(offset + n) && b(offset + n) != 0) ++n;
+  return n;
+}
+
 namespace rqmsg {
 
 namespace {

@@ -57,6 +57,8 @@ class RqReply {
   // most size - 1 characters, none past the reply's end; returns the byte
   // after the text's terminator (or the reply's end).
   std::size_t text(std::size_t offset, char* out, std::size_t size) const;
+  // The length of the text at `offset`, to its terminator or the reply's end.
+  std::size_t text_length(std::size_t offset) const;
   std::size_t end() const { return kRqHeader + m_.length; }
 
  private:
