@@ -29,6 +29,8 @@ RpabPhone::RpabPhone(std::string version_text) : version_(version_text) {
   add_parameter_requests();
   on(MsgFormat::Short, 0, [this](const Message& m) { return answer(m); });
   on(MsgFormat::Short, 3, [this](const Message& m) { return answer(m); });
+  // The software-version request of the extended format, too.
+  on(MsgFormat::Extended, kVersionRequest, [this](const Message& m) { return version_.handle(m); });
 }
 
 void RpabPhone::set_version_text(std::string text) {
