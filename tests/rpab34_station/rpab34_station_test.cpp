@@ -44,6 +44,15 @@ class Rpab34Station : public station_setup::StationTest {
     main_ = std::make_unique<C_RQPCIMAIN>();
     ASSERT_TRUE(main_->SETPORT(1, 0, 0));
   }
+  // The test user-interface library in the product section's place, and the
+  // station started with the phone main object there.
+  void start_with_test_ui() {
+    install("PhoneTestPairUi.so", "RPAB34TESTEN.so");
+    WritePrivateProfileString("RPA-3", "UserInterface", "RPAB34TEST", ".\\vardo.ini");
+    WritePrivateProfileString("UI", "Functionality", "RPAB34", ".\\PAIRTEST.INI");
+    main_object();
+    start();
+  }
   void start() {
     StartApp();
     plat::win::pump_waiting();
@@ -60,11 +69,7 @@ class Rpab34Station : public station_setup::StationTest {
 };
 
 TEST_F(Rpab34Station, LoadsTheLibraryAndReadsTheFaultLogRecord) {
-  install("PhoneTestPairUi.so", "RPAB34TESTEN.so");
-  WritePrivateProfileString("RPA-3", "UserInterface", "RPAB34TEST", ".\\vardo.ini");
-  WritePrivateProfileString("UI", "Functionality", "RPAB34", ".\\PAIRTEST.INI");
-  main_object();
-  start();
+  start_with_test_ui();
   ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
   EXPECT_STREQ(app_->GetLoadedType(), "RPA-3");
   const std::string description =
@@ -97,11 +102,7 @@ TEST_F(Rpab34Station, LoadsTheLibraryAndReadsTheFaultLogRecord) {
 // A tuning block written and read back through the library's transfer layer
 // (reached by name, as another module would), the real driver and the UART.
 TEST_F(Rpab34Station, ATuningBlockIsWrittenAndReadWithItsEchoes) {
-  install("PhoneTestPairUi.so", "RPAB34TESTEN.so");
-  WritePrivateProfileString("RPA-3", "UserInterface", "RPAB34TEST", ".\\vardo.ini");
-  WritePrivateProfileString("UI", "Functionality", "RPAB34", ".\\PAIRTEST.INI");
-  main_object();
-  start();
+  start_with_test_ui();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   auto io = reinterpret_cast<decltype(&_KTX_MSG_IO)>(GetProcAddress(fn_, "_KTX_MSG_IO"));
   auto match = reinterpret_cast<RQ_KTX_MATCH_FUNC>(GetProcAddress(fn_, "_KTX_MSG_TYPE_DATA_3_CHECK"));
