@@ -54,9 +54,14 @@ void rq_pcit_tx_power_from_block(RQ_PHONE_DATA& d, const BYTE* block) {
   for (int i = 0; i < 20; ++i) d.tx_power[i] = float(be16(block + 2 * i)) / 16384.0f + level_origin(d);
 }
 
+// The words are rounded to the nearest step: the 32-bit values cannot hold
+// every word exactly, and truncating would lower a block that is read and
+// written back unchanged by one step each time.
 void rq_pcit_tx_power_to_block(const RQ_PHONE_DATA& d, BYTE* block) {
-  for (int i = 0; i < 20; ++i) put_be16(block + 2 * i, WORD((d.tx_power[i] - level_origin(d)) * 16384.0f));
-  put_be16(block + 40, WORD(d.base_tx_power * 1023.0f - float(rq_pcit_variant_offset(d.variant))));
+  const double origin = double(d.base_tx_power) - rq_pcit_variant_offset(d.variant) / 1023.0;
+  for (int i = 0; i < 20; ++i)
+    put_be16(block + 2 * i, WORD(std::lround((double(d.tx_power[i]) - origin) * 16384.0)));
+  put_be16(block + 40, WORD(std::lround(double(d.base_tx_power) * 1023.0 - rq_pcit_variant_offset(d.variant))));
 }
 
 WORD rq_pcit_tx_power_dac(const RQ_PHONE_DATA& d, WORD* high, WORD* low) {
