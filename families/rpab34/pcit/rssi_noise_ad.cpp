@@ -53,6 +53,17 @@ float rq_pcit_burst_power(const short* samples, int n) {
   return sum > 0 ? float(10.0 * std::log10(sum / n)) : float(sum);
 }
 
+RqBurstPower rq_pcit_burst_powers(const short* i_samples, const short* q_samples) {
+  double si = 0, sq = 0;
+  for (int k = 0; k < 150; ++k) {
+    si += double(i_samples[k]) * i_samples[k];
+    sq += double(q_samples[k]) * q_samples[k];
+  }
+  const double both = si / 150 + sq / 150;
+  return {rq_pcit_burst_power(i_samples), rq_pcit_burst_power(q_samples),
+          both > 0 ? float(10.0 * std::log10(both)) : float(both)};
+}
+
 void rq_pcit_noise_results(RQ_PHONE_DATA& d, float noise, float signal, float signal_i, float signal_q) {
   d.clipping_distance = 70.64f - signal;
   d.si_sq = signal_i - signal_q;

@@ -73,6 +73,12 @@ WORD rq_pcit_agc_value(const RQ_PHONE_DATA& d, short* value);
 // The power in dB of 150 samples (10 log10 of the mean square; a sum not
 // above 0 is left unconverted).
 float rq_pcit_burst_power(const short* samples, int n = 150);
+// The powers of one burst: of the I samples, of the Q samples, and of
+// both (10 log10 of the sum of the two mean squares).
+struct RqBurstPower {
+  float i, q, both;
+};
+RqBurstPower rq_pcit_burst_powers(const short* i_samples, const short* q_samples);
 // The noise results from the noise N and the signal S with its I and Q powers.
 void rq_pcit_noise_results(RQ_PHONE_DATA& d, float noise, float signal, float signal_i, float signal_q);
 
