@@ -292,3 +292,10 @@ WORD rq_msg_param_word(BYTE id, BYTE s1, BYTE s2, WORD* value) {
 WORD rq_msg_param_set(BYTE id, BYTE s1, BYTE s2, const Bytes& params) {
   return rqmsg::param(id, s1, s2, params, 15);
 }
+
+WORD rq_msg_param_text(LPCSTR text) {
+  if (length_of(text) > 111) return RQ_KTX_INVALID_PARAMETER;
+  Bytes p;
+  put_text0(p, text);
+  return rqmsg::param(8, 1, 3, p, 15);
+}

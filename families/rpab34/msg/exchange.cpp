@@ -56,13 +56,26 @@ WORD io(RQ_KTX_MATCH_FUNC match, WORD timeout, std::size_t need) {
 
 }  // namespace
 
-WORD test(BYTE receiver, BYTE sub, const Bytes& params, std::size_t need, WORD timeout) {
-  if (params.size() + 3 > kRqMaxData) return RQ_KTX_TOO_LONG;
+namespace {
+void write_test(BYTE receiver, BYTE sub, const Bytes& params) {
   rq_msg_header_create(receiver, RQ_TYPE_TEST, static_cast<WORD>(params.size() + 1));
   RQ_KTX_MESSAGE& req = rq_msg_buffer.request;
   req.data[2] = sub;
   std::copy(params.begin(), params.end(), req.data + 3);
   rq_msg_buffer.reply.data[2] = sub;
+}
+}  // namespace
+
+WORD test_echo17(BYTE receiver, BYTE sub, const Bytes& params, BYTE echo17, std::size_t need) {
+  if (params.size() + 3 > kRqMaxData) return RQ_KTX_TOO_LONG;
+  write_test(receiver, sub, params);
+  rq_msg_buffer.reply.data[3] = echo17;
+  return io(_KTX_MSG_TYPE_DATA_34_CHECK, RQ_TIMEOUT, need);
+}
+
+WORD test(BYTE receiver, BYTE sub, const Bytes& params, std::size_t need, WORD timeout) {
+  if (params.size() + 3 > kRqMaxData) return RQ_KTX_TOO_LONG;
+  write_test(receiver, sub, params);
   return io(_KTX_MSG_TYPE_DATA_3_CHECK, timeout, need);
 }
 

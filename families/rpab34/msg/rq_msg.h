@@ -72,6 +72,8 @@ using Bytes = std::vector<BYTE>;
 // One test request: sub-command and parameters to the receiver; the reply
 // must reach byte `need` (exclusive), else 111.
 WORD test(BYTE receiver, BYTE sub, const Bytes& params, std::size_t need, WORD timeout = RQ_TIMEOUT);
+// The same, for a request whose replies also echo byte 17 (`echo17`).
+WORD test_echo17(BYTE receiver, BYTE sub, const Bytes& params, BYTE echo17, std::size_t need);
 // One parameter request (id, two selector bytes, parameters).
 WORD param(BYTE id, BYTE s1, BYTE s2, const Bytes& params, std::size_t need);
 // The reply of the last exchange.
@@ -131,7 +133,48 @@ WORD rq_msg_loc_rssi_read(short* value);
 WORD rq_msg_param_byte(BYTE id, BYTE s1, BYTE s2, const rqmsg::Bytes& params, BYTE* value);
 WORD rq_msg_param_word(BYTE id, BYTE s1, BYTE s2, WORD* value);
 WORD rq_msg_param_set(BYTE id, BYTE s1, BYTE s2, const rqmsg::Bytes& params);
+// Parameter request 8 (selectors 1, 3): a text of at most 111 characters.
+WORD rq_msg_param_text(LPCSTR text);
 
 // The status byte of the product and warranty information replies as a
 // PCI status: 0 to 0, 2 to 305, 7 to 302, 8 to 303, any other to 53.
 WORD rq_pci_reply_status_convert(BYTE status);
+
+// ---- Settings and service requests of the main controller ---------------------
+// Each returns its reply bytes from byte 17 (`status` is byte 17 where one is
+// named) and copies texts and blocks no further than the reply reaches.
+WORD rq_msg_loc_sd_request(BYTE value, BYTE* status);                          // 4 (to the DSP)
+WORD rq_msg_loc_data_write(BYTE length, const BYTE* data, BYTE* status);     // 103
+WORD rq_msg_loc_profile_read(BYTE* out, BYTE count);                         // 106
+WORD rq_msg_loc_profile_write(BYTE b1, BYTE b2);                             // 107
+// 109: bytes 17..19 into `head`; when byte 19 is 1 or 2, the two texts.
+WORD rq_msg_loc_user_memory_read(BYTE location, BYTE type, BYTE* head, LPSTR text, WORD text_max, LPSTR second,
+                                 WORD second_max);
+WORD rq_msg_loc_ui_data_read(BYTE which, BYTE* head, BYTE* out, BYTE count);  // 110
+WORD rq_msg_loc_ui_data_write(BYTE which, LPCSTR text, BYTE* head);            // 111
+// 114: selectors 29 (with a byte), 19 (four bytes), 27 (a counted block).
+WORD rq_msg_loc_sim_request(BYTE selector, BYTE value, BYTE* status, BYTE* out, BYTE max, BYTE* count);
+WORD rq_msg_loc_call(BYTE mode, LPCSTR number, BYTE* status);                  // 124
+WORD rq_msg_loc_graphics_write(BYTE b1, BYTE b2, BYTE length, const BYTE* data, BYTE* head);  // 132
+WORD rq_msg_loc_graphics_read(BYTE b1, BYTE b2, BYTE max, BYTE* head, BYTE* out, BYTE* count);  // 133
+WORD rq_msg_loc_wakeup_block_write(BYTE block, const BYTE* columns, BYTE* status);  // 134: 83 bytes
+WORD rq_msg_loc_wakeup_block_read(BYTE block, BYTE* status, BYTE* columns);         // 135: 83 bytes
+WORD rq_msg_loc_network_read(BYTE* three);                                          // 136
+WORD rq_msg_loc_network_write(const BYTE* four);                                    // 137
+WORD rq_msg_loc_operator_name_write(BYTE b1, WORD w, BYTE b2, LPCSTR name, BYTE* head);  // 139
+// 140: bytes 17, 18, the word 19-20, byte 21 into `head` (5 bytes), the text from 22.
+WORD rq_msg_loc_operator_read(BYTE which, BYTE* head, LPSTR name, WORD max);
+WORD rq_msg_loc_topic_write(BYTE topic, LPCSTR text, WORD text_max, LPCSTR second, WORD second_max, BYTE* head);  // 141
+WORD rq_msg_loc_topic_read(BYTE topic, BYTE* head, LPSTR text, WORD text_max, LPSTR second, WORD second_max);   // 142
+WORD rq_msg_loc_ringing_write(const BYTE* four, BYTE* head);               // 143
+WORD rq_msg_loc_ringing_read(BYTE group, BYTE* five);                      // 144
+WORD rq_msg_loc_settings_block_write(const BYTE* block36, BYTE* status);  // 146
+WORD rq_msg_loc_ota_read(const BYTE* three, BYTE* head6, BYTE* part110);   // 148
+WORD rq_msg_loc_ota_write(const BYTE* four, BYTE length, const BYTE* data, BYTE* head4);  // 149: length + 1 bytes
+WORD rq_msg_loc_counts_read(BYTE* seven);                                  // 152
+WORD rq_msg_loc_prod_info_write(BYTE code, LPCSTR text, BYTE* status);     // 201
+WORD rq_msg_loc_prod_info_text_write(BYTE code, LPCSTR text, BYTE* status);  // 203
+WORD rq_msg_loc_self_test_results(BYTE count, BYTE* results);              // 207
+WORD rq_msg_loc_startup_tests_read(BYTE* status, BYTE* map, BYTE map_bytes);   // 209
+WORD rq_msg_loc_startup_tests_write(BYTE count, const BYTE* map, BYTE* status);  // 210
+WORD rq_msg_loc_display_test(BYTE operation, BYTE value, BYTE* eight);    // 211

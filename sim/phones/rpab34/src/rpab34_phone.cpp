@@ -26,6 +26,7 @@ RpabPhone::RpabPhone(std::string version_text) : version_(version_text) {
   st.memory[{2, 255, 0x8030}] = {0x02};
   add_controller_requests();
   add_signal_processor_requests();
+  add_settings_requests();
   add_parameter_requests();
   on(MsgFormat::Short, 0, [this](const Message& m) { return answer(m); });
   on(MsgFormat::Short, 3, [this](const Message& m) { return answer(m); });
@@ -155,10 +156,6 @@ void RpabPhone::add_controller_requests() {
     for (WORD v : st.ad) r.out.u16(v);
     return true;
   });
-  tests_.on(108, [](const DataReader&, Reply& r) {
-    r.out.u8(0).u8(0).u8(1);
-    return true;
-  });
   tests_.on(118, [this](const DataReader& in, Reply& r) {
     const std::string p = in.bytes(3, std::size_t(in.b(4)) + 2);
     st.dsp_messages.emplace_back(p.begin(), p.end());
@@ -238,6 +235,130 @@ void RpabPhone::add_controller_requests() {
   });
 }
 
+void RpabPhone::add_settings_requests() {
+  auto zeros = [](std::size_t n) {
+    return [n](const DataReader&, Reply& r) {
+      for (std::size_t i = 0; i < n; ++i) r.out.u8(0);
+      return true;
+    };
+  };
+  tests_.on({103, 137, 146}, zeros(1));
+  tests_.on({143}, zeros(2));
+  tests_.on({139, 141, 149}, zeros(4));
+  tests_.on(106, [this](const DataReader&, Reply& r) {
+    r.out.raw(st.profile);
+    return true;
+  });
+  tests_.on(107, [this](const DataReader& in, Reply& r) {
+    st.profile[in.b(3) % st.profile.size()] = in.b(4);
+    r.out.u8(0);
+    return true;
+  });
+  tests_.on(108, [this](const DataReader& in, Reply& r) {
+    const std::string first = in.text(5);
+    st.memory_items[{in.b(3), in.b(4)}] = {first, in.text(5 + first.size() + 1)};
+    r.out.u8(0).u8(0).u8(1);
+    return true;
+  });
+  tests_.on(109, [this](const DataReader& in, Reply& r) {
+    auto it = st.memory_items.find({in.b(3), in.b(4)});
+    if (it == st.memory_items.end()) {
+      r.out.u8(0).u8(0).u8(0);
+    } else {
+      r.out.u8(0).u8(0).u8(1).text0(it->second.first).text0(it->second.second);
+    }
+    return true;
+  });
+  tests_.on(110, [this](const DataReader& in, Reply& r) {
+    auto it = st.ui_data.find(in.b(3));
+    r.out.u8(0).u8(it == st.ui_data.end() ? 0 : 1);
+    if (it != st.ui_data.end()) r.out.text0(it->second);
+    for (int i = 0; i < 13; ++i) r.out.u8(0);
+    return true;
+  });
+  tests_.on(111, [this](const DataReader& in, Reply& r) {
+    st.ui_data[in.b(3)] = in.text(4);
+    r.out.u8(0).u8(1);
+    return true;
+  });
+  tests_.on(114, [](const DataReader& in, Reply& r) {
+    r.out.u8(in.b(3)).u8(1);
+    if (in.b(3) == 19) r.out.u32(0);
+    if (in.b(3) == 27) r.out.u8(2).u8(0x12).u8(0x34);
+    return true;
+  });
+  tests_.on(124, zeros(1));
+  tests_.on(132, [this](const DataReader& in, Reply& r) {
+    const std::string d = in.bytes(6, in.b(5));
+    st.graphics[{in.b(3), in.b(4)}] = std::vector<BYTE>(d.begin(), d.end());
+    r.out.u8(0).u8(1);
+    return true;
+  });
+  tests_.on(133, [this](const DataReader& in, Reply& r) {
+    const std::vector<BYTE>& g = st.graphics[{in.b(3), in.b(4)}];
+    r.out.u8(0).u8(1).u8(BYTE(g.size())).raw(g);
+    return true;
+  });
+  tests_.on(134, [this](const DataReader& in, Reply& r) {
+    const std::string d = in.bytes(4, 83);
+    st.wakeup[in.b(3) % 5].assign(d.begin(), d.end());
+    r.out.u8(1);
+    return true;
+  });
+  tests_.on(135, [this](const DataReader& in, Reply& r) {
+    std::vector<BYTE> band = st.wakeup[in.b(3) % 5];
+    band.resize(83, 0);
+    r.out.u8(1).raw(band);
+    return true;
+  });
+  tests_.on(136, [this](const DataReader&, Reply& r) {
+    r.out.u8(st.network[0]).u8(st.network[1]).u8(st.network[2]);
+    return true;
+  });
+  tests_.on(140, [](const DataReader&, Reply& r) {
+    r.out.u8(1).u8(1).u16(0x42F4).u8(0x10).text0("SIM NET");
+    return true;
+  });
+  tests_.on(142, [](const DataReader&, Reply& r) {
+    r.out.u8(0).u8(1).text0("News").text0("Local");
+    return true;
+  });
+  tests_.on(144, zeros(5));
+  tests_.on(148, [](const DataReader&, Reply& r) {
+    for (int i = 0; i < 6 + 110; ++i) r.out.u8(0);
+    return true;
+  });
+  tests_.on(150, [](const DataReader&, Reply& r) {
+    r.out.u8(0).u8(0).u8(0).u8(0);
+    return true;
+  });
+  tests_.on(151, zeros(3));
+  tests_.on(152, zeros(7));
+  tests_.on({201, 203}, [this](const DataReader& in, Reply& r) {
+    (in.b(2) == 201 ? st.prod_info : st.prod_text)[in.b(3)] = in.text(4);
+    r.out.u8(in.b(3)).u8(0);
+    return true;
+  });
+  tests_.on(209, [this](const DataReader&, Reply& r) {
+    r.out.u8(0).u8(BYTE(st.startup_tests.size())).raw(st.startup_tests);
+    return true;
+  });
+  tests_.on(210, [this](const DataReader& in, Reply& r) {
+    const std::string map = in.bytes(4, (std::size_t(in.b(3)) + 7) / 8);
+    st.startup_tests.assign(map.begin(), map.end());
+    r.out.u8(0);
+    return true;
+  });
+  tests_.on(211, [this](const DataReader& in, Reply& r) {
+    if (in.b(3) == 1) st.display_test = true;
+    if (in.b(3) == 2) st.display_test = false;
+    r.out.u8(0).u8(0);
+    for (int i = 0; i < 8; ++i) r.out.u8(0);
+    return true;
+  });
+  tests_.on(4, zeros(1));
+}
+
 void RpabPhone::add_signal_processor_requests() {
   tests_.on(5, [this](const DataReader& in, Reply& r) {  // RSSI calibration step
     // Twenty readings, 3 dB apart, offset by the step's value.
@@ -304,7 +425,11 @@ void RpabPhone::add_parameter_requests() {
     return true;
   };
   params_.on({4, 40, 41, 42}, read);
-  params_.on({5, 17, 38, 74, 78}, write);
+  params_.on({5, 8, 17, 38, 61, 74, 78}, write);
+  params_.on({69, 72}, [this](const DataReader& in, Reply& r) {
+    r.out.u8(BYTE(st.param_values.count(in.b(0)) ? st.param_values[in.b(0)] : 0));
+    return true;
+  });
 }
 
 }  // namespace sim

@@ -65,6 +65,17 @@ struct RpabState {
   std::map<WORD, std::vector<WORD>> ad_calibration;  // sub-command 122 by channel word
   std::vector<std::vector<BYTE>> dsp_messages;       // sub-command 118 parameter bytes
   std::array<BYTE, 40> self_test_results{};
+  // Settings the phone keeps: product profile, memory items by (location,
+  // type), user-interface data, wake-up graphic bands, graphics and notes,
+  // network search settings, start-up self-test selection.
+  std::vector<BYTE> profile = std::vector<BYTE>(16, 0);
+  std::map<std::pair<BYTE, BYTE>, std::pair<std::string, std::string>> memory_items;
+  std::map<BYTE, std::string> ui_data;
+  std::array<std::vector<BYTE>, 5> wakeup{};
+  std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> graphics;
+  std::array<BYTE, 4> network{};
+  std::vector<BYTE> startup_tests = std::vector<BYTE>(4, 0);
+  bool display_test = false;
   std::map<BYTE, WORD> param_values;  // what parameter reads answer, by id
   std::map<BYTE, std::vector<BYTE>> param_writes;  // the last parameters written, by id
 };
@@ -111,6 +122,7 @@ class RpabPhone : public BasicPhone {
   using Handler = std::function<bool(const DataReader& in, Reply& reply)>;
   void add_controller_requests();
   void add_signal_processor_requests();
+  void add_settings_requests();
   void add_parameter_requests();
   std::vector<Message> run(const HandlerTable<Handler>& table, const Message& request, std::size_t echo);
 
