@@ -8,16 +8,11 @@
 
 using rqmsg::Bytes;
 using rqmsg::put16;
+using rqmsg::length_of;
+using rqmsg::put_text0;
 using rqmsg::reply;
 
 namespace {
-
-std::size_t length_of(LPCSTR text) { return text ? std::strlen(text) : 0; }
-
-void put_text0(Bytes& b, LPCSTR text) {
-  for (std::size_t i = 0, n = length_of(text); i < n; ++i) b.push_back(static_cast<BYTE>(text[i]));
-  b.push_back(0);
-}
 
 WORD dsp_via_mcu(BYTE id, const Bytes& params) {
   Bytes p = {2, static_cast<BYTE>(params.size() + 1), id};

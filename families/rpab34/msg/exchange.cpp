@@ -100,6 +100,13 @@ WORD next(std::size_t need, WORD timeout) {
   return reply().has(0, need) ? WORD(RQ_KTX_OK) : WORD(RQ_KTX_WRONG_RESPONSE);
 }
 
+std::size_t length_of(LPCSTR text) { return text ? std::strlen(text) : 0; }
+
+void put_text0(Bytes& b, LPCSTR text) {
+  for (std::size_t i = 0, n = length_of(text); i < n; ++i) b.push_back(static_cast<BYTE>(text[i]));
+  b.push_back(0);
+}
+
 void put16(Bytes& b, WORD v) {
   b.push_back(static_cast<BYTE>(v >> 8));
   b.push_back(static_cast<BYTE>(v));

@@ -83,6 +83,9 @@ RqReply reply();
 WORD next(std::size_t need, WORD timeout = RQ_TIMEOUT);
 // Big-endian words appended to a parameter list.
 void put16(Bytes& b, WORD v);
+// A text appended with its terminator; the length of a text (0 for null).
+void put_text0(Bytes& b, LPCSTR text);
+std::size_t length_of(LPCSTR text);
 
 }  // namespace rqmsg
 

@@ -7,15 +7,12 @@
 #include <cstring>
 
 using rqmsg::Bytes;
+using rqmsg::length_of;
+using rqmsg::put_text0;
 using rqmsg::reply;
 
 namespace {
 
-std::size_t length_of(LPCSTR text) { return text ? std::strlen(text) : 0; }
-void put_text0(Bytes& b, LPCSTR text) {
-  for (std::size_t i = 0, n = length_of(text); i < n; ++i) b.push_back(static_cast<BYTE>(text[i]));
-  b.push_back(0);
-}
 // A text of at most `max` characters, with its terminator.
 void put_text_max(Bytes& b, LPCSTR text, WORD max) {
   const std::size_t n = std::min<std::size_t>(length_of(text), max);
@@ -201,22 +198,22 @@ WORD rq_msg_loc_ota_write(const BYTE* four, BYTE length, const BYTE* data, BYTE*
 
 WORD rq_msg_loc_counts_read(BYTE* seven) { return with_head(152, {}, seven, 7); }
 
-WORD rq_msg_loc_prod_info_write(BYTE code, LPCSTR text, BYTE* status) {
+namespace {
+// A product information write (201, 203): the code and a text; byte 18 back.
+WORD info_write(BYTE sub, BYTE code, LPCSTR text, BYTE* status) {
   if (length_of(text) > 110) return RQ_KTX_INVALID_PARAMETER;
   Bytes p = {code};
   put_text0(p, text);
-  WORD r = rqmsg::test(RQ_MCU, 201, p, 19);
+  WORD r = rqmsg::test(RQ_MCU, sub, p, 19);
   if (!r && status) *status = reply().b(18);
   return r;
 }
+}  // namespace
+
+WORD rq_msg_loc_prod_info_write(BYTE code, LPCSTR text, BYTE* status) { return info_write(201, code, text, status); }
 
 WORD rq_msg_loc_prod_info_text_write(BYTE code, LPCSTR text, BYTE* status) {
-  if (length_of(text) > 110) return RQ_KTX_INVALID_PARAMETER;
-  Bytes p = {code};
-  put_text0(p, text);
-  WORD r = rqmsg::test(RQ_MCU, 203, p, 19);
-  if (!r && status) *status = reply().b(18);
-  return r;
+  return info_write(203, code, text, status);
 }
 
 WORD rq_msg_loc_self_test_results(BYTE count, BYTE* results) {
