@@ -4,6 +4,7 @@
 
 #include "ktx/rq_ktx.h"
 #include "msg/rq_msg.h"
+#include "pci/item_codes.h"
 #include "pci/phone_data.h"
 #include "pcit/tuning.h"
 
@@ -19,17 +20,6 @@ namespace {
 
 WORD pci(WORD transfer) { return _KTX_ERROR_TO_PCI(transfer); }
 
-struct ItemCode {
-  WORD item;
-  BYTE code;
-};
-
-template <std::size_t N>
-int code_of(const ItemCode (&table)[N], WORD item) {
-  for (const ItemCode& r : table)
-    if (r.item == item) return r.code;
-  return -1;
-}
 
 // A text reply read into the caller's buffer: the phone's status converted,
 // 301 when it has no such item, 52 when the text did not fit.
@@ -44,9 +34,9 @@ WORD text_result(WORD transfer, BYTE status, std::size_t size) {
 }  // namespace
 
 WORD rq_pci_prod_info_read(WORD item, LPSTR buffer, WORD size) {
-  static constexpr ItemCode kCodes[] = {{256, 5}, {277, 1}, {278, 9}, {279, 3}, {280, 10},
+  static constexpr RqItemCode kCodes[] = {{256, 5}, {277, 1}, {278, 9}, {279, 3}, {280, 10},
                                         {281, 4}, {285, 6}, {286, 7}, {288, 2}, {289, 8}};
-  const int code = code_of(kCodes, item);
+  const int code = rq_code_of(kCodes, item);
   if (code < 0 || !buffer || size == 0) return rq_pci_store(kInvalidParameter);
   BYTE status = 0;
   const WORD r = rq_msg_loc_prod_info_read(BYTE(code), &status, reinterpret_cast<BYTE*>(buffer), size);
@@ -54,8 +44,8 @@ WORD rq_pci_prod_info_read(WORD item, LPSTR buffer, WORD size) {
 }
 
 WORD rq_pci_prod_info_text_read(WORD item, LPSTR buffer, WORD size) {
-  static constexpr ItemCode kCodes[] = {{257, 1}, {258, 2}, {306, 3}};
-  const int code = code_of(kCodes, item);
+  static constexpr RqItemCode kCodes[] = {{257, 1}, {258, 2}, {306, 3}};
+  const int code = rq_code_of(kCodes, item);
   const WORD min = item == 306 ? 9 : 7;
   if (code < 0 || !buffer || size <= min) return rq_pci_store(kInvalidParameter);
   BYTE status = 0;
@@ -146,8 +136,8 @@ WORD rq_pci_mode_set(WORD item) {
 }
 
 WORD rq_pci_factory_set(WORD item) {
-  static constexpr ItemCode kCodes[] = {{256, 127}, {257, 8}, {258, 16}, {260, 56}, {262, 128}, {263, 2}, {264, 255}};
-  const int code = code_of(kCodes, item);
+  static constexpr RqItemCode kCodes[] = {{256, 127}, {257, 8}, {258, 16}, {260, 56}, {262, 128}, {263, 2}, {264, 255}};
+  const int code = rq_code_of(kCodes, item);
   if (code < 0) return rq_pci_store(kInvalidParameter);
   return rq_pci_store(pci(rq_msg_loc_mode_param_set(BYTE(code), item == 264 ? 1 : 0)));
 }

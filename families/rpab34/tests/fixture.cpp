@@ -19,6 +19,13 @@ PhoneTest::PhoneTest() {
 
 PhoneTest::~PhoneTest() { rqktx::reset(); }
 
+PhoneDataTest::~PhoneDataTest() { rq_pci_phone_data_free(); }
+
+void PhoneDataTest::open(char variant) {
+  phone.st.variant = BYTE(variant);
+  ASSERT_EQ(rq_pci_phone_data_open(), 0);
+}
+
 Bytes PhoneTest::sent() {
   if (fake_hlb::sent().empty()) return {};
   const Bytes& f = fake_hlb::sent().back();

@@ -5,6 +5,7 @@
 #include "fake_hlb.h"
 #include "ktx/rq_ktx.h"
 #include "msg/rq_msg.h"
+#include "pci/phone_data.h"
 
 #include <gtest/gtest.h>
 #include <plat/clock.h>
@@ -28,6 +29,14 @@ class PhoneTest : public ::testing::Test {
 
   vtest::VirtualTime time;
   sim::RpabPhone phone;
+};
+
+// The same with the phone data block open for a phone of a variant.
+class PhoneDataTest : public PhoneTest {
+ protected:
+  ~PhoneDataTest() override;
+  void open(char variant = ' ');
+  static RQ_PHONE_DATA& d() { return *rq_phone_data; }
 };
 
 // One builder against the phone: the data it sends, its result, and what it

@@ -9,14 +9,8 @@
 
 namespace {
 
-class TuneItems : public PhoneTest {
+class TuneItems : public PhoneDataTest {
  protected:
-  void open(char variant = ' ') {
-    phone.st.variant = BYTE(variant);
-    ASSERT_EQ(rq_pci_phone_data_open(), 0);
-  }
-  ~TuneItems() override { rq_pci_phone_data_free(); }
-  RQ_PHONE_DATA& d() { return *rq_phone_data; }
   std::vector<BYTE> block(BYTE bank, BYTE number) { return phone.st.memory[{bank, number, 0}]; }
   std::size_t since(std::size_t mark) const { return phone.requests().size() - mark; }
 };

@@ -244,7 +244,11 @@ void RpabPhone::add_settings_requests() {
   };
   tests_.on({103, 137, 146}, zeros(1));
   tests_.on({143}, zeros(2));
-  tests_.on({139, 141, 149}, zeros(4));
+  tests_.on({141, 149}, zeros(4));
+  tests_.on(139, [](const DataReader&, Reply& r) {  // operator name: stored
+    r.out.u8(0).u8(1);
+    return true;
+  });
   tests_.on(106, [this](const DataReader&, Reply& r) {
     r.out.raw(st.profile);
     return true;
