@@ -3,6 +3,7 @@
 // the tuning data after a mode change.
 #include "pcic/pcic.h"
 
+#include "pcit/pcit.h"
 #include "proc/pci_self_test.h"
 #include "proc/pci_status.h"
 
