@@ -5,7 +5,9 @@
 // and the fault-log record and a tuning block come from the phone through
 // the real phone-bus driver and the emulated UART.
 #include <app/application.h>
+#include <app/main_frame.h>
 #include <app/phone_interface.h>
+#include <faultlog/logger.h>
 
 #include <rpab34/main.h>
 
@@ -97,6 +99,34 @@ TEST_F(Rpab34Station, LoadsTheLibraryAndReadsTheFaultLogRecord) {
   EXPECT_EQ(pair->VALIDATEFAULTLOGDATA(&record), 0);
   EXPECT_EQ(pair->PHONECHANGED("0001E240"), 0);
   EXPECT_TRUE(ui_.boxes().empty());
+}
+
+// Logged in, the frame's fault-log poll reads the record from the phone and
+// opens a partial entry for it.
+TEST_F(Rpab34Station, TheFaultLogPollOpensAPartialEntry) {
+  WritePrivateProfileString("FAULTLOG", "StationID", "ABC", ".\\vardo.ini");
+  WritePrivateProfileString("FAULTLOG", "AutoPrompt", "True", ".\\vardo.ini");
+  WritePrivateProfileString("FAULTLOG", "ManualEntry", "True", ".\\vardo.ini");
+  WritePrivateProfileString("DIRECTORIES", "FaultLog", ".\\fl\\", ".\\vardo.ini");
+  station_.write("fl/.keep", "");
+  start_with_test_ui();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  app_->GetLoginRecord()->SetLoggedIn(true);
+  SetActiveWindow(app_->GetMainFrame()->GetHandle());
+  for (int i = 0; i < 10; ++i) {
+    plat::clk::advance_us(1'000'000);
+    plat::win::pump_waiting();
+  }
+  EXPECT_STREQ(app_->GetMainFrame()->GetLastPsn(), "0001E240");
+  FaultLogEnv env = app_->GetFaultLogEnv();
+  C_FaultLogger log(nullptr, env, nullptr);
+  ASSERT_TRUE(log.OpenLog(C_FaultLogger::kPartial, C_FaultLogger::kRead, false));
+  CFaultLogEntry record;
+  int records = 0;
+  while (log.ReadRecord(record)) ++records;
+  log.CloseLog(false);
+  EXPECT_EQ(records, 1);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
 // A tuning block written and read back through the library's transfer layer
