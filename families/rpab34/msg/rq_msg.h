@@ -174,6 +174,13 @@ WORD rq_msg_loc_ringing_read(BYTE group, BYTE* five);                      // 14
 WORD rq_msg_loc_settings_block_write(const BYTE* block36, BYTE* status);  // 146
 WORD rq_msg_loc_ota_read(const BYTE* three, BYTE* head6, BYTE* part110);   // 148
 WORD rq_msg_loc_ota_write(const BYTE* four, BYTE length, const BYTE* data, BYTE* head4);  // 149: length + 1 bytes
+// 150: bytes 17..20 into `head`; two arrays of byte 20's length (each at
+// most `max` bytes) and, for a type other than 1, a name of 20 characters.
+WORD rq_msg_loc_vas_read(BYTE type, BYTE index, BYTE* head, BYTE* first, BYTE* second, BYTE max, LPSTR name,
+                         WORD name_size);
+// 151: type, count n, a byte, two arrays of n bytes and a name; bytes 17..19 back.
+WORD rq_msg_loc_vas_write(BYTE type, BYTE count, BYTE b, const BYTE* first, const BYTE* second, LPCSTR name,
+                          BYTE* head);
 WORD rq_msg_loc_counts_read(BYTE* seven);                                  // 152
 WORD rq_msg_loc_prod_info_write(BYTE code, LPCSTR text, BYTE* status);     // 201
 WORD rq_msg_loc_prod_info_text_write(BYTE code, LPCSTR text, BYTE* status);  // 203
