@@ -246,6 +246,22 @@ WORD rq_pci_memory_item_write(WORD item, BYTE type, LPCSTR text, LPCSTR second) 
   return store(head[2] == 1 ? WORD(kOk) : WORD(kInvalidData));
 }
 
+WORD rq_pci_graphics_read(WORD item, BYTE* buffer, BYTE max, BYTE* count) {
+  if (!rq_phone_data) return kGeneral;
+  BYTE head[3] = {};
+  const WORD s = pci(rq_msg_loc_graphics_read(item == 257 ? 1 : 2, 0, max, head, buffer, count));
+  if (s) return store(s);
+  return store(head[1] == 1 ? WORD(kOk) : WORD(kInvalidData));
+}
+
+WORD rq_pci_graphics_write(WORD item, const BYTE* data, BYTE length) {
+  if (!rq_phone_data) return kGeneral;
+  BYTE head[2] = {};
+  const WORD s = pci(rq_msg_loc_graphics_write(item == 257 ? 1 : 2, 0, length, data, head));
+  if (s) return store(s);
+  return store(head[1] == 1 ? WORD(kOk) : WORD(kInvalidData));
+}
+
 WORD rq_pci_wakeup_read(BYTE* buffer, WORD size) {
   if (!rq_phone_data) return kGeneral;
   if (!buffer || size < 416) return store(kInvalidParameter);

@@ -25,6 +25,9 @@ WORD rq_pci_profile_read(BYTE* buffer, WORD size);
 WORD rq_pci_profile_write(BYTE b1, BYTE b2);
 WORD rq_pci_memory_item_read(WORD item, BYTE type, LPSTR text, WORD text_max, LPSTR second, WORD second_max);
 WORD rq_pci_memory_item_write(WORD item, BYTE type, LPCSTR text, LPCSTR second);
+// Graphics (257) and notes (any other item): sub-commands 133 and 132.
+WORD rq_pci_graphics_read(WORD item, BYTE* buffer, BYTE max, BYTE* count);
+WORD rq_pci_graphics_write(WORD item, const BYTE* data, BYTE length);
 WORD rq_pci_wakeup_read(BYTE* buffer, WORD size);  // five bands of 83 bytes
 WORD rq_pci_wakeup_write(const BYTE* bands);
 // The operator's country and network codes packed as BCD digits.
