@@ -345,6 +345,21 @@ WORD rq_pci_self_test_marked(WORD id, bool* on) {
   return store(kOk);
 }
 
+WORD rq_pci_startup_tests_read() {
+  if (!rq_phone_data) return kGeneral;
+  const BYTE bytes = BYTE((rq_self_tests.count + 7) / 8);
+  BYTE status = 0;
+  const WORD s = pci(rq_msg_loc_startup_tests_read(&status, rq_self_tests.startup, bytes));
+  return store(s);
+}
+
+WORD rq_pci_startup_tests_write() {
+  if (!rq_phone_data) return kGeneral;
+  BYTE status = 0;
+  const WORD s = pci(rq_msg_loc_startup_tests_write(BYTE(rq_self_tests.count), rq_self_tests.startup, &status));
+  return store(s);
+}
+
 WORD rq_pci_display_test(WORD item) {
   if (!rq_phone_data) return kGeneral;
   switch (item) {

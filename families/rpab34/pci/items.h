@@ -39,5 +39,9 @@ WORD rq_pci_operator_read(BYTE which, WORD* country, WORD* network, LPSTR name, 
 WORD rq_pci_self_test_use_set(WORD set);
 WORD rq_pci_self_test_mark(WORD id, bool on);
 WORD rq_pci_self_test_marked(WORD id, bool* on);
+// The start-up self-test selection (item 476's map) read from the phone
+// (sub-command 209) and written to it (210).
+WORD rq_pci_startup_tests_read();
+WORD rq_pci_startup_tests_write();
 // The display test: 256 start or end, 261 and 262 the two patterns.
 WORD rq_pci_display_test(WORD item);

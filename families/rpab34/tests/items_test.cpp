@@ -190,6 +190,13 @@ TEST_F(Items, SelfTestTablesAndTheDisplayTest) {
   EXPECT_TRUE(on);
   EXPECT_EQ(rq_pci_self_test_use_set(263), 52);
 
+  rq_self_tests.startup[0] = 0x05;
+  ASSERT_EQ(rq_pci_startup_tests_write(), 0);
+  EXPECT_EQ(phone.requests().back().data, (std::vector<BYTE>{1, 4, 210, 24, 0x05, 0, 0}));
+  rq_self_tests.startup[0] = 0;
+  ASSERT_EQ(rq_pci_startup_tests_read(), 0);
+  EXPECT_EQ(rq_self_tests.startup[0], 0x05);
+
   ASSERT_EQ(rq_pci_display_test(256), 0);
   EXPECT_TRUE(phone.st.display_test);
   ASSERT_EQ(rq_pci_display_test(262), 0);
