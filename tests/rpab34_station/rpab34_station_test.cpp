@@ -160,6 +160,32 @@ TEST_F(Rpab34Station, ATuningBlockIsWrittenAndReadWithItsEchoes) {
             (std::vector<BYTE>{1, 8, 0, 0, 4, 5, 0xFB, 0x1C, 0x45}));
 }
 
+// The first family's library, of the older code base with the same class
+// names, loaded beside it: each answers from its own frame, and this
+// library's phone main object still opens this library's connection.
+TEST_F(Rpab34Station, BesideTheFirstFamilysLibraryEachKeepsItsOwn) {
+  main_object();
+  HINSTANCE first = LoadLibrary("KP31X.DLL");
+  ASSERT_NE(first, nullptr);
+  using Text = void (*)(LPSTR, WORD);
+  auto version_of = [](HINSTANCE module) {
+    char b[32] = {};
+    reinterpret_cast<Text>(GetProcAddress(module, "READFNDLLVERSION"))(b, sizeof b);
+    return std::string(b);
+  };
+  EXPECT_EQ(version_of(fn_), "3.30");
+  EXPECT_EQ(version_of(first), "01.75.50");
+  using Create = void* (*)(HWND, HWND);
+  using Version = WORD (*)(LPSTR, WORD);
+  using Destroy = WORD (*)();
+  EXPECT_NE(reinterpret_cast<Create>(GetProcAddress(fn_, "CREATEFNHANDLER"))(nullptr, nullptr), nullptr);
+  char b[256] = {};
+  EXPECT_EQ(reinterpret_cast<Version>(GetProcAddress(fn_, "GETPHONEVERSION"))(b, sizeof b), 0);
+  EXPECT_STREQ(main_->GETPHONEDESIGNATOR(), "RPA-3");
+  EXPECT_EQ(reinterpret_cast<Destroy>(GetProcAddress(fn_, "DESTROYFNHANDLER"))(), 1);
+  FreeLibrary(first);
+}
+
 // The template's product section names the family's user-interface library,
 // which is not there yet: the station says which file is missing.
 TEST_F(Rpab34Station, TheTemplatesProductSectionNamesTheMissingUserInterfaceLibrary) {
