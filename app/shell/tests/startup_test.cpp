@@ -206,4 +206,25 @@ TEST_F(StationTest, FaultLogGetsTheStationsSettings) {
   EXPECT_EQ(env.String(29999), "");
 }
 
+struct StaleLimitCase {
+  const char* line;  // in [FAULTLOG]
+  int minutes;
+};
+
+class StaleLockLimit : public StationTest, public ::testing::WithParamInterface<StaleLimitCase> {};
+
+TEST_P(StaleLockLimit, ComesFromTheFaultLogGroup) {
+  std::string ini = kStationIni;
+  ini += std::string("[FAULTLOG]\nStationID=7\n") + GetParam().line;
+  TestApp& app = Start(ini);
+  EXPECT_EQ(app.GetFaultLogEnv().settings.lock_stale_minutes, GetParam().minutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleLockLimit,
+                         ::testing::Values(StaleLimitCase{"", 10}, StaleLimitCase{"LockStaleMinutes=3\n", 3},
+                                           StaleLimitCase{"LockStaleMinutes=90\n", 90},
+                                           StaleLimitCase{"LockStaleMinutes=0\n", 10},
+                                           StaleLimitCase{"LockStaleMinutes=soon\n", 10},
+                                           StaleLimitCase{"LockStaleMinutes=99999\n", 10}));
+
 }  // namespace
