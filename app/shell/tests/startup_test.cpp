@@ -217,7 +217,7 @@ TEST_P(StaleLockLimit, ComesFromTheFaultLogGroup) {
   std::string ini = kStationIni;
   ini += std::string("[FAULTLOG]\nStationID=7\n") + GetParam().line;
   TestApp& app = Start(ini);
-  EXPECT_EQ(app.GetFaultLogEnv().settings.lock_stale_minutes, GetParam().minutes);
+  EXPECT_EQ(app.GetFaultLogEnv().settings.lock_stale_seconds, 60 * GetParam().minutes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StaleLockLimit,
