@@ -4,6 +4,9 @@
 //     Adds, completes and (every third) replaces <count> entries with PSNs
 //     <index><counter>; prints "C <psn>" for each completed entry and
 //     "R <psn>" for each replaced one.
+//   faultlog_station lock <dir> <station> <crash step>
+//     Takes the directory lock and releases it, killing itself at the given
+//     step (0: never).
 //   faultlog_station rewrite <dir> <station> <crash step> <what>
 //     Replaces record 1 of the full log (what = replace) or purges PSN
 //     00000001 from the partial log (what = purge), killing itself at the
@@ -105,11 +108,21 @@ int Rewrite(const FaultLogEnv& env, long crash_step, const char* what) {
   return log.ReplaceFullRecord(r, log.GetFilePosition()) ? 0 : 3;
 }
 
+int Lock(const FaultLogEnv& env, long crash_step) {
+  faultlog::fs::CrashAtStep(crash_step);
+  C_FaultLogger log(nullptr, env, nullptr);
+  if (!log.AcquireLock()) return 2;
+  log.ReleaseLock();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) return 64;
+  if (argc < 5) return 64;
   FaultLogEnv env = MakeEnv(argv[2], argv[3]);
+  if (std::strcmp(argv[1], "lock") == 0) return Lock(env, std::atol(argv[4]));
+  if (argc < 6) return 64;
   if (std::strcmp(argv[1], "work") == 0) return Work(env, std::atoi(argv[4]), std::atoi(argv[5]));
   if (std::strcmp(argv[1], "rewrite") == 0) return Rewrite(env, std::atol(argv[4]), argv[5]);
   return 64;

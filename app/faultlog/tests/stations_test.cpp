@@ -3,6 +3,7 @@
 #include <faultlog/log_format.h>
 #include <faultlog/logger.h>
 
+#include <plat/clock.h>
 #include <vtest/env.h>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -198,6 +201,46 @@ TEST_P(CrashSafety, LogIsAlwaysTheOldOrTheNew) {
   ASSERT_TRUE(log.AcquireLock());
   log.ReleaseLock();
   for (auto& f : stdfs::directory_iterator(dir)) EXPECT_EQ(f.path().extension(), ".log") << f.path();
+}
+
+// A station killed at any step of taking or releasing the lock leaves at
+// most files that the next station removes once they are older than the
+// stale limit: the directory heals by itself.
+TEST(LockCrash, DirectoryHealsAfterAKillAtAnyStep) {
+  vtest::Station st;
+  const std::string dir = st.dir().path() + "/FAULTLOG";
+  stdfs::create_directory(dir);
+  int killed = 0;
+  for (long step = 1; step <= 40; ++step) {
+    Child c = Start({"lock", "FAULTLOG\\", "001", std::to_string(step)}, st.dir().path() + "/out");
+    const int status = Wait(c.pid);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      break;  // taking and releasing has fewer steps
+    }
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ++killed;
+    // Three minutes later (the files' times and the lines of a station lock
+    // file alike), another program of the same station id comes along.
+    const std::time_t back = std::time(nullptr) - 180;
+    for (auto& f : stdfs::directory_iterator(dir)) {
+      const struct timespec times[2] = {{back, 0}, {back, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, f.path().c_str(), times, 0), 0);
+    }
+    plat::clk::use_virtual(std::time(nullptr) + 180);
+    {
+      fltest::Env e("FAULTLOG\\");
+      e.env.settings.lock_stale_seconds = 60;
+      C_FaultLogger log(nullptr, e.env, nullptr);
+      EXPECT_TRUE(log.AcquireLock()) << "killed at step " << step;
+      log.ReleaseLock();
+    }
+    plat::clk::use_real();
+    std::vector<std::string> left;
+    for (auto& f : stdfs::directory_iterator(dir)) left.push_back(f.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "killed at step " << step << ": " << left.front();
+  }
+  EXPECT_GT(killed, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rewrites, CrashSafety,
