@@ -91,15 +91,17 @@ std::time_t ModifiedTime(std::string_view dos_name) {
   return ::stat(Host(dos_name).c_str(), &st) == 0 ? st.st_mtime : 0;
 }
 
-int OpenRead(std::string_view dos_name) {
+int Open(std::string_view dos_name, int flags) {
   const std::string h = Host(dos_name);
-  if (Hooked(Op::kOpenRead, h)) return -1;
-  return ::open(h.c_str(), O_RDONLY | O_CLOEXEC);
+  if ((flags & O_ACCMODE) == O_RDONLY && Hooked(Op::kOpenRead, h)) return -1;
+  const int fd = ::open(h.c_str(), flags | O_CLOEXEC);
+  if (fd >= 0) Size(fd);
+  return fd;
 }
 
-int OpenAppend(std::string_view dos_name) {
-  return ::open(Host(dos_name).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-}
+int OpenRead(std::string_view dos_name) { return Open(dos_name, O_RDONLY); }
+
+int OpenAppend(std::string_view dos_name) { return Open(dos_name, O_RDWR | O_APPEND); }
 
 int CreateExclusive(std::string_view dos_name) {
   Step();
@@ -148,6 +150,9 @@ void Close(int fd) {
 }
 
 long Size(int fd) {
+  struct statx sx;
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) == 0 && (sx.stx_mask & STATX_SIZE))
+    return static_cast<long>(sx.stx_size);
   struct stat st;
   return ::fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }

@@ -247,9 +247,9 @@ bool C_FaultLogger::OpenCurrent(Mode mode) {
   CloseLog(false);
   switch (mode) {
     case kRead: fd_ = fs::OpenRead(path_); break;
-    case kUpdate: fd_ = ::open(fs::Host(path_).c_str(), O_RDWR | O_CLOEXEC); break;
+    case kUpdate: fd_ = fs::Open(path_, O_RDWR); break;
     case kAppend: fd_ = fs::OpenAppend(path_); break;
-    case kWrite: fd_ = ::open(fs::Host(path_).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); break;
+    case kWrite: fd_ = fs::Open(path_, O_WRONLY | O_TRUNC); break;
   }
   if (fd_ < 0) return false;
   mode_ = mode;

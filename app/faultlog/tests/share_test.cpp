@@ -3,6 +3,9 @@
 // for the run) and mounted with sshfs once per station. Writers of several
 // station ids, two programs sharing one id, work at once and some are killed;
 // the directory is then checked on the server's side.
+#include <faultlog/hostfs.h>
+#include <faultlog/logger.h>
+
 #include <plat/clock.h>
 #include <vtest/env.h>
 
@@ -19,11 +22,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "station_runs.h"
+#include "test_env.h"
 
 namespace {
 
@@ -166,29 +171,121 @@ struct ShareCase {
   const char* options;  // of every mount
 };
 
-class SharedDirectory : public ::testing::TestWithParam<ShareCase> {};
-
-TEST_P(SharedDirectory, StationsOnTheirOwnMountsLoseNothing) {
-  if (::access("/dev/fuse", R_OK | W_OK) != 0)
-    GTEST_SKIP() << "FUSE is missing here (/dev/fuse cannot be opened): the fault log on client mounts is not tried";
-  for (const char* p : {"sshd", "sshfs", "ssh-keygen", "fusermount3"})
-    ASSERT_TRUE(Installed(p)) << p << " is missing: scripts/deps.sh installs it";
-
-  vtest::TempDir run;
-  const std::string served = run.path() + "/served";
-  stdfs::create_directories(served);
-  SshServer server(run.path());
-  ASSERT_EQ(server.error(), "");
-
-  // Five station ids, two programs sharing the last; each on its own mount.
-  const std::vector<std::string> ids = {"001", "002", "003", "004", "005", "005"};
-  std::vector<std::unique_ptr<Mount>> mounts;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const std::string station = run.path() + "/station" + std::to_string(i);
-    mounts.push_back(std::make_unique<Mount>(server, served, station + "/FAULTLOG", GetParam().options,
-                                             run.path() + "/mount.log"));
-    ASSERT_TRUE(mounts.back()->mounted()) << fltest::ReadFile(run.path() + "/mount.log");
+// A served directory and client mounts of it, made for the test.
+class SharedDirectory : public ::testing::TestWithParam<ShareCase> {
+ protected:
+  void SetUp() override {
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+      GTEST_SKIP() << "FUSE is missing here (/dev/fuse cannot be opened): the fault log on client mounts is not tried";
+    for (const char* p : {"sshd", "sshfs", "ssh-keygen", "fusermount3"})
+      ASSERT_TRUE(Installed(p)) << p << " is missing: scripts/deps.sh installs it";
+    stdfs::create_directories(served());
+    server_ = std::make_unique<SshServer>(run_.path());
+    ASSERT_EQ(server_->error(), "");
   }
+  void TearDown() override {
+    mounts_.clear();
+    server_.reset();
+  }
+  std::string served() const { return run_.path() + "/served"; }
+  // Station i's directory; its FAULTLOG is its own mount of the served one.
+  std::string Station(std::size_t i) const { return run_.path() + "/station" + std::to_string(i); }
+  void MountFor(std::size_t i) {
+    mounts_.push_back(std::make_unique<Mount>(*server_, served(), Station(i) + "/FAULTLOG", GetParam().options,
+                                              run_.path() + "/mount.log"));
+    ASSERT_TRUE(mounts_.back()->mounted()) << fltest::ReadFile(run_.path() + "/mount.log");
+  }
+  void Unmount() { mounts_.clear(); }
+
+  vtest::TempDir run_;
+  std::unique_ptr<SshServer> server_;
+  std::vector<std::unique_ptr<Mount>> mounts_;
+};
+
+// A file grown through one mount, looked up by name through another (which
+// may answer from its cache) and then opened there: the open file has the
+// server's size, and reads go to its end.
+TEST_P(SharedDirectory, OpenFileHasTheServersSize) {
+  ASSERT_NO_FATAL_FAILURE(MountFor(0));
+  ASSERT_NO_FATAL_FAILURE(MountFor(1));
+  namespace fs = faultlog::fs;
+  const std::string a = Station(0) + "/FAULTLOG/f.log", b = Station(1) + "/FAULTLOG/f.log";
+  std::ofstream(a, std::ios::binary) << "first line\r\n";
+  const std::string more(723, 'y');
+  for (int i = 0; i < 5; ++i) {
+    int fd = fs::OpenRead(b);
+    ASSERT_GE(fd, 0);
+    fs::Close(fd);
+    std::ofstream(a, std::ios::binary | std::ios::app) << more;
+    ASSERT_TRUE(fs::Exists(b));
+    fd = fs::OpenRead(b);
+    const long size = fs::Size(fd);
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+    fs::Close(fd);
+    const long real = static_cast<long>(stdfs::file_size(served() + "/f.log"));
+    EXPECT_EQ(size, real) << "round " << i;
+    EXPECT_EQ(static_cast<long>(all.size()), real) << "round " << i;
+  }
+}
+
+// What one station adds through its mount, another station of the same id
+// sees at once through its own: the last entry, and the entries a purge
+// must keep.
+TEST_P(SharedDirectory, ChangesThroughAnotherMountAreSeenAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(MountFor(0));
+  ASSERT_NO_FATAL_FAILURE(MountFor(1));
+  auto env = [&](std::size_t i) {
+    FaultLogEnv e;
+    e.settings.station_id = "001";
+    e.settings.user_id = "op";
+    e.settings.fault_log_dir = Station(i) + "/FAULTLOG\\";
+    e.load_string = fltest::TestString;
+    return e;
+  };
+  const FaultLogEnv a = env(0), b = env(1);
+  auto add = [](const FaultLogEnv& e, const char* psn) {
+    C_FaultLogger log(nullptr, e, nullptr);
+    log.NewEntry(C_FaultLogger::kAutomaticEntry);
+    log.GetRecord()->SetField(3, psn);
+    return log.AddPartialEntry();
+  };
+  auto last = [](const FaultLogEnv& e) {
+    C_FaultLogger log(nullptr, e, nullptr);
+    std::string psn;
+    EXPECT_TRUE(log.GetLastPartialPsn(psn));
+    return psn;
+  };
+  ASSERT_TRUE(add(b, "00000001"));
+  EXPECT_EQ(last(b), "00000001");
+  ASSERT_TRUE(add(a, "00000002"));
+  EXPECT_EQ(last(b), "00000002");
+  {
+    C_FaultLogger log(nullptr, b, nullptr);
+    CFaultLogEntry done;
+    done.SetField(3, "00000001");
+    EXPECT_TRUE(log.CompleteEntry(done));
+  }
+  ASSERT_TRUE(add(a, "00000003"));
+  {
+    C_FaultLogger log(nullptr, b, nullptr);
+    CFaultLogEntry found;
+    EXPECT_TRUE(log.FindPartialEntry("00000003", found));
+  }
+  Unmount();
+  fltest::Parsed part = fltest::ParseLog(fltest::ReadFile(served() + "/flp_001.log"));
+  std::vector<std::string> psns;
+  for (auto& r : part.records) psns.push_back(r.GetField(3));
+  EXPECT_EQ(psns, (std::vector<std::string>{"00000002", "00000003"}));
+  EXPECT_EQ(part.damaged, 0);
+}
+
+// Several station ids, two programs sharing one, each on its own mount,
+// with kills; checked on the server's side.
+TEST_P(SharedDirectory, StationsOnTheirOwnMountsLoseNothing) {
+  const std::vector<std::string> ids = {"001", "002", "003", "004", "005", "005"};
+  for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_NO_FATAL_FAILURE(MountFor(i));
 
   // A lock file left by a killed writer goes after this many seconds.
   const std::string stale = "5";
@@ -201,8 +298,8 @@ TEST_P(SharedDirectory, StationsOnTheirOwnMountsLoseNothing) {
   };
   fltest::Reports reports;
   auto start = [&](std::size_t slot, int generation) {
-    const std::string station = run.path() + "/station" + std::to_string(slot);
-    const std::string out = run.path() + "/out" + std::to_string(slot) + "_" + std::to_string(generation);
+    const std::string station = Station(slot);
+    const std::string out = run_.path() + "/out" + std::to_string(slot) + "_" + std::to_string(generation);
     // The PSNs carry the slot and the generation: a restarted writer never
     // repeats one.
     const int index = static_cast<int>(slot * 16 + generation);
@@ -247,18 +344,17 @@ TEST_P(SharedDirectory, StationsOnTheirOwnMountsLoseNothing) {
   }
   // Each station's next operation after the kills.
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    const std::string station = run.path() + "/station" + std::to_string(i);
-    fltest::Child c = fltest::Start({"tidy", "FAULTLOG\\", ids[i], stale}, run.path() + "/tidy", station);
+    fltest::Child c = fltest::Start({"tidy", "FAULTLOG\\", ids[i], stale}, run_.path() + "/tidy", Station(i));
     const int status = fltest::Wait(c.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "station " << ids[i];
   }
-  mounts.clear();
+  Unmount();
 
   EXPECT_GE(kills, 1);
   EXPECT_GT(reports.count, ids.size() * kEntries / 2);
-  fltest::CheckDirectory(served, {"001", "002", "003", "004", "005"}, reports, kills > 0);
+  fltest::CheckDirectory(served(), {"001", "002", "003", "004", "005"}, reports, kills > 0);
   // Nothing hidden either: no file the mounts kept alive, no temporary file.
-  for (auto& f : stdfs::directory_iterator(served))
+  for (auto& f : stdfs::directory_iterator(served()))
     EXPECT_NE(f.path().filename().string().rfind(".", 0), 0u) << f.path();
 }
 

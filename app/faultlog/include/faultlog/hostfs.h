@@ -22,6 +22,9 @@ bool DirReadWrite(std::string_view dos_dir);
 std::vector<std::string> List(std::string_view dos_pattern);
 std::time_t ModifiedTime(std::string_view dos_name);
 
+// Opens with open(2) flags. The open file's size is then asked of the file's
+// server (see Size), so that reads are not cut short at a stale one.
+int Open(std::string_view dos_name, int flags);
 int OpenRead(std::string_view dos_name);
 int OpenAppend(std::string_view dos_name);
 // O_CREAT | O_EXCL: -1 with errno EEXIST when the name is taken.
@@ -32,6 +35,10 @@ std::string CreateNumbered(const std::string& dos_base, int& fd);
 bool WriteAll(int fd, const char* data, std::size_t n);
 bool Sync(int fd);
 void Close(int fd);
+// The size of an open file as its server has it. A client mount may answer
+// a look-up of the name from its cache, and the kernel then keeps that stale
+// size for the open file as well, cutting reads short at it; a forced statx
+// asks the server again and puts the kernel right.
 long Size(int fd);
 std::time_t ModifiedTime(int fd);
 // Reads n bytes at offset; false on a short read.
