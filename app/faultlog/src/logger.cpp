@@ -214,9 +214,10 @@ bool C_FaultLogger::OpenLogFile(const std::string& path, Kind kind, Mode mode, b
   kind_ = kind;
   bool missing = !fs::Exists(path);
   if (!missing) {
-    // A client mount may still list a log that was deleted on the server:
-    // one that cannot be opened because it is not there is a missing log,
-    // not a damaged one. The open asks the server, so it is asked twice.
+    // A client mount may still list a log that was deleted on the server.
+    // A log that the open (which asks the server) does not find is opened
+    // once more, and when it is still not there it is missing, to be made
+    // anew, not a file that is "not a log".
     version_ = ReadVersion(path, &missing);
     if (missing) version_ = ReadVersion(path, &missing);
   }

@@ -209,6 +209,7 @@ TEST_F(StationTest, FaultLogGetsTheStationsSettings) {
 }
 
 struct StaleLimitCase {
+  const char* name;
   const char* line;  // in [FAULTLOG]
   int minutes;
 };
@@ -223,10 +224,12 @@ TEST_P(StaleLockLimit, ComesFromTheFaultLogGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StaleLockLimit,
-                         ::testing::Values(StaleLimitCase{"", 10}, StaleLimitCase{"LockStaleMinutes=3\n", 3},
-                                           StaleLimitCase{"LockStaleMinutes=90\n", 90},
-                                           StaleLimitCase{"LockStaleMinutes=0\n", 10},
-                                           StaleLimitCase{"LockStaleMinutes=soon\n", 10},
-                                           StaleLimitCase{"LockStaleMinutes=99999\n", 10}));
+                         ::testing::Values(StaleLimitCase{"Missing", "", 10},
+                                           StaleLimitCase{"Three", "LockStaleMinutes=3\n", 3},
+                                           StaleLimitCase{"Ninety", "LockStaleMinutes=90\n", 90},
+                                           StaleLimitCase{"Zero", "LockStaleMinutes=0\n", 10},
+                                           StaleLimitCase{"NotANumber", "LockStaleMinutes=soon\n", 10},
+                                           StaleLimitCase{"OverADay", "LockStaleMinutes=99999\n", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
