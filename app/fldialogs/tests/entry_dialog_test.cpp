@@ -409,8 +409,8 @@ TEST_F(RepairTest, LongUserInterfacePrefix) {
   C_DlgFaultLogRepair dlg(nullptr, services_, &logger, &record, false);
   Run(dlg, [&](vtest::DialogDriver& d) {
     EXPECT_TRUE(d.enabled(IDC_FL_MODULE));
-    ASSERT_EQ(d.count(IDC_FL_MODULE), 2);
-    EXPECT_EQ(d.item_text(IDC_FL_MODULE, 1), "M300 Keypad");
+    EXPECT_EQ(d.count(IDC_FL_MODULE), 2);
+    if (d.count(IDC_FL_MODULE) == 2) EXPECT_EQ(d.item_text(IDC_FL_MODULE, 1), "M300 Keypad");
     d.click(IDCANCEL);
   });
   EXPECT_TRUE(TakeShown().empty());
