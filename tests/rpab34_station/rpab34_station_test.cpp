@@ -25,10 +25,14 @@
 
 #include "../support/station_setup.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// A handle below 32 is the error of a failed load.
+bool loaded(HINSTANCE module) { return reinterpret_cast<std::uintptr_t>(module) >= 32; }
 
 class Rpab34Station : public station_setup::StationTest {
  protected:
@@ -42,7 +46,7 @@ class Rpab34Station : public station_setup::StationTest {
   // loaded here first, and the object is made with the port of the bus.
   void main_object() {
     fn_ = LoadLibrary("RPAB34.DLL");
-    ASSERT_NE(fn_, nullptr);
+    ASSERT_TRUE(loaded(fn_));
     main_ = std::make_unique<C_RQPCIMAIN>();
     ASSERT_TRUE(main_->SETPORT(1, 0, 0));
   }
@@ -64,7 +68,7 @@ class Rpab34Station : public station_setup::StationTest {
   void TearDown() override {
     main_.reset();
     station_setup::StationTest::TearDown();
-    if (fn_) FreeLibrary(fn_);
+    if (loaded(fn_)) FreeLibrary(fn_);
   }
   HINSTANCE fn_ = nullptr;
   std::unique_ptr<C_RQPCIMAIN> main_;
@@ -166,7 +170,7 @@ TEST_F(Rpab34Station, ATuningBlockIsWrittenAndReadWithItsEchoes) {
 TEST_F(Rpab34Station, BesideTheFirstFamilysLibraryEachKeepsItsOwn) {
   main_object();
   HINSTANCE first = LoadLibrary("KP31X.DLL");
-  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(loaded(first));
   using Text = void (*)(LPSTR, WORD);
   auto version_of = [](HINSTANCE module) {
     char b[32] = {};
