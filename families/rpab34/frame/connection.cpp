@@ -91,22 +91,34 @@ BOOL C_RQPCIMAIN::SETNORMALMODETOPHONE() {
     const bool read = rq_msg_loc_settings_block_read(block) == 0;
     rpab34::connection_values().imei_handling = read ? 1 : 0;
   }
-  if (rq_phone_data) {
-    m_pBand = &rq_phone_data->band;
-    m_pMode = &rq_phone_data->phone_mode;
-    m_pVariant = &rq_phone_data->variant;
-    m_pExtendedRange = &rq_phone_data->extended_range;
-  }
+  m_bBound = true;
   // Identified again through the frame, without a notice to the window.
   if (status == kOk) status = ::GETPHONEVERSION(nullptr, 0);
   return SETSTATUS(status);
 }
 
-BOOL C_RQPCIMAIN::ISLOCALMODE() { return m_pMode && *m_pMode == m_nLocalMode; }
-WORD C_RQPCIMAIN::GETCELLULARTYPE() { return m_pBand ? *m_pBand : 0; }
-WORD C_RQPCIMAIN::GETPROJECT() { return m_pVariant ? static_cast<BYTE>(*m_pVariant) : 0; }
+namespace {
+// The phone data the main object answers from, once it is bound.
+const RQ_PHONE_DATA* bound_data(bool bound) { return bound ? rq_phone_data : nullptr; }
+}  // namespace
+
+BOOL C_RQPCIMAIN::ISLOCALMODE() {
+  const RQ_PHONE_DATA* d = bound_data(m_bBound);
+  return d && d->phone_mode == m_nLocalMode;
+}
+WORD C_RQPCIMAIN::GETCELLULARTYPE() {
+  const RQ_PHONE_DATA* d = bound_data(m_bBound);
+  return d ? d->band : 0;
+}
+WORD C_RQPCIMAIN::GETPROJECT() {
+  const RQ_PHONE_DATA* d = bound_data(m_bBound);
+  return d ? static_cast<BYTE>(d->variant) : 0;
+}
 WORD C_RQPCIMAIN::ISSIMLOCKON() { return rpab34::connection_values().sim_lock; }
-WORD C_RQPCIMAIN::GETREVISIONLEV() { return m_pExtendedRange ? *m_pExtendedRange : 0; }
+WORD C_RQPCIMAIN::GETREVISIONLEV() {
+  const RQ_PHONE_DATA* d = bound_data(m_bBound);
+  return d ? d->extended_range : 0;
+}
 BYTE C_RQPCIMAIN::GETIMEIHANDLINGTYPE() { return rpab34::connection_values().imei_handling; }
 
 // ---------------------------------------------------------------------------

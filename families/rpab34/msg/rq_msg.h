@@ -122,6 +122,9 @@ WORD rq_msg_loc_self_test_run(BYTE count, const BYTE* map, BYTE* status);
 WORD rq_msg_loc_dsp_iq_offsets(BYTE high, BYTE low);                   // id 14
 WORD rq_msg_loc_dsp_iq_table(BYTE selector, const BYTE* samples);      // id 13: 64 bytes
 WORD rq_msg_loc_dsp_channels(const WORD* channels);                    // id 15: six channels
+WORD rq_msg_loc_dsp_flags(BYTE first, BYTE second);                    // id 56: two flags 0 or 1
+WORD rq_msg_loc_dsp_three(BYTE a, BYTE b, BYTE c);                     // id 31
+WORD rq_msg_loc_dsp_data(const BYTE* twenty);                          // id 21: 20 bytes
 
 // ---- Test requests to the signal processor -------------------------------
 WORD rq_msg_dsp_rssi_value_set(short value, BYTE* status, WORD* words);  // 20 words
@@ -174,6 +177,13 @@ WORD rq_msg_loc_ringing_read(BYTE group, BYTE* five);                      // 14
 WORD rq_msg_loc_settings_block_write(const BYTE* block36, BYTE* status);  // 146
 WORD rq_msg_loc_ota_read(const BYTE* three, BYTE* head6, BYTE* part110);   // 148
 WORD rq_msg_loc_ota_write(const BYTE* four, BYTE length, const BYTE* data, BYTE* head4);  // 149: length + 1 bytes
+// 150: bytes 17..20 into `head`; two arrays of byte 20's length (each at
+// most `max` bytes) and, for a type other than 1, a name of 20 characters.
+WORD rq_msg_loc_vas_read(BYTE type, BYTE index, BYTE* head, BYTE* first, BYTE* second, BYTE max, LPSTR name,
+                         WORD name_size);
+// 151: type, count n, a byte, two arrays of n bytes and a name; bytes 17..19 back.
+WORD rq_msg_loc_vas_write(BYTE type, BYTE count, BYTE b, const BYTE* first, const BYTE* second, LPCSTR name,
+                          BYTE* head);
 WORD rq_msg_loc_counts_read(BYTE* seven);                                  // 152
 WORD rq_msg_loc_prod_info_write(BYTE code, LPCSTR text, BYTE* status);     // 201
 WORD rq_msg_loc_prod_info_text_write(BYTE code, LPCSTR text, BYTE* status);  // 203

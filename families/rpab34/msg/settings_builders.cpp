@@ -196,6 +196,35 @@ WORD rq_msg_loc_ota_write(const BYTE* four, BYTE length, const BYTE* data, BYTE*
   return with_head(149, p, head4, 4);
 }
 
+WORD rq_msg_loc_vas_read(BYTE type, BYTE index, BYTE* head, BYTE* first, BYTE* second, BYTE max, LPSTR name,
+                         WORD name_size) {
+  WORD r = with_head(150, {type, index}, head, 4);
+  if (r) return r;
+  const BYTE n = reply().b(20);
+  if (n > max) return RQ_KTX_WRONG_RESPONSE;
+  if (WORD bad = copy_block(first, 21, n)) return bad;
+  if (WORD bad = copy_block(second, 21 + std::size_t(n), n)) return bad;
+  if (type != 1) {
+    if (!reply().has(21 + 2 * std::size_t(n), 20)) return RQ_KTX_WRONG_RESPONSE;
+    if (name && name_size) {
+      const std::size_t k = std::min<std::size_t>(20, name_size - 1);
+      std::memcpy(name, reply().at(21 + 2 * std::size_t(n)), k);
+      name[k] = 0;
+    }
+  }
+  return 0;
+}
+
+WORD rq_msg_loc_vas_write(BYTE type, BYTE count, BYTE b, const BYTE* first, const BYTE* second, LPCSTR name,
+                          BYTE* head) {
+  Bytes p = {type, count, b};
+  p.insert(p.end(), first, first + count);
+  p.insert(p.end(), second, second + count);
+  put_text0(p, name);
+  if (p.size() + 3 > kRqMaxSend) return RQ_KTX_INVALID_PARAMETER;
+  return with_head(151, p, head, 3);
+}
+
 WORD rq_msg_loc_counts_read(BYTE* seven) { return with_head(152, {}, seven, 7); }
 
 namespace {

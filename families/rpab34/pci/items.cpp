@@ -246,6 +246,22 @@ WORD rq_pci_memory_item_write(WORD item, BYTE type, LPCSTR text, LPCSTR second) 
   return store(head[2] == 1 ? WORD(kOk) : WORD(kInvalidData));
 }
 
+WORD rq_pci_graphics_read(WORD item, BYTE* buffer, BYTE max, BYTE* count) {
+  if (!rq_phone_data) return kGeneral;
+  BYTE head[3] = {};
+  const WORD s = pci(rq_msg_loc_graphics_read(item == 257 ? 1 : 2, 0, max, head, buffer, count));
+  if (s) return store(s);
+  return store(head[1] == 1 ? WORD(kOk) : WORD(kInvalidData));
+}
+
+WORD rq_pci_graphics_write(WORD item, const BYTE* data, BYTE length) {
+  if (!rq_phone_data) return kGeneral;
+  BYTE head[2] = {};
+  const WORD s = pci(rq_msg_loc_graphics_write(item == 257 ? 1 : 2, 0, length, data, head));
+  if (s) return store(s);
+  return store(head[1] == 1 ? WORD(kOk) : WORD(kInvalidData));
+}
+
 WORD rq_pci_wakeup_read(BYTE* buffer, WORD size) {
   if (!rq_phone_data) return kGeneral;
   if (!buffer || size < 416) return store(kInvalidParameter);
@@ -327,6 +343,21 @@ WORD rq_pci_self_test_marked(WORD id, bool* on) {
   if (i < 0 || i >= 64 || !on) return store(kInvalidParameter);
   *on = (rq_self_tests.run[i / 8] >> (i % 8)) & 1;
   return store(kOk);
+}
+
+WORD rq_pci_startup_tests_read() {
+  if (!rq_phone_data) return kGeneral;
+  const BYTE bytes = BYTE((rq_self_tests.count + 7) / 8);
+  BYTE status = 0;
+  const WORD s = pci(rq_msg_loc_startup_tests_read(&status, rq_self_tests.startup, bytes));
+  return store(s);
+}
+
+WORD rq_pci_startup_tests_write() {
+  if (!rq_phone_data) return kGeneral;
+  BYTE status = 0;
+  const WORD s = pci(rq_msg_loc_startup_tests_write(BYTE(rq_self_tests.count), rq_self_tests.startup, &status));
+  return store(s);
 }
 
 WORD rq_pci_display_test(WORD item) {

@@ -25,6 +25,9 @@ WORD rq_pci_profile_read(BYTE* buffer, WORD size);
 WORD rq_pci_profile_write(BYTE b1, BYTE b2);
 WORD rq_pci_memory_item_read(WORD item, BYTE type, LPSTR text, WORD text_max, LPSTR second, WORD second_max);
 WORD rq_pci_memory_item_write(WORD item, BYTE type, LPCSTR text, LPCSTR second);
+// Graphics (257) and notes (any other item): sub-commands 133 and 132.
+WORD rq_pci_graphics_read(WORD item, BYTE* buffer, BYTE max, BYTE* count);
+WORD rq_pci_graphics_write(WORD item, const BYTE* data, BYTE length);
 WORD rq_pci_wakeup_read(BYTE* buffer, WORD size);  // five bands of 83 bytes
 WORD rq_pci_wakeup_write(const BYTE* bands);
 // The operator's country and network codes packed as BCD digits.
@@ -36,5 +39,9 @@ WORD rq_pci_operator_read(BYTE which, WORD* country, WORD* network, LPSTR name, 
 WORD rq_pci_self_test_use_set(WORD set);
 WORD rq_pci_self_test_mark(WORD id, bool on);
 WORD rq_pci_self_test_marked(WORD id, bool* on);
+// The start-up self-test selection (item 476's map) read from the phone
+// (sub-command 209) and written to it (210).
+WORD rq_pci_startup_tests_read();
+WORD rq_pci_startup_tests_write();
 // The display test: 256 start or end, 261 and 262 the two patterns.
 WORD rq_pci_display_test(WORD item);

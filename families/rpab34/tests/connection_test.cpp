@@ -176,6 +176,11 @@ TEST_F(Connection, NormalAndLocalMode) {
   EXPECT_EQ(main.GETIMEIHANDLINGTYPE(), 1);
   EXPECT_EQ(rq_phone_data->channel, 700);
   EXPECT_EQ(fake_hlb::pending(), 0u);  // the phone's extra message was taken
+  // The answers follow the phone data across a new connection.
+  EXPECT_EQ(DESTROYFNHANDLER(), 1);
+  EXPECT_EQ(main.GETCELLULARTYPE(), 0);  // no phone data while closed
+  ASSERT_NE(CREATEFNHANDLER(nullptr, nullptr), nullptr);
+  EXPECT_EQ(main.GETCELLULARTYPE(), 9);
   // Without the extra message the normal mode fails as no response.
   phone.answer_wrongly(0, 100, [](std::vector<sim::Message>& r) { r.resize(1); });
   EXPECT_FALSE(main.SETNORMALMODETOPHONE());

@@ -154,6 +154,15 @@ TEST_F(Items, SettingsRoundTrips) {
   ASSERT_EQ(rq_pci_wakeup_read(back.data(), 416), 0);
   EXPECT_EQ(std::vector<BYTE>(back.begin(), back.begin() + 415), bands);
 
+  static const BYTE note[3] = {7, 8, 9};
+  ASSERT_EQ(rq_pci_graphics_write(258, note, 3), 0);
+  BYTE got[8] = {};
+  BYTE count = 0;
+  ASSERT_EQ(rq_pci_graphics_read(258, got, 8, &count), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(Bytes(got, got + 3), (Bytes{7, 8, 9}));
+  EXPECT_EQ(phone.requests().back().data[3], 2);  // notes: selector 2
+
   ASSERT_EQ(rq_pci_operator_name_write(244, 1, "NET"), 0);
   EXPECT_EQ(phone.requests().back().data, (std::vector<BYTE>{1, 4, 139, 0, 0x42, 0xF4, 0x10, 'N', 'E', 'T', 0}));
   WORD country = 0, network = 0;
@@ -180,6 +189,13 @@ TEST_F(Items, SelfTestTablesAndTheDisplayTest) {
   ASSERT_EQ(rq_pci_self_test_marked(338, &on), 0);
   EXPECT_TRUE(on);
   EXPECT_EQ(rq_pci_self_test_use_set(263), 52);
+
+  rq_self_tests.startup[0] = 0x05;
+  ASSERT_EQ(rq_pci_startup_tests_write(), 0);
+  EXPECT_EQ(phone.requests().back().data, (std::vector<BYTE>{1, 4, 210, 24, 0x05, 0, 0}));
+  rq_self_tests.startup[0] = 0;
+  ASSERT_EQ(rq_pci_startup_tests_read(), 0);
+  EXPECT_EQ(rq_self_tests.startup[0], 0x05);
 
   ASSERT_EQ(rq_pci_display_test(256), 0);
   EXPECT_TRUE(phone.st.display_test);

@@ -113,6 +113,21 @@ TEST(SettingsBuilders, Requests) {
       {"parameter text", [] { return rq_msg_param_text("ab"); }, {8, 1, 3, 'a', 'b', 0}, 0},
       {"start-up tests written", [] { static const BYTE m[2] = {0x81, 0x01}; return rq_msg_loc_startup_tests_write(9, m, g_head); },
        {1, 4, 210, 9, 0x81, 0x01}, 0, nullptr, nullptr},
+      {"value-added service with its name",
+       [] {
+         clear();
+         return rq_msg_loc_vas_read(2, 1, g_head, g_data, g_data + 10, 8, g_text, 21);
+       },
+       {1, 4, 150, 2, 1}, 0, nullptr,
+       [] {
+         EXPECT_EQ(Bytes(g_data, g_data + 2), (Bytes{0x11, 0x12}));
+         EXPECT_EQ(Bytes(g_data + 10, g_data + 12), (Bytes{0x21, 0x22}));
+         EXPECT_STREQ(g_text, "SERVICE NAME........");
+       }},
+      {"value-added service arrays longer than the caller's",
+       [] { return rq_msg_loc_vas_read(1, 1, g_head, g_data, g_data + 10, 1, g_text, 21); }, {1, 4, 150, 1, 1}, 111},
+      {"value-added service without its name", [] { return rq_msg_loc_vas_read(2, 1, g_head, g_data, g_data + 10, 8, g_text, 21); },
+       {1, 4, 150, 2, 1}, 111, [](RpabPhone& p) { p.answer_wrongly(0, 150, cut_to(20)); }},
       {"display test start", [] { return rq_msg_loc_display_test(1, 3, g_data); }, {1, 4, 211, 1, 3}, 0},
       {"product information written",
        [] { return rq_msg_loc_prod_info_text_write(2, "7654321", g_head); }, {1, 4, 203, 2, '7', '6', '5', '4', '3', '2', '1', 0},

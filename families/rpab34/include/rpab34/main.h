@@ -26,11 +26,10 @@ class FNCORE_API C_RQPCIMAIN : public C_COREPCIMAIN {
   WORD m_nLocal9 = 9;
   WORD m_nLocal8 = 8;
   BYTE m_nLocalMode = 2;  // the phone mode value that means local mode
-  // Bound to the phone data in normal mode; null before.
-  BYTE* m_pBand = nullptr;
-  BYTE* m_pMode = nullptr;
-  char* m_pVariant = nullptr;
-  BYTE* m_pExtendedRange = nullptr;
+  // Set in normal mode: from then on the answers come from the phone data
+  // (band, phone mode, hardware variant, extended range), read afresh each
+  // time, since the block is freed and made again when the connection is.
+  bool m_bBound = false;
 };
 
 }  // inline namespace fncore_cb2

@@ -332,8 +332,9 @@ void RpabPhone::add_settings_requests() {
     for (int i = 0; i < 6 + 110; ++i) r.out.u8(0);
     return true;
   });
-  tests_.on(150, [](const DataReader&, Reply& r) {
-    r.out.u8(0).u8(0).u8(0).u8(0);
+  tests_.on(150, [](const DataReader& in, Reply& r) {  // a value-added service: two pairs and a name
+    r.out.u8(in.b(3)).u8(in.b(4)).u8(1).u8(2).u8(0x11).u8(0x12).u8(0x21).u8(0x22);
+    if (in.b(3) != 1) r.out.str("SERVICE NAME........");
     return true;
   });
   tests_.on(151, zeros(3));
