@@ -55,6 +55,9 @@ class ContinuousChannel {
   WORD saved_;
 };
 
+// Forgets a running call simulation (the phone it ran on is gone).
+void reset_call_simulation();
+
 // Waits on the platform clock.
 void wait_ms(unsigned ms);
 
