@@ -54,6 +54,7 @@ struct ControlState {
   int cur = -1;
   int caret = 0;
   int top = 0;
+  bool top_pending = false;  // a list box scrolls to `top` at the next pass of the loop
   std::vector<int> tabstops;  // dialog units
   // edits
   int limit = 0;
@@ -171,6 +172,8 @@ void qt_focus(Window& w);
 void qt_activate(Window& w);
 void qt_menu(Window& w);       // rebuilds the menu bar from w.menu
 void qt_sync_control(Window& w);  // refreshes a control's widget from its state
+void qt_list_inserted(Window& w, int at);  // a list box's row `at` is new
+void qt_list_top(Window& w);   // scrolls a list box to its top index
 void qt_colors(Window& w);     // dialog background and text colours
 void qt_layout_frame(Window& w);
 void qt_pump();                // processes waiting host events, never blocks

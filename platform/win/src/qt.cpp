@@ -404,6 +404,9 @@ void make_list(Window& w, QWidget* parent) {
   l->setSelectionMode((w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? QAbstractItemView::MultiSelection
                                                                        : QAbstractItemView::SingleSelection);
   l->setItemDelegate(new TabbedItems(h, l));
+  // Every row is one line of text: rows of one height keep the layout of a
+  // long list cheap.
+  l->setUniformItemSizes(true);
   // Scroll bars only where the style asks for them.
   l->setHorizontalScrollBarPolicy((w.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   l->setVerticalScrollBarPolicy((w.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -726,11 +729,18 @@ void qt_sync_control(Window& w) {
       if (auto* l = dynamic_cast<QListWidget*>(w.outer)) {
         c.in_set_text = true;
         QSignalBlocker block(l);
-        l->clear();
-        for (auto& it : c.items) {
-          auto* item = new QListWidgetItem(q(it.text));
-          l->addItem(item);
-          item->setSelected(it.selected);
+        // The rows are kept where the count still matches, so the list keeps
+        // its scroll position when only texts or the selection change.
+        if (l->count() != static_cast<int>(c.items.size())) {
+          l->clear();
+          for (std::size_t i = 0; i < c.items.size(); ++i) l->addItem(new QListWidgetItem);
+        }
+        for (int i = 0; i < l->count(); ++i) {
+          QListWidgetItem* item = l->item(i);
+          const ListItem& it = c.items[static_cast<std::size_t>(i)];
+          const QString text = q(it.text);
+          if (item->text() != text) item->setText(text);
+          if (item->isSelected() != it.selected) item->setSelected(it.selected);
         }
         l->viewport()->update();
         if (c.cur >= 0 && c.cur < l->count()) l->setCurrentRow(c.cur, QItemSelectionModel::Current);
@@ -779,6 +789,49 @@ void qt_sync_control(Window& w) {
     default:
       break;
   }
+}
+
+void qt_list_inserted(Window& w, int at) {
+  auto* l = w.outer ? dynamic_cast<QListWidget*>(w.outer) : nullptr;
+  if (!l) return;
+  ControlState& c = *w.ctl;
+  if (l->count() + 1 != static_cast<int>(c.items.size()) || at < 0 || at > l->count()) {
+    qt_sync_control(w);
+    return;
+  }
+  // One row more, not the whole list again: a list that grows by a line at a
+  // time (the debug window's) costs the same per line however long it is.
+  c.in_set_text = true;
+  QSignalBlocker block(l);
+  const ListItem& it = c.items[static_cast<std::size_t>(at)];
+  auto* item = new QListWidgetItem(q(it.text));
+  l->insertItem(at, item);
+  item->setSelected(it.selected);
+  if (c.cur >= 0 && c.cur < l->count() && l->currentRow() != c.cur)
+    l->setCurrentRow(c.cur, QItemSelectionModel::Current);
+  c.in_set_text = false;
+}
+
+void qt_list_top(Window& w) {
+  auto* l = w.outer ? dynamic_cast<QListWidget*>(w.outer) : nullptr;
+  if (!l || w.ctl->top_pending) return;
+  // Scrolling lays the rows out first. Done once at the next pass of the loop
+  // rather than for every line, a list that gets many lines between two
+  // passes lays them out once.
+  w.ctl->top_pending = true;
+  const HWND h = w.handle;
+  QMetaObject::invokeMethod(
+      l,
+      [h, l] {
+        Window* w = get_local(h);
+        if (!w || w->outer != l) return;
+        w->ctl->top_pending = false;
+        const int top = w->ctl->top;
+        // Near the end the list scrolls only as far as it goes: the last row
+        // ends at the bottom, as the host's list boxes do.
+        if (top >= 0 && top < l->count()) l->scrollToItem(l->item(top), QAbstractItemView::PositionAtTop);
+      },
+      Qt::QueuedConnection);
 }
 
 void qt_colors(Window& w) {
