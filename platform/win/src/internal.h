@@ -161,6 +161,9 @@ void notify_parent(HWND control, int code);
 
 // Qt side (qt.cpp).
 void qt_ensure_app();
+// Names a private runtime directory in XDG_RUNTIME_DIR when none is set
+// (before the toolkit starts and before any window is published).
+void ensure_runtime_env();
 void qt_create(Window& w);     // makes the widgets of a new window
 void qt_destroy(Window& w);    // deletes them
 void qt_geometry(Window& w);   // applies rect

@@ -524,6 +524,7 @@ void qt_ensure_app() {
   if (QApplication::instance()) return;
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ensure_runtime_env();
   static int argc = 1;
   static char name[] = "vardo";
   static char* argv[] = {name, nullptr};
