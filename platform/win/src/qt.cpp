@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
+#include <QWindow>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -625,6 +626,27 @@ void qt_geometry(Window& w) {
   qt_layout_frame(w);
 }
 
+namespace {
+
+// A top-level window with an owner (a dialog, a message box) is transient for
+// the owner's window, so that a window manager keeps it above the owner and
+// raises the two together. Without this the toolkit makes a dialog transient
+// for a hidden window of its own, and a window manager may stack the owner
+// over it. An owner that is not shown passes the role on to its own owner.
+void set_transient_parent(Window& w) {
+  QWidget* owner = nullptr;
+  for (Window* o = get_local(w.owner); o && !owner; o = get_local(o->owner))
+    if (o->outer && o->visible) owner = o->outer;
+  w.outer->winId();  // the window handle exists from here on
+  QWindow* self = w.outer->windowHandle();
+  if (!self) return;
+  if (owner) owner->winId();
+  QWindow* parent = owner ? owner->windowHandle() : nullptr;
+  if (self->transientParent() != parent) self->setTransientParent(parent);
+}
+
+}  // namespace
+
 void qt_visible(Window& w) {
   if (!w.outer) return;
   if (!w.visible) {
@@ -635,6 +657,7 @@ void qt_visible(Window& w) {
     w.outer->show();
     return;
   }
+  set_transient_parent(w);
   if (w.iconic) w.outer->showMinimized();
   else if (w.zoomed) w.outer->showMaximized();
   else w.outer->showNormal();
@@ -704,6 +727,8 @@ void qt_focus(Window& w) {
 }
 
 void qt_activate(Window& w) {
+  // A window disabled by a modal one is never brought forward over it.
+  if (!w.enabled) return;
   if (w.outer && w.outer->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
     w.outer->raise();
     w.outer->activateWindow();
