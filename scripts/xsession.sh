@@ -44,17 +44,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 143' INT TERM HUP
 
-# With a limit, every server is run under `timeout`, so none outlives it even
-# when this script is killed.
-run_limited() {
-  if [ "$limit" -gt 0 ]; then timeout "$limit" "$@"; else "$@"; fi
-}
+# With a limit, everything is run under `timeout`, so nothing outlives it even
+# when this script is killed. (Started directly, not through a function: the
+# pid kept must be the process itself, which passes a kill on.)
+limited=()
+[ "$limit" -gt 0 ] && limited=(timeout "$limit")
 
 # The server writes its display number once it accepts clients.
-run_limited Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -nolisten unix -nolisten local \
-  -listen unix 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+"${limited[@]}" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -71,7 +71,7 @@ unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
 if [ "$wm" = 1 ]; then
-  run_limited openbox --sm-disable >"$work/wm.log" 2>&1 &
+  "${limited[@]}" openbox --sm-disable >"$work/wm.log" 2>&1 &
   pids+=($!)
   # Running once it has claimed the screen.
   for _ in $(seq 100); do
@@ -88,7 +88,7 @@ fi
 if [ -n "$vnc_port" ]; then
   if [ "$vnc_port" = 0 ]; then port_args=(-autoport 5950); else port_args=(-rfbport "$vnc_port"); fi
   # -localhost: bound to 127.0.0.1 only; nothing on the network reaches it.
-  run_limited x11vnc -display "$DISPLAY" -localhost "${port_args[@]}" -forever -shared -nopw -noxdamage \
+  "${limited[@]}" x11vnc -display "$DISPLAY" -localhost "${port_args[@]}" -forever -shared -nopw -noxdamage \
     -quiet >"$work/vnc.out" 2>"$work/vnc.log" &
   pids+=($!)
   for _ in $(seq 200); do
@@ -105,6 +105,9 @@ if [ -n "$vnc_port" ]; then
   export VARDO_VNC_PORT
 fi
 
+# In the background, so that a signal to this script ends the command too.
+"${limited[@]}" "$@" &
+pids+=($!)
 status=0
-run_limited "$@" || status=$?
+wait "${pids[-1]}" || status=$?
 exit $status

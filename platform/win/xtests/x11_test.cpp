@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -23,6 +25,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -66,6 +69,13 @@ void click(QPoint p) {
   const std::string cmd = "xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) +
                           " click 1 sleep 0.1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// A picture of the whole screen, as the user sees it, for a person to look at.
+void save_screen(const std::string& name) {
+  const std::string dir = std::string(VARDO_TEST_OUTPUT_DIR) + "/x11";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(dir + "/" + name + ".png")));
 }
 
 class X11 : public ::testing::Test {
@@ -129,6 +139,7 @@ TEST_P(ModalAbove, StaysAboveItsDisabledOwner) {
     click(owner_point);
     settle(800);
     EXPECT_EQ(seen_at(centre(modal)), mw) << "the disabled owner came forward over the modal window";
+    save_screen(std::string(c.name) + (window_manager_running() ? "_wm" : "_no_wm"));
     EXPECT_EQ(GetActiveWindow(), modal);
     EXPECT_FALSE(IsWindowEnabled(frame));
     if (c.message_box) PostMessage(modal, WM_COMMAND, IDOK, 0);
