@@ -349,6 +349,13 @@ bool C_StationSettings::ReadRescanState() {
 
 int C_StationSettings::WriteRescanState(bool on) { return Write("CONFIGURATION", "RescanState", on ? "1" : "0"); }
 
+int C_StationSettings::ReadLockStaleMinutes() {
+  constexpr UINT kDefault = 10;
+  const UINT minutes = GetPrivateProfileInt("FAULTLOG", "LockStaleMinutes", kDefault, kFile);
+  // 0 would take every lock for a crashed one; a day is as long as it gets.
+  return static_cast<int>(minutes < 1 || minutes > 24 * 60 ? kDefault : minutes);
+}
+
 WORD C_StationSettings::ReadRescanPeriod() {
   const UINT seconds = GetPrivateProfileInt("CONFIGURATION", "RescanPeriod", 10, kFile);
   return (seconds < 5 || seconds >= 10000) ? 10 : static_cast<WORD>(seconds);

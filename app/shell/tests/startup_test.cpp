@@ -208,4 +208,28 @@ TEST_F(StationTest, FaultLogGetsTheStationsSettings) {
   EXPECT_EQ(env.String(29999), "");
 }
 
+struct StaleLimitCase {
+  const char* name;
+  const char* line;  // in [FAULTLOG]
+  int minutes;
+};
+
+class StaleLockLimit : public StationTest, public ::testing::WithParamInterface<StaleLimitCase> {};
+
+TEST_P(StaleLockLimit, ComesFromTheFaultLogGroup) {
+  std::string ini = kStationIni;
+  ini += std::string("[FAULTLOG]\nStationID=7\n") + GetParam().line;
+  TestApp& app = Start(ini);
+  EXPECT_EQ(app.GetFaultLogEnv().settings.lock_stale_seconds, 60 * GetParam().minutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleLockLimit,
+                         ::testing::Values(StaleLimitCase{"Missing", "", 10},
+                                           StaleLimitCase{"Three", "LockStaleMinutes=3\n", 3},
+                                           StaleLimitCase{"Ninety", "LockStaleMinutes=90\n", 90},
+                                           StaleLimitCase{"Zero", "LockStaleMinutes=0\n", 10},
+                                           StaleLimitCase{"NotANumber", "LockStaleMinutes=soon\n", 10},
+                                           StaleLimitCase{"OverADay", "LockStaleMinutes=99999\n", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -94,6 +94,9 @@ class C_StationSettings : public C_IniReader {
   WORD ReadRescanPeriod();
   int WriteRescanPeriod(int seconds);
   int WritePsnInHex(bool on);
+  // FAULTLOG LockStaleMinutes: after how many minutes a lock file left in the
+  // fault-log directory counts as left by a crash (10 when missing or unusable).
+  int ReadLockStaleMinutes();
 
   int ReadWarrantyPeriod(const char* section, char* out, std::size_t size);
   int WriteWarrantyPeriod(const char* section, const char* text);
