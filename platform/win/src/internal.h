@@ -54,6 +54,7 @@ struct ControlState {
   int cur = -1;
   int caret = 0;
   int top = 0;
+  bool top_pending = false;  // a list box scrolls to `top` at the next pass of the loop
   std::vector<int> tabstops;  // dialog units
   // edits
   int limit = 0;
@@ -160,6 +161,9 @@ void notify_parent(HWND control, int code);
 
 // Qt side (qt.cpp).
 void qt_ensure_app();
+// Names a private runtime directory in XDG_RUNTIME_DIR when none is set
+// (before the toolkit starts and before any window is published).
+void ensure_runtime_env();
 void qt_create(Window& w);     // makes the widgets of a new window
 void qt_destroy(Window& w);    // deletes them
 void qt_geometry(Window& w);   // applies rect
@@ -171,6 +175,8 @@ void qt_focus(Window& w);
 void qt_activate(Window& w);
 void qt_menu(Window& w);       // rebuilds the menu bar from w.menu
 void qt_sync_control(Window& w);  // refreshes a control's widget from its state
+void qt_list_inserted(Window& w, int at);  // a list box's row `at` is new
+void qt_list_top(Window& w);   // scrolls a list box to its top index
 void qt_colors(Window& w);     // dialog background and text colours
 void qt_layout_frame(Window& w);
 void qt_pump();                // processes waiting host events, never blocks

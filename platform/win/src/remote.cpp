@@ -262,20 +262,36 @@ void remote_retitle(HWND h) {
 
 namespace plat::win {
 
+namespace {
+
+// A directory of the user's own that others may neither enter nor write,
+// made when missing.
+bool private_dir(const std::string& path) {
+  ::mkdir(path.c_str(), 0700);
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && !(st.st_mode & 077);
+}
+
+}  // namespace
+
 std::string runtime_dir() {
-  std::string base;
+  detail::ensure_runtime_env();
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   struct stat st{};
-  if (xdg && *xdg && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
-    base = std::string(xdg) + "/vardo";
-  else
-    base = "/tmp/vardo-" + std::to_string(::getuid());
-  ::mkdir(base.c_str(), 0700);
+  const bool usable = xdg && *xdg && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+  const std::string base = usable ? std::string(xdg) + "/vardo" : "/tmp/vardo-" + std::to_string(::getuid());
   // Refuse a directory that another user owns or others may write.
-  if (::lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 077))
-    return {};
-  return base;
+  return private_dir(base) ? base : std::string();
+}
+
+void detail::ensure_runtime_env() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg && *xdg) return;
+  // Without one, Qt warns at every start and falls back to a directory of its
+  // own choosing. One fixed per user, so that every program of ours started
+  // the same way publishes its windows in the same place.
+  const std::string dir = "/tmp/vardo-" + std::to_string(::getuid());
+  if (private_dir(dir)) ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
 bool publish(HWND window) {
