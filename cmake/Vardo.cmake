@@ -3,6 +3,17 @@
 # Test executables and test-only modules live apart from the station directory.
 set(VARDO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
 
+# Modules link with --no-undefined, so a missing symbol fails the build rather
+# than the load. clang puts a sanitizer's runtime into the program only and
+# leaves its symbols in shared objects to be bound when the program loads them;
+# such a build cannot make that check and leaves it to the other presets.
+set(VARDO_MODULE_LINK_CHECK -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang"
+   AND "${CMAKE_CXX_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS}" MATCHES "-fsanitize="
+   AND NOT "${CMAKE_SHARED_LINKER_FLAGS}" MATCHES "-shared-libsan")
+  set(VARDO_MODULE_LINK_CHECK)
+endif()
+
 # vardo_module(<FileName> SOURCES ... [RESOURCES <script.rc>...] [LINKS ...])
 # A module of the system: a shared object named <FileName>.so in the program
 # directory, hidden visibility, linked against the platform layer.
@@ -16,7 +27,7 @@ function(vardo_module name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${VARDO_TEST_BIN_DIR}/modules)
   endif()
   target_link_libraries(${name} PRIVATE vardoplat ${M_LINKS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE ${VARDO_MODULE_LINK_CHECK})
   if(M_RESOURCES)
     vardo_resources(${name} ${M_RESOURCES})
   endif()

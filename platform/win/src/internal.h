@@ -160,6 +160,7 @@ void notify_parent(HWND control, int code);
 
 // Qt side (qt.cpp).
 void qt_ensure_app();
+bool qt_offscreen();          // Qt draws to no screen (the offscreen platform)
 void qt_create(Window& w);     // makes the widgets of a new window
 void qt_destroy(Window& w);    // deletes them
 void qt_geometry(Window& w);   // applies rect
