@@ -86,3 +86,39 @@ function(vardo_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# vardo_fuzz(<name> SOURCES ... [LINKS ...] [INCLUDES ...])
+# A libFuzzer target (with VARDO_FUZZ only), built into fuzz-bin/ apart from
+# the station directory. Its saved corpus is the folder corpus/<name> beside
+# its first source; a CTest test runs the target on that corpus for
+# VARDO_FUZZ_SECONDS, writing what it finds into the build tree only, so
+# `ctest --preset fuzz` keeps every target running.
+set(VARDO_FUZZ_BIN_DIR ${CMAKE_BINARY_DIR}/fuzz-bin)
+set(VARDO_FUZZ_SECONDS 5 CACHE STRING "How long CTest runs each fuzz target")
+function(vardo_fuzz name)
+  if(NOT VARDO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LINKS;INCLUDES" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARDO_FUZZ_BIN_DIR}
+    BUILD_RPATH "${VARDO_BIN_DIR}")
+  target_link_libraries(${name} PRIVATE vardoplat ${F_LINKS})
+  target_include_directories(${name} PRIVATE ${F_INCLUDES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  list(GET F_SOURCES 0 first)
+  get_filename_component(first ${first} ABSOLUTE)
+  get_filename_component(source_dir ${first} DIRECTORY)
+  set(saved ${source_dir}/corpus/${name})
+  if(NOT IS_DIRECTORY ${saved})
+    message(FATAL_ERROR "The fuzz target ${name} has no saved corpus in ${saved}")
+  endif()
+  set(found ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+  file(MAKE_DIRECTORY ${found})
+  # libFuzzer adds new inputs to the first folder only; the saved corpus is read.
+  add_test(NAME fuzz.${name}
+    COMMAND ${name} -max_total_time=${VARDO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+            -print_final_stats=1 ${found} ${saved}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()

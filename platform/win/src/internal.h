@@ -145,6 +145,9 @@ inline constexpr UINT kMsgUserNotify = 0x0381;  // wParam: a notification code t
 inline constexpr UINT kMsgUserFocus = 0x0382;   // the user moved the focus here
 inline constexpr UINT kMsgUserSelect = 0x0383;  // list/combo: the user selected wParam (lParam 1: double click)
 inline constexpr UINT kMsgRemoteShow = 0x0384;  // another process asked to show the window (wParam: command)
+// Serves one request of another process on a connected socket and writes the
+// reply (the fuzz target feeds it arbitrary bytes).
+void serve_connection(int fd);
 
 // Upper or lower case as an edit's style asks.
 void case_convert(Window& w, std::string& s);
