@@ -209,8 +209,9 @@ DWORD copy_list(const std::vector<std::string>& names, LPSTR out, DWORD size) {
   DWORD used = 0;
   for (const auto& n : names) {
     if (used + n.size() + 2 > size) {
-      size_t room = size - 2 - used;
-      std::memcpy(out + used, n.data(), room);
+      // The names so far may already reach size - 1, with no room left for
+      // any of this one.
+      if (used < size - 2) std::memcpy(out + used, n.data(), size - 2 - used);
       out[size - 2] = 0;
       out[size - 1] = 0;
       return size - 2;

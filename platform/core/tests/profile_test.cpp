@@ -148,6 +148,31 @@ TEST(Profile, ListsSectionsAndKeysInFileOrder) {
   EXPECT_EQ(small[10], '#');
 }
 
+// A list cut where the names so far fill the buffer but one: nothing of the
+// next name fits, and nothing is written past the buffer.
+TEST(Profile, ListCutRightAfterAName) {
+  struct Row {
+    DWORD size;
+    std::string want;
+    DWORD count;
+  };
+  const std::vector<Row> rows = {
+      {5, std::string("ABC\0\0", 5), 3},
+      {6, std::string("ABC\0\0\0", 6), 4},
+      {7, std::string("ABC\0X\0\0", 7), 5},
+      {8, std::string("ABC\0X\0\0", 7), 6},
+  };
+  vtest::Station st;
+  st.write("k.ini", "[ABC]\r\n[X]\r\n[YZ]\r\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.size);
+    std::vector<char> out(row.size + 1, '#');
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", out.data(), row.size, ".\\k.ini"), row.count);
+    EXPECT_EQ(std::string(out.data(), row.want.size()), row.want);
+    EXPECT_EQ(out[row.size], '#');
+  }
+}
+
 // Inputs the host's profile functions are known to read in a particular way:
 // the line ends, the blanks, names given twice and the default's blanks.
 TEST(Profile, ReadsAsTheHostReads) {
