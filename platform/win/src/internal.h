@@ -163,7 +163,6 @@ void notify_parent(HWND control, int code);
 
 // Qt side (qt.cpp).
 void qt_ensure_app();
-bool qt_offscreen();          // Qt draws to no screen (the offscreen platform)
 void qt_create(Window& w);     // makes the widgets of a new window
 void qt_destroy(Window& w);    // deletes them
 void qt_geometry(Window& w);   // applies rect
@@ -184,6 +183,7 @@ bool qt_save_png(Window& w, const std::string& path);
 int qt_text_width(const std::string& font, int points, const std::string& text);
 void qt_base_units(const std::string& font, int points, int* bx, int* by);
 void qt_screen_size(int* cx, int* cy);
+bool qt_offscreen();  // Qt draws to no screen (the offscreen platform)
 void qt_beep();
 void qt_set_cursor(int shape);
 
