@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
 missing=()
+# clang's libFuzzer and sanitizer runtimes (the fuzz preset), only recommended by clang.
+packages+=(libclang-rt-dev)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
