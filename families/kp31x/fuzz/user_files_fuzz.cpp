@@ -3,11 +3,9 @@
 // rest is its content. A list-settings file that loads saves again and the
 // saved file loads too. The phone never answers: what is tried here is the
 // reading of the files, not the transfer.
-#include "classes/product.h"
-#include "classes/user.h"
-
+#include <kp31x/product.h>
+#include <kp31x/user.h>
 #include <ktx/ktx.h>
-
 
 #include <unistd.h>
 
