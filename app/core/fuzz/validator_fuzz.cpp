@@ -16,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          "Module_Code_File_Format_"};
   if (size < 1) return 0;
   static const std::string path = "/tmp/validator_fuzz_" + std::to_string(::getpid()) + ".val";
+  static const bool cleaned_at_exit = [] {
+    std::atexit([] { std::remove(path.c_str()); });
+    return true;
+  }();
+  (void)cleaned_at_exit;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data + 1, 1, size - 1, f);

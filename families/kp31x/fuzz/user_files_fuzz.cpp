@@ -28,6 +28,14 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const std::string file = "/tmp/kp31x_user_files_fuzz_" + std::to_string(::getpid());
   static const std::string saved = file + ".saved";
+  static const bool cleaned_at_exit = [] {
+    std::atexit([] {
+      std::remove(file.c_str());
+      std::remove(saved.c_str());
+    });
+    return true;
+  }();
+  (void)cleaned_at_exit;
   std::FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data + 1, 1, size - 1, f);

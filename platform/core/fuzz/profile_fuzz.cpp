@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char name[] = "/tmp/profile-fuzz-XXXXXX";
     return std::string(::mkdtemp(name) ? name : "");
   }();
+  // Registered once the folder's name exists, so it runs before that is gone.
+  static const bool cleaned_at_exit = [] {
+    std::atexit([] {
+      if (!dir.empty()) std::filesystem::remove_all(dir);
+    });
+    return true;
+  }();
+  (void)cleaned_at_exit;
   if (dir.empty() || size < 1) return 0;
   static const std::string path = dir + "/f.ini";
   const char* const file = path.c_str();
