@@ -533,6 +533,11 @@ void qt_ensure_app() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
+bool qt_offscreen() {
+  qt_ensure_app();
+  return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
 void qt_create(Window& w) {
   qt_ensure_app();
   QWidget* parent = parent_widget(w);
