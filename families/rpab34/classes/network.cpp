@@ -99,6 +99,8 @@ BOOL C_RQPCINETWORK::GETDATAFROMPHONE() {
 BOOL C_RQPCINETWORK::SETDATATOPHONE() {
   if (!data()) return SETSTATUS(kGeneral);
   // Everything is checked before anything is written.
+  m_szCountryCode[sizeof m_szCountryCode - 1] = m_szNetworkCode[sizeof m_szNetworkCode - 1] = 0;
+  m_szOperatorName[sizeof m_szOperatorName - 1] = 0;
   if (m_nControl < kControlFirst || m_nControl >= kControlFirst + kControlLetters || m_nMinTime > 255 ||
       m_nMaxTime > 255)
     return SETSTATUS(kInvalidParameter);

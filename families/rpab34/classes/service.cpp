@@ -93,6 +93,7 @@ BOOL C_RQPCIWARRANTYSTATE::GETDATAFROMPHONE() {
 
 BOOL C_RQPCIWARRANTYSTATE::SETDATATOPHONE() {
   // Only a phone found defective is written: it becomes an exchanged one.
+  m_szState[sizeof m_szState - 1] = m_szCode[sizeof m_szCode - 1] = 0;
   if (std::strcmp(m_szState, "DEFECTIVE") != 0) return SETSTATUS(kInvalidParameter);
   if (!SETSTATUS(rq_pci_warranty_write(kWarrantyState, "EXCHANGE"))) return FALSE;
   fncore::copy_out(m_szState, sizeof m_szState, "EXCHANGE");

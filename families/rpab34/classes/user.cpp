@@ -150,7 +150,10 @@ BOOL C_RQPCIUSER::GETDATAFROMPHONE() {
 
 BOOL C_RQPCIUSER::SETDATATOPHONE() {
   if (!data()) return SETSTATUS(kGeneral);
-  // Both texts are checked before anything is written.
+  // Both texts are checked before anything is written; a dialog may have
+  // filled a field to its end.
+  m_szSecurityCode[sizeof m_szSecurityCode - 1] = 0;
+  m_szWakeUp[sizeof m_szWakeUp - 1] = 0;
   if (!all_digits(m_szSecurityCode)) return SETSTATUS(kInvalidParameter);
   if (!CHECKWAKEUPMESSAGECHARS(m_szWakeUp)) return SETSTATUS(kInvalidParameter);
   if (!SETSTATUS(rq_pci_ui_data_write(256, m_szSecurityCode))) return FALSE;
