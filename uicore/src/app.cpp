@@ -5,6 +5,7 @@
 #include <uicore/window.h>
 
 #include <plat/module.h>
+#include <plat/path.h>
 #include <plat/resource.h>
 #include <plat/window.h>
 
@@ -95,16 +96,10 @@ void C_CoreUiDllApp::DeleteObjects() {
   m_pFnMain.reset();
 }
 
-std::string C_CoreUiDllApp::ModuleFile() {
-  char path[512] = {};
-  GetModuleFileName(GetInstance(), path, sizeof path);
-  return path;
-}
-
 BOOL C_CoreUiDllApp::InitInstance() {
-  const std::string module = ModuleFile();
-  const std::size_t slash = module.find_last_of('\\');
-  m_moduleDir = slash == std::string::npos ? std::string(".") : module.substr(0, slash);
+  // The station keeps its settings in one directory (which, installed, is
+  // also the program's): the library's files are the main program's.
+  m_moduleDir = plat::path::station_dir();
   m_lwsPath = m_moduleDir + "\\VARDO.LWS";
   m_ktxIniPath = m_moduleDir + "\\KTX.INI";
   m_profile = m_moduleDir + "\\VARDO.INI";
@@ -188,13 +183,14 @@ void* C_CoreUiDllApp::CreateUIHandler(HWND main_window, HWND host_window) {
   InvalidateRect(host_window, nullptr, TRUE);
   UpdateWindow(host_window);
   m_pMainWnd->SetBackPointer(&m_pMainWnd);
-  // The functionality library hears of the window from the main program
-  // (SETUIWINDOW), which keeps the first one it is given.
+  HandWindowToFn(m_pMainWnd);
   if (m_pFnMain && m_pFnMain->PhoneIdentified()) {
     SendMessage(m_pMainWnd->GetHandle(), WM_COMMAND, uicore::kIdPhoneChanged, 0);
   }
   return m_pMainWnd;
 }
+
+void C_CoreUiDllApp::HandWindowToFn(C_CoreUiDllWin*) {}
 
 WORD C_CoreUiDllApp::DestroyUIHandler() {
   if (m_pMainWnd) {

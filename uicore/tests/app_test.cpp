@@ -5,6 +5,7 @@
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
+#include <plat/path.h>
 #include <plat/profile.h>
 
 #include <cstring>
@@ -84,10 +85,11 @@ TEST_F(App, WithoutKtxPrioritiesTheBusSettingsAreLeftAlone) {
 TEST_F(App, FindsItsQdrsFilesInTheModuleDirectoryUnlessTheyNameOne) {
   WritePrivateProfileString("QDRS", "ActRepairFile", "C:\\REPAIR\\ACT.INI", ".\\VARDO.INI");
   TestApp& app = start();
-  EXPECT_EQ(app.PsnFile(), ".\\PSN_PASS.INI");
+  const std::string dir = plat::path::station_dir();
+  EXPECT_EQ(app.PsnFile(), dir + "\\PSN_PASS.INI");
   EXPECT_EQ(app.ActRepairFile(), "C:\\REPAIR\\ACT.INI");
-  EXPECT_EQ(app.LwsPath(), ".\\VARDO.LWS");
-  EXPECT_EQ(app.ProfileName(), ".\\VARDO.INI");
+  EXPECT_EQ(app.LwsPath(), dir + "\\VARDO.LWS");
+  EXPECT_EQ(app.ProfileName(), dir + "\\VARDO.INI");
 }
 
 TEST_F(App, CopiesTextsIntoBuffersOfAnEightBitLength) {

@@ -135,9 +135,6 @@ class TestApp : public C_CoreUiDllApp {
     m_pMainWnd = nullptr;
   }
 
- protected:
-  std::string ModuleFile() override { return ".\\TESTEN.so"; }
-
  private:
   FakeMain* main_;
   TestWindow* window_;

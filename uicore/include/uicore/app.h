@@ -98,6 +98,8 @@ class C_CoreUiDllApp : public plat::fw::LibApp {
   HWND HostWindow() const { return m_hHost; }
   const uicore::FixedFont& Font() const { return m_font; }
   const uicore::UiPolicy& Policy() const { return m_policy; }
+  // The directory of the library's files (VARDO.INI, VARDO.LWS, KTX.INI):
+  // the station directory, which the library shares with the main program.
   const std::string& ModuleDir() const { return m_moduleDir; }
   const std::string& ProfileName() const { return m_profile; }  // VARDO.INI
   const std::string& LwsPath() const { return m_lwsPath; }
@@ -112,8 +114,9 @@ class C_CoreUiDllApp : public plat::fw::LibApp {
   // The bus settings InitInstance reads; by default the priorities of
   // KTX.INI and the ports of SYSTEM.INI.
   virtual void ReadBusSettings();
-  // The library's file, whose directory holds its ini files.
-  virtual std::string ModuleFile();
+  // Hands the window object to the functionality library (its SETUIWINDOW).
+  virtual void HandWindowToFn(C_CoreUiDllWin* window);
+
   // The family constructor stores its objects here; the family destructor
   // deletes them (the window first: it may still use the main object).
   std::unique_ptr<uicore::FnMain> m_pFnMain;

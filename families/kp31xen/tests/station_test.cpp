@@ -1,0 +1,192 @@
+// KP31XEN in the running station: the program scans the simulated
+// first-family phone behind the bus box on COM1, loads KP31X and KP31XEN,
+// installs the library's menu and shows its status text; the mode commands
+// and the RF controls dialog reach the phone.
+#include "resource.h"
+
+#include <app/application.h>
+#include <app/phone_interface.h>
+#include <support/station_setup.h>
+
+#include <sim/busbox.h>
+#include <sim/bytes.h>
+#include <sim/kp31x_phone.h>
+
+#include <plat/line.h>
+#include <plat/profile.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// The phone of the test's line, reachable from the test.
+sim::Kp31xPhone* phone = nullptr;
+
+void register_phone() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  plat::line::register_factory("kp31xentest", [](const std::string&) -> std::unique_ptr<plat::line::Device> {
+    auto model = std::make_unique<sim::Kp31xPhone>();
+    model->st.info[1] = model->version_text();
+    phone = model.get();
+    return std::make_unique<sim::BusBox>(sim::BusBoxConfig{}, std::move(model));
+  });
+}
+
+class Kp31xenStation : public station_setup::StationTest {
+ protected:
+  void Prepare() override {
+    register_phone();
+    WritePrivateProfileString("386Enh", "COM1Line", "sim:kp31xentest", "SYSTEM.INI");
+  }
+  HWND start() {
+    HWND frame = StartApp();
+    plat::win::pump_waiting();
+    plat::clk::advance_us(1'000'000);
+    for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+    return frame;
+  }
+  std::string shot(const std::string& name) {
+    std::filesystem::create_directories(VARDO_TEST_OUTPUT_DIR);
+    return std::string(VARDO_TEST_OUTPUT_DIR) + "/" + name;
+  }
+  static bool has_item(HWND frame, UINT id) { return GetMenuState(GetMenu(frame), id, MF_BYCOMMAND) != 0xFFFFFFFF; }
+};
+
+TEST_F(Kp31xenStation, LoadsThePairAndInstallsTheLibrarysMenu) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RTA-5");
+  EXPECT_EQ(app_->GetPhoneInterface()->GetUIInterfaceVersion(), 63);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_FULL);
+  EXPECT_TRUE(has_item(frame, ID_RF_CONTROLS));
+  EXPECT_TRUE(has_item(frame, ID_IR_TEST));
+  EXPECT_FALSE(has_item(frame, ID_BAND_GSM));
+  char description[128] = {};
+  app_->GetPhoneInterface()->Procs().READUIDLLDESCRIPTION(description, 127);
+  EXPECT_STREQ(description, "RTA-5 AS User Interface DLL\nVersion 01.75.50 (Mar  9 1998)");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_TRUE(plat::win::save_png(frame, shot("kp31xen_frame.png")));
+}
+
+// The mode changes the phone was asked for (2 local, 3 normal) since `from`;
+// the library's own mode queries (1) are left out.
+std::vector<BYTE> modes_since(std::size_t from) {
+  std::vector<BYTE> changes;
+  for (std::size_t i = from; i < phone->st.mode_requests.size(); ++i) {
+    if (phone->st.mode_requests[i] != 1) changes.push_back(phone->st.mode_requests[i]);
+  }
+  return changes;
+}
+
+struct StartupRow {
+  const char* mode;  // [STARTUP] Mode
+  BYTE phone_mode;
+  std::vector<BYTE> changes;
+};
+
+class Kp31xenStartup : public Kp31xenStation, public ::testing::WithParamInterface<StartupRow> {};
+
+TEST_P(Kp31xenStartup, StartsThePhoneInTheModeOfTheStartupSettings) {
+  WritePrivateProfileString("STARTUP", "Mode", GetParam().mode, ".\\vardo.ini");
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  EXPECT_EQ(phone->st.phone_mode, GetParam().phone_mode);
+  EXPECT_EQ(modes_since(0), GetParam().changes);
+  // The menu is chosen in every mode. Without a mode change the
+  // functionality library has not read the phone's designator yet, so the
+  // library cannot tell the model and takes the menu with the Band popup.
+  const WORD menu = app_->GetPhoneInterface()->GetMenuId();
+  if (GetParam().changes.empty()) EXPECT_TRUE(menu == IDR_MENU_FULL || menu == IDR_MENU_BAND) << menu;
+  else EXPECT_EQ(menu, IDR_MENU_FULL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Kp31xenStartup,
+                         ::testing::Values(StartupRow{"0", 1, {3}}, StartupRow{"1", 2, {2}},
+                                           StartupRow{"2", 1, {}}, StartupRow{"x", 1, {3}}));
+
+TEST_F(Kp31xenStation, ShiftF5AndF5SwitchLocalAndNormalMode) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->st.mode_requests.size();
+  plat::win::post_key(frame, VK_F5, true);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->st.phone_mode, 2);
+  plat::win::post_key(frame, VK_F5);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->st.phone_mode, 1);
+  EXPECT_EQ(modes_since(before), (std::vector<BYTE>{2, 3}));
+  EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0).rfind("RTA-5 AS User Interface DLL", 0), 0u)
+      << app_->GetMainFrame()->GetStatusText(0);
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+TEST_F(Kp31xenStation, RfControlsSwitchTheTransmitterAndLeaveThePhoneReceiving) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->st.mode_requests.size();
+  std::vector<BYTE> tx_sent, rx_sent;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "RF Controls");
+    EXPECT_EQ(modes_since(before).at(0), 2) << "local mode before the dialog starts";
+    EXPECT_EQ(phone->st.phone_mode, 2);
+    EXPECT_TRUE(d.png(shot("kp31xen_rf_controls_rx.png")));
+    // Receiving: the enabling of burst reception.
+    EXPECT_EQ(d.checked(IDC_RF_RX), 1u);
+    EXPECT_TRUE(d.enabled(IDC_RF_MON_CHANNEL));
+    EXPECT_FALSE(d.enabled(IDC_RF_POWER_LEVEL));
+    EXPECT_GT(d.count(IDC_RF_POWER_LEVEL), 2);
+    EXPECT_EQ(d.item_text(IDC_RF_POWER_LEVEL, d.count(IDC_RF_POWER_LEVEL) - 2), "BASE");
+    EXPECT_EQ(d.item_text(IDC_RF_POWER_LEVEL, d.count(IDC_RF_POWER_LEVEL) - 1), "TEST");
+    d.type(IDC_RF_CHANNEL, "62");
+    d.click(IDC_RF_TX);
+    tx_sent = phone->st.tx_control;
+    EXPECT_FALSE(d.enabled(IDC_RF_MON_CHANNEL));
+    EXPECT_TRUE(d.enabled(IDC_RF_POWER_LEVEL));
+    EXPECT_EQ(d.checked(IDC_RF_BURST), 1u);
+    d.choose(IDC_RF_POWER_LEVEL, 2);
+    d.click(IDC_RF_APPLY);
+    EXPECT_TRUE(d.png(shot("kp31xen_rf_controls_tx.png")));
+    rx_sent = phone->st.rx_control;
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  ASSERT_EQ(tx_sent.size(), 5u);
+  EXPECT_EQ(sim::DataReader{tx_sent}.w(0), 62) << "the channel";
+  // Closing with the transmitter on sends the receiver's state once more.
+  ASSERT_EQ(phone->st.rx_control.size(), 10u);
+  EXPECT_EQ(sim::DataReader{phone->st.rx_control}.w(0), 62);
+  EXPECT_NE(phone->st.rx_control, rx_sent);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+TEST_F(Kp31xenStation, RfControlsKeepTheirValuesAndDefaults) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_RF_CHANNEL, "40");
+    d.type(IDC_RF_MON_CHANNEL, "41");
+    d.click(IDC_RF_APPLY);
+    d.click(IDC_RF_SET_DEFAULTS);
+    d.type(IDC_RF_CHANNEL, "50");
+    d.click(IDC_RF_APPLY);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  EXPECT_EQ(GetPrivateProfileInt("RTA-5RF", "Channel", 0, ".\\vardo.ini"), 40u);
+  EXPECT_EQ(GetPrivateProfileInt("RTA-5RF", "MonitoringChannel", 0, ".\\vardo.ini"), 41u);
+  // The second run starts from the defaults; Get Defaults brings them back after a change.
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.text(IDC_RF_CHANNEL), "40");
+    d.type(IDC_RF_CHANNEL, "45");
+    d.click(IDC_RF_GET_DEFAULTS);
+    EXPECT_EQ(d.text(IDC_RF_CHANNEL), "40");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+}  // namespace
