@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -187,6 +188,96 @@ TEST_F(Kp31xenStation, RfControlsKeepTheirValuesAndDefaults) {
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+// Advances the clock a second at a time, pumping as a modal loop or a
+// progress window's CheckCancel does.
+void run_seconds(int n) {
+  for (int i = 0; i < n; ++i) {
+    plat::clk::advance_us(1'000'000);
+    for (int k = 0; k < 3; ++k) plat::win::pump_waiting();
+  }
+}
+
+TEST_F(Kp31xenStation, TheStationsRescanWaitsWhileALibraryDialogRuns) {
+  WritePrivateProfileString("CONFIGURATION", "RescanPeriod", "2", ".\\vardo.ini");
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::size_t during = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    const std::size_t before = phone->requests().size();
+    run_seconds(6);
+    during = phone->requests().size() - before;
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  EXPECT_EQ(during, 0u) << "nothing reached the phone while the dialog was open";
+  const std::size_t after = phone->requests().size();
+  run_seconds(6);
+  EXPECT_GT(phone->requests().size(), after) << "the scan runs again once the dialog is closed";
+}
+
+TEST_F(Kp31xenStation, ACommandTheLibraryLeavesReachesTheMainProgram) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->requests().size();
+  // The phone scan, as a library's flash dialog sends it to its own window.
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, 0xE001, 0);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_GT(phone->requests().size(), before);
+  EXPECT_TRUE(app_->IsPhoneLoaded());
+}
+
+TEST_F(Kp31xenStation, RfControlsEnableWhatTheStateUses) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const int all[] = {IDC_RF_DATA_TYPE, IDC_RF_POWER_LEVEL, IDC_RF_CHANNEL, IDC_RF_CONT_CHANNEL, IDC_RF_CONTINUOUS,
+                     IDC_RF_MON_CHANNEL, IDC_RF_AGC_ABS, IDC_RF_AGC_DB, IDC_RF_AFC, IDC_RF_FRONT_END};
+  struct Row {
+    const char* state;
+    int click;  // 0: as the dialog opens
+    std::set<int> enabled;
+  } rows[] = {
+      {"RX burst", 0, {IDC_RF_CONTINUOUS, IDC_RF_CHANNEL, IDC_RF_MON_CHANNEL}},
+      {"RX continuous", IDC_RF_CONTINUOUS,
+       {IDC_RF_CONTINUOUS, IDC_RF_CONT_CHANNEL, IDC_RF_AGC_ABS, IDC_RF_AGC_DB, IDC_RF_AFC, IDC_RF_FRONT_END}},
+      {"TX, continuous kept", IDC_RF_TX, {IDC_RF_DATA_TYPE, IDC_RF_POWER_LEVEL, IDC_RF_CHANNEL, IDC_RF_CONT_CHANNEL}},
+      {"TX burst", IDC_RF_APPLY, {IDC_RF_DATA_TYPE, IDC_RF_POWER_LEVEL, IDC_RF_CHANNEL}},
+  };
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    for (const Row& r : rows) {
+      if (r.click) d.click(r.click);
+      for (int id : all) EXPECT_EQ(d.enabled(id), r.enabled.count(id) == 1) << r.state << ": control " << id;
+      EXPECT_EQ(d.checked(IDC_RF_BURST), r.click == IDC_RF_CONTINUOUS ? 0u : 1u) << r.state;
+    }
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+TEST_F(Kp31xenStation, RfControlsShowTheAgcBothWaysAndKeepItsRange) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(IDC_RF_CONTINUOUS);
+    const std::string absolute = d.text(IDC_RF_AGC_ABS);
+    d.type(IDC_RF_AGC_DB, "45");
+    EXPECT_NE(d.text(IDC_RF_AGC_ABS), absolute) << "the dB field updates the absolute one as it is typed";
+    const std::vector<BYTE> sent = phone->st.rx_control;
+    ui_.answer_box(IDOK);
+    d.type(IDC_RF_AGC_ABS, "1024");
+    d.click(IDC_RF_APPLY);
+    EXPECT_EQ(phone->st.rx_control, sent) << "nothing is written while a field is out of range";
+    d.type(IDC_RF_AGC_ABS, "1023");
+    d.click(IDC_RF_APPLY);
+    ASSERT_EQ(phone->st.rx_control.size(), 10u);
+    EXPECT_EQ(static_cast<short>(sim::DataReader{phone->st.rx_control}.w(6)), 511) << "1023 is the DAC value 511";
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Please enter an integer between 0 and 1023.");
 }
 
 }  // namespace
