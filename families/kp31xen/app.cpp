@@ -18,8 +18,9 @@ bool rf_section(std::string* section) {
   // The designator comes from the phone: its form safe for a section name.
   *section = std::string(main.GETPHONEDESIGNATORNAME()) + "RF";
   if (std::string(main.GETPHONEDESIGNATOR()) != kDualBand) return true;
-  C_31XPCIBAND* band = window() ? window()->Band() : nullptr;
-  const WORD code = band ? band->GETBAND() : 0;
+  // The local-mode start of the first initialisation comes before the
+  // initialisation makes the band object: it is made here then.
+  const WORD code = window() ? window()->BandObject().GETBAND() : 0;
   if (code == kBandGsm) *section += "GSM";
   else if (code == kBandPcn) *section += "PCN";
   else return false;

@@ -36,7 +36,8 @@ class C_31XUiDllWin : public C_CoreUiDllWin {
   // The objects the window keeps for several dialogs (null until made).
   C_31XPCIRF* Rf() const { return m_pRf.get(); }
   C_31XPCIBAND* Band() const { return m_pBand.get(); }
-  C_31XPCIRF& RfObject();  // made on first use
+  C_31XPCIRF& RfObject();      // made on first use
+  C_31XPCIBAND& BandObject();  // made on first use
 
   // The commands' handlers.
   void OnPhoneChanged();

@@ -65,6 +65,11 @@ C_31XUiDllWin::~C_31XUiDllWin() = default;
 // The Quick Info window comes with its own dialog; until then there is none to show.
 void C_31XUiDllWin::ShowQuickInfo() {}
 
+C_31XPCIBAND& C_31XUiDllWin::BandObject() {
+  if (!m_pBand) m_pBand = std::make_unique<C_31XPCIBAND>();
+  return *m_pBand;
+}
+
 C_31XPCIRF& C_31XUiDllWin::RfObject() {
   if (!m_pRf) m_pRf = std::make_unique<C_31XPCIRF>();
   return *m_pRf;
@@ -84,7 +89,7 @@ void C_31XUiDllWin::OnPhoneChanged() {
     // The main object's status, left by the mode change or from before, is
     // reported as a failed write as well.
     if (main.GETSTATUS() != 0) app->PromptError(uicore::kStrWriteFailed, "", main.GETSTATUSINDEX());
-    if (!m_pBand) m_pBand = std::make_unique<C_31XPCIBAND>();
+    BandObject();
     RefreshAndFocus();
     app->SetRequiredMenuId(full_menu_model(main.GETPHONEDESIGNATOR()) ? IDR_MENU_FULL : IDR_MENU_BAND);
     WriteActRepair();
@@ -141,8 +146,7 @@ void C_31XUiDllWin::OnLocalMode() {
 
 void C_31XUiDllWin::OnBand(WORD band) {
   if (std::strcmp(kp31xen::app().Main().GETPHONEDESIGNATOR(), kp31xen::kDualBand) != 0) return;
-  if (!m_pBand) m_pBand = std::make_unique<C_31XPCIBAND>();
-  if (m_pBand->SETBAND(band) == 1) {
+  if (BandObject().SETBAND(band) == 1) {
     HMENU menu = GetMenu(GetParent(hwnd_));
     CheckMenuItem(menu, ID_BAND_GSM, MF_BYCOMMAND | (band == kp31xen::kBandGsm ? MF_CHECKED : MF_UNCHECKED));
     CheckMenuItem(menu, ID_BAND_PCN, MF_BYCOMMAND | (band == kp31xen::kBandPcn ? MF_CHECKED : MF_UNCHECKED));

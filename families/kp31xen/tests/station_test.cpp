@@ -8,6 +8,7 @@
 #include <app/phone_interface.h>
 #include <support/station_setup.h>
 
+#include <sim/args.h>
 #include <sim/busbox.h>
 #include <sim/bytes.h>
 #include <sim/kp31x_phone.h>
@@ -28,11 +29,21 @@ void register_phone() {
   static bool done = false;
   if (done) return;
   done = true;
-  plat::line::register_factory("kp31xentest", [](const std::string&) -> std::unique_ptr<plat::line::Device> {
+  // Arguments: type=<phone type> (RTD-2 is the dual-band model), regstatus=<the
+  // bus box's registration answer> (3: the phone does not register).
+  plat::line::register_factory("kp31xentest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
+    sim::Args args;
+    args.parse(text);
+    const std::string type = args.get("type", sim::kDefaultPhoneType);
     auto model = std::make_unique<sim::Kp31xPhone>();
+    model->set_version_text(sim::make_version_text(type));
     model->st.info[1] = model->version_text();
+    if (type == "RTD-2") model->st.cellular_type = 13;
     phone = model.get();
-    return std::make_unique<sim::BusBox>(sim::BusBoxConfig{}, std::move(model));
+    sim::BusBoxConfig config;
+    bool ok = true;
+    config.registration_status = static_cast<BYTE>(args.get_int("regstatus", config.registration_status, &ok));
+    return std::make_unique<sim::BusBox>(config, std::move(model));
   });
 }
 
@@ -278,6 +289,86 @@ TEST_F(Kp31xenStation, RfControlsShowTheAgcBothWaysAndKeepItsRange) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
   ASSERT_EQ(ui_.boxes().size(), 1u);
   EXPECT_EQ(ui_.boxes()[0].text, "Please enter an integer between 0 and 1023.");
+}
+
+// How the phone initialisation goes for a phone that can only be flashed and
+// for the models with and without bands: the menu chosen, and the channel the
+// local-mode start sends from the RF defaults of the phone's section.
+struct FlowRow {
+  const char* name;
+  const char* line;
+  const char* mode;
+  WORD menu;
+  int channel;  // -1: no RF state sent
+};
+
+class Kp31xenFlows : public Kp31xenStation, public ::testing::WithParamInterface<FlowRow> {
+ protected:
+  void Prepare() override {
+    Kp31xenStation::Prepare();
+    WritePrivateProfileString("386Enh", "COM1Line", GetParam().line, "SYSTEM.INI");
+    for (const char* key : {"UserInterface", "Functionality"}) WritePrivateProfileString("RTD-2", key, "KP31X", ".\\vardo.ini");
+    WritePrivateProfileString("STARTUP", "Mode", GetParam().mode, ".\\vardo.ini");
+    WritePrivateProfileString("RTA-5RF", "Channel", "65", ".\\vardo.ini");
+    WritePrivateProfileString("RTD-2RF", "Channel", "66", ".\\vardo.ini");
+    WritePrivateProfileString("RTD-2RFGSM", "Channel", "67", ".\\vardo.ini");
+    WritePrivateProfileString("RTD-2RFPCN", "Channel", "700", ".\\vardo.ini");
+  }
+};
+
+TEST_P(Kp31xenFlows, ChoosesTheMenuAndTheRfDefaults) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), GetParam().menu);
+  if (GetParam().channel < 0) {
+    EXPECT_TRUE(phone->st.rx_control.empty());
+    EXPECT_TRUE(modes_since(0).empty());
+  } else {
+    ASSERT_EQ(phone->st.rx_control.size(), 10u);
+    EXPECT_EQ(sim::DataReader{phone->st.rx_control}.w(0), GetParam().channel);
+  }
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, Kp31xenFlows,
+    ::testing::Values(FlowRow{"FlashOnly", "sim:kp31xentest,regstatus=3", "1", IDR_MENU_FLASH, -1},
+                      FlowRow{"SingleBandLocal", "sim:kp31xentest", "1", IDR_MENU_FULL, 65},
+                      FlowRow{"DualBandLocal", "sim:kp31xentest,type=RTD-2", "1", IDR_MENU_BAND, 67}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Kp31xenDualBand : public Kp31xenStation {
+ protected:
+  void Prepare() override {
+    Kp31xenStation::Prepare();
+    WritePrivateProfileString("386Enh", "COM1Line", "sim:kp31xentest,type=RTD-2", "SYSTEM.INI");
+    for (const char* key : {"UserInterface", "Functionality"}) WritePrivateProfileString("RTD-2", key, "KP31X", ".\\vardo.ini");
+    WritePrivateProfileString("RTD-2RFPCN", "Channel", "700", ".\\vardo.ini");
+  }
+};
+
+TEST_F(Kp31xenDualBand, BandCommandsSwitchTheBandAndCheckTheirItem) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_BAND_PCN));
+  EXPECT_EQ(GetMenuState(GetMenu(frame), ID_BAND_PCN, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  EXPECT_EQ(GetMenuState(GetMenu(frame), ID_BAND_GSM, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // The local mode now takes the defaults of the PCN band.
+  plat::win::post_key(frame, VK_F5, true);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  ASSERT_EQ(phone->st.rx_control.size(), 10u);
+  EXPECT_EQ(sim::DataReader{phone->st.rx_control}.w(0), 700);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_TRUE(plat::win::save_png(frame, shot("kp31xen_frame_dual_band.png")));
+}
+
+TEST_F(Kp31xenStation, BandCommandsDoNothingForASingleBandModel) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->requests().size();
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_BAND_PCN, 0);
+  EXPECT_EQ(phone->requests().size(), before);
+  EXPECT_TRUE(ui_.boxes().empty());
 }
 
 }  // namespace
