@@ -108,6 +108,8 @@ C_CorePciBaseDialog::~C_CorePciBaseDialog() = default;
 
 BOOL C_CorePciBaseDialog::OnInitDialog() {
   C_CoreDialog::OnInitDialog();
+  // OK stays disabled until the dialog holds values to write.
+  SetModified(m_bModified);
   C_CoreUiDllApp* app = GetUiApp();
   C_CoreUiDllWin* window = GetUiWnd();
   if (m_bLocalModeNeeded && app && app->FnMain() && !app->FnMain()->IsLocalMode()) {
