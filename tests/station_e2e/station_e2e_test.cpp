@@ -60,6 +60,25 @@ TEST_F(StationEndToEnd, FindsTheSimulatedPhoneAndLoadsItsPair) {
   EXPECT_TRUE(plat::win::save_png(frame, std::string(VARDO_TEST_OUTPUT_DIR) + "/station_phone_found.png"));
 }
 
+// A family library's menu has the help items Index and Using Help; a
+// library whose window leaves them has the station open its help.
+TEST_F(StationEndToEnd, TheHelpItemsOfALibrarysMenuOpenTheStationsHelp) {
+  HWND frame = StartApp();
+  plat::clk::advance_us(1'000'000);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.help_succeeds(true);
+  struct Row {
+    UINT command, help;
+  } rows[] = {{57666, HELP_INDEX}, {57667, HELP_HELPONHELP}};
+  for (const Row& r : rows) {
+    const std::size_t before = ui_.help().size();
+    SendMessage(frame, WM_COMMAND, r.command, 0);
+    ASSERT_EQ(ui_.help().size(), before + 1) << r.command;
+    EXPECT_EQ(ui_.help().back().command, r.help) << r.command;
+  }
+}
+
 // The template's phone is the first family's, behind the bus box on COM1:
 // the station loads its pair, and the user-interface library's menu for the
 // phone type replaces the station's.
