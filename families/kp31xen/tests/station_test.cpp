@@ -371,4 +371,20 @@ TEST_F(Kp31xenStation, BandCommandsDoNothingForASingleBandModel) {
   EXPECT_TRUE(ui_.boxes().empty());
 }
 
+TEST_F(Kp31xenStation, ClosingWithAFieldOutOfRangeStillLeavesThePhoneReceiving) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(IDC_RF_TX);
+    phone->st.rx_control.clear();
+    d.type(IDC_RF_CHANNEL, "5000");
+    ui_.answer_box(IDOK);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Please enter an integer between", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_EQ(phone->st.rx_control.size(), 10u) << "the receiver was switched on at the close";
+}
+
 }  // namespace
