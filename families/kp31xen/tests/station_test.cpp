@@ -387,4 +387,21 @@ TEST_F(Kp31xenStation, ClosingWithAFieldOutOfRangeStillLeavesThePhoneReceiving) 
   EXPECT_EQ(phone->st.rx_control.size(), 10u) << "the receiver was switched on at the close";
 }
 
+TEST_F(Kp31xenStation, AFailedModeChangeAtTheStartSaysSoAndTheMenuIsStillChosen) {
+  WritePrivateProfileString("STARTUP", "Mode", "1", ".\\vardo.ini");
+  // The phone does not answer the request for local mode.
+  phone->stay_silent(0x40, 100, 2);
+  ui_.answer_box(IDOK);
+  ui_.answer_box(IDOK);
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to set the phone to local mode\r\n\r\nReason:\r\n", 0), 0u)
+      << ui_.boxes()[0].text;
+  EXPECT_EQ(ui_.boxes()[1].text.rfind("Failed to send data to phone.\r\n\r\nReason:\r\n", 0), 0u)
+      << ui_.boxes()[1].text;
+  EXPECT_EQ(ui_.boxes()[0].caption, "RTAB5EN.DLL");
+  EXPECT_NE(app_->GetPhoneInterface()->GetMenuId(), 2);
+}
+
 }  // namespace
