@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -98,6 +99,8 @@ struct StartupRow {
   BYTE phone_mode;
   std::vector<BYTE> changes;
 };
+
+void PrintTo(const StartupRow& r, std::ostream* os) { *os << "Mode=" << r.mode; }
 
 class Kp31xenStartup : public Kp31xenStation, public ::testing::WithParamInterface<StartupRow> {};
 
@@ -301,6 +304,8 @@ struct FlowRow {
   WORD menu;
   int channel;  // -1: no RF state sent
 };
+
+void PrintTo(const FlowRow& r, std::ostream* os) { *os << r.name; }
 
 class Kp31xenFlows : public Kp31xenStation, public ::testing::WithParamInterface<FlowRow> {
  protected:
