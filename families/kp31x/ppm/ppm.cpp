@@ -33,6 +33,8 @@ constexpr long kEntryHeader = 20;
 
 }  // namespace
 
+inline namespace kp31x_cb1 {
+
 C_31XPCIPPM::C_31XPCIPPM() : entries(new std::vector<std::unique_ptr<C_PPMENTRY>>) {}
 
 C_31XPCIPPM::~C_31XPCIPPM() { delete entries; }
@@ -130,3 +132,5 @@ BOOL C_31XPCIPPM::LOADDATAFROMFILE(const char* name) {
   std::fclose(f);
   return 1;
 }
+
+}  // inline namespace kp31x_cb1
