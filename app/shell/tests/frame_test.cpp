@@ -6,6 +6,7 @@
 #include <dialogs/vtdialog.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -250,6 +251,56 @@ TEST_F(FrameTest, F1InAMenuOpensHelpForTheCommand) {
   ui_.on_dialog([](vtest::DialogDriver& d) { d.click(IDCANCEL); });
   ASSERT_TRUE(vtest::choose_menu(Frame().GetHandle(), 0xE004));
   EXPECT_EQ(ui_.pending(), 0u) << "the mode is cleared: the command runs";
+}
+
+// F1 held in an open menu sets help mode; the command the menu issues as it
+// closes becomes help for that command, and nothing else does.
+TEST_F(FrameTest, F1InAMenuTurnsOnlyTheMenusCommandIntoHelp) {
+  const struct {
+    const char* name;
+    std::function<void(HWND frame)> after_f1;  // in the open menu
+    std::vector<DWORD> help;
+    int scans;
+  } table[] = {
+      {"the menu issues its highlighted command",
+       [](HWND frame) {
+         SendMessage(frame, WM_EXITMENULOOP, FALSE, 0);
+         PostMessage(frame, WM_COMMAND, 0xE001, 0);
+       },
+       {0xE001}, 0},
+      {"the menu closes without a command; the timer's scan follows",
+       [](HWND frame) { SendMessage(frame, WM_EXITMENULOOP, FALSE, 0); }, {}, 1},
+      {"a scan posted while the menu is open",
+       [](HWND frame) {
+         PostMessage(frame, WM_COMMAND, 0xE001, 0);
+         plat::win::pump_waiting();
+         SendMessage(frame, WM_EXITMENULOOP, FALSE, 0);
+       },
+       {}, 1},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    TestApp& app = Start();  // the first scan is posted a second after the start
+    const HWND frame = Frame().GetHandle();
+    SendMessage(frame, WM_ENTERMENULOOP, FALSE, 0);
+    PostMessage(frame, WM_KEYDOWN, VK_F1, 0);
+    plat::win::pump_waiting();
+    ASSERT_TRUE(GetKeyState(VK_F1) & 0x8000);
+    SendMessage(frame, WM_ENTERIDLE, MSGF_MENU, 0);
+    ASSERT_TRUE(app.IsHelpMode());
+    app.help.clear();  // F1 is also the help accelerator
+    row.after_f1(frame);
+    EXPECT_FALSE(app.IsHelpMode());
+    // The loop runs on (idle, then the timer) until the first scan is due.
+    const plat::clk::Micros until = plat::clk::now_us() + 1'500'000;
+    while (plat::clk::now_us() < until && app.scans + int(app.help.size()) < 1) plat::win::pump_one(true);
+    plat::win::pump_waiting();
+    EXPECT_EQ(app.help, row.help);
+    EXPECT_EQ(app.scans, row.scans);
+    PostMessage(frame, WM_KEYUP, VK_F1, 0);
+    plat::win::pump_waiting();
+    app_.reset();
+  }
 }
 
 }  // namespace
