@@ -118,6 +118,57 @@ TEST_F(OutsideBus, LinkCarriesAMessageBothWays) {
   ASSERT_EQ(KTX_EXIT(0), 0x400);
 }
 
+// A message of every size class goes to the peer and comes back whole. The
+// peer reads and writes the framing with code of its own, so a fault in the
+// drivers' framing (a length above 255 in the wrong byte order, a check byte
+// over the wrong bytes, a start byte inside the data) fails here.
+struct EchoCase {
+  const char* name;
+  bool link;  // else the fast bus
+  int data_bytes;
+};
+class OutsideBusEcho : public OutsideBus, public ::testing::WithParamInterface<EchoCase> {};
+
+TEST_P(OutsideBusEcho, MessageComesBackWhole) {
+  const EchoCase& c = GetParam();
+  KTX_CONNECTION conn;
+  if (c.link) {
+    ASSERT_TRUE(plat::pc::connect_line(2, "sim:test-tlink"));
+    conn = connection(KTX_BUS_TLINK);
+    conn.word(KTX_W_TLINK_WORD_6) = 2;  // the COM port
+    conn.word(KTX_W_TLINK_BIT_RATE) = 4;
+  } else {
+    ASSERT_TRUE(plat::pc::connect_line(2, "sim:test-yq"));
+    conn = fast_record();
+  }
+  const WORD opened = KTX_INIT(&conn);
+  ASSERT_EQ(opened, c.link ? 0x400 : 0x300);
+  std::vector<BYTE> data(std::size_t(c.data_bytes));
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i + 0x7A);  // start and kind bytes among them
+  KTX_MESSAGE request = message(0x40, data);
+  request.frame_id = 0x1E;
+  KTX_MESSAGE reply = message(0x41);
+  ASSERT_EQ(KTX_MSG_IO(0, &request, &reply, KTX_MSG_TYPE_CHECK, 1), KTX_OK);
+  // The fast bus counts its two body bytes in the length.
+  ASSERT_EQ(reply.data_len, c.data_bytes + (c.link ? 0 : 2));
+  EXPECT_EQ(std::vector<BYTE>(reply.data, reply.data + c.data_bytes), data);
+  ASSERT_EQ(KTX_EXIT(0), opened);
+}
+
+// A frame's payload is the data and 8 header bytes on either bus; the fast
+// bus's own body length counts 2 bytes more.
+INSTANTIATE_TEST_SUITE_P(Cases, OutsideBusEcho,
+                         ::testing::Values(EchoCase{"fast_short", false, 7},
+                                           EchoCase{"fast_255", false, 247},
+                                           EchoCase{"fast_256", false, 248},
+                                           EchoCase{"fast_body_256", false, 254},
+                                           EchoCase{"fast_longest", false, 1000},
+                                           EchoCase{"link_short", true, 7},
+                                           EchoCase{"link_255", true, 247},
+                                           EchoCase{"link_256", true, 248},
+                                           EchoCase{"link_longest", true, 1024}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(OutsideBus, LinkRefusesAPortOutsideOneToFour) {
   KTX_CONNECTION c = connection(KTX_BUS_TLINK);
   c.word(KTX_W_TLINK_WORD_6) = 5;

@@ -4,14 +4,14 @@
 // a version text, anything else echoed. Its line: "sim:tlink".
 #pragma once
 
-#include <serialframe/peer.h>
+#include <framed_peer.h>
 
 #include <memory>
 #include <string>
 
 namespace sim {
 
-class TlinkPeer : public serialframe::Peer {
+class TlinkPeer : public FramedPeer {
  public:
   int messages = 0;
 

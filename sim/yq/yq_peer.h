@@ -5,14 +5,14 @@
 // registration, refuse refuses it.
 #pragma once
 
-#include <serialframe/peer.h>
+#include <framed_peer.h>
 
 #include <memory>
 #include <string>
 
 namespace sim {
 
-class YqPeer : public serialframe::Peer {
+class YqPeer : public FramedPeer {
  public:
   explicit YqPeer(const std::string& args = "");
   int registrations = 0;

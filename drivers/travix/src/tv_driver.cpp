@@ -242,6 +242,7 @@ void start_send() {
   write_thr(tx_byte(0), LSR_THRE | LSR_TEMT);
   d.tx_pos = 1;
   s.watchdog = kWatchdogTicks;
+  s.guard = kGuardTicks;  // each copy has its own guard, or a spent one would resend at every tick
   set_ier(kIerTransmit);
 }
 
@@ -262,6 +263,7 @@ void drop_all() {
   d.head = d.tail = d.transit = 0;
   d.resend_due = d.decide_due = false;
   d.t2.stop();
+  set_ier(kIerIdle);  // no frame is written any more
   d.state = TV_IDLE;
 }
 
@@ -617,7 +619,10 @@ void tick() {
     start_send();
   }
   NoInterrupts cli;
-  if (!byte_ready() && d.ring.empty() && !d.in_queue && d.transit) {
+  // Not while a copy is being written: a long frame at a low rate takes
+  // longer on the wire than the guard lasts, and a decision now would cut the
+  // copy off mid-frame.
+  if (!byte_ready() && d.ring.empty() && !d.in_queue && d.transit && d.state != TV_TX) {
     TxSlot& s = d.tx[d.transit];
     if (s.guard) --s.guard;
     if (d.resend_due || d.decide_due || s.guard == 0) {

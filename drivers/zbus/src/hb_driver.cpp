@@ -476,8 +476,13 @@ void on_byte(BYTE b, bool line_error) {
       event(EV_ABORT);  // someone else is talking: a collision
       return;
     case HB_SENT:
+      // Only a clean byte ends the PC's frame and starts the answer. A spoilt
+      // one is no abort: the frame is already out on the wire, so it must still
+      // be finished by its kind once the line is idle, or a phone whose every
+      // answer is spoilt would have it sent again without end, past the
+      // resend limit.
       if (line_error) {
-        event(EV_ABORT);
+        start_line_idle();
         return;
       }
       event(EV_IDLE);

@@ -73,6 +73,7 @@ class HbBench : public ::testing::Test {
   std::vector<Bytes> pc_frames;
   // Answers a complete PC frame (after a short pause on the bus).
   std::function<void(const Bytes&)> script;
+  plat::clk::Micros script_pause_us = 3000;
 
   vtest::VirtualTime vt_;
   drvtest::Peer* peer_ = nullptr;
@@ -86,7 +87,7 @@ class HbBench : public ::testing::Test {
       partial_.clear();
       if (script) {
         const Bytes f = pc_frames.back();
-        plat::clk::schedule_in(3000, [this, f] { script(f); });
+        plat::clk::schedule_in(script_pause_us, [this, f] { script(f); });
       }
     } else if (partial_.size() >= 140) {
       partial_.clear();

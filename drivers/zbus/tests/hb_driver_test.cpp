@@ -234,22 +234,47 @@ TEST_F(HbBench, WithoutAckTheFrameGoesOutSixTimesBeforeTheNext) {
   }
 }
 
-TEST_F(HbBench, CorruptedByteAfterTheFrameAbortsItAndItGoesOutAgain) {
+// The phone answers every copy of the PC's frame, but a line error spoils
+// the answer. The copy is out on the wire all the same: it must count against
+// the resend limit, so the frame goes out six times in all, its acknowledgement
+// wait apart, and then the bus is quiet.
+struct SpoiltAnswer {
+  const char* name;
+  Bytes answer;
+  std::size_t from, to;  // the answer's bytes [from, to) carry a framing error
+};
+class HbSpoiltAnswer : public HbBench, public ::testing::WithParamInterface<SpoiltAnswer> {};
+
+TEST_P(HbSpoiltAnswer, FrameIsDroppedAfterItsResends) {
   init();
-  bool spoilt = false;
-  peer_->on_byte = [&](BYTE b) {
-    if (!spoilt && peer_->got.size() == 9) {  // the last byte of the frame: someone talks over it
-      spoilt = true;
-      peer_->send({0x00}, plat::line::kFramingError);
-    }
-    (void)b;
+  const SpoiltAnswer& c = GetParam();
+  script_pause_us = 2000;  // as soon as a phone may talk: while the PC still listens for the line
+  script = [this, &c](const Bytes& f) {
+    if (f[1] != 0xE9) return;  // the PC's data frame, not its acknowledgements
+    for (std::size_t i = 0; i < c.answer.size(); ++i)
+      peer_->send({c.answer[i]}, i >= c.from && i < c.to ? plat::line::kFramingError : 0);
   };
   const BYTE f[] = {0x01, 0x03, 0xE5, 0x00, 0x03, 0x00};
   ASSERT_EQ(_HB_MSG_SEND(f), 0);
-  run_ms(100);
-  ASSERT_EQ(peer_->got.size(), 18u);  // sent again in full
-  EXPECT_EQ(Bytes(peer_->got.begin(), peer_->got.begin() + 9), Bytes(peer_->got.begin() + 9, peer_->got.end()));
+  std::vector<plat::clk::Micros> when;
+  for (int ms = 0; ms < 2500; ++ms) {
+    run_ms(1);
+    if (when.size() < pc_frames.size()) when.push_back(plat::clk::peek_us());
+  }
+  ASSERT_EQ(pc_frames.size(), 6u);
+  for (std::size_t i = 1; i < when.size(); ++i) EXPECT_GT(when[i] - when[i - 1], 250000u) << i;
+  EXPECT_EQ(hb_probe().stored, 0);
+  EXPECT_FALSE(hb_probe().waiting);
+  EXPECT_EQ(_HB_BUS_ACTIVITY_CHECK(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HbSpoiltAnswer,
+    ::testing::Values(SpoiltAnswer{"lone_byte", Bytes{0x00}, 0, 1},
+                      SpoiltAnswer{"ack_first_byte", with_xor({0xE9, 0x00, 0x7F, 0x00}), 0, 1},
+                      SpoiltAnswer{"ack_every_byte", with_xor({0xE9, 0x00, 0x7F, 0x00}), 0, 5},
+                      SpoiltAnswer{"ack_checksum", with_xor({0xE9, 0x00, 0x7F, 0x00}), 4, 5}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(HbBench, LostEchoDoesNotStallTheBus) {
   init();

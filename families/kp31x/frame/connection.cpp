@@ -3,7 +3,7 @@
 // the fault-log object that gathers a repair record from the phone.
 #include "frame/frame.h"
 
-#include "classes/main.h"
+#include <kp31x/main.h>
 #include "proc/pci_identity.h"
 #include "proc/pci_proc.h"
 #include "core/state.h"
@@ -169,7 +169,7 @@ BOOL C_31XPCIFNMAIN::OPENCONNECTION() {
         break;
       }
       default:
-        result = PCI_STATUS_GENERAL;
+        result = PCI_GENERAL_ERROR;
         break;
     }
     if (result == 0) {
@@ -197,7 +197,7 @@ BOOL C_31XPCIFNMAIN::OPENCONNECTION() {
 BOOL C_31XPCIFNMAIN::CLOSECONNECTION() {
   auto& s = state();
   if (!s.connection) {
-    SETSTATUS(PCI_STATUS_GENERAL);
+    SETSTATUS(PCI_GENERAL_ERROR);
   } else {
     if (ISPHONEIDENTIFIED()) {
       pci_destructor();
@@ -242,11 +242,11 @@ BOOL C_31XPCIFNMAIN::IDENTIFYPHONE() {
     char digits[17] = {};
     WORD sum = 0, w1 = 0, w2 = 0;
     rc = pci_sim_lock_get(index, flags, digits, sizeof digits, &w1, &w2, &last, &sum, &locked);
-    if (rc == 22) rc = 0;
+    if (rc == PCI_BUFFER_TOO_SMALL) rc = 0;
     ++index;
   }
   SETSTATUS(rc);
-  state().sim_lock = (locked && (rc == 0 || rc == 17)) ? 1 : 0;
+  state().sim_lock = (locked && (rc == 0 || rc == PCI_INVALID_DATA)) ? 1 : 0;
   return ISSTATUSOK();
 }
 
@@ -296,7 +296,7 @@ BOOL C_31XPCIFAULTLOG::READFROMPHONE() {
     }
     std::memset(it.field, 0, it.size);
     std::memcpy(it.field, text.data(), std::min(text.size(), it.size - 1));
-    if (rc == PCI_STATUS_NO_RESPONSE) return FALSE;
+    if (rc == PCI_NO_RESPONSE) return FALSE;
   }
   return TRUE;
 }

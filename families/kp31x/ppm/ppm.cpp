@@ -1,5 +1,5 @@
 // The PPM file reader.
-#include "ppm/ppm.h"
+#include <kp31x/ppm.h>
 
 #include "proc/pci_identity.h"
 

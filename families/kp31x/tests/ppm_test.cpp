@@ -1,6 +1,6 @@
 // The PPM file reader over small files.
 #include "fixture.h"
-#include "ppm/ppm.h"
+#include <kp31x/ppm.h>
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // closing; and the fault-log record gathered from the phone.
 #include "fn_fixture.h"
 
-#include "classes/flash.h"
+#include <kp31x/flash.h>
 
 #include <plat/clock.h>
 

@@ -8,7 +8,7 @@
 // up to an entry named "DUMFILE".
 #pragma once
 
-#include "core/core.h"
+#include <kp31x/core.h>
 
 #include <cstdio>
 #include <memory>
