@@ -119,7 +119,9 @@ TEST_F(IdentityTest, SimPresenceTellsASilentPhoneFromAMissingCard) {
     EXPECT_EQ(pci_value_read(2345, &value), r.rc);
     EXPECT_EQ(value, 0u);
     EXPECT_EQ(pci_last_error_code_get(), r.rc);
-    if (r.text) EXPECT_EQ(text(), r.text);
+    if (r.text) {
+      EXPECT_EQ(text(), r.text);
+    }
   }
 }
 
