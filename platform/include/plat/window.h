@@ -183,6 +183,13 @@ int ReleaseDC(HWND window, HDC dc);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH GetStockBrush(int index);  // WHITE_BRUSH, LTGRAY_BRUSH, ...
 BOOL DeleteObject(void* object);
+// A font of the given face and cell height in pixels (a negative height is the
+// character height); the other arguments are accepted as the host's are, and
+// only a fixed pitch (pitch_family & 3 == 1) is honoured. A control shows it
+// after WM_SETFONT (wParam the font, nullptr for the dialog's own).
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strike_out, DWORD char_set, DWORD out_precision, DWORD clip_precision,
+                 DWORD quality, DWORD pitch_and_family, LPCSTR face);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF SetBkColor(HDC dc, COLORREF color);
@@ -408,6 +415,14 @@ void set_beep_hook(BeepHook hook);
 bool choose_menu(HWND frame, UINT id);
 // Writes a PNG of the window (as drawn now) to host_path.
 bool save_png(HWND window, const std::string& host_path);
+// The window as drawn now, for tests that check what is on screen: its
+// pixels row by row (as RGB). False for a window that is not drawn.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+bool grab(HWND window, Picture& picture);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
 // A list or combo box item chosen by the user (a double click when asked).

@@ -111,6 +111,7 @@ struct Window {
   std::unique_ptr<DialogState> dlg;
   std::string font_name;
   int font_points = 0;
+  HFONT font = nullptr;  // WM_SETFONT's, over the dialog's own
   // Remote windows (another process's): pid and its handle number there.
   bool remote = false;
   int remote_pid = 0;
@@ -173,6 +174,9 @@ void qt_geometry(Window& w);   // applies rect
 void qt_visible(Window& w);    // applies visible/iconic/zoomed
 void qt_enabled(Window& w);
 void qt_text(Window& w);       // window text of the widget
+void qt_font(Window& w);       // the widget's font after WM_SETFONT
+// A font of CreateFont: its face, pixel height and pitch (false: not a font).
+bool font_info(HFONT font, std::string* face, int* pixels, bool* fixed);
 void qt_update(Window& w, bool now);
 void qt_focus(Window& w);
 void qt_activate(Window& w);
@@ -186,6 +190,7 @@ void qt_pump();                // processes waiting host events, never blocks
 // Blocks until a host event, one of `fds` is readable, or the time-out (-1: none).
 void qt_wait(int timeout_ms, const std::vector<int>& fds = {});
 bool qt_save_png(Window& w, const std::string& path);
+bool qt_grab(Window& w, int* width, int* height, std::vector<COLORREF>* pixels);
 int qt_text_width(const std::string& font, int points, const std::string& text);
 void qt_base_units(const std::string& font, int points, int* bx, int* by);
 void qt_screen_size(int* cx, int* cy);

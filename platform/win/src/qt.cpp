@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,6 +260,20 @@ QWidget* parent_widget(Window& w) {
 }
 
 QFont font_of(HWND h) {
+  if (Window* own = get_local(h)) {
+    std::string face;
+    int pixels = 0;
+    bool fixed = false;
+    if (font_info(own->font, &face, &pixels, &fixed)) {
+      QFont f(q(face));
+      if (pixels > 0) f.setPixelSize(pixels);
+      if (fixed) {
+        f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
+      }
+      return f;
+    }
+  }
   for (Window* w = get_local(h); w; w = get_local(w->parent)) {
     if (!w->font_name.empty()) return QFont(q(w->font_name), w->font_points > 0 ? w->font_points : 8);
     if (!(w->style & WS_CHILD)) break;
@@ -673,6 +688,10 @@ void qt_enabled(Window& w) {
   if (w.outer) w.outer->setEnabled(w.enabled);
 }
 
+void qt_font(Window& w) {
+  if (w.outer) w.outer->setFont(font_of(w.handle));
+}
+
 void qt_text(Window& w) {
   if (!w.outer) return;
   if (!(w.style & WS_CHILD)) {
@@ -911,6 +930,22 @@ bool qt_save_png(Window& w, const std::string& path) {
   qt_layout_frame(w);
   QPixmap pm = w.outer->grab();
   return pm.save(QString::fromStdString(path), "PNG");
+}
+
+bool qt_grab(Window& w, int* width, int* height, std::vector<COLORREF>* pixels) {
+  if (!w.outer) return false;
+  qt_layout_frame(w);
+  const QImage img = w.outer->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  *width = img.width();
+  *height = img.height();
+  pixels->clear();
+  pixels->reserve(static_cast<std::size_t>(img.width()) * img.height());
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y);
+      pixels->push_back(RGB(qRed(c), qGreen(c), qBlue(c)));
+    }
+  return true;
 }
 
 int qt_text_width(const std::string& font, int points, const std::string& text) {
