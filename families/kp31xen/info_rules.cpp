@@ -143,10 +143,16 @@ std::vector<InfoLine> rf_lines(const QuickInfoFacts& f) {
   return lines;
 }
 
+// A phone text on one list line: its line breaks become blanks.
+std::string one_line(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
 std::vector<InfoLine> identity_lines(const QuickInfoFacts& f) {
-  std::vector<InfoLine> lines = {{"Phone Mode:"},         {"    NORMAL"},
-                                 {"Phone Version:"},      {"   " + f.phone_version},
-                                 {"Serial Number:"},      {"   " + f.serial_number}};
+  std::vector<InfoLine> lines = {{"Phone Mode:"},    {"    NORMAL"},
+                                 {"Phone Version:"}, {"   " + one_line(f.phone_version)},
+                                 {"Serial Number:"}, {"   " + one_line(f.serial_number)}};
   if (f.dual_band) {
     lines.push_back({"Cellular Type:"});
     lines.push_back({std::string("   ") + band_name(f.band)});

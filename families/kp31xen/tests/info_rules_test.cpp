@@ -109,7 +109,7 @@ TEST(QuickInfo, IdentityViewOfADualBandPhoneWithSimLocks) {
   kp31xen::QuickInfoFacts f;
   f.dual_band = true;
   f.band = 2001;
-  f.phone_version = "V 5.12";
+  f.phone_version = "V 5.12\n30-01-98";
   f.serial_number = "357001234567890";
   f.sim_lock = true;
   EXPECT_EQ(kp31xen::quick_info_title(f), "Quick Info");
@@ -117,7 +117,7 @@ TEST(QuickInfo, IdentityViewOfADualBandPhoneWithSimLocks) {
             "  Phone Mode:\n"
             "      NORMAL\n"
             "  Phone Version:\n"
-            "     V 5.12\n"
+            "     V 5.12 30-01-98\n"
             "  Serial Number:\n"
             "     357001234567890\n"
             "  Cellular Type:\n"
