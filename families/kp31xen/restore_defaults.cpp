@@ -15,9 +15,6 @@
 namespace {
 
 constexpr std::size_t kMarketChars = 7;
-// Statuses of the default-user object when a default file is missing or unreadable.
-constexpr WORD kStatusGeneralError = 19;
-constexpr WORD kStatusFileError = 64;
 
 void copy_name(char (&field)[256], const std::string& name) { std::snprintf(field, sizeof field, "%s", name.c_str()); }
 
@@ -110,7 +107,8 @@ void C_RestoreDefaultsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 
 BOOL C_RestoreDefaultsDialog::CheckPciError(UINT prompt_id) {
   const WORD status = m_defaults.GETSTATUS();
-  if (status != kStatusGeneralError && status != kStatusFileError) return C_CorePciBaseDialog::CheckPciError(prompt_id);
+  // A default file missing or unreadable: say what to check.
+  if (status != PCI_GENERAL_ERROR && status != PCI_FILE_ERROR) return C_CorePciBaseDialog::CheckPciError(prompt_id);
   GetUiApp()->PromptError(IDS_RESTORE_FAILED, GetTitle(), IDS_RESTORE_FAILED_WHY);
   return TRUE;
 }

@@ -55,6 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         ProductionRow{"FirstOfTwo", good([](ProductionRecords& r) { r.code = "x"; r.order = "y"; }), IDS_PROD_ORDER_INVALID, IDC_PROD_ORDER}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WarrantyDate, IsFourDigitsWithAMonthUpToTwelve) {
+  const struct {
+    const char* date;
+    bool valid;
+  } rows[] = {{"0599", true}, {"0000", true}, {"1299", true}, {"1399", false}, {"599", false},
+              {"05999", false}, {"05-9", false}, {"", false}, {"LOCKED", false}};
+  for (const auto& r : rows) EXPECT_EQ(kp31xen::valid_month_year(r.date, 12), r.valid) << r.date;
+}
+
 struct NameRow {
   const char* text;
   bool name, number;
