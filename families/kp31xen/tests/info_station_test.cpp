@@ -306,6 +306,26 @@ TEST_F(RestoreStation, RestoresTheProductProfileOfTheChosenMarket) {
   EXPECT_EQ(GetPrivateProfileInt("RTA-5_RESTOREFILES", "LastSelection", -1, ".\\vardo.ini"), 0u);
 }
 
+TEST_F(RestoreStation, AFullFactoryResetThenRestoresTheMarketsProductProfile) {
+  HWND frame = start();
+  phone->st.product_profile = {};
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.choose(IDC_FACTORY_KINDS, 4);
+    ui_.answer_box(IDYES);
+    ui_.on_dialog([&](vtest::DialogDriver& restore) {
+      ASSERT_EQ(restore.count(IDC_RESTORE_MARKETS), 2);
+      restore.choose(IDC_RESTORE_MARKETS, 0);
+      restore.click(IDC_RESTORE_WRITE);
+      restore.click(IDCANCEL);
+    });
+    d.click(IDOK);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_FACTORY_VALUES));
+  EXPECT_EQ(factory_sets(), (std::vector<BYTE>{127}));
+  EXPECT_EQ(phone->st.product_profile, (std::array<BYTE, 4>{0x0a, 0x0b, 0x0c, 0x0d}));
+  EXPECT_EQ(ui_.boxes().size(), 1u) << box_texts();
+}
+
 TEST_F(RestoreStation, AMissingDefaultFileNamesWhatToCheck) {
   HWND frame = start();
   std::filesystem::remove(std::filesystem::path(station_.dir().path()) / "RTA-5/0504EURO.PP");
