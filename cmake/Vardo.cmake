@@ -75,3 +75,125 @@ function(vardo_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# vardo_family_library(<FileName> FUNCTIONALITY|USER_INTERFACE SOURCES ...
+#                      [RESOURCES <script.rc>...] [LINKS ...] [FN_LIBRARY <target>]
+#                      [PHONE_BUS] [FNCORE] [UICORE])
+# One library of a family's pair, <FileName>.so, built with vardo_module. What
+# a family library may link is fixed here:
+# - always the platform layer (vardoplat), the transfer interface's headers
+#   (ktx_headers) and the records shared with the main program
+#   (vardo_phonelib);
+# - PHONE_BUS: the phone-bus driver HLB_MMT.so, found through $ORIGIN, so
+#   the library binds the very instance the transfer interface loads by name;
+# - FNCORE (functionality libraries): the second code base's control core,
+#   the static library `fncore`;
+# - USER_INTERFACE: FN_LIBRARY names the family's functionality library
+#   (itself made with FUNCTIONALITY), which is linked and of which only the
+#   public face (its include/ folder) is visible; UICORE adds the user
+#   interfaces' shared core, the static library `uicore`;
+# - LINKS: anything else the library needs (KTX, a layer library of its own).
+# The library's own folder and its public face, <folder>/include (holding
+# <folder-name>/...), are its include directories; the public face is also
+# what a user of the library sees. A family library never includes headers
+# of the main program: an include directory under app/, its own or one a
+# linked target brings, is a configure error.
+function(vardo_family_library name)
+  cmake_parse_arguments(F "FUNCTIONALITY;USER_INTERFACE;PHONE_BUS;FNCORE;UICORE" "FN_LIBRARY"
+                        "SOURCES;RESOURCES;LINKS" ${ARGN})
+  set(where "vardo_family_library(${name})")
+  if(F_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${where}: unknown arguments: ${F_UNPARSED_ARGUMENTS}")
+  endif()
+  if(F_FUNCTIONALITY STREQUAL F_USER_INTERFACE)
+    message(FATAL_ERROR "${where}: give exactly one of FUNCTIONALITY and USER_INTERFACE")
+  endif()
+  if(NOT F_SOURCES)
+    message(FATAL_ERROR "${where}: no SOURCES")
+  endif()
+
+  set(links ktx_headers vardo_phonelib)
+  if(F_FUNCTIONALITY)
+    set(kind FUNCTIONALITY)
+    if(F_FN_LIBRARY OR F_UICORE)
+      message(FATAL_ERROR "${where}: FN_LIBRARY and UICORE are for a user-interface library")
+    endif()
+  else()
+    set(kind USER_INTERFACE)
+    if(F_FNCORE)
+      message(FATAL_ERROR "${where}: FNCORE is for a functionality library; a user-interface "
+                          "library reaches the core through its functionality library")
+    endif()
+    if(NOT F_FN_LIBRARY)
+      message(FATAL_ERROR "${where}: a user-interface library needs FN_LIBRARY <target>")
+    endif()
+    if(NOT TARGET ${F_FN_LIBRARY})
+      message(FATAL_ERROR "${where}: FN_LIBRARY ${F_FN_LIBRARY} is not a target (is its folder "
+                          "added before this one?)")
+    endif()
+    get_target_property(fn_kind ${F_FN_LIBRARY} VARDO_FAMILY_LIBRARY)
+    if(NOT fn_kind STREQUAL "FUNCTIONALITY")
+      message(FATAL_ERROR "${where}: FN_LIBRARY ${F_FN_LIBRARY} is not a functionality library "
+                          "made with vardo_family_library")
+    endif()
+    list(APPEND links ${F_FN_LIBRARY})
+  endif()
+  foreach(option_target PHONE_BUS:HLB_MMT FNCORE:fncore UICORE:uicore)
+    string(REPLACE ":" ";" pair ${option_target})
+    list(GET pair 0 option)
+    list(GET pair 1 target)
+    if(F_${option})
+      if(NOT TARGET ${target})
+        message(FATAL_ERROR "${where}: ${option} needs the target ${target}, which is not "
+                            "defined (is its folder in the tree and added before this one?)")
+      endif()
+      list(APPEND links ${target})
+    endif()
+  endforeach()
+
+  vardo_module(${name} SOURCES ${F_SOURCES} RESOURCES ${F_RESOURCES} LINKS ${links} ${F_LINKS})
+  set_target_properties(${name} PROPERTIES VARDO_FAMILY_LIBRARY ${kind})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+                                     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  # Include directories from linked targets are known only once every folder
+  # is added: look at them at the end of the top-level folder.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+                            CALL _vardo_refuse_app_includes [[${name}]])")
+endfunction()
+
+# Fails the configuration when <target>, or a target it links (directly or
+# through others), has an include directory under app/.
+function(_vardo_refuse_app_includes target)
+  set(app ${PROJECT_SOURCE_DIR}/app)
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue t)
+    # $<LINK_LIBRARY:WHOLE_ARCHIVE,x> and the like name the target last.
+    string(REGEX REPLACE "^\\$<LINK_LIBRARY:[^,]*,(.*)>$" "\\1" t "${t}")
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    set(dirs)
+    foreach(p INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES)
+      get_target_property(d ${t} ${p})
+      if(d)
+        list(APPEND dirs ${d})
+      endif()
+    endforeach()
+    foreach(d ${dirs})
+      cmake_path(IS_PREFIX app "${d}" NORMALIZE under_app)
+      if(under_app)
+        message(FATAL_ERROR "Family library ${target}: ${t} brings the include directory ${d}; "
+                            "a family library never includes the main program's headers")
+      endif()
+    endforeach()
+    foreach(p LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(l ${t} ${p})
+      if(l)
+        list(APPEND queue ${l})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

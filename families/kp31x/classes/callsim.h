@@ -1,11 +1,8 @@
-// Call simulation: the phone in local mode put into a simulated call on a
-// traffic channel at a transmit power level with six monitoring channels;
-// the simulation's state belongs to the library.
+// The call simulation inside the library: its procedures and the
+// simulation's state.
 #pragma once
 
-#include "core/core.h"
-
-inline constexpr WORD PCI_CALL_SIM_WRONG_STATE = 512;
+#include <kp31x/callsim.h>
 
 WORD pci_call_sim_start(WORD power_level, WORD channel, WORD m1, WORD m2, WORD m3, WORD m4, WORD m5,
                         WORD m6);
@@ -26,24 +23,3 @@ extern BYTE call_sim_active;
 extern CallSimData call_sim_data;
 void call_sim_reset();
 }  // namespace kp31x::classes
-
-inline namespace kp31x_cb1 {
-
-class KP31X_API C_31XPCICALLSIM : public C_COREPCIBASE {
- public:
-  C_31XPCICALLSIM();
-  ~C_31XPCICALLSIM() override;
-  BOOL SETDATATOPHONE() override;
-  BOOL SETTESTON() override;
-  BOOL SETTESTOFF() override;
-  WORD GETTXPOWERLEVEL();
-  WORD GETCHANNEL();
-  WORD GETMONITORINGCHANNEL(WORD index);
-
-  // Into the phone data; null while no phone data exists.
-  WORD* m_pnPowerLevel = nullptr;
-  WORD* m_pnChannel = nullptr;
-  WORD m_nMonitoring[6] = {60, 61, 62, 63, 64, 65};
-};
-
-}  // inline namespace kp31x_cb1

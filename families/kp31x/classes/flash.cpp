@@ -1,7 +1,7 @@
-#include "classes/flash.h"
+#include <kp31x/flash.h>
 
 #include "classes/band_bus.h"
-#include "classes/main.h"
+#include <kp31x/main.h>
 #include "core/state.h"
 #include "frame/frame.h"
 #include "msg/msg.h"

@@ -1,4 +1,4 @@
-#include "classes/main.h"
+#include <kp31x/main.h>
 
 #include "classes/band_bus.h"
 #include "proc/pci_identity.h"

@@ -1,4 +1,4 @@
-#include "classes/memory.h"
+#include <kp31x/memory.h>
 
 #include "msg/msg.h"
 #include "pcic/pcic.h"

@@ -1,4 +1,4 @@
-#include "classes/product.h"
+#include <kp31x/product.h>
 
 #include "core/state.h"
 #include "msg/msg.h"

@@ -1,6 +1,6 @@
-#include "classes/profile.h"
+#include <kp31x/profile.h>
 
-#include "classes/tests.h"
+#include <kp31x/tests.h>
 #include "core/state.h"
 #include "proc/pci_identity.h"
 

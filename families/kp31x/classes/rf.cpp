@@ -1,4 +1,4 @@
-#include "classes/rf.h"
+#include <kp31x/rf.h>
 
 #include "core/state.h"
 #include "pcic/pcic.h"

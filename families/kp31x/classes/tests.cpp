@@ -1,4 +1,4 @@
-#include "classes/tests.h"
+#include <kp31x/tests.h>
 
 #include "classes/band_bus.h"
 #include "core/state.h"

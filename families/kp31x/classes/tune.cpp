@@ -1,7 +1,7 @@
-#include "classes/tune.h"
+#include <kp31x/tune.h>
 
 #include "classes/band_bus.h"
-#include "classes/rf.h"
+#include <kp31x/rf.h>
 #include "core/state.h"
 #include "frame/frame.h"
 #include "pcit/pcit.h"

@@ -1,4 +1,4 @@
-#include "classes/user.h"
+#include <kp31x/user.h>
 
 #include "classes/scm.h"
 #include "pci/pci_wrappers.h"

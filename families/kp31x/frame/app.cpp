@@ -5,7 +5,7 @@
 
 #include "classes/band_bus.h"
 #include "classes/callsim.h"
-#include "classes/main.h"
+#include <kp31x/main.h>
 #include "core/state.h"
 
 #include <plat/module.h>

@@ -3,7 +3,7 @@
 // the fault-log object that gathers a repair record from the phone.
 #include "frame/frame.h"
 
-#include "classes/main.h"
+#include <kp31x/main.h>
 #include "proc/pci_identity.h"
 #include "proc/pci_proc.h"
 #include "core/state.h"

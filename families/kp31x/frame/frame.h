@@ -5,6 +5,8 @@
 
 #include "core/core.h"
 
+#include <kp31x/entry.h>
+
 #include <plat/fw.h>
 
 #include <cstddef>
@@ -97,17 +99,3 @@ namespace kp31x::frame {
 BOOL module_init(HINSTANCE self);
 void module_exit();
 }  // namespace kp31x::frame
-
-extern "C" {
-void* CREATEFNHANDLER(HWND main_frame, HWND fn_window);
-WORD DESTROYFNHANDLER();
-WORD SETUIWINDOW(void* window_object);
-// Lengths arrive as 16-bit values of which only the low byte counts.
-void READFNDLLDESCRIPTION(LPSTR buffer, WORD length);
-void READFNDLLVERSION(LPSTR buffer, WORD length);
-WORD READFAULTLOGDATA(FAULT_LOG_PHONE_DATA* record);
-WORD VALIDATEFAULTLOGDATA(FAULT_LOG_PHONE_DATA* record);
-BYTE PHONECHANGED(LPCSTR psn);
-WORD GETPHONEVERSION(LPSTR buffer, WORD length);
-WORD DLLINTERFACEVERSION();
-}

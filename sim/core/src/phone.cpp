@@ -1,21 +1,30 @@
 #include <sim/phone.h>
 
+#include <cassert>
 #include <fstream>
 #include <sstream>
 
 namespace sim {
 
 void BasicPhone::on(MsgFormat format, BYTE type, Handler handler) {
+  tables_.erase({format, type});
   handlers_[{format, type}] = std::move(handler);
 }
 
+BasicPhone::Table& BasicPhone::subcodes(MsgFormat format, BYTE type, std::size_t position) {
+  handlers_.erase({format, type});
+  auto it = tables_.try_emplace({format, type}, position).first;
+  assert(it->second.position() == position && "one sub-code position per message type");
+  return it->second;
+}
+
 std::vector<Message> BasicPhone::handle(const Message& request) {
-  auto it = handlers_.find({request.format, request.type});
-  if (it == handlers_.end()) {
-    unhandled_.push_back(request);
-    return {};
-  }
-  return it->second(request);
+  const Key key{request.format, request.type};
+  if (auto it = handlers_.find(key); it != handlers_.end()) return it->second(request);
+  if (auto it = tables_.find(key); it != tables_.end())
+    if (const Handler* handler = it->second.find(request.data)) return (*handler)(request);
+  unhandled_.push_back(request);
+  return {};
 }
 
 std::string make_version_text(const std::string& phone_type) {

@@ -94,6 +94,75 @@ TEST(VersionPhone, DefaultTextNamesAFirstFamilyPhoneOnLineThree) {
   EXPECT_EQ(t.find("RT"), b + 1);
 }
 
+// A type whose requests data byte 1 tells apart: each sub-code reaches its
+// own handler, others and too-short requests the fallback when there is
+// one, and the phone stays silent (and notes the request) when there is not.
+TEST(BasicPhone, HandlersBySubcode) {
+  auto tagged = [](BYTE tag) {
+    return [tag](const Message& m) { return std::vector<Message>{sim::reply_to(m, m.type, {tag})}; };
+  };
+  sim::BasicPhone phone;
+  phone.subcodes(MsgFormat::Extended, 3, 1).on(1, tagged(0xA1)).on({4, 7}, tagged(0xA4));
+  phone.on(MsgFormat::Extended, 3, 1, 9, tagged(0xA9));
+  phone.subcodes(MsgFormat::Extended, 5, 1).on(1, tagged(0xB1)).otherwise(tagged(0xBF));
+  phone.subcodes(MsgFormat::Short, 3, 0).on(1, tagged(0xC1));
+  struct Row {
+    const char* what;
+    MsgFormat format;
+    BYTE type;
+    std::vector<BYTE> data;
+    int reply;  // the handler's tag, -1: silent
+  };
+  const Row rows[] = {
+      {"sub-code 1", MsgFormat::Extended, 3, {0, 1, 5}, 0xA1},
+      {"shared handler, first code", MsgFormat::Extended, 3, {0, 4}, 0xA4},
+      {"shared handler, second code", MsgFormat::Extended, 3, {0, 7}, 0xA4},
+      {"added with on()", MsgFormat::Extended, 3, {0, 9}, 0xA9},
+      {"sub-code without handler", MsgFormat::Extended, 3, {0, 2}, -1},
+      {"too short for a sub-code", MsgFormat::Extended, 3, {1}, -1},
+      {"byte 0 is not the sub-code", MsgFormat::Extended, 3, {1, 0}, -1},
+      {"fallback", MsgFormat::Extended, 5, {0, 2}, 0xBF},
+      {"fallback, too short", MsgFormat::Extended, 5, {}, 0xBF},
+      {"handler before fallback", MsgFormat::Extended, 5, {0, 1}, 0xB1},
+      {"other format, same type", MsgFormat::Short, 3, {0, 1}, -1},
+      {"short format, byte 0", MsgFormat::Short, 3, {1}, 0xC1},
+      {"type without handlers", MsgFormat::Extended, 6, {0, 1}, -1},
+  };
+  int silent = 0;
+  for (const Row& row : rows) {
+    Message m;
+    m.format = row.format;
+    m.type = row.type;
+    m.data = row.data;
+    auto replies = phone.handle(m);
+    if (row.reply < 0) {
+      EXPECT_TRUE(replies.empty()) << row.what;
+      ++silent;
+      continue;
+    }
+    ASSERT_EQ(replies.size(), 1u) << row.what;
+    EXPECT_EQ(replies[0].data, std::vector<BYTE>{BYTE(row.reply)}) << row.what;
+  }
+  EXPECT_EQ(phone.unhandled().size(), std::size_t(silent));
+}
+
+// A handler for the whole type and a table for it replace each other.
+TEST(BasicPhone, WholeTypeHandlerAndTableReplaceEachOther) {
+  sim::BasicPhone phone;
+  auto answer = [](BYTE tag) {
+    return [tag](const Message& m) { return std::vector<Message>{sim::reply_to(m, m.type, {tag})}; };
+  };
+  Message m;
+  m.type = 3;
+  m.data = {0, 1};
+  phone.on(MsgFormat::Extended, 3, answer(1));
+  phone.on(MsgFormat::Extended, 3, 1, 1, answer(2));
+  ASSERT_EQ(phone.handle(m).size(), 1u);
+  EXPECT_EQ(phone.handle(m)[0].data, std::vector<BYTE>{2});
+  phone.on(MsgFormat::Extended, 3, answer(3));
+  EXPECT_EQ(phone.handle(m)[0].data, std::vector<BYTE>{3});
+}
+
 TEST(ShortTypes, TableBothWays) {
   const BYTE bytes[] = {0x1F, 0xC9, 0xC8, 0xE5, 0xE6, 0x39, 0xDC};
   for (BYTE code = 0; code < 7; ++code) {

@@ -1,8 +1,8 @@
 // The self-test, product profile and factory classes over the simulated phone.
 #include "classes_fixture.h"
 
-#include "classes/profile.h"
-#include "classes/tests.h"
+#include <kp31x/profile.h>
+#include <kp31x/tests.h>
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The phone identity view over the simulated phone.
 #include "classes_fixture.h"
 
-#include "classes/tests.h"
+#include <kp31x/tests.h>
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "fixture.h"
 
 #include "classes/band_bus.h"
-#include "classes/main.h"
+#include <kp31x/main.h>
 #include "core/state.h"
 #include "frame/frame.h"
 #include "proc/phone_data.h"

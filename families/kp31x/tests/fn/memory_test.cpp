@@ -1,7 +1,7 @@
 // Memory reading and writing and the symbol table.
 #include "fn_fixture.h"
 
-#include "classes/memory.h"
+#include <kp31x/memory.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // warranty state and default user files over the simulated phone.
 #include "fn_fixture.h"
 
-#include "classes/product.h"
+#include <kp31x/product.h>
 
 #include <cstring>
 

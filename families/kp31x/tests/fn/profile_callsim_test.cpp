@@ -3,7 +3,7 @@
 #include "fn_fixture.h"
 
 #include "classes/callsim.h"
-#include "classes/profile.h"
+#include <kp31x/profile.h>
 
 #include <plat/clock.h>
 

@@ -2,7 +2,7 @@
 // the continuous-mode channel, over the simulated phone.
 #include "fn_fixture.h"
 
-#include "classes/rf.h"
+#include <kp31x/rf.h>
 
 namespace {
 

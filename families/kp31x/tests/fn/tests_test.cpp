@@ -2,7 +2,7 @@
 // phone.
 #include "fn_fixture.h"
 
-#include "classes/tests.h"
+#include <kp31x/tests.h>
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // end, the battery window of the A/D calibrations, range checks and levels.
 #include "fn_fixture.h"
 
-#include "classes/tune.h"
+#include <kp31x/tune.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The user settings class and the list-settings file.
 #include "fn_fixture.h"
 
-#include "classes/user.h"
+#include <kp31x/user.h>
 
 #include <cstring>
 #include <filesystem>

@@ -7,11 +7,14 @@
 //
 // Adding a family's model: derive from BasicPhone (or VersionPhone, to keep
 // the software-version answer), add a handler per message type with on(),
-// and register a factory under a name with register_model(), so that a line
-// can choose it with "model=<name>".
+// or, for a type whose requests a data byte tells apart, a handler per
+// sub-code in the table subcodes() gives, and register a factory under a
+// name with register_model(), so that a line can choose it with
+// "model=<name>".
 #pragma once
 
 #include <sim/args.h>
+#include <sim/handler_table.h>
 #include <sim/message.h>
 
 #include <functional>
@@ -29,17 +32,31 @@ class PhoneModel {
   virtual std::vector<Message> handle(const Message& request) = 0;
 };
 
-// A model made of handlers, one per (format, type).
+// A model made of handlers: one per (format, type), or one per sub-code of
+// a (format, type).
 class BasicPhone : public PhoneModel {
  public:
   using Handler = std::function<std::vector<Message>(const Message&)>;
+  using Table = HandlerTable<Handler>;
+  // The handler of every request of a type.
   void on(MsgFormat format, BYTE type, Handler handler);
+  // The requests of a type told apart by the data byte at `position`: their
+  // table of handlers by sub-code, made at the first call (a later call
+  // gives the same table; `position` must then be the same).
+  //   subcodes(MsgFormat::Extended, 3, 1).on(1, read_entry).on(4, write_entry);
+  Table& subcodes(MsgFormat format, BYTE type, std::size_t position);
+  // The same, with a sub-code's handler added.
+  void on(MsgFormat format, BYTE type, std::size_t position, BYTE subcode, Handler handler) {
+    subcodes(format, type, position).on(subcode, std::move(handler));
+  }
   std::vector<Message> handle(const Message& request) override;
   // Requests that no handler took, in order (a model's test can check them).
   const std::vector<Message>& unhandled() const { return unhandled_; }
 
  private:
-  std::map<std::pair<MsgFormat, BYTE>, Handler> handlers_;
+  using Key = std::pair<MsgFormat, BYTE>;
+  std::map<Key, Handler> handlers_;
+  std::map<Key, Table> tables_;
   std::vector<Message> unhandled_;
 };
 

@@ -3,9 +3,9 @@
 // links KP31X.so as the user-interface library does.
 #include "library_env.h"
 
-#include "classes/band_bus.h"
-#include "classes/flash.h"
-#include "classes/main.h"
+#include <kp31x/band_bus.h>
+#include <kp31x/flash.h>
+#include <kp31x/main.h>
 
 #include <plat/fw.h>
 #include <plat/profile.h>

@@ -2,8 +2,8 @@
 // family's user-interface library is, it makes its main object at start-up,
 // fills the library's connection tables through it and builds control
 // objects on request, the way the dialogs do.
-#include "classes/band_bus.h"
-#include "classes/main.h"
+#include <kp31x/band_bus.h>
+#include <kp31x/main.h>
 
 #include <plat/module.h>
 

@@ -1,7 +1,8 @@
 // A simulated first-family phone: answers the local-mode requests (message
 // type 0x40: signal processor, main processor, SIM), the user-data messages
 // (types 3, 5, 17, 19), the software-version request and the bus box's
-// registration, and keeps what they read and write.
+// registration, and keeps what they read and write. Each request is a small
+// handler in a table by its command byte or request code.
 //
 // Lines choose it with "model=kp31x". Tests reach its state directly and can
 // make it stay silent, refuse or answer wrongly, per message type and the
@@ -9,6 +10,8 @@
 // command 114, the sub-code; user data: 0 and the request code).
 #pragma once
 
+#include <sim/bytes.h>
+#include <sim/handler_table.h>
 #include <sim/kp31x_tuning.h>
 #include <sim/phone.h>
 
@@ -164,6 +167,14 @@ class Kp31xPhone : public VersionPhone {
   double frequency_error(int afc) const;
 
  private:
+  using In = DataReader;
+  using Out = DataWriter;
+  using More = std::vector<Message>;
+  // A request's handler: writes the reply's data after what its table put
+  // there (the command byte, the sub-code, the reply code) and any messages
+  // that follow the reply; false: the phone stays silent.
+  using Command = std::function<bool(const Message& request, const In& in, Out& o, More* more)>;
+
   struct Rule {
     BYTE type;
     int b0, b1;
@@ -173,16 +184,21 @@ class Kp31xPhone : public VersionPhone {
   };
   Rule* rule_for(const Message& request);
   std::vector<Message> local(const Message& request);
-  std::vector<BYTE> dsp(const std::vector<BYTE>& q, std::vector<Message>* more,
-                        const Message& request);
-  std::vector<BYTE> mcu(const std::vector<BYTE>& q, const Message& request,
-                        std::vector<Message>* more);
-  std::vector<BYTE> sim_request(const std::vector<BYTE>& q);
-  std::vector<Message> user_data(const Message& request);
+  std::vector<Message> answer_user_data(const Message& request);
+  void add_signal_processor_commands();
+  void add_main_processor_commands();
+  void add_sim_commands();
+  void add_user_data_requests();
+  // The user-data requests of a message type, by request code (data byte 1).
+  HandlerTable<Command>& user_data(BYTE type);
+  BYTE sim_ok() const { return st.sim_present ? 1 : 0; }
   // The measurements that follow the tuning model; false leaves the request
   // to the phone's fixed answers.
   bool tuning_reply(const Message& request, std::vector<BYTE>* data, std::vector<Message>* more);
 
+  HandlerTable<Command> local_{0};  // local mode, by command byte
+  HandlerTable<Command> sim_{1};    // local-mode command 114, by sub-code
+  std::map<BYTE, HandlerTable<Command>> user_data_;
   std::vector<Rule> rules_;
   std::vector<Message> requests_;
 };

@@ -3,7 +3,7 @@
 // test, the field test display, the warranty state and the default user files.
 #pragma once
 
-#include "core/core.h"
+#include <kp31x/core.h>
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // phone's cellular type, project and SIM-lock state, and the flash-only flag.
 #pragma once
 
-#include "core/core.h"
+#include <kp31x/core.h>
 
 inline namespace kp31x_cb1 {
 

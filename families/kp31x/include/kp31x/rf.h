@@ -4,7 +4,7 @@
 // and in the library-wide RF state.
 #pragma once
 
-#include "core/core.h"
+#include <kp31x/core.h>
 
 inline namespace kp31x_cb1 {
 

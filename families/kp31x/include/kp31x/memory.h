@@ -4,7 +4,7 @@
 // binary text.
 #pragma once
 
-#include "core/core.h"
+#include <kp31x/core.h>
 
 #include <string>
 

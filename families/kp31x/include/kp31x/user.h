@@ -4,7 +4,7 @@
 // keeps the lists across a repair.
 #pragma once
 
-#include "core/core.h"
+#include <kp31x/core.h>
 
 #include <string>
 #include <vector>

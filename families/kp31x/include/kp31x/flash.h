@@ -5,7 +5,7 @@
 // and self-test state, sets the phone's clock and reads its versions.
 #pragma once
 
-#include "core/core.h"
+#include <kp31x/core.h>
 
 #include <ktx/ktx.h>
 

@@ -2,7 +2,7 @@
 // factory presets.
 #pragma once
 
-#include "core/core.h"
+#include <kp31x/core.h>
 
 inline namespace kp31x_cb1 {
 

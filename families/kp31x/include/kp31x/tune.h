@@ -3,8 +3,8 @@
 // reads back and the range checks of the result.
 #pragma once
 
-#include "classes/product.h"
-#include "core/core.h"
+#include <kp31x/product.h>
+#include <kp31x/core.h>
 
 inline namespace kp31x_cb1 {
 

@@ -4,7 +4,7 @@
 // selection; the phone identity view.
 #pragma once
 
-#include "core/core.h"
+#include <kp31x/core.h>
 
 #include <cstdint>
 
