@@ -89,7 +89,7 @@ std::vector<Message> Rp258Phone::handle(const Message& request) {
     const bool dsp_reply = r.type == code(kDspReply);
     switch (f->fault) {
       case Fault::WrongType: r.type = code(dsp_reply ? kControllerReply : kDspReply); break;
-      case Fault::Short: r.data.resize(std::min<std::size_t>(r.data.size(), 2)); break;
+      case Fault::Short: r.data.resize(std::min<std::size_t>(r.data.size(), f->index ? f->index : 2)); break;
       case Fault::WrongEcho: {
         const std::size_t k = dsp_reply ? 2 : 0;
         if (r.data.size() > k) r.data[k] ^= 0xFF;

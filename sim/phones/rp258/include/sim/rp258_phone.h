@@ -99,7 +99,7 @@ class Rp258Phone : public BasicPhone {
     int sub = -1;            // its data byte at `position`, or any
     std::size_t position = 0;
     int times = 1;
-    std::size_t index = 0;   // Set: reply data byte `index` := value
+    std::size_t index = 0;   // Set: reply data byte `index` := value; Short: the length (2 when 0)
     BYTE value = 0;
   };
   void add_fault(FaultRule rule) { faults_.push_back(rule); }
