@@ -155,6 +155,8 @@ function(vardo_family_library name)
   set_target_properties(${name} PROPERTIES VARDO_FAMILY_LIBRARY ${kind})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                                      PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  # What the public face itself includes comes with it.
+  target_link_libraries(${name} INTERFACE ktx_headers vardo_phonelib)
   # Include directories from linked targets are known only once every folder
   # is added: look at them at the end of the top-level folder.
   cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]

@@ -1,5 +1,5 @@
 // winvardo: the station's main program.
-#include <app/application.h>
+#include <app/program.h>
 
 #include <plat/module.h>
 #include <plat/path.h>

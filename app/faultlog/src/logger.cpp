@@ -46,8 +46,10 @@ struct PhonePlace {
   BYTE field;
   std::size_t offset, room;
 };
-constexpr PhonePlace kPhonePlaces[] = {{3, 32, 10}, {4, 0, 8},   {5, 8, 6},   {36, 54, 8}, {37, 42, 12},
-                                       {38, 14, 18}, {40, 62, 6}, {41, 68, 6}, {52, 74, 20}};
+constexpr PhonePlace kPhonePlaces[] = {
+    {kFieldPsn, 32, 10},          {kFieldProductCode, 0, 8},      {kFieldHardwareVersion, 8, 6},
+    {kFieldOrderNumber, 54, 8},   {kFieldSoftwareVersion, 42, 12}, {kFieldSerialNumber, 14, 18},
+    {kFieldWarrantyStart, 62, 6}, {kFieldWarranty3, 68, 6},       {kFieldWarranty2, 74, 20}};
 
 int Number(const char* text, int n) {
   int i = 0, v = 0;
@@ -343,15 +345,15 @@ std::string C_FaultLogger::TimeText(const std::tm& t) const {
 
 void C_FaultLogger::StampDateTime() {
   std::tm now = plat::clk::local_time();
-  record_.SetField(1, DateText(now).c_str());
-  record_.SetField(2, TimeText(now).c_str());
+  record_.SetField(kFieldDate, DateText(now).c_str());
+  record_.SetField(kFieldTime, TimeText(now).c_str());
 }
 
 bool C_FaultLogger::NewEntry(int kind) {
-  record_.SetField(0, kind == kAutomaticEntry ? "A" : "M");
+  record_.SetField(kFieldKind, kind == kAutomaticEntry ? "A" : "M");
   StampDateTime();
-  record_.SetField(34, env_.settings.user_id.c_str());
-  record_.SetField(35, env_.settings.station_id.c_str());
+  record_.SetField(kFieldOperatorId, env_.settings.user_id.c_str());
+  record_.SetField(kFieldStationId, env_.settings.station_id.c_str());
   return CopyFromPhoneData();
 }
 
@@ -388,7 +390,7 @@ bool C_FaultLogger::CompleteEntry(CFaultLogEntry& record) {
   bool ok = OpenLog(kFull, kAppend, false) && AppendCurrent(kFull, record);
   CloseLog(false);
   if (ok) {
-    std::string psn = record.GetField(3);
+    std::string psn = record.GetField(kFieldPsn);
     ok = OpenLog(kPartial, kRead, false) && PurgePartialLog(psn.c_str());
     CloseLog(false);
   }
@@ -424,7 +426,7 @@ bool C_FaultLogger::GetLastPartialPsn(std::string& out) {
   out.clear();
   if (!OpenLog(kPartial, kRead, true)) return false;
   CFaultLogEntry last;
-  if (FindLastRecord(last)) out = last.GetField(3);
+  if (FindLastRecord(last)) out = last.GetField(kFieldPsn);
   CloseLog(true);
   return true;
 }
@@ -432,7 +434,7 @@ bool C_FaultLogger::GetLastPartialPsn(std::string& out) {
 bool C_FaultLogger::FindPartialEntry(const char* psn, CFaultLogEntry& record) {
   if (!OpenLog(kPartial, kRead, true)) return false;
   bool found = false;
-  while (!found && ReadRecord(record)) found = std::strcmp(record.GetField(3), psn ? psn : "") == 0;
+  while (!found && ReadRecord(record)) found = std::strcmp(record.GetField(kFieldPsn), psn ? psn : "") == 0;
   CloseLog(true);
   return found;
 }
@@ -486,9 +488,9 @@ bool C_FaultLogger::PurgePartialLog(const char* psn) {
   return Rewrite([&](LogReader& in, Sink& out) {
     CFaultLogEntry r;
     while (in.Next(r)) {
-      if (std::strncmp(r.GetField(3), key.c_str(), 8) == 0) continue;
+      if (std::strncmp(r.GetField(kFieldPsn), key.c_str(), 8) == 0) continue;
       unsigned d = 0, m = 0, y = 0;
-      if (std::sscanf(r.GetField(1), fmt.c_str(), &d, &m, &y) != 3) d = m = y = 0;
+      if (std::sscanf(r.GetField(kFieldDate), fmt.c_str(), &d, &m, &y) != 3) d = m = y = 0;
       const long months = (this_year - long(y)) * 12 + this_month - long(m);
       if (months == 0 || months == 1) out.Put(r);
     }
@@ -497,7 +499,7 @@ bool C_FaultLogger::PurgePartialLog(const char* psn) {
 }
 
 bool C_FaultLogger::ReplaceFullRecord(CFaultLogEntry& record, long position) {
-  const std::string psn = record.GetField(3), date = record.GetField(1);
+  const std::string psn = record.GetField(kFieldPsn), date = record.GetField(kFieldDate);
   return ReplaceFullRecord(record, position, psn.c_str(), date.c_str());
 }
 
@@ -512,7 +514,7 @@ bool C_FaultLogger::ReplaceFullRecord(CFaultLogEntry& record, long position, con
     CFaultLogEntry r;
     while (in.Next(r)) {
       if (!replaced && in.Position() == position) {
-        if (Trimmed(r.GetField(3)) != psn || Trimmed(r.GetField(1)) != date) {
+        if (Trimmed(r.GetField(kFieldPsn)) != psn || Trimmed(r.GetField(kFieldDate)) != date) {
           env_.Trace("Fault log " + path_ + ": record to replace has changed");
           return false;
         }
@@ -556,9 +558,9 @@ void C_FaultLogger::ParseTime(const char* text, int& hour, int& minute) {
 }
 
 void C_FaultLogger::FinishRepairTimes(int warranty_months) {
-  const std::string start_date = record_.GetField(1), start_time = record_.GetField(2);
+  const std::string start_date = record_.GetField(kFieldDate), start_time = record_.GetField(kFieldTime);
   StampDateTime();
-  const std::string end_date = record_.GetField(1), end_time = record_.GetField(2);
+  const std::string end_date = record_.GetField(kFieldDate), end_time = record_.GetField(kFieldTime);
   env_.Trace("Start : " + start_date + " " + start_time);
   env_.Trace("End   : " + end_date + " " + end_time);
   auto seconds = [](const std::string& date, const std::string& time) {
@@ -574,14 +576,14 @@ void C_FaultLogger::FinishRepairTimes(int warranty_months) {
   env_.Trace(line);
   if (minutes > 999) minutes = 0;
   std::snprintf(line, sizeof line, "%ld", minutes);
-  record_.SetField(32, line);
-  record_.SetField(1, start_date.c_str());
-  record_.SetField(2, start_time.c_str());
+  record_.SetField(kFieldRepairTime, line);
+  record_.SetField(kFieldDate, start_date.c_str());
+  record_.SetField(kFieldTime, start_time.c_str());
 
   const std::tm now = plat::clk::local_time();
-  const std::tm w = ParseDate(record_.GetField(40));
+  const std::tm w = ParseDate(record_.GetField(kFieldWarrantyStart));
   const WORD months = static_cast<WORD>(((now.tm_year - w.tm_year) * 12 + now.tm_mon - w.tm_mon) & 0xFFFF);
-  record_.SetField(42, warranty_months >= 0 && warranty_months > months ? "Y" : "N");
+  record_.SetField(kFieldWithinWarranty, warranty_months >= 0 && warranty_months > months ? "Y" : "N");
 }
 
 // ---- Lock ----

@@ -80,7 +80,7 @@ void C_DlgFaultLogEditSearch::CmEditSearchOk() {
     }
     if (valid) {
       PsnDecimalToHex(stored, sizeof stored, decimal, 0);
-      criteria_->SetField(3, stored);
+      criteria_->SetField(kFieldPsn, stored);
     } else {
       ::SetFocus(GetDlgItem(IDC_FL_SEARCH_PSN));
     }
@@ -89,9 +89,9 @@ void C_DlgFaultLogEditSearch::CmEditSearchOk() {
     services_.prompts.Message(kTemplateNotice, services_.String(17), services_.String(hex ? 31 : 32), 0);
     return;
   }
-  static const std::pair<int, int> fields[] = {{IDC_FL_SEARCH_SERIAL, 38}, {IDC_FL_OPERATOR, 34}, {IDC_FL_FIELD6, 6},
-                                               {IDC_FL_FIELD46, 46},       {IDC_FL_FIELD55, 55},  {IDC_FL_PRODUCT, 4},
-                                               {IDC_FL_DATE, 1}};
+  static const std::pair<int, int> fields[] = {
+      {IDC_FL_SEARCH_SERIAL, kFieldSerialNumber}, {IDC_FL_OPERATOR, kFieldOperatorId}, {IDC_FL_FIELD6, 6},
+      {IDC_FL_FIELD46, 46}, {IDC_FL_FIELD55, 55}, {IDC_FL_PRODUCT, kFieldProductCode}, {IDC_FL_DATE, kFieldDate}};
   for (auto [id, field] : fields) criteria_->SetField(static_cast<BYTE>(field), ItemText(GetHandle(), id, 300).c_str());
   CloseDialog(IDOK);
 }
@@ -135,7 +135,7 @@ void C_DlgFaultLogEditList::SetupWindow() {
 
 std::string C_DlgFaultLogEditList::ItemFor(const CFaultLogEntry& record) const {
   char decimal[16], shown[16];
-  PsnHexToDecimal(decimal, sizeof decimal, record.GetField(3), 0);
+  PsnHexToDecimal(decimal, sizeof decimal, record.GetField(kFieldPsn), 0);
   if (IsDlgButtonChecked(GetHandle(), IDC_FL_SEARCH_HEX))
     PsnDecimalToHex(shown, sizeof shown, decimal, 1);
   else
@@ -167,7 +167,7 @@ int C_DlgFaultLogEditList::FillMatchList() {
       const std::string item = ItemFor(record);
       const LRESULT index = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
       SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(index), number);
-      matches_.push_back({number, record.GetField(3), record.GetField(1)});
+      matches_.push_back({number, record.GetField(kFieldPsn), record.GetField(kFieldDate)});
     }
     log.CloseLog(false);
   }
@@ -195,7 +195,7 @@ void C_DlgFaultLogEditList::CmEditRecord() {
         C_DlgFaultLogRepair dlg(GetHandle(), services_, &log, &record, false);
         if (dlg.Execute() == IDOK) {
           BusyScope busy(services_, 46);
-          char* kind = record.GetField(0);
+          char* kind = record.GetField(kFieldKind);
           for (; *kind; ++kind) *kind = static_cast<char>(std::toupper(static_cast<unsigned char>(*kind)));
           // Only when record n is still the one that was listed.
           if (!log.ReplaceFullRecord(record, position, match.psn.c_str(), match.date.c_str()))

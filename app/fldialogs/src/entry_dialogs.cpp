@@ -39,14 +39,22 @@ class OptionalPicture : public plat::fw::Validator {
 const std::vector<C_DlgFaultLogService::Binding>& ServiceBindings() {
   using B = C_DlgFaultLogService;
   static const std::vector<B::Binding> rows = {
-      {IDC_FL_REPAIR_TIME, 32, B::kText, 3, 4, 0},   {IDC_FL_FIELD6, 6, B::kText, 10, 1, 0},
-      {IDC_FL_OPERATOR, 34, B::kFieldEdit, 0, 4, 0}, {IDC_FL_TECHNIQUE, 53, B::kFieldEdit, 0, 1, 1},
-      {IDC_FL_PRODUCT, 4, B::kText, 7, 5, 1},        {IDC_FL_PSN, 3, B::kText, 11, 5, 0},
-      {IDC_FL_FIELD36, 36, B::kText, 7, 5, 0},       {IDC_FL_FIELD5, 5, B::kText, 4, 5, 0},
-      {IDC_FL_FIELD37, 37, B::kText, 10, 5, 0},      {IDC_FL_SERIAL, 38, B::kText, 16, 5, 0},
-      {IDC_FL_FIELD40, 40, B::kText, 4, 5, 0},       {IDC_FL_FIELD41, 41, B::kText, 4, 5, 0},
-      {IDC_FL_FIELD52, 52, B::kText, 4, 5, 0},       {IDC_FL_WARRANTY, 42, B::kCheck, 0, 4, 0},
-      {IDC_FL_FIELD46, 46, B::kText, 10, 4, 0},      {IDC_FL_COUNTRY, 39, B::kFieldEdit, 0, 4, 0},
+      {IDC_FL_REPAIR_TIME, kFieldRepairTime, B::kText, 3, 4, 0},
+      {IDC_FL_FIELD6, 6, B::kText, 10, 1, 0},
+      {IDC_FL_OPERATOR, kFieldOperatorId, B::kFieldEdit, 0, 4, 0},
+      {IDC_FL_TECHNIQUE, kFieldRepairTechnique, B::kFieldEdit, 0, 1, 1},
+      {IDC_FL_PRODUCT, kFieldProductCode, B::kText, 7, 5, 1},
+      {IDC_FL_PSN, kFieldPsn, B::kText, 11, 5, 0},
+      {IDC_FL_FIELD36, kFieldOrderNumber, B::kText, 7, 5, 0},
+      {IDC_FL_FIELD5, kFieldHardwareVersion, B::kText, 4, 5, 0},
+      {IDC_FL_FIELD37, kFieldSoftwareVersion, B::kText, 10, 5, 0},
+      {IDC_FL_SERIAL, kFieldSerialNumber, B::kText, 16, 5, 0},
+      {IDC_FL_FIELD40, kFieldWarrantyStart, B::kText, 4, 5, 0},
+      {IDC_FL_FIELD41, kFieldWarranty3, B::kText, 4, 5, 0},
+      {IDC_FL_FIELD52, kFieldWarranty2, B::kText, 4, 5, 0},
+      {IDC_FL_WARRANTY, kFieldWithinWarranty, B::kCheck, 0, 4, 0},
+      {IDC_FL_FIELD46, 46, B::kText, 10, 4, 0},
+      {IDC_FL_COUNTRY, kFieldServiceCentre, B::kFieldEdit, 0, 4, 0},
   };
   return rows;
 }
@@ -59,13 +67,17 @@ std::vector<C_DlgFaultLogService::Binding> RepairBindings() {
   for (int r = 0; r < 4; ++r) rows.push_back({IDC_FL_ROW_POS + r, -1, B::kText, 4, 3, 1});
   for (int r = 0; r < 4; ++r) rows.push_back({IDC_FL_ROW_CODE + r, -1, B::kText, 7, 3, 1});
   for (int r = 0; r < 4; ++r) rows.push_back({IDC_FL_ROW_FLAG + r, -1, B::kCheck, 0, 3, 1});
-  for (int i = 0; i < 10; ++i) rows.push_back({IDC_FL_CODE_FIRST + i, 22 + i, B::kText, 7, 2, 1});
+  for (int i = 0; i < 10; ++i) rows.push_back({IDC_FL_CODE_FIRST + i, kFieldCodeFirst + i, B::kText, 7, 2, 1});
   const std::vector<B::Binding> rest = {
-      {IDC_FL_SUM, 45, B::kText, 9, 0, 1},       {IDC_FL_AMOUNT2, 44, B::kText, 8, 2, 1},
-      {IDC_FL_AMOUNT1, 43, B::kText, 8, 2, 1},   {IDC_FL_FIELD55, 55, B::kText, 10, 2, 0},
-      {IDC_FL_FIELD56, 56, B::kText, 2, 2, 0},   {IDC_FL_TEXT1, 33, B::kText, 20, 2, 1},
-      {IDC_FL_TEXT2, 54, B::kText, 20, 2, 1},    {IDC_FL_DATE, 1, B::kText, 8, 0, 0},
-      {IDC_FL_TIME, 2, B::kText, 4, 0, 0},
+      {IDC_FL_SUM, kFieldSum, B::kText, 9, 0, 1},
+      {IDC_FL_AMOUNT2, kFieldAmount2, B::kText, 8, 2, 1},
+      {IDC_FL_AMOUNT1, kFieldAmount1, B::kText, 8, 2, 1},
+      {IDC_FL_FIELD55, 55, B::kText, 10, 2, 0},
+      {IDC_FL_FIELD56, 56, B::kText, 2, 2, 0},
+      {IDC_FL_TEXT1, kFieldText1, B::kText, 20, 2, 1},
+      {IDC_FL_TEXT2, kFieldText2, B::kText, 20, 2, 1},
+      {IDC_FL_DATE, kFieldDate, B::kText, 8, 0, 0},
+      {IDC_FL_TIME, kFieldTime, B::kText, 4, 0, 0},
   };
   rows.insert(rows.end(), rest.begin(), rest.end());
   return rows;
@@ -121,7 +133,7 @@ void C_DlgFaultLogService::AddBindings(const std::vector<Binding>& rows) {
   }
 }
 
-bool C_DlgFaultLogService::IsManual() const { return record_->GetField(0)[0] != 'A'; }
+bool C_DlgFaultLogService::IsManual() const { return record_->GetField(kFieldKind)[0] != 'A'; }
 
 int C_DlgFaultLogService::Message(WORD tmpl, UINT title, const std::string& text, long help) const {
   return services_.prompts.Message(tmpl, Text(title), text, help);
@@ -193,11 +205,11 @@ bool C_DlgFaultLogService::CompleteFromConfiguration() {
   char field39[16];
   std::snprintf(field39, sizeof field39, "%-2.2s%-6.6s%-2.2s", c->GetCountryOfRepair(), c->GetServiceCentre(),
                 c->GetCountryOfOrigin());
-  record_->SetField(39, field39);
-  record_->SetField(35, c->GetStationId());
-  record_->SetField(53, c->GetRepairTechnique());
+  record_->SetField(kFieldServiceCentre, field39);
+  record_->SetField(kFieldStationId, c->GetStationId());
+  record_->SetField(kFieldRepairTechnique, c->GetRepairTechnique());
   char warranty[8] = "12";
-  const std::string product = TrimRight(record_->GetField(4));
+  const std::string product = TrimRight(record_->GetField(kFieldProductCode));
   if (services_.settings) services_.settings->ReadWarrantyPeriod(product.c_str(), warranty, sizeof warranty);
   // The repair times are the logger's: finish them on its record.
   CFaultLogEntry* own = logger_->GetRecord();
@@ -533,7 +545,7 @@ void C_DlgFaultLogRepair::RepairRecordToControls(CFaultLogEntry& record, bool ma
   if (macro_only) {
     SumAmounts();
   } else {
-    for (int i = 0; i < 5; ++i) customer_[i] = TrimRight(record.GetField(static_cast<BYTE>(47 + i)));
+    for (int i = 0; i < 5; ++i) customer_[i] = TrimRight(record.GetField(static_cast<BYTE>(kFieldCustomer + i)));
   }
   RecordToGroups(record);
   shown_group_ = -1;
@@ -547,7 +559,7 @@ void C_DlgFaultLogRepair::RepairControlsToRecord(CFaultLogEntry& record, bool ma
   SwitchFaultGroup();
   GroupsToRecord(record);
   if (!macro_only)
-    for (int i = 0; i < 5; ++i) record.SetField(static_cast<BYTE>(47 + i), customer_[i].c_str());
+    for (int i = 0; i < 5; ++i) record.SetField(static_cast<BYTE>(kFieldCustomer + i), customer_[i].c_str());
 }
 
 void C_DlgFaultLogRepair::RecordToGroups(CFaultLogEntry& record) {

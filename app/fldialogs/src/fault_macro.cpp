@@ -168,7 +168,7 @@ C_FaultLogMacro::C_FaultLogMacro(HWND parent, CFaultLogEntry* current, const std
     : parent_(parent), current_(current), file_name_(file_name), prompts_(prompts) {
   title_ = Text(kTextTitle);
   current_->PadFields();
-  product_ = current_->GetField(4);
+  product_ = current_->GetField(kFieldProductCode);
   for (int i = 0; i < kMacroSlots; ++i) FreeSlot(i);
   if (!LoadMacros()) {
     for (int i = 0; i < kMacroSlots; ++i) FreeSlot(i);

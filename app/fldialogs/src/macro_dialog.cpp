@@ -20,7 +20,7 @@ C_DlgFaultLogMacro::~C_DlgFaultLogMacro() = default;
 
 void C_DlgFaultLogMacro::SetupWindow() {
   VTDialog::SetupWindow();
-  SetItemText(GetHandle(), IDC_FL_MACRO_PRODUCT, TrimRight(current_->GetField(4)));
+  SetItemText(GetHandle(), IDC_FL_MACRO_PRODUCT, TrimRight(current_->GetField(kFieldProductCode)));
   for (int i = 0; i < kMacroSlots; ++i)
     SendDlgItemMessage(IDC_FL_MACRO_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(macros_->GetMacroName(i).c_str()));
   SendDlgItemMessage(IDC_FL_MACRO_LIST, LB_SETCURSEL, 0);

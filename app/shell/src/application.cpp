@@ -1,5 +1,7 @@
 #include <app/application.h>
 
+#include <app/framework_error.h>
+#include <app/message_error.h>
 #include <app/trace.h>
 #include <dialogs/vtdialog.h>
 #include <gpibif/gpibif.h>

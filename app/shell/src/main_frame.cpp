@@ -1,4 +1,7 @@
+#include <app/main_frame.h>
+
 #include <app/application.h>
+#include <app/framework_error.h>
 
 #include "cursors.h"
 

@@ -1,5 +1,8 @@
-#include <app/application.h>
+#include <app/program.h>
 
+#include <app/application.h>
+#include <app/framework_error.h>
+#include <app/message_error.h>
 #include <app/trace.h>
 
 #include <plat/window.h>

@@ -2,6 +2,8 @@
 // frame as it comes up, one running copy.
 #include "station_fixture.h"
 
+#include <app/program.h>
+
 #include <filesystem>
 
 namespace {

@@ -57,13 +57,13 @@ using kp31x::classes::call_sim_data;
 WORD pci_call_sim_start(WORD power_level, WORD channel, WORD m1, WORD m2, WORD m3, WORD m4, WORD m5,
                         WORD m6) {
   if (call_sim_active) return PCI_CALL_SIM_WRONG_STATE;
-  if (pci_phone_data_missing()) return PCI_STATUS_GENERAL;
+  if (pci_phone_data_missing()) return PCI_GENERAL_ERROR;
   const auto l = kp31x::classes::limits();
   const WORD monitoring[6] = {m1, m2, m3, m4, m5, m6};
   WORD rc = 0;
-  if (power_level < l.low_power || power_level > l.high_power || !kp31x::classes::channel_ok(l, channel)) rc = 18;
+  if (power_level < l.low_power || power_level > l.high_power || !kp31x::classes::channel_ok(l, channel)) rc = PCI_INVALID_PARAMETER;
   for (WORD m : monitoring)
-    if (!rc && !kp31x::classes::channel_ok(l, m)) rc = 18;
+    if (!rc && !kp31x::classes::channel_ok(l, m)) rc = PCI_INVALID_PARAMETER;
   if (!rc) {
     rc = ktx_status_to_pci(msg_loc_ms_mode(3, nullptr, nullptr));
     if (!rc && msg_buffer.connection.bus_type == KTX_BUS_ZBUS)
@@ -87,9 +87,9 @@ WORD pci_call_sim_start(WORD power_level, WORD channel, WORD m1, WORD m2, WORD m
 
 WORD pci_call_sim_power_level_set(WORD power_level) {
   if (!call_sim_active) return PCI_CALL_SIM_WRONG_STATE;
-  if (pci_phone_data_missing()) return PCI_STATUS_GENERAL;
+  if (pci_phone_data_missing()) return PCI_GENERAL_ERROR;
   const auto l = kp31x::classes::limits();
-  if (power_level < l.low_power || power_level > l.high_power) return 18;
+  if (power_level < l.low_power || power_level > l.high_power) return PCI_INVALID_PARAMETER;
   const WORD rc = ktx_status_to_pci(msg_mdi_call_power_level_set(5, BYTE(power_level), 0));
   if (!rc) call_sim_data.power_level = power_level;
   return rc;
@@ -97,8 +97,8 @@ WORD pci_call_sim_power_level_set(WORD power_level) {
 
 WORD pci_call_sim_channel_set(WORD kind, WORD channel) {
   if (!call_sim_active) return PCI_CALL_SIM_WRONG_STATE;
-  if (pci_phone_data_missing()) return PCI_STATUS_GENERAL;
-  if (kind < 257 || kind > 263 || !kp31x::classes::channel_ok(kp31x::classes::limits(), channel)) return 18;
+  if (pci_phone_data_missing()) return PCI_GENERAL_ERROR;
+  if (kind < 257 || kind > 263 || !kp31x::classes::channel_ok(kp31x::classes::limits(), channel)) return PCI_INVALID_PARAMETER;
   if (kind == 257) {
     call_sim_data.channel = channel;
     return kp31x::classes::send_call_data(channel);
@@ -129,12 +129,12 @@ WORD C_31XPCICALLSIM::GETTXPOWERLEVEL() { return m_pnPowerLevel && phone_data ? 
 WORD C_31XPCICALLSIM::GETCHANNEL() { return m_pnChannel && phone_data ? *m_pnChannel : 0; }
 
 WORD C_31XPCICALLSIM::GETMONITORINGCHANNEL(WORD index) {
-  if (index >= 6) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (index >= 6) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   return m_nMonitoring[index];
 }
 
 BOOL C_31XPCICALLSIM::SETTESTON() {
-  if (!kp31x::core::phone_data_ready(*this) || !m_pnPowerLevel) return SETSTATUS(PCI_STATUS_GENERAL);
+  if (!kp31x::core::phone_data_ready(*this) || !m_pnPowerLevel) return SETSTATUS(PCI_GENERAL_ERROR);
   const WORD* m = m_nMonitoring;
   SETSTATUS(pci_call_sim_start(GETTXPOWERLEVEL(), GETCHANNEL(), m[0], m[1], m[2], m[3], m[4], m[5]));
   SETTESTFLAG(ISSTATUSOK());
@@ -142,7 +142,7 @@ BOOL C_31XPCICALLSIM::SETTESTON() {
 }
 
 BOOL C_31XPCICALLSIM::SETDATATOPHONE() {
-  if (!kp31x::core::phone_data_ready(*this) || !m_pnPowerLevel) return SETSTATUS(PCI_STATUS_GENERAL);
+  if (!kp31x::core::phone_data_ready(*this) || !m_pnPowerLevel) return SETSTATUS(PCI_GENERAL_ERROR);
   SETSTATUS(pci_call_sim_power_level_set(GETTXPOWERLEVEL()));
   if (ISSTATUSOK()) SETSTATUS(pci_call_sim_channel_set(257, GETCHANNEL()));
   if (ISSTATUSOK()) {

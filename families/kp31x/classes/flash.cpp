@@ -188,9 +188,9 @@ BOOL C_31XPCIFLASH::SETDATATOPHONE() {
     if (m_pFlash && m_pFlash->FLASHKCP3(m_szFlashFile, ppm ? m_szPpmFile : nullptr))
       m_bFlashed = 1;
     else
-      SETSTATUS(PCI_STATUS_GENERAL);
+      SETSTATUS(PCI_GENERAL_ERROR);
   } else {
-    SETSTATUS(64);
+    SETSTATUS(PCI_FILE_ERROR);
   }
   return ISSTATUSOK();
 }
@@ -221,7 +221,7 @@ BOOL C_31XPCIFLASH::CHECKCONNECTEDPHONE() {
   if (C_31XPCIMAIN::ISFLASHONLY()) return TRUE;
   C_CoreFnDllApp* app = GetFnApp();
   C_COREPCIFNMAIN* fn = app ? app->connection() : nullptr;
-  if (!fn) return SETSTATUS(PCI_STATUS_GENERAL);
+  if (!fn) return SETSTATUS(PCI_GENERAL_ERROR);
   char version[201] = {}, psn[21] = {};
   const bool read = GETSWVERSION(version) && GETPSN(psn);
   const bool model = read && std::strstr(version, fn->GETPHONEDESIGNATOR()) != nullptr;

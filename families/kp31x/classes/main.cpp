@@ -26,7 +26,7 @@ void C_31XPCIMAIN::reidentify() {
   char buffer[20] = {};
   if (::GETPHONEVERSION(buffer, 0) != 0) {
     C_CoreFnDllApp* app = GetFnApp();
-    SETSTATUS(app && app->connection() ? app->connection()->GETSTATUS() : PCI_STATUS_GENERAL);
+    SETSTATUS(app && app->connection() ? app->connection()->GETSTATUS() : PCI_GENERAL_ERROR);
   }
 }
 

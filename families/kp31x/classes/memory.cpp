@@ -61,17 +61,17 @@ BYTE C_31XPCIMEMORYREADWRITE::GETADDRESSMODELOC(BYTE processor) {
 }
 
 BYTE C_31XPCIMEMORYREADWRITE::GETADDRESSMODE(BYTE processor) {
-  if (processor > 4) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (processor > 4) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   return m_nAddressMode[processor];
 }
 
 WORD C_31XPCIMEMORYREADWRITE::GETLENGTH(BYTE processor) {
-  if (processor > 4) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (processor > 4) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   return m_nLength[processor];
 }
 
 DWORD C_31XPCIMEMORYREADWRITE::GETSTARTADDRESS(BYTE processor) {
-  if (processor > 4) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (processor > 4) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   if (processor == 0 && m_nAddressMode[0] == 1) return 0;
   return m_nStartAddress[processor];
 }
@@ -129,10 +129,10 @@ BOOL C_31XPCIMEMORYREADWRITE::READDATA() {
   WORD rc = 0;
   if (m_nProcessor == 0) {
     const DWORD address = m_nAddressMode[0] == 1 ? m_nSymbolId : m_nStartAddress[0];
-    if (m_nLength[0] > kDataBytes) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+    if (m_nLength[0] > kDataBytes) return SETSTATUS(PCI_INVALID_PARAMETER);
     rc = pcic_mem_read(GETADDRESSMODELOC(0), address, BYTE(m_nLength[0]), m_aData);
   } else if (m_nProcessor <= 4) {
-    if (m_nLength[m_nProcessor] * 2 > kDataBytes) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+    if (m_nLength[m_nProcessor] * 2 > kDataBytes) return SETSTATUS(PCI_INVALID_PARAMETER);
     rc = pcic_dsp_read(memory_code(m_nProcessor), WORD(m_nStartAddress[m_nProcessor]),
                        BYTE(m_nLength[m_nProcessor] * 2), GETREADMODELOC(), m_aData);
   }
@@ -147,18 +147,18 @@ BOOL C_31XPCIMEMORYREADWRITE::WRITEDATA() {
       address = m_nSymbolId;
       count = m_nLength[0];
     } else {
-      if (m_nWriteEnd < m_nWriteStart) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+      if (m_nWriteEnd < m_nWriteStart) return SETSTATUS(PCI_INVALID_PARAMETER);
       address = m_nWriteStart;
       count = m_nWriteEnd - m_nWriteStart + 1;
     }
-    if (count > kDataBytes) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+    if (count > kDataBytes) return SETSTATUS(PCI_INVALID_PARAMETER);
     rc = pcic_mem_write(GETADDRESSMODELOC(0), address, BYTE(count), m_aData);
   } else if (m_nProcessor <= 4 && m_nAction == 3) {
     rc = DSPBITMASKWRITE(memory_code(m_nProcessor), WORD(m_nStartAddress[m_nProcessor]), WORD(m_nResetMask),
                          WORD(m_nSetMask));
   } else if (m_nProcessor <= 4) {
     if (m_nWriteEnd < m_nWriteStart || (m_nWriteEnd - m_nWriteStart) * 2 + 2 > kDataBytes)
-      return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+      return SETSTATUS(PCI_INVALID_PARAMETER);
     rc = pcic_dsp_write(memory_code(m_nProcessor), WORD(m_nWriteStart),
                         BYTE((m_nWriteEnd - m_nWriteStart) * 2 + 2), m_aData);
   }
@@ -182,7 +182,7 @@ BOOL C_31XPCIMEMORYREADWRITE::CONTREAD() {
 }
 
 BOOL C_31XPCIMEMORYREADWRITE::CONTREADEND() {
-  if (m_nProcessor > 4) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+  if (m_nProcessor > 4) return SETSTATUS(PCI_INVALID_PARAMETER);
   const WORD length = m_nLength[m_nProcessor];
   m_nLength[m_nProcessor] = 0;
   const BOOL ok = READDATA();

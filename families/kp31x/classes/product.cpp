@@ -174,7 +174,7 @@ BOOL C_31XPCIWARRANTYSTATE::GETDATAFROMPHONE() {
   m_szRepairDate[0] = m_szWarrantyDate[0] = 0;
   if (ISSTATUSOK()) {
     SETSTATUS(pci_warr_info_read(2702, m_szWarrantyDate, 17));
-    if (GETSTATUS() == 195) {
+    if (GETSTATUS() == PCI_WARRANTY_LOCKED) {
       set_text(m_szWarrantyDate, sizeof m_szWarrantyDate, "LOCKED");
       set_text(m_szRepairDate, sizeof m_szRepairDate, "LOCKED");
       SETSTATUS(0);
@@ -227,11 +227,11 @@ DWORD C_31XPCIDEFAULTUSER::FILESIZE(LPCSTR file_name) {
 
 BOOL C_31XPCIDEFAULTUSER::WRITEPPFROMFILE() {
   std::FILE* f = plat::path::fopen(m_szPpFile, "rb");
-  if (!f) return SETSTATUS(64);
+  if (!f) return SETSTATUS(PCI_FILE_ERROR);
   char line[20] = {};
   if (!std::fgets(line, sizeof line, f)) {
     std::fclose(f);
-    return SETSTATUS(64);
+    return SETSTATUS(PCI_FILE_ERROR);
   }
   const DWORD value = DWORD(std::strtoul(line, nullptr, 16));
   const BYTE bytes[4] = {BYTE(value >> 24), BYTE(value >> 16), BYTE(value >> 8), BYTE(value)};

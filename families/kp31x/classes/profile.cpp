@@ -36,18 +36,18 @@ BOOL C_31XPCIPPS::CREATETABLES() {
 
 BOOL C_31XPCIPPS::GETDATAFROMPHONE() {
   if (!kp31x::core::phone_data_ready(*this)) return FALSE;
-  if (!m_pProfile) return SETSTATUS(65);
+  if (!m_pProfile) return SETSTATUS(PCI_MEMORY_ERROR);
   return SETSTATUS(pci_product_profile_read(m_pProfile, 4));
 }
 
 BOOL C_31XPCIPPS::SETDATATOPHONE() {
   if (!kp31x::core::phone_data_ready(*this)) return FALSE;
-  if (!m_pProfile) return SETSTATUS(65);
+  if (!m_pProfile) return SETSTATUS(PCI_MEMORY_ERROR);
   return SETSTATUS(pci_product_profile_write(m_pProfile));
 }
 
 WORD C_31XPCIPPS::GETOPTIONCOUNT(WORD option) {
-  if (!m_pCounts || option >= m_nOptions) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (!m_pCounts || option >= m_nOptions) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   return m_pCounts[option];
 }
 
@@ -67,12 +67,12 @@ DWORD C_31XPCIPPS::SHIFTLEFT(DWORD mask, DWORD value) {
 
 DWORD C_31XPCIPPS::GETVALUE(WORD option) {
   // Option 11 is the table's end, without a mask bit.
-  if (!m_pMasks || !m_pProfile || option >= m_nOptions) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (!m_pMasks || !m_pProfile || option >= m_nOptions) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   return SHIFTRIGHT(m_pMasks[option], profile() & m_pMasks[option]);
 }
 
 BOOL C_31XPCIPPS::SETVALUE(WORD option, DWORD value) {
-  if (!m_pMasks || !m_pProfile || option >= m_nOptions) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+  if (!m_pMasks || !m_pProfile || option >= m_nOptions) return SETSTATUS(PCI_INVALID_PARAMETER);
   const DWORD mask = m_pMasks[option];
   const DWORD p = (profile() & ~mask) | (SHIFTLEFT(mask, value) & mask);
   for (int i = 0; i < 4; ++i) m_pProfile[i] = BYTE(p >> (8 * i));

@@ -146,7 +146,7 @@ WORD C_31XPCIRF::GETTXDATATYPE() {
 void C_31XPCIRF::SETTXDATATYPE(WORD index) {
   static constexpr WORD kTypes[] = {PCI_DATA_TYPE_0, PCI_DATA_TYPE_2, PCI_DATA_TYPE_1};
   if (index > 2) {
-    SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+    SETSTATUS(PCI_INVALID_PARAMETER);
     return;
   }
   if (phone_data) phone_data->tx_data_type = kTypes[index];

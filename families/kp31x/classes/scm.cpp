@@ -112,7 +112,7 @@ void C_31XPCISCM::SETGROUPID(BYTE group) { m_nGroupId = group; }
 // The wire carries location + 1 in one byte.
 bool C_31XPCISCM::location_ok() {
   if (m_nLocation < 255) return true;
-  SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+  SETSTATUS(PCI_INVALID_PARAMETER);
   return false;
 }
 

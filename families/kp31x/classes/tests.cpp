@@ -240,14 +240,14 @@ BOOL C_31XPCIUI::SETTESTOFF() {
 }
 
 BOOL C_31XPCIUI::SETDATATOPHONE() {
-  if (m_nPattern > 1) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+  if (m_nPattern > 1) return SETSTATUS(PCI_INVALID_PARAMETER);
   return SETSTATUS(pci_disp_pattern_set(m_nPattern == 0 ? PCI_DISP_PATTERN_1 : PCI_DISP_PATTERN_2));
 }
 
 BOOL C_31XPCIUI::GETDATAFROMPHONE() { return ISSTATUSOK(); }
 
 BOOL C_31XPCIUI::ISKEYPRESSED(BYTE key) {
-  if (key > 31) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (key > 31) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   const BYTE mask = BYTE(1u << (key % 8));
   const int byte = 3 - key / 8;
   return (m_aKeys[0][byte] & mask) || (m_aKeys[1][byte] & mask);
@@ -285,18 +285,18 @@ BOOL C_31XPCIST::CREATESTTABLE() {
 }
 
 BOOL C_31XPCIST::ISRUNST(WORD index) {
-  if (!m_pTable || index >= m_nCount) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (!m_pTable || index >= m_nCount) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   return (m_pTable[index][2] & 2) != 0;
 }
 
 BOOL C_31XPCIST::ISRUNALLST(WORD index) {
-  if (!m_pTable || index >= m_nCount) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (!m_pTable || index >= m_nCount) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   return (m_pTable[index][2] & 4) != 0;
 }
 
 BOOL C_31XPCIST::RUN(WORD index) {
   if (!phone_data_ready(*this)) return FALSE;
-  if (!m_pResults || !m_pRunMap || !ISRUNST(index)) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (!m_pResults || !m_pRunMap || !ISRUNST(index)) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   const WORD n = m_pTable[index][1];
   std::memset(m_pRunMap, 0, kMapBytes);
   m_pRunMap[n / 8] |= BYTE(1u << (n % 8));
@@ -308,7 +308,7 @@ BOOL C_31XPCIST::RUN(WORD index) {
 
 BOOL C_31XPCIST::RUNALL() {
   if (!phone_data_ready(*this)) return FALSE;
-  if (!m_pResults || !m_pRunMap) return SETSTATUS(PCI_STATUS_GENERAL);
+  if (!m_pResults || !m_pRunMap) return SETSTATUS(PCI_GENERAL_ERROR);
   std::memset(m_pRunMap, 0, kMapBytes);
   for (WORD i = 0; i < m_nCount; ++i)
     if (m_pTable[i][2] & 4) m_pRunMap[m_pTable[i][1] / 8] |= BYTE(1u << (m_pTable[i][1] % 8));
@@ -319,7 +319,7 @@ BOOL C_31XPCIST::RUNALL() {
 
 BOOL C_31XPCIST::GETDATAFROMPHONE() {
   if (!phone_data_ready(*this)) return FALSE;
-  if (!m_pResults) return SETSTATUS(PCI_STATUS_GENERAL);
+  if (!m_pResults) return SETSTATUS(PCI_GENERAL_ERROR);
   pci_self_test_bytemap_size = kResults;
   BYTE results[kResults] = {};
   if (msg_loc_self_test_result_get(results) == KTX_OK) std::memcpy(m_pResults, results, kResults);
@@ -354,7 +354,7 @@ BOOL C_31XPCIST::GETADDITIONALINFOFROMPHONE(BYTE number) {
 }
 
 BOOL C_31XPCIST::ISRESULTPASSED(WORD number) {
-  if (!m_pResults || number >= kResults) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER) && FALSE;
+  if (!m_pResults || number >= kResults) return SETSTATUS(PCI_INVALID_PARAMETER) && FALSE;
   return m_pResults[number] == 0;
 }
 

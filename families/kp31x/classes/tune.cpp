@@ -22,7 +22,7 @@ C_31XPCITUNE::C_31XPCITUNE() = default;
 C_31XPCITUNE::~C_31XPCITUNE() = default;
 
 BOOL C_31XPCITUNE::SETTUNEON() {
-  if (!GETTUNENAME()) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+  if (!GETTUNENAME()) return SETSTATUS(PCI_INVALID_PARAMETER);
   if (!phone_data_ready(*this)) return FALSE;
   WORD mode;
   switch (GETTUNESTART()) {
@@ -52,7 +52,7 @@ BOOL C_31XPCITUNE::SETTUNEOFF() {
 
 BOOL C_31XPCITUNE::SETDATATOPHONE() {
   if (GETTUNENAME() && ISTUNEON()) return SETSTATUS(pci_proc_end(GETTUNENAME(), PCI_SAVE));
-  return SETSTATUS(PCI_STATUS_GENERAL);
+  return SETSTATUS(PCI_GENERAL_ERROR);
 }
 
 // ---------------------------------------------------------------------------
@@ -284,7 +284,7 @@ C_31XPCITXIQ::~C_31XPCITXIQ() {
 }
 
 BOOL C_31XPCITXIQ::CHANGETUNE() {
-  if (m_nSelected > 3) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+  if (m_nSelected > 3) return SETSTATUS(PCI_INVALID_PARAMETER);
   if (!phone_data_ready(*this)) return FALSE;
   BYTE flag = 0;
   return SETSTATUS(pcit_tx_iq_value_change(WORD(4346 + m_nSelected), short(m_nChange), &flag));
@@ -336,7 +336,7 @@ BOOL C_31XPCITXPOW::SETTUNEON() {
 BOOL C_31XPCITXPOW::SETTUNEOFF() { return C_31XPCITUNE::SETTUNEOFF(); }
 
 BOOL C_31XPCITXPOW::CHANGETUNE() {
-  if (!m_pnLevelIds || m_nLevelIndex >= m_nLevelCount) return SETSTATUS(PCI_STATUS_INVALID_PARAMETER);
+  if (!m_pnLevelIds || m_nLevelIndex >= m_nLevelCount) return SETSTATUS(PCI_INVALID_PARAMETER);
   if (!phone_data_ready(*this)) return FALSE;
   BYTE flag = 0;
   return SETSTATUS(pcit_power_level_value_change(m_pnLevelIds[m_nLevelIndex], short(m_nChange), &flag));

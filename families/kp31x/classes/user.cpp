@@ -159,7 +159,7 @@ BOOL C_31XPCIUSER::CHECKWAKEUPMESSAGECHARS(LPCSTR text, LPSTR output) {
 
 bool C_31XPCIUSER::note(WORD status) {
   if (status && !m_nFirstError) m_nFirstError = status;
-  return status == PCI_STATUS_NO_RESPONSE;
+  return status == PCI_NO_RESPONSE;
 }
 
 BOOL C_31XPCIUSER::GETDATAFROMPHONE() {
@@ -202,7 +202,7 @@ BOOL C_31XPCIUSER::GETDATAFROMPHONE() {
     std::memcpy(c.m_aFields9to13, f.s, 5);
     m_Calendar.push_back(c);
   }
-  if (rc != 18 && note(rc)) return end();
+  if (rc != PCI_INVALID_PARAMETER && note(rc)) return end();
 
   if (note(pci_ddi_alarm_time_query(&m_bAlarm, &m_nAlarmHour, &m_nAlarmMinute))) return end();
 
@@ -216,9 +216,9 @@ BOOL C_31XPCIUSER::GETDATAFROMPHONE() {
       C_MenuSetting s{BYTE(i), 0, 0};
       rc = pci_ddi_ui_settings_get(BYTE(i), BYTE(pass), &s.first, &s.second);
       if (rc) {
-        if (rc == 18 && pass == 0) break;
+        if (rc == PCI_INVALID_PARAMETER && pass == 0) break;
         done = true;
-        if (rc != 18) {
+        if (rc != PCI_INVALID_PARAMETER) {
           m_aErrors[1] = 1;
           if (note(rc)) return end();
         }
@@ -245,7 +245,7 @@ BOOL C_31XPCIUSER::GETDATAFROMPHONE() {
     m.m_szName[32] = 0;
     if (m.m_szName[0]) m_ModeNames.push_back(m);
   }
-  if (rc != 18 && note(rc)) return end();
+  if (rc != PCI_INVALID_PARAMETER && note(rc)) return end();
 
   m_aErrors[2] = 0;
   for (int i = 0; i <= 255; ++i) {
@@ -253,7 +253,7 @@ BOOL C_31XPCIUSER::GETDATAFROMPHONE() {
     rc = pci_ddi_scm_cli_group_read(BYTE(i), 255, g.m_szName, &g.m_nValue1, &g.m_nValue2, 255, &g.m_nLogoLength,
                                     g.m_aLogo);
     if (rc) {
-      if (rc != 18) {
+      if (rc != PCI_INVALID_PARAMETER) {
         m_aErrors[2] = 1;
         note(rc);
       }
@@ -262,7 +262,7 @@ BOOL C_31XPCIUSER::GETDATAFROMPHONE() {
     g.m_nIndex = BYTE(i);
     m_Groups.push_back(g);
   }
-  if (rc == PCI_STATUS_NO_RESPONSE) return end();
+  if (rc == PCI_NO_RESPONSE) return end();
 
   for (BYTE key = 2; key <= 9; ++key) {
     C_ScmSpeedDial d;
@@ -281,7 +281,7 @@ BOOL C_31XPCIUSER::SETDATATOPHONE() {
 
   bool digits = m_szSecurityId[0] != 0;
   for (const char* p = m_szSecurityId; *p; ++p) digits = digits && *p >= '0' && *p <= '9';
-  if (note(digits ? pci_settings_write(2500, m_szSecurityId) : PCI_STATUS_INVALID_PARAMETER)) return end();
+  if (note(digits ? pci_settings_write(2500, m_szSecurityId) : PCI_INVALID_PARAMETER)) return end();
 
   char ansi[53] = {};
   for (std::size_t i = 0; i < sizeof ansi - 1 && m_szWakeUpMessage[i]; ++i)
@@ -292,7 +292,7 @@ BOOL C_31XPCIUSER::SETDATATOPHONE() {
     CONVERTSCMCHARSTOMS(m_szWakeUpMessage, codes);
     rc = pci_ddi_welcome_note_text_store(codes);
   } else {
-    rc = PCI_STATUS_INVALID_PARAMETER;
+    rc = PCI_INVALID_PARAMETER;
   }
   if (note(rc)) return end();
   rc = pci_ddi_welcome_note_bitmap_store(m_pPicture, 48, 84);
@@ -306,7 +306,7 @@ BOOL C_31XPCIUSER::SETDATATOPHONE() {
   m_aErrors[1] = 0;
   for (const C_MenuSetting& s : m_MenuSettings) {
     rc = pci_ddi_ui_settings_set(s.index, s.first, s.second);
-    if (rc && rc != 18) {
+    if (rc && rc != PCI_INVALID_PARAMETER) {
       m_aErrors[1] = 1;
       if (note(rc)) return end();
     }
@@ -318,7 +318,7 @@ BOOL C_31XPCIUSER::SETDATATOPHONE() {
 
   for (const C_ModeName& m : m_ModeNames) {
     rc = pci_ddi_mode_name_write(m.m_nMode, m.m_szName);
-    if (rc != 130 && note(rc)) return end();
+    if (rc != PCI_WRONG_RESPONSE && note(rc)) return end();
   }
 
   m_aErrors[2] = 0;

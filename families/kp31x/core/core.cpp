@@ -34,7 +34,7 @@ std::string safe_name(const char* text) {
 
 bool phone_data_ready(C_COREPCISTATUS& object) {
   if (phone_data) return true;
-  object.SETSTATUS(PCI_STATUS_GENERAL);
+  object.SETSTATUS(PCI_GENERAL_ERROR);
   return false;
 }
 
@@ -43,10 +43,26 @@ WORD status_index(WORD status) {
     WORD status, id;
   };
   static constexpr Row kRows[] = {
-      {0, 11000},   {0x4000, 11001}, {64, 11002},  {65, 11003},  {17, 11004},  {18, 11005},
-      {19, 11006},  {128, 11007},    {129, 11008}, {130, 11009}, {131, 11010}, {132, 11011},
-      {192, 11012}, {193, 11013},    {194, 11014}, {195, 11015}, {196, 11016}, {197, 11017},
-      {21, 11018},  {20, 11019},
+      {PCI_OK, 11000},
+      {PCI_NOT_SUPPORTED, 11001},
+      {PCI_FILE_ERROR, 11002},
+      {PCI_MEMORY_ERROR, 11003},
+      {PCI_INVALID_DATA, 11004},
+      {PCI_INVALID_PARAMETER, 11005},
+      {PCI_GENERAL_ERROR, 11006},
+      {PCI_MATH_ERROR, 11007},
+      {PCI_NO_RESPONSE, 11008},
+      {PCI_WRONG_RESPONSE, 11009},
+      {PCI_TIME_OUT, 11010},
+      {PCI_REGISTRATION_ERROR, 11011},
+      {PCI_UNREGULATED, 11012},
+      {PCI_TEMPERATURE_ERROR, 11013},
+      {PCI_NO_PRODUCT_INFO, 11014},
+      {PCI_WARRANTY_LOCKED, 11015},
+      {PCI_WARRANTY_NOT_AVAILABLE, 11016},
+      {PCI_NO_VERSION, 11017},
+      {PCI_STRING_TOO_LONG, 11018},
+      {PCI_INVALID_USE, 11019},
   };
   for (const Row& r : kRows)
     if (r.status == status) return r.id;
@@ -72,7 +88,7 @@ BOOL C_COREPCISTATUS::SETSTATUS(WORD status) {
 }
 WORD C_COREPCISTATUS::GETSTATUS() const { return m_nStatus; }
 BOOL C_COREPCISTATUS::ISSTATUSOK() const { return m_nStatus == 0; }
-BOOL C_COREPCISTATUS::ISSTATUSNORESPONSE() const { return m_nStatus == PCI_STATUS_NO_RESPONSE; }
+BOOL C_COREPCISTATUS::ISSTATUSNORESPONSE() const { return m_nStatus == PCI_NO_RESPONSE; }
 WORD C_COREPCISTATUS::ISOK() const { return *m_pnConnection; }
 
 // ---------------------------------------------------------------------------
@@ -81,7 +97,7 @@ WORD C_COREPCISTATUS::ISOK() const { return *m_pnConnection; }
 C_COREPCIBASE::C_COREPCIBASE() = default;
 C_COREPCIBASE::~C_COREPCIBASE() = default;
 WORD C_COREPCIBASE::GETSTATUSINDEX() { return C_COREPCISTATUS::GETSTATUSINDEX(); }
-BOOL C_COREPCIBASE::not_supported() { return SETSTATUS(PCI_STATUS_NOT_SUPPORTED); }
+BOOL C_COREPCIBASE::not_supported() { return SETSTATUS(PCI_NOT_SUPPORTED); }
 BOOL C_COREPCIBASE::GETDATAFROMPHONE() { return not_supported(); }
 BOOL C_COREPCIBASE::SETDATATOPHONE() { return not_supported(); }
 BOOL C_COREPCIBASE::SETTESTON() { return not_supported(); }

@@ -97,9 +97,9 @@ BYTE C_CoreFnDllApp::PhoneChanged(LPCSTR psn) {
 }
 
 WORD C_CoreFnDllApp::GetPhoneVersion(LPSTR buffer, BYTE length) {
-  if (!m_pFnMain) return PCI_STATUS_GENERAL;
+  if (!m_pFnMain) return PCI_GENERAL_ERROR;
   m_pFnMain->SETPHONEIDENTIFIED(0);
-  if (!state().connection) return PCI_STATUS_GENERAL;
+  if (!state().connection) return PCI_GENERAL_ERROR;
   bool changed = false;
   if (m_pFnMain->IDENTIFYPHONE()) {
     if (length) copy_out(buffer, length, m_pFnMain->GETPHONEVERSION());
@@ -199,7 +199,7 @@ BYTE PHONECHANGED(LPCSTR psn) {
 }
 WORD GETPHONEVERSION(LPSTR buffer, WORD length) {
   C_CoreFnDllApp* app = GetFnApp();
-  return app ? app->GetPhoneVersion(buffer, BYTE(length)) : PCI_STATUS_GENERAL;
+  return app ? app->GetPhoneVersion(buffer, BYTE(length)) : PCI_GENERAL_ERROR;
 }
 WORD DLLINTERFACEVERSION() {
   C_CoreFnDllApp* app = GetFnApp();

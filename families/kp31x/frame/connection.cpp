@@ -157,7 +157,7 @@ BOOL C_31XPCIFNMAIN::OPENCONNECTION() {
         break;
       }
       default:
-        result = PCI_STATUS_GENERAL;
+        result = PCI_GENERAL_ERROR;
         break;
     }
     if (result == 0) {
@@ -185,7 +185,7 @@ BOOL C_31XPCIFNMAIN::OPENCONNECTION() {
 BOOL C_31XPCIFNMAIN::CLOSECONNECTION() {
   auto& s = state();
   if (!s.connection) {
-    SETSTATUS(PCI_STATUS_GENERAL);
+    SETSTATUS(PCI_GENERAL_ERROR);
   } else {
     if (ISPHONEIDENTIFIED()) {
       pci_destructor();
@@ -230,11 +230,11 @@ BOOL C_31XPCIFNMAIN::IDENTIFYPHONE() {
     char digits[17] = {};
     WORD sum = 0, w1 = 0, w2 = 0;
     rc = pci_sim_lock_get(index, flags, digits, sizeof digits, &w1, &w2, &last, &sum, &locked);
-    if (rc == 22) rc = 0;
+    if (rc == PCI_BUFFER_TOO_SMALL) rc = 0;
     ++index;
   }
   SETSTATUS(rc);
-  state().sim_lock = (locked && (rc == 0 || rc == 17)) ? 1 : 0;
+  state().sim_lock = (locked && (rc == 0 || rc == PCI_INVALID_DATA)) ? 1 : 0;
   return ISSTATUSOK();
 }
 
@@ -284,7 +284,7 @@ BOOL C_31XPCIFAULTLOG::READFROMPHONE() {
     }
     std::memset(it.field, 0, it.size);
     std::memcpy(it.field, text.data(), std::min(text.size(), it.size - 1));
-    if (rc == PCI_STATUS_NO_RESPONSE) return FALSE;
+    if (rc == PCI_NO_RESPONSE) return FALSE;
   }
   return TRUE;
 }

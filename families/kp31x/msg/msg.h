@@ -11,6 +11,7 @@
 #pragma once
 
 #include <ktx/ktx.h>
+#include <kp31x/pci_status.h>
 
 // The library's one message area.
 struct MSG_BUFFER {

@@ -109,30 +109,31 @@ WORD ddi_msg_header_create(BYTE type, BYTE code, WORD n, BYTE reply_code, BYTE* 
 
 WORD ktx_status_to_pci(WORD ktx_status) {
   switch (ktx_status & 0xFF) {
-    case KTX_OK: return 0;
-    case KTX_INVALID_PARAMETER: return 18;
-    case 18: return 18;  // the memory read's echo check is a PCI status already
+    case KTX_OK: return PCI_OK;
+    case KTX_INVALID_PARAMETER: return PCI_INVALID_PARAMETER;
+    // The memory read's echo check is a PCI status already.
+    case PCI_INVALID_PARAMETER: return PCI_INVALID_PARAMETER;
     case KTX_MAX_CONNECTION_NUMBER:
-    case KTX_REGISTRATION_FAILED: return 132;
+    case KTX_REGISTRATION_FAILED: return PCI_REGISTRATION_ERROR;
     case KTX_MEMORY_ALLOCATION:
-    case KTX_TOO_SHORT_BUFFER: return 65;
-    case KTX_TOO_LONG_MESSAGE: return 17;
-    case KTX_WRONG_RESPONSE: return 130;
-    case KTX_NO_MESSAGE: return 129;
+    case KTX_TOO_SHORT_BUFFER: return PCI_MEMORY_ERROR;
+    case KTX_TOO_LONG_MESSAGE: return PCI_INVALID_DATA;
+    case KTX_WRONG_RESPONSE: return PCI_WRONG_RESPONSE;
+    case KTX_NO_MESSAGE: return PCI_NO_RESPONSE;
     // 105..108, 111, 123, 125 and every status without a row of its own:
     // a general failure.
-    default: return 19;
+    default: return PCI_GENERAL_ERROR;
   }
 }
 
 WORD loc_status_to_pci(BYTE phone_status) {
   switch (phone_status) {
-    case 0: return 0;
-    case 2: return 21;
-    case 7: return 195;
-    case 8: return 196;
-    case 22: return 22;
-    default: return 19;
+    case 0: return PCI_OK;
+    case 2: return PCI_STRING_TOO_LONG;
+    case 7: return PCI_WARRANTY_LOCKED;
+    case 8: return PCI_WARRANTY_NOT_AVAILABLE;
+    case 22: return PCI_BUFFER_TOO_SMALL;
+    default: return PCI_GENERAL_ERROR;
   }
 }
 

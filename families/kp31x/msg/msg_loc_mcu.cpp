@@ -95,8 +95,8 @@ WORD msg_loc_memory_read(BYTE mode, DWORD address, BYTE length, BYTE* mode_echo,
   put(address_echo, r.u32(2));
   put(returned_length, r.u8(6));
   if (r.u32(2) != address || r.u8(1) != mode) {
-    store(18, "%s: 'response address or mode wrong!'", name);
-    return 18;
+    store(PCI_INVALID_PARAMETER, "%s: 'response address or mode wrong!'", name);
+    return PCI_INVALID_PARAMETER;
   }
   r.copy(7, buffer, std::min(length, r.u8(6)));
   return KTX_OK;

@@ -65,7 +65,7 @@ bool scm_code(WORD id, bool voice_box, BYTE* code) {
   return true;
 }
 
-WORD scm_entry_status(BYTE s) { return s == 141 ? 27 : 17; }
+WORD scm_entry_status(BYTE s) { return s == 141 ? PCI_NO_SUCH_LOCATION : PCI_INVALID_DATA; }
 
 }  // namespace
 
@@ -120,7 +120,9 @@ WORD pci_ddi_scm_speed_key_read(BYTE key, WORD* memory_id, BYTE* location) {
   pci_last_error_set(0, "");
   BYTE status = 0, code = 0, loc = 0;
   const WORD rc = ddi_scm_speed_key_read(key, &code, &loc, &status);
-  if (WORD r = judge(fn, rc, status, [](BYTE s) -> WORD { return s == 116 ? 18 : s == 126 ? 17 : 130; }))
+  if (WORD r = judge(fn, rc, status, [](BYTE s) -> WORD {
+        return s == 116 ? PCI_INVALID_PARAMETER : s == 126 ? PCI_INVALID_DATA : PCI_WRONG_RESPONSE;
+      }))
     return r;
   put(memory_id, code == 3 ? PCI_SCM_SIM : PCI_SCM_PHONE);
   put(location, loc);
@@ -132,12 +134,14 @@ WORD pci_ddi_scm_speed_key_assign(BYTE key, WORD memory_id, BYTE location) {
   pci_last_error_set(0, "");
   BYTE code;
   if (!scm_code(memory_id, false, &code)) {
-    store(17, "%s: 'invalid memory'", fn);
-    return 17;
+    store(PCI_INVALID_DATA, "%s: 'invalid memory'", fn);
+    return PCI_INVALID_DATA;
   }
   BYTE status = 0;
   const WORD rc = ddi_scm_speed_key_assign(key, code, location, &status);
-  return judge(fn, rc, status, [](BYTE s) -> WORD { return s == 116 ? 18 : s == 125 ? 17 : 130; });
+  return judge(fn, rc, status, [](BYTE s) -> WORD {
+    return s == 116 ? PCI_INVALID_PARAMETER : s == 125 ? PCI_INVALID_DATA : PCI_WRONG_RESPONSE;
+  });
 }
 
 WORD pci_ddi_scm_cli_group_read(BYTE group, WORD name_size, char* name, BYTE* x, BYTE* y,
@@ -147,7 +151,7 @@ WORD pci_ddi_scm_cli_group_read(BYTE group, WORD name_size, char* name, BYTE* x,
   const WORD rc = ddi_scm_cli_group_read(group, name_size, name, x, y, logo_size, logo_length,
                                          logo, &status);
   return judge("pci_ddi_scm_cli_group_read", rc, status, [](BYTE s) -> WORD {
-    return s == 125 || s == 145 || s == 147 ? 18 : 130;
+    return s == 125 || s == 145 || s == 147 ? PCI_INVALID_PARAMETER : PCI_WRONG_RESPONSE;
   });
 }
 
@@ -160,7 +164,7 @@ WORD pci_ddi_scm_cli_group_store(BYTE group, const char* name, BYTE x, BYTE y,
 }
 
 namespace {
-WORD settings_status(BYTE s) { return s == 125 ? 18 : 130; }
+WORD settings_status(BYTE s) { return s == 125 ? PCI_INVALID_PARAMETER : PCI_WRONG_RESPONSE; }
 }  // namespace
 
 WORD pci_ddi_ui_settings_get(BYTE b, BYTE a, BYTE* o1, BYTE* o2) {
@@ -212,7 +216,9 @@ WORD pci_ddi_mode_name_read(BYTE mode, WORD name_size, char* name, BYTE* x) {
   BYTE status = 0;
   const WORD rc = ddi_ui_sett_mode_name_read(mode, name_size, name, x, &status);
   return judge("pci_ddi_mode_name_read", rc, status,
-               [](BYTE s) -> WORD { return s == 147 ? 18 : 130; });
+               [](BYTE s) -> WORD {
+                 return s == 147 ? PCI_INVALID_PARAMETER : PCI_WRONG_RESPONSE;
+               });
 }
 
 WORD pci_ddi_alarm_time_set(BYTE time1, BYTE time2) {
@@ -248,7 +254,9 @@ WORD pci_ddi_calendar_item_query(BYTE item, DDI_CALENDAR_FIELDS* fields, WORD si
   BYTE status = 0;
   const WORD rc = ddi_calendar_item_query(item, fields, size1, text1, size2, text2, &status);
   return judge("pci_ddi_calendar_item_query", rc, status,
-               [](BYTE s) -> WORD { return s == 147 ? 18 : 130; });
+               [](BYTE s) -> WORD {
+                 return s == 147 ? PCI_INVALID_PARAMETER : PCI_WRONG_RESPONSE;
+               });
 }
 
 WORD pci_ddi_time_set(WORD year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE second) {
@@ -381,8 +389,8 @@ WORD pci_nsps_set(WORD id, WORD value) {
     case 259: {
       WORD letter;
       if (!lookup({{260, 'a'}, {261, 'b'}, {262, 'c'}, {263, 'd'}}, value, &letter)) {
-        store(17, "%s: 'invalid value'", fn);
-        return 17;
+        store(PCI_INVALID_DATA, "%s: 'invalid value'", fn);
+        return PCI_INVALID_DATA;
       }
       return done(msg_loc_nsps_write(4, 0, 0, 0, BYTE(letter)));
     }

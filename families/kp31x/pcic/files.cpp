@@ -101,26 +101,26 @@ WORD pcic_ui_settings_write(const char* file_name, BYTE* status) {
   pci_clear();
   std::string text;
   if (!read_text_file(file_name, &text))
-    return pci_fail(19, "pcic_ui_settings_write: 'Cannot open file!'");
+    return pci_fail(PCI_GENERAL_ERROR, "pcic_ui_settings_write: 'Cannot open file!'");
   const DWORD end = DWORD(text.size());
   DWORD p = 0;
   WORD count = 0;
   int sep = 0;
   if (pcic_field_scan(text.c_str(), p, end, "%02X%c", &count, &sep) != 2)
-    return pci_fail(19, "pcic_ui_settings_write: 'file error!!!'");
+    return pci_fail(PCI_GENERAL_ERROR, "pcic_ui_settings_write: 'file error!!!'");
   p += 3;
   for (WORD i = 0; i < BYTE(count); ++i) {
     WORD field[3] = {};
     for (WORD& f : field) {
       if (pcic_field_scan(text.c_str(), p, end, "%02X%c", &f, &sep) != 2)
-        return pci_fail(19, "pcic_ui_settings_write: 'file error!!!'");
+        return pci_fail(PCI_GENERAL_ERROR, "pcic_ui_settings_write: 'file error!!!'");
       p += 3;
     }
     BYTE s = 0;
     if (WORD rc = ddi_ui_settings_set(BYTE(field[0]), BYTE(field[1]), BYTE(field[2]), &s))
       return pci_mapped(rc);
     if (status) *status = s;
-    if (s != 1) return pci_fail(130, "pcic_ui_settings_write: 'status_field!= OK'");
+    if (s != 1) return pci_fail(PCI_WRONG_RESPONSE, "pcic_ui_settings_write: 'status_field!= OK'");
   }
   return PCI_OK;
 }
@@ -131,9 +131,10 @@ WORD pcic_ui_settings_write(const char* file_name, BYTE* status) {
 WORD pcic_graph_disp_msg_write(const char* text, DWORD length) {
   pci_clear();
   constexpr int kBytes = 504;
-  if (length < 1512) return pci_fail(18, "pcic_graph_disp_msg_write: 'picture too short!'");
+  if (length < 1512) return pci_fail(PCI_INVALID_PARAMETER,
+                                     "pcic_graph_disp_msg_write: 'picture too short!'");
   std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[kBytes]());
-  if (!bytes) return pci_fail(19, "pcic_graph_disp_msg_write: 'OUT OF MEMORY!!!'");
+  if (!bytes) return pci_fail(PCI_GENERAL_ERROR, "pcic_graph_disp_msg_write: 'OUT OF MEMORY!!!'");
   DWORD p = 0;
   int i = 0, sep = 0;
   while (i < kBytes) {
@@ -147,7 +148,7 @@ WORD pcic_graph_disp_msg_write(const char* text, DWORD length) {
       std::snprintf(message, sizeof message,
                     "pcic_graph_disp_msg_write: wrong file format! col=%u, ch=(%c), temp_status=%d",
                     unsigned(i), sep, rc);
-      return pci_fail(18, message);
+      return pci_fail(PCI_INVALID_PARAMETER, message);
     }
     bytes[i] = BYTE(value);
     if (sep == '\r' || sep == '\n') p += 1;
@@ -156,7 +157,7 @@ WORD pcic_graph_disp_msg_write(const char* text, DWORD length) {
   }
   BYTE status = 0;
   if (WORD rc = ddi_welcome_note_bitmap_store(bytes.get(), 48, 84, &status)) return pci_mapped(rc);
-  if (status != 1) return pci_fail(19, "pcic_graph_disp_msg_write: 'write failed'");
+  if (status != 1) return pci_fail(PCI_GENERAL_ERROR, "pcic_graph_disp_msg_write: 'write failed'");
   return PCI_OK;
 }
 
@@ -171,7 +172,7 @@ class LogoReader {
  public:
   LogoReader(const char* text, DWORD length, const char* fn) : text_(text), length_(length), fn_(fn) {}
 
-  // A header field; false (with 135 stored) when it cannot be read.
+  // A header field; false (with PCI_BAD_LENGTH stored) when it cannot be read.
   bool field(const char* format, DWORD advance, WORD* value) {
     int count = 0;
     if (pcic_field_scan(text_, p_, length_, format, value, &count) != 1) return fail();
@@ -208,7 +209,7 @@ class LogoReader {
   WORD rc() const { return rc_; }
   bool fail() {
     std::string t = std::string(fn_) + ": 'Data could not be read from file!'";
-    rc_ = pci_fail(135, t.c_str());
+    rc_ = pci_fail(PCI_BAD_LENGTH, t.c_str());
     return false;
   }
 
@@ -223,7 +224,8 @@ class LogoReader {
 // The reply of a logo request: 0, the mapped failure, or 130.
 WORD logo_sent(const char* fn, WORD rc, BYTE status) {
   if (rc) return pci_mapped(rc);
-  if (status != 1) return pci_fail(130, (std::string(fn) + ": 'status_field!= OK'").c_str());
+  if (status != 1) return pci_fail(PCI_WRONG_RESPONSE,
+                                   (std::string(fn) + ": 'status_field!= OK'").c_str());
   return PCI_OK;
 }
 
@@ -244,7 +246,7 @@ WORD pcic_cli_logo_write(const char* text, DWORD length) {
     // The name and the logo go into one request.
     if (DWORD(w) + std::strlen(name) + 8 > kMaxRequestData) return in.fail(), in.rc();
     std::unique_ptr<BYTE[]> logo(new (std::nothrow) BYTE[w ? w : 1]());
-    if (!logo) return pci_fail(19, "pcic_cli_logo_write: 'OUT OF MEMORY!!!'");
+    if (!logo) return pci_fail(PCI_GENERAL_ERROR, "pcic_cli_logo_write: 'OUT OF MEMORY!!!'");
     if (!in.data(w, logo.get())) return in.rc();
     BYTE status = 0;
     const WORD rc = ddi_scm_cli_group_store(BYTE(group), name, BYTE(x), BYTE(y), w, logo.get(), &status);
@@ -266,7 +268,7 @@ WORD pcic_operator_logo_write(const char* text, DWORD length) {
       return in.rc();
     if (DWORD(w) + 8 > kMaxRequestData) return in.fail(), in.rc();
     std::unique_ptr<BYTE[]> logo(new (std::nothrow) BYTE[w ? w : 1]());
-    if (!logo) return pci_fail(19, "pcic_operator_logo_write: 'OUT OF MEMORY!!!'");
+    if (!logo) return pci_fail(PCI_GENERAL_ERROR, "pcic_operator_logo_write: 'OUT OF MEMORY!!!'");
     if (!in.data(w, logo.get())) return in.rc();
     const BYTE code[3] = {BYTE(c1), BYTE(c2), BYTE(c3)};
     BYTE status = 0;

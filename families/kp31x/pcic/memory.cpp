@@ -17,8 +17,9 @@ WORD pcic_mem_read(BYTE mode, DWORD address, BYTE length, BYTE* buffer) {
                                     buffer))
     return pci_mapped(rc);
   if (mode_echo != mode || address_echo != address)
-    return pci_fail(18, "pcic_mem_read: 'Error in phone!'");
-  if (length > 0 && returned == 0) return pci_fail(18, "pcic_mem_read: 'len > 0 && len_res == 0'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pcic_mem_read: 'Error in phone!'");
+  if (length > 0 && returned == 0) return pci_fail(PCI_INVALID_PARAMETER,
+                                                   "pcic_mem_read: 'len > 0 && len_res == 0'");
   return PCI_OK;
 }
 
@@ -41,9 +42,9 @@ WORD pcic_dsp_read(BYTE mode, WORD address, BYTE byte_count, BYTE control, BYTE*
                                      &returned, &fifth, buffer))
     return pci_mapped(rc);
   if (fifth != control || address_echo != address || first != mode)
-    return pci_fail(18, "pcic_dsp_read: 'Error in phone!'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pcic_dsp_read: 'Error in phone!'");
   if (byte_count > 0 && returned == 0)
-    return pci_fail(18, "pcic_dsp_read: 'len > 0 && len_res == 0'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pcic_dsp_read: 'len > 0 && len_res == 0'");
   return PCI_OK;
 }
 
@@ -83,7 +84,8 @@ WORD pcic_sim_card_type_read(char* area, WORD length) {
   const WORD open = msg_sim_access_set(1, &access);
   if (open) pci_mapped(open);
   if (open || access < 1)
-    return pci_fail(19, "pcic_sim_card_type_read: '(status == PCI_OK) && (status_field >= 1)'");
+    return pci_fail(PCI_GENERAL_ERROR,
+                    "pcic_sim_card_type_read: '(status == PCI_OK) && (status_field >= 1)'");
   if (length) area[0] = 0;
   BYTE status = 0, a = 0, b = 0, c = 0, d = 0;
   if (WORD rc = msg_sim_card_type_read(&status, &a, &b, &c, &d)) return pcic_sim_access_close(pci_mapped(rc));
@@ -106,7 +108,7 @@ WORD pcic_sim_card_type_read(char* area, WORD length) {
 WORD pcic_sim_id_read(char* area, WORD length) {
   pci_clear();
   // Twenty digits and their NUL must fit.
-  if (length < 21) return 18;
+  if (length < 21) return PCI_INVALID_PARAMETER;
   if (WORD rc = msg_sim_access_set(1, nullptr)) return pci_mapped(rc);
   BYTE raw[20] = {};
   if (WORD rc = msg_sim_id_read(nullptr, nullptr, raw, sizeof raw)) return pcic_sim_access_close(pci_mapped(rc));

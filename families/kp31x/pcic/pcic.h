@@ -31,9 +31,6 @@ short pcic_front_end_threshold();
 WORD pcic_dsp_word12_for_power_level();
 WORD pcic_dsp_word12_set(WORD mask, WORD value);
 
-// Defined with the TX I/Q tuning: reads the I/Q block into the record.
-WORD pcic_tx_iq_values_read(BYTE memory_mode);
-
 // ---- Memory, signal-processor memory and SIM
 WORD pcic_mem_read(BYTE mode, DWORD address, BYTE length, BYTE* buffer);
 WORD pcic_mem_write(BYTE mode, DWORD address, BYTE length, const BYTE* data);

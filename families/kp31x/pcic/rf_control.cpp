@@ -3,6 +3,7 @@
 // the tuning data after a mode change.
 #include "pcic/pcic.h"
 
+#include "pcit/pcit.h"
 #include "proc/pci_self_test.h"
 #include "proc/pci_status.h"
 
@@ -77,7 +78,7 @@ WORD pcic_dsp_word12_for_power_level() {
 WORD pcic_frame_set_command_send() {
   if (WORD rc = msg_loc_frame_stop()) return pci_mapped(rc);
   const ModeRow* row = mode_row(rec().operation_mode);
-  if (!row) return pci_fail(16, "pcic_frame_set_command_send: 'default'");
+  if (!row) return pci_fail(PCI_UNKNOWN_ID, "pcic_frame_set_command_send: 'default'");
   const PHONE_DATA_STR& d = rec();
   return pci_io(msg_loc_frame_set(d.channel, d.channel, d.monitoring_channel, BYTE(row->frame_x),
                                   BYTE(row->frame_y), truncated_word(d.afc.init_value)));
@@ -86,7 +87,7 @@ WORD pcic_frame_set_command_send() {
 WORD pcic_rf_rx_control_command_send() {
   PHONE_DATA_STR& d = rec();
   if (d.agc.dac < -512 || d.agc.dac > 511)
-    return pci_fail(18, "pcic_rf_rx_control_command_send: 'invalid agc.dac'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pcic_rf_rx_control_command_send: 'invalid agc.dac'");
   short dac = d.agc.dac;
   if (d.agc.mode == 0) {
     if (WORD rc = pcic_agc_to_agc_dac(&dac)) return rc;
@@ -94,7 +95,7 @@ WORD pcic_rf_rx_control_command_send() {
   }
   const ModeRow* row = mode_row(d.operation_mode);
   if (!row || row->rx_mode < 0)
-    return pci_fail(known_mode(d.operation_mode) ? 16 : 18,
+    return pci_fail(known_mode(d.operation_mode) ? PCI_UNKNOWN_ID : PCI_INVALID_PARAMETER,
                     known_mode(d.operation_mode)
                         ? "pcic_rf_rx_control_command_send: 'Not supported parameter!'"
                         : "pcic_rf_rx_control_command_send: 'default:'");
@@ -109,11 +110,12 @@ WORD pcic_rf_tx_control_command_send() {
     case PCI_DATA_TYPE_0: code = 2; break;
     case PCI_DATA_TYPE_1: code = 1; break;
     case PCI_DATA_TYPE_2: code = 0; break;
-    default: return pci_fail(18, "pcic_rf_tx_control_command_send: 'default: invalid data_type!'");
+    default: return pci_fail(PCI_INVALID_PARAMETER,
+                             "pcic_rf_tx_control_command_send: 'default: invalid data_type!'");
   }
   const ModeRow* row = mode_row(d.operation_mode);
   if (!row || row->tx_flag < 0)
-    return pci_fail(known_mode(d.operation_mode) ? 16 : 18,
+    return pci_fail(known_mode(d.operation_mode) ? PCI_UNKNOWN_ID : PCI_INVALID_PARAMETER,
                     known_mode(d.operation_mode)
                         ? "pcic_rf_tx_control_command_send: 'Not supported parameter!'"
                         : "pcic_rf_tx_control_command_send: 'default: invalid operation_mode!'");
@@ -127,8 +129,9 @@ WORD pcic_operation_mode_set() {
     case PCI_PULSED_RX: return pcic_rf_rx_control_command_send();
     case PCI_CONTINUOUS_TX:
     case PCI_PULSED_TX: return pcic_rf_tx_control_command_send();
-    case PCI_PULSED_ALL: return pci_fail(16, "pcic_operation_mode_set: 'PCI_PULSED_ALL not supported!'");
-    default: return pci_fail(16, "pcic_operation_mode_set: 'default:'");
+    case PCI_PULSED_ALL: return pci_fail(PCI_UNKNOWN_ID,
+                                         "pcic_operation_mode_set: 'PCI_PULSED_ALL not supported!'");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pcic_operation_mode_set: 'default:'");
   }
 }
 
@@ -142,7 +145,7 @@ WORD pcic_agc_to_agc_dac(short* dac) {
   int g = d.agc.gain;
   if (g >= t) g -= t;
   // Below 0 dB there is no gain code to start from.
-  if (g < 0) return pci_fail(18, "pcic_agc_to_agc_dac: 'agc.gain < 0'");
+  if (g < 0) return pci_fail(PCI_INVALID_PARAMETER, "pcic_agc_to_agc_dac: 'agc.gain < 0'");
   if (g >= 57) {
     *dac = d.gain_codes[19];
     return PCI_OK;
@@ -209,9 +212,9 @@ WORD pcic_default_values_set() {
   } else if (type_is(PCI_TYPE_GSM1900)) {
     row = {661, 512, 81.0f, 0};
   } else if (type_is(PCI_TYPE_DUAL)) {
-    return pci_fail(18, "pcic_default_values_set: 'mode_band not supported!'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pcic_default_values_set: 'mode_band not supported!'");
   } else {
-    return pci_fail(16, "pcic_default_values_set: 'cellular_type not supported!'");
+    return pci_fail(PCI_UNKNOWN_ID, "pcic_default_values_set: 'cellular_type not supported!'");
   }
   d.tx_power_level = level;
   d.channel = row.channel;

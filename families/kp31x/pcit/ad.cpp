@@ -115,7 +115,8 @@ WORD load_slot(int slot, double* value) {
 
 WORD pcit_calculate_ad_result(const WORD* samples, BYTE count, double* result) {
   pci_clear();
-  if (count < 3) return pci_fail(17, "pcit_calculate_ad_result: 'values_amount < 3!'");
+  if (count < 3) return pci_fail(PCI_INVALID_DATA,
+                                 "pcit_calculate_ad_result: 'values_amount < 3!'");
   WORD largest = samples[0], smallest = samples[0];
   double sum = 0;
   for (int i = 0; i < count; ++i) {
@@ -133,13 +134,13 @@ WORD pcit_calculate_ad_result(const WORD* samples, BYTE count, double* result) {
 
 WORD pcit_batt_voltage_tuning_start(WORD code) {
   if (code != PCI_DEFAULT && code != PCI_READ_PHONE)
-    return pci_fail(16, "pcit_batt_voltage_tuning_start: 'default:'");
+    return pci_fail(PCI_UNKNOWN_ID, "pcit_batt_voltage_tuning_start: 'default:'");
   return stop_and_charge(kChargeOff);
 }
 
 WORD pcit_batt_voltage_value_load(WORD id, double* value) {
   if (id != PCI_TVAL_BATT_VOLTAGE && id != PCI_TVAL_AD_AVERAGED)
-    return pci_fail(16, "pcit_batt_voltage_value_load: 'default:'");
+    return pci_fail(PCI_UNKNOWN_ID, "pcit_batt_voltage_value_load: 'default:'");
   return load_slot(kBattVoltage, value);
 }
 
@@ -153,7 +154,7 @@ WORD pcit_batt_voltage_value_set(WORD id, double value) {
       return PCI_OK;
     }
     case PCI_TVAL_AD_AVERAGED: return measure(kBattVoltage, sample_count(value));
-    default: return pci_fail(16, "pcit_batt_voltage_value_set: 'default:'");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pcit_batt_voltage_value_set: 'default:'");
   }
 }
 
@@ -166,18 +167,20 @@ WORD pcit_batt_voltage_tuning_end(WORD code) {
 
 WORD pcit_charge_voltage_tuning_start(WORD code) {
   if (code != PCI_DEFAULT && code != PCI_READ_PHONE)
-    return pci_fail(16, "pcit_charge_voltage_tuning_start: 'default:'");
+    return pci_fail(PCI_UNKNOWN_ID, "pcit_charge_voltage_tuning_start: 'default:'");
   if (WORD rc = stop_and_charge(kChargeOff)) return rc;
   return code == PCI_READ_PHONE ? conversions(rec().ad_values) : PCI_OK;
 }
 
 WORD pcit_charge_voltage_value_load(WORD id, double* value) {
-  if (id != PCI_TVAL_CHARGE_VOLTAGE) return pci_fail(16, "pcit_charge_voltage_value_load: 'default:'");
+  if (id != PCI_TVAL_CHARGE_VOLTAGE) return pci_fail(PCI_UNKNOWN_ID,
+                                                     "pcit_charge_voltage_value_load: 'default:'");
   return load_slot(kChargeVoltage, value);
 }
 
 WORD pcit_charge_voltage_value_set(WORD id, double value) {
-  if (id != PCI_TVAL_CHARGE_VOLTAGE) return pci_fail(16, "pcit_charge_voltage_value_set: 'default:'");
+  if (id != PCI_TVAL_CHARGE_VOLTAGE) return pci_fail(PCI_UNKNOWN_ID,
+                                                     "pcit_charge_voltage_value_set: 'default:'");
   return measure(kChargeVoltage, sample_count(value));
 }
 
@@ -191,7 +194,7 @@ WORD pcit_charge_voltage_tuning_end(WORD code) {
 
 WORD pcit_ad_converter_tuning_start(WORD code) {
   if (code != PCI_DEFAULT && code != PCI_READ_PHONE)
-    return pci_fail(16, "pcit_ad_converter_tuning_start: 'default:'");
+    return pci_fail(PCI_UNKNOWN_ID, "pcit_ad_converter_tuning_start: 'default:'");
   return stop_and_charge(kChargeOff);
 }
 
@@ -201,7 +204,7 @@ WORD pcit_ad_converter_value_load(WORD id, double* value) {
     case PCI_TVAL_BATT_VOLTAGE: return load_slot(kBattVoltage, value);
     case PCI_TVAL_BSI: return load_slot(kBsi, value);
     case PCI_TVAL_BATT_TEMP: return load_slot(kBattTemp, value);
-    default: return pci_fail(16, "pcit_ad_converter_value_load: 'default:'");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pcit_ad_converter_value_load: 'default:'");
   }
 }
 
@@ -214,7 +217,7 @@ WORD pcit_ad_converter_value_set(WORD id, double value) {
         if (WORD rc = measure(channel, n)) return rc;
       return PCI_OK;
     }
-    default: return pci_fail(16, "pcit_ad_converter_value_set: 'default:'");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pcit_ad_converter_value_set: 'default:'");
   }
 }
 
@@ -227,23 +230,26 @@ WORD pcit_ad_converter_tuning_end(WORD code) {
 
 WORD pcit_charge_current_tuning_start(WORD code) {
   if (code != PCI_DEFAULT && code != PCI_READ_PHONE)
-    return pci_fail(16, "pcit_charge_current_tuning_start: 'default:'");
+    return pci_fail(PCI_UNKNOWN_ID, "pcit_charge_current_tuning_start: 'default:'");
   if (WORD rc = stop_and_charge(kChargeOn)) return rc;
   return code == PCI_READ_PHONE ? conversions(rec().ad_values) : PCI_OK;
 }
 
 WORD pcit_charge_current_value_load(WORD id, double* value) {
-  if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(16, "pcit_charge_current_value_load: 'default:'");
+  if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(PCI_UNKNOWN_ID,
+                                                     "pcit_charge_current_value_load: 'default:'");
   return load_slot(kChargeCurrent, value);
 }
 
 WORD pcit_charge_current_value_set(WORD id, double value) {
-  if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(16, "pcit_charge_current_value_set: 'default:'");
+  if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(PCI_UNKNOWN_ID,
+                                                     "pcit_charge_current_value_set: 'default:'");
   return measure(kChargeCurrent, sample_count(value));
 }
 
 WORD pcit_charge_current_value_store(WORD id, double value) {
-  if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(16, "pcit_charge_current_value_store: 'default:'");
+  if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(PCI_UNKNOWN_ID,
+                                                     "pcit_charge_current_value_store: 'default:'");
   rec().ad_values[kChargeCurrent] = as_u16(value);
   return PCI_OK;
 }
@@ -268,13 +274,14 @@ WORD pcit_batt_temp_tuning_end(WORD code) { return plain_end(code, 4096, "pcit_b
 // result over the phone bus again.
 
 WORD pcit_ir_test_start(WORD code) {
-  if (code != PCI_READ_PHONE) return pci_fail(16, "pcit_ir_test_start: 'default:'");
+  if (code != PCI_READ_PHONE) return pci_fail(PCI_UNKNOWN_ID, "pcit_ir_test_start: 'default:'");
   if (WORD rc = msg_loc_ir_test(0, nullptr)) return pci_mapped(rc);
   if (msg_loc_ir_test(1, nullptr) == KTX_OK) return PCI_OK;
   BYTE result = 0;
   if (WORD rc = msg_loc_ir_test(2, &result)) return pci_mapped(rc);
   rec().ir_test_result = 0;
-  return pci_fail(19, result == 1 ? "pcit_ir_test_start: 'phone sent but travix didn't receive IR msg'"
+  return pci_fail(PCI_GENERAL_ERROR,
+                  result == 1 ? "pcit_ir_test_start: 'phone sent but travix didn't receive IR msg'"
                                   : "pcit_ir_test_start: 'phone did not receive IR msg'");
 }
 
@@ -286,10 +293,11 @@ WORD pcit_ir_test_end(WORD code) {
       rec().ir_test_result = result;
       return PCI_OK;
     }
-    case PCI_SAVE: return pci_fail(16, "pcit_ir_test_end: 'PCI_SAVE:'");
-    case PCI_SAVE_EXIT: return pci_fail(16, "pcit_ir_test_end: 'PCI_SAVE_EXIT:'");
-    case PCI_PREPARE: return pci_fail(16, "pcit_ir_test_end: 'PCI_PREPARE:'");
-    case PCI_PREPARE_SAVE_EXIT: return pci_fail(16, "pcit_ir_test_end: 'PCI_PREPARE_SAVE_EXIT:'");
-    default: return pci_fail(18, "pcit_ir_test_end: 'default:'");
+    case PCI_SAVE: return pci_fail(PCI_UNKNOWN_ID, "pcit_ir_test_end: 'PCI_SAVE:'");
+    case PCI_SAVE_EXIT: return pci_fail(PCI_UNKNOWN_ID, "pcit_ir_test_end: 'PCI_SAVE_EXIT:'");
+    case PCI_PREPARE: return pci_fail(PCI_UNKNOWN_ID, "pcit_ir_test_end: 'PCI_PREPARE:'");
+    case PCI_PREPARE_SAVE_EXIT: return pci_fail(PCI_UNKNOWN_ID,
+                                                "pcit_ir_test_end: 'PCI_PREPARE_SAVE_EXIT:'");
+    default: return pci_fail(PCI_INVALID_PARAMETER, "pcit_ir_test_end: 'default:'");
   }
 }

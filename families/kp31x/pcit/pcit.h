@@ -9,6 +9,12 @@
 // value: the record only), value change (id, step, out limit flag: the new
 // value is sent), value set (id, value: a request or measurement is made),
 // end (end code).
+//
+// The command-layer steps that only the tunings take (pcic_*: one group's
+// calibration values read from the phone and written back, the TX power
+// calculation, the burst power) are declared here, beside the tunings that
+// define and use them; the tuning data reload of the command layer reads the
+// TX I/Q group through pcic_tx_iq_values_read.
 #pragma once
 
 #include "pcic/pcic.h"
@@ -86,6 +92,8 @@ WORD pcit_tx_iq_tuning_end(WORD code);
 WORD pcit_afc_tuning_start(WORD code);
 WORD pcit_afc_value_load(WORD id, double* value);
 WORD pcit_afc_tuning_end(WORD code);
+// Reads the I/Q block into the record.
+WORD pcic_tx_iq_values_read(BYTE memory_mode);
 WORD pcic_tx_iq_values_write();
 WORD pcic_tx_iq_dc_offset_pack(BYTE* high, BYTE* low);
 WORD pcic_tx_iq_dc_offset_send();

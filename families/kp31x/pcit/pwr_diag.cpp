@@ -49,9 +49,11 @@ WORD pcic_pwr_conn_diag_values_check() {
   const WORD* v = rec().pwr_conn_diagram;
   for (int i = 0; i + 1 < kEntries; ++i)
     if (v[i] > v[i + 1])
-      return pci_fail(18, "pcic_pwr_conn_diag_values_check:'pwr diag values not in ascending order!'");
+      return pci_fail(PCI_INVALID_PARAMETER,
+                      "pcic_pwr_conn_diag_values_check:'pwr diag values not in ascending order!'");
   if (v[kEntries - 1] > kMaxValue)
-    return pci_fail(18, "pcic_pwr_conn_diag_values_check:'pwr diag value > 1023!'");
+    return pci_fail(PCI_INVALID_PARAMETER,
+                    "pcic_pwr_conn_diag_values_check:'pwr diag value > 1023!'");
   return PCI_OK;
 }
 
@@ -70,30 +72,34 @@ WORD pcit_pwr_conn_diag_start(WORD code) {
       for (int k = 0; k < kEntries; ++k) d.pwr_conn_diagram[k] = be_word(block, k);
       break;
     }
-    default: return pci_fail(18, "pcit_pwr_conn_diag_start: 'default:'");
+    default: return pci_fail(PCI_INVALID_PARAMETER, "pcit_pwr_conn_diag_start: 'default:'");
   }
   return send_diagram();
 }
 
 WORD pcit_pwr_conn_diag_value_load(WORD id, double* value) {
   const int k = entry_of(id);
-  if (k < 0) return pci_fail(16, "pcit_pwr_conn_diag_value_load: 'Power diagram value not found!'");
+  if (k < 0) return pci_fail(PCI_UNKNOWN_ID,
+                             "pcit_pwr_conn_diag_value_load: 'Power diagram value not found!'");
   *value = rec().pwr_conn_diagram[k];
   return PCI_OK;
 }
 
 WORD pcit_pwr_conn_diag_value_store(WORD id, double value) {
   const WORD v = as_u16(value);
-  if (v > kMaxValue) return pci_fail(18, "pcit_pwr_conn_diag_value_store: 'value > 1023!'");
+  if (v > kMaxValue) return pci_fail(PCI_INVALID_PARAMETER,
+                                     "pcit_pwr_conn_diag_value_store: 'value > 1023!'");
   const int k = entry_of(id);
-  if (k < 0) return pci_fail(16, "pcit_pwr_conn_diag_value_store: 'Power diagram value not found!'");
+  if (k < 0) return pci_fail(PCI_UNKNOWN_ID,
+                             "pcit_pwr_conn_diag_value_store: 'Power diagram value not found!'");
   rec().pwr_conn_diagram[k] = v;
   return PCI_OK;
 }
 
 WORD pcit_pwr_conn_diag_value_change(WORD id, short step, BYTE* flag) {
   const int k = entry_of(id);
-  if (k < 0) return pci_fail(16, "pcit_pwr_conn_diag_value_change: 'Power diagram value not found!'");
+  if (k < 0) return pci_fail(PCI_UNKNOWN_ID,
+                             "pcit_pwr_conn_diag_value_change: 'Power diagram value not found!'");
   // In 32 bits, so that a large step cannot wrap to the other limit.
   const std::int32_t s = std::int32_t(rec().pwr_conn_diagram[k]) + step;
   *flag = s > kMaxValue || s < 0 ? 1 : 0;
@@ -102,9 +108,11 @@ WORD pcit_pwr_conn_diag_value_change(WORD id, short step, BYTE* flag) {
 
 WORD pcit_pwr_conn_diag_value_set(WORD id, double value) {
   const int k = entry_of(id);
-  if (k < 0) return pci_fail(16, "pcit_pwr_conn_diag_value_set: 'Power diagram value not found!'");
+  if (k < 0) return pci_fail(PCI_UNKNOWN_ID,
+                             "pcit_pwr_conn_diag_value_set: 'Power diagram value not found!'");
   if (value > 1023.0 || value < 0.0)
-    return pci_fail(18, "pcit_pwr_conn_diag_value_set: 'value > 1023 || value < 0'");
+    return pci_fail(PCI_INVALID_PARAMETER,
+                    "pcit_pwr_conn_diag_value_set: 'value > 1023 || value < 0'");
   return replace(k, as_u16(value));
 }
 
@@ -116,7 +124,8 @@ WORD pcit_pwr_conn_diag_tuning_end(WORD code) {
       return pcic_operation_mode_set();
     case PCI_SAVE:
     case PCI_SAVE_EXIT:
-    case PCI_PREPARE_SAVE_EXIT: return pci_fail(16, "pcit_pwr_conn_diag_tuning_end: 'default:'");
-    default: return pci_fail(18, "pcit_pwr_conn_diag_tuning_end: 'default:'");
+    case PCI_PREPARE_SAVE_EXIT: return pci_fail(PCI_UNKNOWN_ID,
+                                                "pcit_pwr_conn_diag_tuning_end: 'default:'");
+    default: return pci_fail(PCI_INVALID_PARAMETER, "pcit_pwr_conn_diag_tuning_end: 'default:'");
   }
 }

@@ -46,7 +46,7 @@ void keep_gain_codes(const WORD* codes) {
 }
 
 WORD receive_start(WORD code, const char* refusal) {
-  if (code != PCI_DEFAULT) return pci_fail(16, refusal);
+  if (code != PCI_DEFAULT) return pci_fail(PCI_UNKNOWN_ID, refusal);
   rec().operation_mode = PCI_CONTINUOUS_RX;
   return pcic_rf_rx_control_command_send();
 }
@@ -74,7 +74,7 @@ WORD pcic_rssi_calc() {
   const double k = sum / 19;
   if (k == 0) {
     for (float& r : d.rssi_calc) r = -99.0f;
-    return pci_fail(18, "pcic_rssi_calc: 'kk==0'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pcic_rssi_calc: 'kk==0'");
   }
   double b = 0;
   for (int i = 1; i < PCI_GAIN_CODES; ++i) b += g[0] + 3.0 * i * k - g[i];
@@ -104,12 +104,13 @@ WORD pcit_rssi_tuning_start(WORD code) {
 }
 
 WORD pcit_rssi_value_load(WORD id, double* value) {
-  if (!common_load(id, value)) return pci_fail(16, "pcit_rssi_value_load: 'default:'");
+  if (!common_load(id, value)) return pci_fail(PCI_UNKNOWN_ID, "pcit_rssi_value_load: 'default:'");
   return PCI_OK;
 }
 
 WORD pcit_rssi_value_set(WORD id, double value) {
-  if (id != PCI_TVAL_RX_1 && id != PCI_TVAL_RX_2) return pci_fail(16, "pcit_rssi_value_set: 'default:'");
+  if (id != PCI_TVAL_RX_1 && id != PCI_TVAL_RX_2) return pci_fail(PCI_UNKNOWN_ID,
+                                                                  "pcit_rssi_value_set: 'default:'");
   WORD codes[PCI_GAIN_CODES];
   if (WORD rc = msg_loc_rssi_calibration(level_selector(value), nullptr, codes)) return pci_mapped(rc);
   keep_gain_codes(codes);
@@ -136,13 +137,14 @@ WORD pcit_rx_value_load(WORD id, double* value) {
     case PCI_TVAL_AFC_ERROR_MID: *value = afc.error_low; break;
     case PCI_TVAL_AFC_SLOPE: *value = afc.slope; break;
     case PCI_TVAL_AFC_PSW_SLOPE: *value = afc.psw_slope; break;
-    default: return pci_fail(16, "pcit_rx_value_load: 'default:'");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pcit_rx_value_load: 'default:'");
   }
   return PCI_OK;
 }
 
 WORD pcit_rx_value_set(WORD id, double value) {
-  if (id != PCI_TVAL_RX_1 && id != PCI_TVAL_RX_2) return pci_fail(16, "pcit_rx_value_set: 'default:'");
+  if (id != PCI_TVAL_RX_1 && id != PCI_TVAL_RX_2) return pci_fail(PCI_UNKNOWN_ID,
+                                                                  "pcit_rx_value_set: 'default:'");
   PCI_AFC_DATA& afc = rec().afc;
   WORD codes[PCI_GAIN_CODES];
   if (WORD rc = msg_loc_rx_calibration(level_selector(value), nullptr, codes, &afc.init_value,
@@ -188,7 +190,8 @@ WORD pcic_rx_burst_power_calc(const short* sample_i, const short* sample_q, doub
 }
 
 WORD pcit_rxsens_tuning_start(WORD code) {
-  if (code != PCI_DEFAULT) return pci_fail(16, "pcit_rxsens_tuning_start: 'only PCI_DEFAULT supported!'");
+  if (code != PCI_DEFAULT) return pci_fail(PCI_UNKNOWN_ID,
+                                           "pcit_rxsens_tuning_start: 'only PCI_DEFAULT supported!'");
   PHONE_DATA_STR& d = rec();
   d.agc.gain_saved = d.agc.gain;
   d.agc.mode_saved = d.agc.mode;
@@ -199,7 +202,8 @@ WORD pcit_rxsens_tuning_start(WORD code) {
 }
 
 WORD pcit_rxsens_value_set(WORD id, double) {
-  if (id != PCI_TVAL_RX_1 && id != PCI_TVAL_RX_2) return pci_fail(16, "pcit_rxsens_value_set: 'not supported!'");
+  if (id != PCI_TVAL_RX_1 && id != PCI_TVAL_RX_2) return pci_fail(PCI_UNKNOWN_ID,
+                                                                  "pcit_rxsens_value_set: 'not supported!'");
   PHONE_DATA_STR& d = rec();
   PCI_BURST_POWERS& p = pci_burst_powers;
   const BYTE selector = low_byte(d.rx_sens.gain);
@@ -224,7 +228,8 @@ WORD pcit_rxsens_value_set(WORD id, double) {
 }
 
 WORD pcit_rxsens_tuning_end(WORD code) {
-  if (code != PCI_EXIT) return pci_fail(16, "pcit_rxsens_tuning_end: 'only PCI_EXIT supported!'");
+  if (code != PCI_EXIT) return pci_fail(PCI_UNKNOWN_ID,
+                                        "pcit_rxsens_tuning_end: 'only PCI_EXIT supported!'");
   PHONE_DATA_STR& d = rec();
   d.agc.gain = d.agc.gain_saved;
   d.agc.mode = d.agc.mode_saved;

@@ -82,7 +82,7 @@ WORD pcit_tx_iq_tuning_start(WORD code) {
     case PCI_READ_PHONE:
       if (WORD rc = pcic_tx_iq_values_read(1)) return rc;
       break;
-    default: return pci_fail(18, "pcit_tx_iq_tuning_start: 'default:'");
+    default: return pci_fail(PCI_INVALID_PARAMETER, "pcit_tx_iq_tuning_start: 'default:'");
   }
   if (WORD rc = pcic_tx_iq_dc_offset_send()) return rc;
   return pcic_tx_iq_set_send();
@@ -90,23 +90,25 @@ WORD pcit_tx_iq_tuning_start(WORD code) {
 
 WORD pcit_tx_iq_value_load(WORD id, double* value) {
   const int k = iq_index(id);
-  if (k < 0) return pci_fail(16, "pcit_tx_iq_value_load: 'default:'");
+  if (k < 0) return pci_fail(PCI_UNKNOWN_ID, "pcit_tx_iq_value_load: 'default:'");
   *value = rec().tx_iq[k];
   return PCI_OK;
 }
 
 WORD pcit_tx_iq_value_store(WORD id, double value) {
-  if (value > 127 || value < -128) return pci_fail(18, "pcit_tx_iq_value_store: 'value out of range!'");
+  if (value > 127 || value < -128) return pci_fail(PCI_INVALID_PARAMETER,
+                                                   "pcit_tx_iq_value_store: 'value out of range!'");
   const int k = iq_index(id);
-  if (k < 0) return pci_fail(16, "pcit_tx_iq_value_store: 'default:'");
+  if (k < 0) return pci_fail(PCI_UNKNOWN_ID, "pcit_tx_iq_value_store: 'default:'");
   rec().tx_iq[k] = static_cast<signed char>(trunc_i32(value));
   return PCI_OK;
 }
 
 WORD pcit_tx_iq_value_change(WORD id, short step, BYTE* flag) {
-  if (step > 127 || step < -128) return pci_fail(18, "pcit_tx_iq_value_change: 'value out of range!'");
+  if (step > 127 || step < -128) return pci_fail(PCI_INVALID_PARAMETER,
+                                                 "pcit_tx_iq_value_change: 'value out of range!'");
   const int k = iq_index(id);
-  if (k < 0) return pci_fail(16, "pcit_tx_iq_value_change: 'default:'");
+  if (k < 0) return pci_fail(PCI_UNKNOWN_ID, "pcit_tx_iq_value_change: 'default:'");
   const bool offset = k >= 2;
   const int hi = offset ? 31 : 127, lo = offset ? -32 : -128;
   const int v = rec().tx_iq[k] + step;
@@ -125,8 +127,9 @@ WORD pcit_tx_iq_tuning_end(WORD code) {
     case PCI_EXIT:
       rec().operation_mode = PCI_PULSED_RX;
       return pcic_operation_mode_set();
-    case PCI_PREPARE: return pci_fail(16, "pcit_tx_iq_tuning_end: PCI_PREPARE: 'not supported!'");
-    default: return pci_fail(18, "pcit_tx_iq_tuning_end: 'default:'");
+    case PCI_PREPARE: return pci_fail(PCI_UNKNOWN_ID,
+                                      "pcit_tx_iq_tuning_end: PCI_PREPARE: 'not supported!'");
+    default: return pci_fail(PCI_INVALID_PARAMETER, "pcit_tx_iq_tuning_end: 'default:'");
   }
 }
 
@@ -150,7 +153,7 @@ WORD pcit_afc_tuning_start(WORD) {
   if (WORD rc = msg_loc_frequency_error_read(nullptr, a3, f3)) return pci_mapped(rc);
   const double a[3] = {a3[0], a3[1], a3[2]}, f[3] = {f3[0], f3[1], f3[2]};
   if (a[0] == a[1] || a[1] == a[2] || a[0] == a[2] || f[0] == f[1] || f[1] == f[2] || f[0] == f[2])
-    return pci_fail(128, "pcit_afc_tuning_start: 'measurement failed!'");
+    return pci_fail(PCI_MATH_ERROR, "pcit_afc_tuning_start: 'measurement failed!'");
   for (int k = 0; k < 3; ++k) d.afc.points[k] = short(trunc_i32(a[k]));
   // The AFC value of zero frequency error, and the errors around it.
   d.afc.dac = short(trunc_i32(lagrange3(f, a, 0.0)));
@@ -168,7 +171,7 @@ WORD pcit_afc_value_load(WORD id, double* value) {
     case PCI_TVAL_AFC_ERROR_MID: *value = afc.errors[1]; break;
     case PCI_TVAL_AFC_ERROR_LOW: *value = afc.errors[0]; break;
     case PCI_TVAL_AFC_SLOPE: *value = afc.slope; break;
-    default: return pci_fail(16, "pcit_afc_value_load: 'default:'");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pcit_afc_value_load: 'default:'");
   }
   return PCI_OK;
 }
@@ -179,7 +182,8 @@ WORD pcit_afc_tuning_end(WORD code) {
     case PCI_SAVE:
     case PCI_SAVE_EXIT:
     case PCI_PREPARE_SAVE_EXIT: return pcic_afc_values_write();
-    case PCI_PREPARE: return pci_fail(16, "pcit_afc_tuning_end: PCI_PREPARE: 'not supported!'");
-    default: return pci_fail(18, "pcit_afc_tuning_end: 'default:'");
+    case PCI_PREPARE: return pci_fail(PCI_UNKNOWN_ID,
+                                      "pcit_afc_tuning_end: PCI_PREPARE: 'not supported!'");
+    default: return pci_fail(PCI_INVALID_PARAMETER, "pcit_afc_tuning_end: 'default:'");
   }
 }

@@ -93,7 +93,8 @@ WORD pcic_power_levels_write() {
   // calibration.
   for (std::int32_t w : words)
     if (w < 0 || w > 0xFFFF)
-      return pci_fail(18, "pcic_power_levels_write: 'power level word out of range!'");
+      return pci_fail(PCI_INVALID_PARAMETER,
+                      "pcic_power_levels_write: 'power level word out of range!'");
   BYTE block[2 * kBlockWords];
   for (int i = 0; i < kBlockWords; ++i) put_be_word(block, i, WORD(words[i]));
   if (WORD rc = pcic_mem_write(1, PCI_BLOCK_POWER_LEVELS + d.tuning_memory_offset, sizeof block,
@@ -109,13 +110,14 @@ WORD pcic_tx_power_factor_write() {
   PHONE_DATA_STR& d = rec();
   const WORD n = d.tx_power_level;
   if (n >= PCI_POWER_LEVEL_VALUES)
-    return pci_fail(18, "pcic_tx_power_factor_write: 'invalid tx_power_level!'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pcic_tx_power_factor_write: 'invalid tx_power_level!'");
   const double v = d.power_level_values[n], b0 = d.power_level_values[20];
   const WORD base = as_u16(b0 * 1023);
   WORD factor = 0;
   if (n != 20) factor = as_u16((absolute_levels() ? v - b0 : v) * MAC_PCI_MAX_RAMP);
   if (double(factor) / MAC_PCI_MAX_RAMP + base > 1023)
-    return pci_fail(18, "pcic_tx_power_factor_write: 'power_factor/MAC_PCI_MAX_RAMP+base>1023!'");
+    return pci_fail(PCI_INVALID_PARAMETER,
+                    "pcic_tx_power_factor_write: 'power_factor/MAC_PCI_MAX_RAMP+base>1023!'");
   if (WORD rc = pcic_dsp_word12_for_power_level()) return rc;
   return pci_io(msg_loc_tx_power_factor_write(factor, base));
 }
@@ -132,7 +134,7 @@ WORD pcit_power_level_tuning_start(WORD code) {
     case PCI_READ_PHONE:
       if (WORD rc = pcic_power_levels_read(1)) return rc;
       break;
-    default: return pci_fail(18, "pcit_power_level_tuning_start: 'default:'");
+    default: return pci_fail(PCI_INVALID_PARAMETER, "pcit_power_level_tuning_start: 'default:'");
   }
   if (WORD rc = pcic_rf_tx_control_command_send()) return rc;
   if (dsp_word12_type()) return base_level_search();
@@ -141,21 +143,22 @@ WORD pcit_power_level_tuning_start(WORD code) {
 
 WORD pcit_power_level_value_load(WORD id, double* value) {
   const int n = level_of(id, false);
-  if (n < 0) return pci_fail(16, "pcit_power_level_value_load: 'default:'");
+  if (n < 0) return pci_fail(PCI_UNKNOWN_ID, "pcit_power_level_value_load: 'default:'");
   *value = rec().power_level_values[n];
   return PCI_OK;
 }
 
 WORD pcit_power_level_value_store(WORD id, double value) {
   const int n = level_of(id, false);
-  if (n < 0) return pci_fail(16, "pcit_power_level_value_store: 'default:'");
+  if (n < 0) return pci_fail(PCI_UNKNOWN_ID, "pcit_power_level_value_store: 'default:'");
   rec().power_level_values[n] = clamped(value);
   return PCI_OK;
 }
 
 WORD pcit_power_level_value_change(WORD id, short step, BYTE* flag) {
   const int n = level_of(id, true);
-  if (n < 0) return pci_fail(16, "pcit_power_level_value_change: 'Power level not found!'");
+  if (n < 0) return pci_fail(PCI_UNKNOWN_ID,
+                             "pcit_power_level_value_change: 'Power level not found!'");
   float& level = rec().power_level_values[n];
   double v = level;
   for (int i = 0; i < step; ++i) v *= kStep;
@@ -167,7 +170,8 @@ WORD pcit_power_level_value_change(WORD id, short step, BYTE* flag) {
 
 WORD pcit_power_level_value_set(WORD id, double value) {
   const int n = level_of(id, true);
-  if (n < 0) return pci_fail(16, "pcit_power_level_value_set: 'Power level not found!'");
+  if (n < 0) return pci_fail(PCI_UNKNOWN_ID,
+                             "pcit_power_level_value_set: 'Power level not found!'");
   rec().power_level_values[n] = clamped(value);
   return transmit(n);
 }

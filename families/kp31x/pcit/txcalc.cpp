@@ -86,13 +86,15 @@ WORD pcic_tx_pwr_quadratic_fit() {
   double x[3], y[3];
   for (int k = 0; k < 3; ++k) {
     ref[k] = d.tx_pwr_ref_levels[k];
-    if (ref[k] > 19) return pci_fail(18, "pcic_tx_pwr_tuning_calculation: 'reference level > 19!'");
+    if (ref[k] > 19) return pci_fail(PCI_INVALID_PARAMETER,
+                                     "pcic_tx_pwr_tuning_calculation: 'reference level > 19!'");
     x[k] = power_of(ref[k]);
     y[k] = std::log10(double(lv[ref[k]])) + 1;
   }
   WORD status = PCI_OK;
   if (y[0] == y[1] || y[1] == y[2] || y[2] == y[0]) {
-    status = pci_fail(128, "pcic_tx_pwr_tuning_calculation: 'y1 == y2 || y2 == y3 || y3 == y1'");
+    status = pci_fail(PCI_MATH_ERROR,
+                      "pcic_tx_pwr_tuning_calculation: 'y1 == y2 || y2 == y3 || y3 == y1'");
   } else {
     for (int level = first; level <= last; ++level) {
       if (level == ref[0] || level == ref[1] || level == ref[2]) continue;
@@ -113,7 +115,8 @@ WORD pcic_tx_pwr_quadratic_fit() {
     if (base >= 0 && base < lv[ref[0]])
       lv[20] = float(base);
     else
-      status = pci_fail(128, "pcic_tx_pwr_tuning_calculation: 'base level calculation failed!'");
+      status = pci_fail(PCI_MATH_ERROR,
+                        "pcic_tx_pwr_tuning_calculation: 'base level calculation failed!'");
   }
   fill_untuned_levels();
   return status;
@@ -152,7 +155,7 @@ WORD pcic_tx_pwr_reference_rescale() {
   const double u = a.at(c, coef[2] - e2);
   const double w = a.at(c, coef[3] - e2);
   if (v - d1 == 0 || w - u == 0)
-    return pci_fail(128, "pcic_tx_pwr_tuning_calculation: 'division by zero!'");
+    return pci_fail(PCI_MATH_ERROR, "pcic_tx_pwr_tuning_calculation: 'division by zero!'");
   Curve high, low;
   for (int k = 0; k < kPoints; ++k) {
     high.x[k] = d1 + (b.x[k] - d1) * (d2 - d1) / (v - d1);
@@ -200,6 +203,6 @@ WORD pcic_tx_pwr_levels_order_check() {
   // at level 8), whose values do not compare across the switch.
   const int switch_level = dsp_word12_type() ? 8 : -1;
   for (int i = first; i < last; ++i)
-    if (i + 1 != switch_level && lv[i] <= lv[i + 1]) return 18;
+    if (i + 1 != switch_level && lv[i] <= lv[i + 1]) return PCI_INVALID_PARAMETER;
   return PCI_OK;
 }

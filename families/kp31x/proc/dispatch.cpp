@@ -76,7 +76,8 @@ WORD ui_test(BYTE step, BYTE value) {
 }
 
 WORD ui_test_end() {
-  if (rec().tuning.ui_mode != 1) return pci_fail(20, "pci_proc_end: 'tuning is not active!'");
+  if (rec().tuning.ui_mode != 1) return pci_fail(PCI_INVALID_USE,
+                                                 "pci_proc_end: 'tuning is not active!'");
   rec().tuning.ui_pattern = 3;
   return ui_test(2, 3);
 }
@@ -108,11 +109,11 @@ WORD pci_proc_start(WORD id, WORD mode) {
   } else if (const Procedure* p = procedure(id)) {
     rc = p->start(mode);
   } else if (id == PCI_PROC_RX_TX_SET) {
-    rc = pci_fail(16, "pci_proc_start: PCI_PROC_RX_TX_SET: 'not supported!'");
+    rc = pci_fail(PCI_UNKNOWN_ID, "pci_proc_start: PCI_PROC_RX_TX_SET: 'not supported!'");
   } else if (id == PCI_PROC_UI_SET) {
-    rc = pci_fail(16, "pci_proc_start: PCI_PROC_UI_SET: 'not supported!'");
+    rc = pci_fail(PCI_UNKNOWN_ID, "pci_proc_start: PCI_PROC_UI_SET: 'not supported!'");
   } else {
-    rc = pci_fail(16, "pci_proc_start: 'default:'");
+    rc = pci_fail(PCI_UNKNOWN_ID, "pci_proc_start: 'default:'");
   }
   if (rc) {
     rec().tuning.current = 0;
@@ -131,13 +132,14 @@ WORD pci_proc_end(WORD id, WORD mode) {
     for (const Procedure& p : kProcedures) end_one(p.id, mode, &rc);
     end_one(PCI_UI_KEYS, mode, &rc);
   } else if (procedure(id) || id == PCI_UI_KEYS) {
-    if (!end_one(id, mode, &rc)) return pci_fail(20, "pci_proc_end: 'tuning is not active!'");
+    if (!end_one(id, mode, &rc)) return pci_fail(PCI_INVALID_USE,
+                                                 "pci_proc_end: 'tuning is not active!'");
   } else if (id == PCI_PROC_RX_TX_SET) {
-    return pci_fail(16, "pci_proc_end: PCI_PROC_RX_TX_SET: 'not supported!'");
+    return pci_fail(PCI_UNKNOWN_ID, "pci_proc_end: PCI_PROC_RX_TX_SET: 'not supported!'");
   } else if (id == PCI_PROC_UI_SET) {
-    return pci_fail(16, "pci_proc_end: PCI_PROC_UI_SET: 'not supported!'");
+    return pci_fail(PCI_UNKNOWN_ID, "pci_proc_end: PCI_PROC_UI_SET: 'not supported!'");
   } else {
-    return pci_fail(16, "pci_proc_end: 'default:'");
+    return pci_fail(PCI_UNKNOWN_ID, "pci_proc_end: 'default:'");
   }
   if (mode == PCI_EXIT && rc == 0) rec().tuning.current = 0;
   return rc;
@@ -150,7 +152,8 @@ WORD pci_proc_status_get(WORD id, WORD* status, WORD* detail) {
     return PCI_OK;
   }
   if (id == PCI_UI_KEYS) {
-    if (rec().tuning.ui_mode != 1) return pci_fail(20, "pci_proc_status_get: 'tuning not active!'");
+    if (rec().tuning.ui_mode != 1) return pci_fail(PCI_INVALID_USE,
+                                                   "pci_proc_status_get: 'tuning not active!'");
     const BYTE* k = rec().tuning.ui_keys;
     const DWORD a = DWORD(k[0]) << 24 | DWORD(k[1]) << 16 | DWORD(k[2]) << 8 | k[3];
     const DWORD b = DWORD(k[4]) << 24 | DWORD(k[5]) << 16 | DWORD(k[6]) << 8 | k[7];
@@ -167,15 +170,17 @@ WORD pci_proc_status_get(WORD id, WORD* status, WORD* detail) {
     detail[0] = rec().ir_test_result == 1 ? 0 : 1;
     return PCI_OK;
   }
-  return pci_fail(20, "pci_proc_status_get: '(name != PCI_UI_KEYS) && (name != PCI_BUS_IR)'");
+  return pci_fail(PCI_INVALID_USE,
+                  "pci_proc_status_get: '(name != PCI_UI_KEYS) && (name != PCI_BUS_IR)'");
 }
 
 WORD pci_tuning_value_get(WORD value_id, double* value, WORD side) {
   pci_clear();
-  if (side == PCI_PHONE) return pci_fail(16, "pci_tuning_value_get: 'not supported!'");
-  if (side != PCI_PC) return pci_fail(18, "pci_tuning_value_get: 'default (!PC && !PHONE):'");
+  if (side == PCI_PHONE) return pci_fail(PCI_UNKNOWN_ID, "pci_tuning_value_get: 'not supported!'");
+  if (side != PCI_PC) return pci_fail(PCI_INVALID_PARAMETER,
+                                      "pci_tuning_value_get: 'default (!PC && !PHONE):'");
   const Procedure* p = procedure(rec().tuning.current);
-  if (!p || !p->load) return pci_fail(16, "pci_tuning_value_get: 'default:'");
+  if (!p || !p->load) return pci_fail(PCI_UNKNOWN_ID, "pci_tuning_value_get: 'default:'");
   return p->load(value_id, value);
 }
 
@@ -186,7 +191,8 @@ WORD pci_tuning_value_set(WORD value_id, double value, WORD side) {
     rc = pcit_tuning_value_store(value_id, value);
     if (side == PCI_PC || rc) return rc;
   } else if (side != PCI_PHONE) {
-    return pci_fail(20, "pci_tuning_value_set: 'default: (NOT PCI_PC, PCI_PHONE OR PCI_BOTH'");
+    return pci_fail(PCI_INVALID_USE,
+                    "pci_tuning_value_set: 'default: (NOT PCI_PC, PCI_PHONE OR PCI_BOTH'");
   }
   const WORD current = rec().tuning.current;
   if (current == PCI_TUNE_TX_POWER || current == PCI_TUNE_PWR_CONN_DIAGRAM)
@@ -194,37 +200,39 @@ WORD pci_tuning_value_set(WORD value_id, double value, WORD side) {
   if (value_id == PCI_TVAL_RX_1 || value_id == PCI_TVAL_RX_2) {
     if (current == PCI_TUNE_RSSI || current == PCI_TUNE_RX || current == PCI_TUNE_RX_SENS)
       return procedure(current)->set(value_id, value);
-    return pci_fail(20, "pci_tuning_value_set: phone_data->tuning.current != RSSI || RX_1");
+    return pci_fail(PCI_INVALID_USE,
+                    "pci_tuning_value_set: phone_data->tuning.current != RSSI || RX_1");
   }
   if (value_id >= PCI_TVAL_AD_FIRST && value_id <= PCI_TVAL_AD_LAST)
     return current == PCI_TUNE_AD_CONVERTER ? pcit_ad_converter_value_set(value_id, value)
                                             : pcit_batt_voltage_value_set(value_id, value);
   if (value_id == PCI_TVAL_CHARGE_CURRENT) {
     if (current == PCI_TUNE_CHARGE_CURRENT) return pcit_charge_current_value_set(value_id, value);
-    return pci_fail(20, "pci_tuning_value_set: PCI_TVAL_CHARGE_CURRENT: 'tuning not active!'");
+    return pci_fail(PCI_INVALID_USE,
+                    "pci_tuning_value_set: PCI_TVAL_CHARGE_CURRENT: 'tuning not active!'");
   }
-  return pci_fail(16, "pci_tuning_value_set: default");
+  return pci_fail(PCI_UNKNOWN_ID, "pci_tuning_value_set: default");
 }
 
 WORD pci_tuning_value_change(WORD value_id, short step, BYTE* limit) {
   pci_clear();
   const Procedure* p = procedure(rec().tuning.current);
-  if (!p || !p->change) return pci_fail(16, "pci_tuning_value_change: 'default:'");
+  if (!p || !p->change) return pci_fail(PCI_UNKNOWN_ID, "pci_tuning_value_change: 'default:'");
   return p->change(value_id, step, limit);
 }
 
 WORD pci_tuning_coefficients_set(WORD id, WORD count, const double* values) {
   pci_clear();
   PCI_TUNING_DATA& t = rec().tuning;
-  if (t.current != PCI_TUNE_TX_POWER) return 18;
+  if (t.current != PCI_TUNE_TX_POWER) return PCI_INVALID_PARAMETER;
   int doubles;
   if (id == PCI_COEFFICIENTS_5)
     doubles = 4;
   else if (id == PCI_COEFFICIENTS_4)
     doubles = 3;
   else
-    return 16;
-  if (count > doubles + 1) return 135;
+    return PCI_UNKNOWN_ID;
+  if (count > doubles + 1) return PCI_BAD_LENGTH;
   // Only the values given are taken.
   if (count >= 1) t.coefficient_word = WORD(static_cast<int>(values[0]));
   for (int i = 0; i < doubles && i + 1 < count; ++i) t.coefficients[i] = values[i + 1];
@@ -233,39 +241,42 @@ WORD pci_tuning_coefficients_set(WORD id, WORD count, const double* values) {
 
 WORD pci_disp_pattern_set(WORD pattern) {
   pci_clear();
-  if (!active(PCI_UI_KEYS)) return pci_fail(20, "pci_disp_pattern_set: 'test not active!'");
+  if (!active(PCI_UI_KEYS)) return pci_fail(PCI_INVALID_USE,
+                                            "pci_disp_pattern_set: 'test not active!'");
   PCI_TUNING_DATA& t = rec().tuning;
   if (pattern == PCI_DISP_PATTERN_1)
     t.ui_pattern = 1;
   else if (pattern == PCI_DISP_PATTERN_2)
     t.ui_pattern = 2;
   else
-    return pci_fail(16, "pci_disp_pattern_set: 'default'");
+    return pci_fail(PCI_UNKNOWN_ID, "pci_disp_pattern_set: 'default'");
   if (t.ui_mode != 1)
-    return pci_fail(20, "pci_disp_pattern_set: 'phone_data->tuning.ui_mode != LOC_UI_TEST_START'");
+    return pci_fail(PCI_INVALID_USE,
+                    "pci_disp_pattern_set: 'phone_data->tuning.ui_mode != LOC_UI_TEST_START'");
   return ui_test(3, t.ui_pattern);
 }
 
 WORD pci_disp_picture_load(WORD id, const char* file_name, DWORD length) {
   pci_clear();
   std::FILE* f = plat::path::fopen(file_name ? file_name : "", "rb");
-  if (!f) return pci_fail(19, "pci_disp_picture_load: 'Cannot open picture file!'");
+  if (!f) return pci_fail(PCI_GENERAL_ERROR, "pci_disp_picture_load: 'Cannot open picture file!'");
   if (length > 65535) {
     std::fclose(f);
-    return pci_fail(19, "pci_disp_picture_load: 'Wrong length picture file!'");
+    return pci_fail(PCI_GENERAL_ERROR, "pci_disp_picture_load: 'Wrong length picture file!'");
   }
   std::unique_ptr<char[]> text(new (std::nothrow) char[length ? length : 1]);
   if (!text) {
     std::fclose(f);
-    return pci_fail(19, "pci_disp_picture_load: 'OUT OF MEMORY!!!'");
+    return pci_fail(PCI_GENERAL_ERROR, "pci_disp_picture_load: 'OUT OF MEMORY!!!'");
   }
   const std::size_t got = std::fread(text.get(), 1, length, f);
   std::fclose(f);
-  if (got < length) return pci_fail(19, "pci_disp_picture_load: 'Wrong length picture file!'");
+  if (got < length) return pci_fail(PCI_GENERAL_ERROR,
+                                    "pci_disp_picture_load: 'Wrong length picture file!'");
   switch (id) {
     case PCI_PICTURE_GRAPH_MSG: return pcic_graph_disp_msg_write(text.get(), length);
     case PCI_PICTURE_CLI_LOGO: return pcic_cli_logo_write(text.get(), length);
     case PCI_PICTURE_OPERATOR_LOGO: return pcic_operator_logo_write(text.get(), length);
-    default: return pci_fail(16, "pci_disp_picture_load: 'default'");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pci_disp_picture_load: 'default'");
   }
 }

@@ -33,11 +33,11 @@ bool lookup(std::initializer_list<std::pair<WORD, BYTE>> table, WORD id, BYTE* c
 // Copies a text into a caller's buffer: 22 with `text` when it does not fit
 // (the buffer then holds its first len - 1 characters).
 WORD give_text(const char* src, std::size_t n, char* buffer, WORD len, const char* text) {
-  if (len == 0) return pci_fail(22, text);
+  if (len == 0) return pci_fail(PCI_BUFFER_TOO_SMALL, text);
   if (n + 1 > len) {
     std::memcpy(buffer, src, len - 1u);
     buffer[len - 1] = 0;
-    return pci_fail(22, text);
+    return pci_fail(PCI_BUFFER_TOO_SMALL, text);
   }
   std::memcpy(buffer, src, n);
   buffer[n] = 0;
@@ -48,19 +48,22 @@ WORD give_text(const char* src, std::size_t n, char* buffer, WORD len, const cha
 
 WORD pci_serial_number_read(char* buffer, WORD length) {
   pci_clear();
-  if (length < 19) return pci_fail(18, "pci_serial_number_read: 'len >= LOC_SERIAL_NUMBER_LENGTH + 3'");
+  if (length < 19) return pci_fail(PCI_INVALID_PARAMETER,
+                                   "pci_serial_number_read: 'len >= LOC_SERIAL_NUMBER_LENGTH + 3'");
   char serial[LOC_SERIAL_NUMBER_LENGTH] = {};
   BYTE status = 0;
   buffer[0] = 0;
   if (WORD rc = msg_loc_serial_number_read(&status, serial, sizeof serial)) return pci_mapped(rc);
-  if (status != 1) return pci_fail(17, "pci_serial_number_read: 'status_field != OK'");
+  if (status != 1) return pci_fail(PCI_INVALID_DATA,
+                                   "pci_serial_number_read: 'status_field != OK'");
   std::snprintf(buffer, length, "%.6s/%.2s/%.6s/%.1s", serial, serial + 6, serial + 8, serial + 14);
   return PCI_OK;
 }
 
 WORD pci_product_profile_read(BYTE* buffer, WORD length) {
   pci_clear();
-  if (length < 4) return pci_fail(18, "pci_product_profile_read: 'len < KP310_MAC_NUMBER_OF_PP_BYTES'");
+  if (length < 4) return pci_fail(PCI_INVALID_PARAMETER,
+                                  "pci_product_profile_read: 'len < KP310_MAC_NUMBER_OF_PP_BYTES'");
   return pci_io(msg_loc_pp_read(buffer, BYTE(std::min<WORD>(length, 255))));
 }
 
@@ -75,17 +78,18 @@ WORD pci_info_read(WORD id, char* buffer, WORD length) {
   if (id == 2106)
     return give_text(PCI_VER, std::strlen(PCI_VER), buffer, length,
                      "pci_info_read: 'strlen (PCI_VER) >= len'");
-  if (id == 2105) return 16;
+  if (id == 2105) return PCI_UNKNOWN_ID;
   if (!lookup({{2100, 1}, {2101, 9}, {2102, 3}, {2103, 2}, {2107, 11}, {2108, 12}, {2109, 13},
                {2110, 14}, {2111, 15}, {2201, 16}, {2202, 18}},
               id, &code))
-    return pci_fail(16, "pci_info_read: 'default:'");
+    return pci_fail(PCI_UNKNOWN_ID, "pci_info_read: 'default:'");
   // The whole text first, so that one too long for the caller is seen.
   char info[256] = {};
   BYTE status = 0;
   if (WORD rc = msg_loc_info_read(code, reinterpret_cast<BYTE*>(info), sizeof info - 1, &status))
     return pci_mapped(rc);
-  if (status == 1) return pci_fail(194, "pci_info_read: 'loc_status == LOC_ERROR_NO_VERSION'");
+  if (status == 1) return pci_fail(PCI_NO_PRODUCT_INFO,
+                                   "pci_info_read: 'loc_status == LOC_ERROR_NO_VERSION'");
   if (WORD rc = give_text(info, strnlen(info, sizeof info - 1), buffer, length,
                           "pci_info_read: '(strlen(info)+1) > len'"))
     return rc;
@@ -95,7 +99,7 @@ WORD pci_info_read(WORD id, char* buffer, WORD length) {
 
 WORD pci_info_write(WORD id) {
   pci_clear();
-  if (id != 2107) return pci_fail(16, "pci_info_write: 'default:'");
+  if (id != 2107) return pci_fail(PCI_UNKNOWN_ID, "pci_info_write: 'default:'");
   return pci_io(msg_loc_info_write(11, "3005", nullptr));
 }
 
@@ -114,7 +118,7 @@ WORD scaled_channel(BYTE channel, DWORD* out, const char* text) {
   BYTE echo = 0;
   WORD value = 0;
   if (WORD rc = msg_loc_ad_scaled_value_read(channel, &echo, &value)) return pci_mapped(rc);
-  if (echo != channel) return pci_fail(19, text);
+  if (echo != channel) return pci_fail(PCI_GENERAL_ERROR, text);
   *out = value;
   return PCI_OK;
 }
@@ -174,7 +178,7 @@ WORD pci_value_read(WORD id, DWORD* out) {
       if (s) {
         char text[PCI_LAST_ERROR_TEXT_MAX + 1];
         std::snprintf(text, sizeof text, "pci_value_read: vibrator: 'Error in phone: status_res=%u!'", s);
-        return pci_fail(19, text);
+        return pci_fail(PCI_GENERAL_ERROR, text);
       }
       *out = DWORD(int(w1) - int(w2));
       return PCI_OK;
@@ -183,7 +187,7 @@ WORD pci_value_read(WORD id, DWORD* out) {
       char type[59] = {};
       if (WORD rc = pcic_sim_card_type_read(type, sizeof type)) {
         // A phone that does not answer is not a phone without a SIM card.
-        if (rc == 129) return rc;
+        if (rc == PCI_NO_RESPONSE) return rc;
         pci_clear();
         return PCI_OK;
       }
@@ -210,7 +214,7 @@ WORD pci_value_read(WORD id, DWORD* out) {
     }
     case 2384: *out = DWORD(static_cast<int>(rec().base_offset)); return PCI_OK;
     case 2385: *out = rec().base_level_calculation; return PCI_OK;
-    default: return pci_fail(16, "pci_value_read: 'default:'");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pci_value_read: 'default:'");
   }
 }
 
@@ -222,19 +226,23 @@ WORD pci_value_write(WORD id, DWORD value) {
   switch (id) {
     case 2305:
       if (WORD rc = msg_loc_audcx_txc_compensation(rec().channel, &status)) return pci_mapped(rc);
-      return status ? pci_fail(19, "pci_value_write: AUDCX_TXC: 'error in phone'") : 0;
+      return status ? pci_fail(PCI_GENERAL_ERROR,
+                               "pci_value_write: AUDCX_TXC: 'error in phone'") : 0;
     case 2323: {
-      if (s < -255 || s > 255) return pci_fail(17, "pci_value_write: pwm: 'invalid data in parameter value!'");
+      if (s < -255 || s > 255) return pci_fail(PCI_INVALID_DATA,
+                                               "pci_value_write: pwm: 'invalid data in parameter value!'");
       if (WORD rc = msg_loc_charge_control(0)) return pci_mapped(rc);
       const BYTE magnitude = BYTE(s < 0 ? -s : s);
       if (WORD rc = msg_loc_pwm_write(magnitude, s < 0 ? 0 : 1, &status)) return pci_mapped(rc);
-      return status ? pci_fail(19, "pci_value_write: pwm: 'error in phone'") : 0;
+      return status ? pci_fail(PCI_GENERAL_ERROR, "pci_value_write: pwm: 'error in phone'") : 0;
     }
     case 2329:
       if (WORD rc = msg_loc_auxout_write(v, &status)) return pci_mapped(rc);
-      return status != 1 ? pci_fail(19, "pci_value_write: 'auxout write failed in hw driver!'") : 0;
+      return status != 1 ? pci_fail(PCI_GENERAL_ERROR,
+                                    "pci_value_write: 'auxout write failed in hw driver!'") : 0;
     case 2365:
-      if (value > 255) return pci_fail(18, "pci_value_write: charging: 'invalid parameter!'");
+      if (value > 255) return pci_fail(PCI_INVALID_PARAMETER,
+                                       "pci_value_write: charging: 'invalid parameter!'");
       return pci_io(msg_loc_charge_control(v));
     case 2366: {
       const BYTE b[2] = {BYTE(value >> 8), BYTE(value)};
@@ -249,21 +257,23 @@ WORD pci_value_write(WORD id, DWORD value) {
     case 2385: rec().base_level_calculation = value ? 1 : 0; return PCI_OK;
     case 2386:
       if (WORD rc = msg_loc_ibi_write(v, &status)) return pci_mapped(rc);
-      return status != 1 ? pci_fail(19, "pci_value_write: 'asic write failed in hw driver!'") : 0;
-    default: return pci_fail(16, "pci_value_write: 'default:'");
+      return status != 1 ? pci_fail(PCI_GENERAL_ERROR,
+                                    "pci_value_write: 'asic write failed in hw driver!'") : 0;
+    default: return pci_fail(PCI_UNKNOWN_ID, "pci_value_write: 'default:'");
   }
 }
 
 WORD pci_settings_read(WORD id, char* buffer, WORD length) {
   pci_clear();
-  if (id != 2500) return pci_fail(16, "pci_settings_read: 'default:'");
+  if (id != 2500) return pci_fail(PCI_UNKNOWN_ID, "pci_settings_read: 'default:'");
   if (length <= 5)
-    return pci_fail(22, "pci_settings_read: PCI_SET_SECURITY_CODE: '(len < LOC_SECURITY_CODE_DIGIT_COUNT + 1)'");
+    return pci_fail(PCI_BUFFER_TOO_SMALL,
+                    "pci_settings_read: PCI_SET_SECURITY_CODE: '(len < LOC_SECURITY_CODE_DIGIT_COUNT + 1)'");
   BYTE r1 = 0, status = 0;
   if (WORD rc = msg_loc_ui_code_read(1, &r1, &status, buffer, 6)) return pci_mapped(rc);
   if (status != 1) {
     buffer[0] = 0;
-    return pci_fail(17, "pci_settings_read: 'status_field != 1 && status == PCI_OK'");
+    return pci_fail(PCI_INVALID_DATA, "pci_settings_read: 'status_field != 1 && status == PCI_OK'");
   }
   buffer[5] = 0;
   return PCI_OK;
@@ -273,17 +283,18 @@ WORD pci_settings_write(WORD id, const char* text) {
   pci_clear();
   BYTE code;
   if (id == 2503) return pcic_ui_settings_write(text, nullptr);
-  if (!lookup({{2500, 1}, {2504, 10}}, id, &code)) return pci_fail(16, "pci_settings_write: 'default'");
+  if (!lookup({{2500, 1}, {2504, 10}}, id, &code)) return pci_fail(PCI_UNKNOWN_ID,
+                                                                   "pci_settings_write: 'default'");
   BYTE r1 = 0, status = 0;
   if (WORD rc = msg_loc_ui_code_write(code, text, &r1, &status)) return pci_mapped(rc);
-  return status != 1 ? pci_fail(17, "pci_settings_write: 'status_field != 1'") : 0;
+  return status != 1 ? pci_fail(PCI_INVALID_DATA, "pci_settings_write: 'status_field != 1'") : 0;
 }
 
 WORD pci_preset(WORD id) {
   pci_clear();
   BYTE code;
   if (!lookup({{2600, 127}, {2601, 8}, {2605, 16}, {2607, 56}, {2610, 2}}, id, &code))
-    return pci_fail(16, "pci_preset: 'default:");
+    return pci_fail(PCI_UNKNOWN_ID, "pci_preset: 'default:");
   return pci_io(msg_loc_factory_set(code, 0, nullptr));
 }
 
@@ -307,8 +318,8 @@ WORD pci_warr_info_read(WORD id, char* buffer, WORD length) {
   const Row* row = nullptr;
   for (const Row& r : kRows)
     if (r.id == id) row = &r;
-  if (!row) return pci_fail(18, "pci_warr_info_read: 'default:'");
-  if (length < row->min) return pci_fail(18, row->text);
+  if (!row) return pci_fail(PCI_INVALID_PARAMETER, "pci_warr_info_read: 'default:'");
+  if (length < row->min) return pci_fail(PCI_INVALID_PARAMETER, row->text);
   BYTE status = 0;
   if (WORD rc = msg_loc_warranty_read(row->code, buffer, length, &status)) return pci_mapped(rc);
   if (WORD rc = loc_status_to_pci(status)) {
@@ -324,7 +335,7 @@ WORD pci_warr_info_read(WORD id, char* buffer, WORD length) {
       char text[PCI_LAST_ERROR_TEXT_MAX + 1];
       std::snprintf(text, sizeof text, "pci_warr_info_read: PCI_WARR_INFO_STATE: 'state (%u) not known!'", state);
       buffer[0] = 0;
-      return pci_fail(18, text);
+      return pci_fail(PCI_INVALID_PARAMETER, text);
     }
     std::snprintf(buffer, length, "%s", kStates[state]);
   }
@@ -339,8 +350,9 @@ WORD pci_warr_info_write(WORD id, const char* text) {
     const std::size_t max = id == 2700 ? 16 : 4;
     std::size_t i = 0;
     for (; i < max && text[i]; ++i)
-      if (text[i] < '0' || text[i] > '9') return pci_fail(18, "pci_warr_info_write: 'isdigit(info[i]) == 0'");
-    if (text[i]) return pci_fail(18, "pci_warr_info_write: 'info[i] != '");
+      if (text[i] < '0' || text[i] > '9') return pci_fail(PCI_INVALID_PARAMETER,
+                                                          "pci_warr_info_write: 'isdigit(info[i]) == 0'");
+    if (text[i]) return pci_fail(PCI_INVALID_PARAMETER, "pci_warr_info_write: 'info[i] != '");
   } else if (id == 2704) {
     code = 5;
     byte[0] = std::strcmp(text, "TRUE") == 0 ? 1 : 0;
@@ -357,11 +369,11 @@ WORD pci_warr_info_write(WORD id, const char* text) {
       char message[PCI_LAST_ERROR_TEXT_MAX + 1];
       std::snprintf(message, sizeof message,
                     "pci_warr_info_write: PCI_WARR_INFO_STATE: 'state \"%s\" not known!'", text);
-      return pci_fail(18, message);
+      return pci_fail(PCI_INVALID_PARAMETER, message);
     }
     text = byte;
   } else {
-    return pci_fail(18, "pci_warr_info_write: 'default:'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pci_warr_info_write: 'default:'");
   }
   BYTE status = 0;
   if (WORD rc = msg_loc_warranty_write(code, text, &status)) return pci_mapped(rc);
@@ -381,24 +393,28 @@ WORD pci_user_memory_read(WORD id, BYTE index, BYTE* r2, BYTE* r3, char* text1, 
                           char* text2, WORD size2) {
   pci_clear();
   BYTE code, status = 0;
-  if (!user_memory_code(id, &code)) return pci_fail(18, "pci_user_memory_read: 'default:'");
+  if (!user_memory_code(id, &code)) return pci_fail(PCI_INVALID_PARAMETER,
+                                                    "pci_user_memory_read: 'default:'");
   if (WORD rc = msg_loc_user_memory_read(code, index, &status, r2, r3, text1, size1, text2, size2))
     return pci_mapped(rc);
-  return status != 1 ? pci_fail(17, "pci_user_memory_read: 'status == PCI_OK && status_field != OK'") : 0;
+  return status != 1 ? pci_fail(PCI_INVALID_DATA,
+                                "pci_user_memory_read: 'status == PCI_OK && status_field != OK'") : 0;
 }
 
 WORD pci_user_memory_write(WORD id, BYTE index, const char* text1, const char* text2) {
   pci_clear();
   BYTE code, status = 0;
-  if (!user_memory_code(id, &code)) return pci_fail(18, "pci_user_memory_write: 'default:'");
+  if (!user_memory_code(id, &code)) return pci_fail(PCI_INVALID_PARAMETER,
+                                                    "pci_user_memory_write: 'default:'");
   if (WORD rc = msg_loc_user_memory_write(code, index, text1, text2, &status, nullptr, nullptr))
     return pci_mapped(rc);
-  return status != 1 ? pci_fail(17, "pci_user_memory_write: 'status == PCI_OK && status_field != OK'") : 0;
+  return status != 1 ? pci_fail(PCI_INVALID_DATA,
+                                "pci_user_memory_write: 'status == PCI_OK && status_field != OK'") : 0;
 }
 
 WORD pci_sim_imsi_read(char* buffer, WORD length) {
   pci_clear();
-  if (length < 10) return pci_fail(18, "pci_sim_imsi_read 'len < 10'");
+  if (length < 10) return pci_fail(PCI_INVALID_PARAMETER, "pci_sim_imsi_read 'len < 10'");
   if (WORD rc = msg_sim_access_set(1, nullptr)) return pci_mapped(rc);
   return pcic_sim_access_close(pci_io(msg_sim_imsi_read(nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), length)));
 }
@@ -410,13 +426,13 @@ WORD pci_sim_read(WORD id, char* buffer, WORD length) {
     case 2812: return pcic_sim_id_read(buffer, length);
     case 2813:
     case 2814: {
-      if (length < 11) return pci_fail(18, "pci_sim_read: 'len < 11'");
+      if (length < 11) return pci_fail(PCI_INVALID_PARAMETER, "pci_sim_read: 'len < 11'");
       if (WORD rc = msg_sim_access_set(1, nullptr)) return pci_mapped(rc);
       if (WORD rc = msg_sim_data_read(id == 2813 ? 0 : 1, reinterpret_cast<BYTE*>(buffer)))
         return pci_mapped(rc);
       return pci_io(msg_sim_access_set(2, nullptr));
     }
-    default: return pci_fail(16, "pci_sim_read: 'default:");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pci_sim_read: 'default:");
   }
 }
 
@@ -427,7 +443,8 @@ WORD pci_sim_lock_get(WORD type, BYTE* flags5, char* buffer, WORD length, WORD* 
   WORD a = 0, b = 0;
   if (WORD rc = msg_loc_sim_lock_read(BYTE(type), head, data, &a, &b, tail)) return pci_mapped(rc);
   if (head[0] != 0)
-    return pci_fail(17, "pci_sim_lock_get:                 '(status == PCI_OK) && (status_field != LOC_OK)'");
+    return pci_fail(PCI_INVALID_DATA,
+                    "pci_sim_lock_get:                 '(status == PCI_OK) && (status_field != LOC_OK)'");
   std::memcpy(flags5, head + 1, 5);
   *w1 = a;
   *w2 = b;
@@ -444,25 +461,27 @@ WORD pci_sim_lock_get(WORD type, BYTE* flags5, char* buffer, WORD length, WORD* 
 
 WORD pci_ui_settings_read(WORD id, BYTE a, BYTE b, BYTE* o1, BYTE* o2, BYTE* o3, BYTE* o4) {
   pci_clear();
-  if (id != 5000) return pci_fail(18, "pci_ui_settings_read: 'default:'");
+  if (id != 5000) return pci_fail(PCI_INVALID_PARAMETER, "pci_ui_settings_read: 'default:'");
   BYTE status = 0;
   if (WORD rc = ddi_ui_settings_get(a, b, o1, o2, o3, o4, nullptr, &status)) return pci_mapped(rc);
-  return status != 1 ? pci_fail(17, "pci_ui_settings_read: 'status == PCI_OK && status_field != OK'") : 0;
+  return status != 1 ? pci_fail(PCI_INVALID_DATA,
+                                "pci_ui_settings_read: 'status == PCI_OK && status_field != OK'") : 0;
 }
 
 WORD pci_ui_settings_write(WORD id, BYTE a, BYTE b, BYTE value) {
   pci_clear();
-  if (id != 5000) return pci_fail(18, "pci_ui_settings_write: 'default:'");
+  if (id != 5000) return pci_fail(PCI_INVALID_PARAMETER, "pci_ui_settings_write: 'default:'");
   BYTE status = 0;
   if (WORD rc = ddi_ui_settings_set(a, b, value, &status)) return pci_mapped(rc);
-  return status != 1 ? pci_fail(130, "pcic_ui_settings_write: 'status_field!= OK'") : 0;
+  return status != 1 ? pci_fail(PCI_WRONG_RESPONSE,
+                                "pcic_ui_settings_write: 'status_field!= OK'") : 0;
 }
 
 WORD pci_auto_tune(WORD id, double* out) {
   pci_clear();
   *out = 0.0;
-  if (id != 4251) return pci_fail(18, "pci_auto_tune: 'default:'");
+  if (id != 4251) return pci_fail(PCI_INVALID_PARAMETER, "pci_auto_tune: 'default:'");
   BYTE status = 0;
   if (WORD rc = msg_loc_audcx_txc_compensation(rec().channel, &status)) return pci_mapped(rc);
-  return status ? pci_fail(19, "pci_auto_tune: AUDCX_TXC: 'error in phone'") : 0;
+  return status ? pci_fail(PCI_GENERAL_ERROR, "pci_auto_tune: AUDCX_TXC: 'error in phone'") : 0;
 }

@@ -21,7 +21,7 @@ constexpr DWORD kLocal = 0x1 | 0x2, kReload = 0x4, kReceiver = 0x8, kAll = 0x10,
 WORD pci_ms_mode_set(DWORD flags) {
   pci_clear();
   if (!(flags & (kLocal | kReload | kReceiver | kAll | kNormalWait | kNormal | kSleep)))
-    return pci_fail(16, "pci_ms_mode_set: 'mode not supported'");
+    return pci_fail(PCI_UNKNOWN_ID, "pci_ms_mode_set: 'mode not supported'");
   if (flags & (kNormalWait | kNormal)) {
     if (WORD rc = pci_ms_mode_request(3)) return pci_mapped(rc);
     // The phone restarts into normal mode: its first message ends the wait.
@@ -41,7 +41,8 @@ WORD pci_ms_mode_set(DWORD flags) {
     BYTE status = 0;
     const DWORD magnitude = t < 0 ? DWORD(0) - DWORD(t) : DWORD(t);
     if (WORD rc = msg_loc_sleep(magnitude, t < 0 ? 1 : 0, &status)) return pci_mapped(rc);
-    if (status != 0) return pci_fail(19, "pci_ms_mode_set: 'unknown error in phone!'");
+    if (status != 0) return pci_fail(PCI_GENERAL_ERROR,
+                                     "pci_ms_mode_set: 'unknown error in phone!'");
   }
   return PCI_OK;
 }
@@ -75,7 +76,7 @@ WORD pci_mode_band_select(WORD band) {
     case PCI_BAND_GSM900: code = 0; break;
     case PCI_BAND_GSM1800:
     case PCI_BAND_GSM1900: code = 1; break;
-    default: return pci_fail(16, "pci_mode_band_select: 'mode_band not supported!'");
+    default: return pci_fail(PCI_UNKNOWN_ID, "pci_mode_band_select: 'mode_band not supported!'");
   }
   BYTE phone_status = 0, status_byte = 0;
   if (WORD rc = msg_loc_band_select(code, &phone_status, &status_byte)) return pci_mapped(rc);
@@ -96,9 +97,9 @@ WORD pci_channel_set(WORD channel, WORD monitoring_channel, WORD mode) {
   WORD low = 0, high = 0;
   if (WORD rc = kp310_pci_system_limits_get(PCI_LIMIT_CHANNELS, &low, &high)) return rc;
   if (channel < low || channel > high || monitoring_channel < low || monitoring_channel > high)
-    return pci_fail(17, "pci_channel_set: 'invalid channel number!'");
+    return pci_fail(PCI_INVALID_DATA, "pci_channel_set: 'invalid channel number!'");
   if (mode < PCI_CONTINUOUS_RX || mode > PCI_PULSED_TX)
-    return pci_fail(16, "pci_channel_set: 'default:'");
+    return pci_fail(PCI_UNKNOWN_ID, "pci_channel_set: 'default:'");
   rec().channel = channel;
   rec().monitoring_channel = monitoring_channel;
   rec().operation_mode = mode;
@@ -125,12 +126,12 @@ WORD pci_power_level_set(WORD level, WORD mode) {
       // The whole word indexes the power level values: its high byte must
       // be clear too.
       if (level > 0xFF || !valid_level(level))
-        return pci_fail(18, "pci_power_level_set: 'invalid power level!'");
+        return pci_fail(PCI_INVALID_PARAMETER, "pci_power_level_set: 'invalid power level!'");
       rec().tx_power_level = level;
       rec().operation_mode = mode == PCI_TX_CONTINUOUS ? PCI_CONTINUOUS_TX : PCI_PULSED_TX;
       return pcic_operation_mode_set();
     default:
-      return pci_fail(16, "pci_power_level_set: 'default:'");
+      return pci_fail(PCI_UNKNOWN_ID, "pci_power_level_set: 'default:'");
   }
 }
 
@@ -140,16 +141,16 @@ WORD pci_data_flow_set(WORD type, WORD mode) {
     rec().operation_mode = PCI_PULSED_RX;
     return pcic_operation_mode_set();
   }
-  if (mode != PCI_TX_CONTINUOUS && mode != PCI_TX_BURST) return 18;
+  if (mode != PCI_TX_CONTINUOUS && mode != PCI_TX_BURST) return PCI_INVALID_PARAMETER;
   switch (type) {
     case PCI_DATA_TYPE_0:
     case PCI_DATA_TYPE_1:
     case PCI_DATA_TYPE_2: rec().tx_data_type = type; break;
-    case PCI_DATA_ALTERNATE: return pci_fail(16, "pci_data_flow_set 'alternate:'");
+    case PCI_DATA_ALTERNATE: return pci_fail(PCI_UNKNOWN_ID, "pci_data_flow_set 'alternate:'");
     case PCI_DATA_LOOP:
       msg_loc_data_flow_set(2);
-      return pci_fail(18, "pci_data_flow_set 'loop:'");
-    default: return pci_fail(18, "pci_data_flow_set 'default:'");
+      return pci_fail(PCI_INVALID_PARAMETER, "pci_data_flow_set 'loop:'");
+    default: return pci_fail(PCI_INVALID_PARAMETER, "pci_data_flow_set 'default:'");
   }
   rec().operation_mode = mode == PCI_TX_BURST ? PCI_PULSED_TX : PCI_CONTINUOUS_TX;
   return pcic_rf_tx_control_command_send();
@@ -157,7 +158,7 @@ WORD pci_data_flow_set(WORD type, WORD mode) {
 
 WORD pci_antenna_select(WORD antenna) {
   pci_clear();
-  if (antenna != 0) return pci_fail(16, "pci_antenna_select: 'default:'");
+  if (antenna != 0) return pci_fail(PCI_UNKNOWN_ID, "pci_antenna_select: 'default:'");
   if (msg_buffer.connection.bus_type != KTX_BUS_TRAVIX) return PCI_OK;
   return pci_io(msg_ktx_registration());
 }
@@ -176,8 +177,8 @@ WORD pci_audio_loop_set(WORD loop) {
   static constexpr Row kLoops[] = {{1100, 1003, 1003, 0}, {1101, 1001, 1001, 2},
                                    {1102, 1000, 1001, 5}, {1103, 1001, 1000, 1},
                                    {1104, 1000, 1000, 4}, {1107, 1002, 1002, 8}};
-  if (loop == 1105) return pci_fail(16, "pci_audio_loop_set 'int_dsp_to_int_dsp:'");
-  if (loop == 1106) return pci_fail(16, "pci_audio_loop_set 'phf_mic_to_phf_earp:'");
+  if (loop == 1105) return pci_fail(PCI_UNKNOWN_ID, "pci_audio_loop_set 'int_dsp_to_int_dsp:'");
+  if (loop == 1106) return pci_fail(PCI_UNKNOWN_ID, "pci_audio_loop_set 'phf_mic_to_phf_earp:'");
   for (const Row& r : kLoops) {
     if (r.loop != loop) continue;
     rec().audio_in = r.in;
@@ -186,27 +187,28 @@ WORD pci_audio_loop_set(WORD loop) {
     rec().audio_loop = loop;
     return PCI_OK;
   }
-  return pci_fail(16, "pci_audio_loop_set 'default:'");
+  return pci_fail(PCI_UNKNOWN_ID, "pci_audio_loop_set 'default:'");
 }
 
 WORD pci_audio_out_level_set(WORD level) {
   pci_clear();
-  if (level > 4) return pci_fail(17, "pci_audio_out_level_set: 'level >= 5!'");
+  if (level > 4) return pci_fail(PCI_INVALID_DATA, "pci_audio_out_level_set: 'level >= 5!'");
   return pci_io(msg_loc_ear_volume_set(level));
 }
 
 WORD pci_tone_set(WORD tone, WORD mode, WORD byte) {
   pci_clear();
-  if (tone != PCI_TONE) return pci_fail(16, "pci_tone_set: 'default:'");
+  if (tone != PCI_TONE) return pci_fail(PCI_UNKNOWN_ID, "pci_tone_set: 'default:'");
   if (mode != PCI_ON && mode != PCI_OFF)
-    return pci_fail(18, "pci_tone_set: 'mode !=PCI_ON && mode != PCI_OFF'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pci_tone_set: 'mode !=PCI_ON && mode != PCI_OFF'");
   return pci_io(msg_loc_tone_set(mode == PCI_ON ? 2500 : 0, BYTE(byte)));
 }
 
 WORD pci_call_create(const char* number) {
   pci_clear();
   if (rec().phone_mode == LOC_MS_MODE_LOCAL)
-    return pci_fail(19, "pci_call_create: 'phone_data->phone_mode == LOC_MS_MODE_LOCAL'");
+    return pci_fail(PCI_GENERAL_ERROR,
+                    "pci_call_create: 'phone_data->phone_mode == LOC_MS_MODE_LOCAL'");
   return pci_io(msg_loc_call(1, number, nullptr));
 }
 

@@ -4,9 +4,7 @@
 
 #include <plat/types.h>
 
-// Statuses of the procedure layer
-inline constexpr WORD PCI_OK = 0;
-inline constexpr WORD PCI_NOT_SUPPORTED = 0x4000;
+#include <kp31x/pci_status.h>
 
 // Operation modes
 inline constexpr WORD PCI_CONTINUOUS_RX = 1400;

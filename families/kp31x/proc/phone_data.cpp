@@ -71,7 +71,7 @@ WORD pci_gsm::pci_system_limits_get(WORD id, WORD* first, WORD* second) {
       *second = band_->highest_power;
       return PCI_OK;
     default:
-      return pci_fail(16, band_->limits_text);
+      return pci_fail(PCI_UNKNOWN_ID, band_->limits_text);
   }
 }
 
@@ -83,7 +83,7 @@ WORD pci_gsm::pci_duplex_freq_get(DWORD* spacing) {
 WORD pci_gsm::pci_rx_tx_freq_get(WORD channel, DWORD* rx, DWORD* tx) {
   WORD min_ch = 0, max_ch = 0;
   if (WORD rc = pci_system_limits_get(PCI_LIMIT_CHANNELS, &min_ch, &max_ch)) return rc;
-  if (channel < min_ch || channel > max_ch) return pci_fail(17, band_->freq_text);
+  if (channel < min_ch || channel > max_ch) return pci_fail(PCI_INVALID_DATA, band_->freq_text);
   DWORD spacing = 0;
   if (WORD rc = pci_duplex_freq_get(&spacing)) {
     *rx = *tx = 0;
@@ -135,8 +135,8 @@ WORD check_text(const char* text, WORD max_count, bool (*ok)(char), const char* 
                 const char* long_text) {
   WORD i = 0;
   for (; i < max_count && text[i]; ++i)
-    if (!ok(text[i])) return pci_fail(18, bad_text);
-  if (i == max_count && text[i]) return pci_fail(18, long_text);
+    if (!ok(text[i])) return pci_fail(PCI_INVALID_PARAMETER, bad_text);
+  if (i == max_count && text[i]) return pci_fail(PCI_INVALID_PARAMETER, long_text);
   return PCI_OK;
 }
 
@@ -144,8 +144,8 @@ WORD check_text(const char* text, WORD max_count, bool (*ok)(char), const char* 
 
 WORD pci_gsm::pci_prod_info_read(WORD id, char* buffer, WORD len) {
   const ProdItem* item = prod_item(id);
-  if (!item) return pci_fail(18, "GSM_pci_prod_info_read: 'default:'");
-  if (len < item->min_len) return pci_fail(22, item->short_text);
+  if (!item) return pci_fail(PCI_INVALID_PARAMETER, "GSM_pci_prod_info_read: 'default:'");
+  if (len < item->min_len) return pci_fail(PCI_BUFFER_TOO_SMALL, item->short_text);
   // The phone's text is taken whole, so that one too long for the caller is
   // seen as such.
   char info[256] = {};
@@ -155,14 +155,15 @@ WORD pci_gsm::pci_prod_info_read(WORD id, char* buffer, WORD len) {
                                           &status)
                       : msg_loc_prod_info_read(item->code, info, sizeof info, &status);
   if (rc) return pci_mapped(rc);
-  if (status == 1) return pci_fail(194, "GSM_pci_prod_info_read: loc_status==LOC_ERROR_NO_VERSION");
+  if (status == 1) return pci_fail(PCI_NO_PRODUCT_INFO,
+                                   "GSM_pci_prod_info_read: loc_status==LOC_ERROR_NO_VERSION");
   if (WORD code = loc_status_to_pci(status))
     return pci_fail(code, "GSM_pci_prod_info_read: 'loc_status != LOC_OK'");
   const std::size_t n = strnlen(info, sizeof info - 1);
   if (n + 1 > len) {
     std::memcpy(buffer, info, len - 1u);
     buffer[len - 1] = 0;
-    return pci_fail(22, "GSM_pci_prod_info_read: '(strlen(info)+1) > len'");
+    return pci_fail(PCI_BUFFER_TOO_SMALL, "GSM_pci_prod_info_read: '(strlen(info)+1) > len'");
   }
   std::memcpy(buffer, info, n + 1);
   pci_clear();
@@ -171,7 +172,7 @@ WORD pci_gsm::pci_prod_info_read(WORD id, char* buffer, WORD len) {
 
 WORD pci_gsm::pci_prod_info_write(WORD id, const char* text) {
   const ProdItem* item = prod_item(id);
-  if (!item) return pci_fail(18, "GSM_pci_prod_info_write: 'default:'");
+  if (!item) return pci_fail(PCI_INVALID_PARAMETER, "GSM_pci_prod_info_write: 'default:'");
   if (WORD rc = item->digits_only ? pci_is_digit_check(text, item->max_chars)
                                   : pci_is_alpha_or_digit_check(text, item->max_chars))
     return rc;
@@ -226,15 +227,15 @@ WORD pci_band_object_create(WORD band) {
   switch (band) {
     case PCI_BAND_GSM900:
       pciSystem = new (std::nothrow) pci_gsm;
-      if (!pciSystem) return pci_fail(65, "'pciSystem = new pci_gsm' failed!");
+      if (!pciSystem) return pci_fail(PCI_MEMORY_ERROR, "'pciSystem = new pci_gsm' failed!");
       break;
     case PCI_BAND_GSM1800:
       pciSystem = new (std::nothrow) pci_pcn;
-      if (!pciSystem) return pci_fail(65, "'pciSystem = new pci_pcn' failed!");
+      if (!pciSystem) return pci_fail(PCI_MEMORY_ERROR, "'pciSystem = new pci_pcn' failed!");
       break;
     default:
       pciSystem = new (std::nothrow) pci_pcs;
-      if (!pciSystem) return pci_fail(65, "'pciSystem = new pci_pcs' failed!");
+      if (!pciSystem) return pci_fail(PCI_MEMORY_ERROR, "'pciSystem = new pci_pcs' failed!");
       break;
   }
   phone_data->mode_band = band;
@@ -247,7 +248,8 @@ WORD pci_constructor() {
   if (!refresh) {
     phone_data = new (std::nothrow) PHONE_DATA_STR{};
     if (!phone_data)
-      return pci_fail(65, "'phone_data = (PHONE_DATA_STR *)new PHONE_DATA_STR' failed!");
+      return pci_fail(PCI_MEMORY_ERROR,
+                      "'phone_data = (PHONE_DATA_STR *)new PHONE_DATA_STR' failed!");
     pci_self_test_ids_init(phone_data);
   }
   if (WORD rc = pci_ms_mode_request(1)) return pci_mapped(rc);
@@ -261,7 +263,7 @@ WORD pci_constructor() {
     default:
       delete pciSystem;
       pciSystem = nullptr;
-      return pci_fail(19, "pci_constructor: 'invalidphone_data->cellular_type!'");
+      return pci_fail(PCI_GENERAL_ERROR, "pci_constructor: 'invalidphone_data->cellular_type!'");
   }
   if (WORD rc = pci_band_object_create(band)) return rc;
   return pcic_default_values_set();
@@ -277,7 +279,7 @@ void pci_destructor() {
 
 WORD kp310_init() {
   pci_constructor();
-  if (!phone_data) return pci_fail(19, "kp310_init: 'phone_data == NULL'");
+  if (!phone_data) return pci_fail(PCI_GENERAL_ERROR, "kp310_init: 'phone_data == NULL'");
   return pci_last_error_code_get();
 }
 
@@ -291,30 +293,35 @@ WORD pci_phone_data_missing() {
 
 WORD kp310_pci_prod_info_read(WORD id, char* buffer, WORD len) {
   pci_clear();
-  if (!pciSystem) return pci_fail(24, "kp310_pci_prod_info_read: 'pciSystem == NULL'");
+  if (!pciSystem) return pci_fail(PCI_NO_PHONE_SYSTEM,
+                                  "kp310_pci_prod_info_read: 'pciSystem == NULL'");
   return pciSystem->pci_prod_info_read(id, buffer, len);
 }
 
 WORD kp310_pci_prod_info_write(WORD id, const char* text) {
   pci_clear();
-  if (!pciSystem) return pci_fail(24, "kp310_pci_prod_info_write: 'pciSystem == NULL'");
+  if (!pciSystem) return pci_fail(PCI_NO_PHONE_SYSTEM,
+                                  "kp310_pci_prod_info_write: 'pciSystem == NULL'");
   return pciSystem->pci_prod_info_write(id, text);
 }
 
 WORD kp310_pci_rx_tx_freq_get(WORD channel, DWORD* rx, DWORD* tx) {
   pci_clear();
-  if (!pciSystem) return pci_fail(24, "kp310_pci_rx_tx_freq_get: 'pciSystem == NULL'");
+  if (!pciSystem) return pci_fail(PCI_NO_PHONE_SYSTEM,
+                                  "kp310_pci_rx_tx_freq_get: 'pciSystem == NULL'");
   return pciSystem->pci_rx_tx_freq_get(channel, rx, tx);
 }
 
 WORD kp310_pci_duplex_freq_get(DWORD* spacing) {
   pci_clear();
-  if (!pciSystem) return pci_fail(24, "kp310_pci_duplex_freq_get: 'pciSystem == NULL'");
+  if (!pciSystem) return pci_fail(PCI_NO_PHONE_SYSTEM,
+                                  "kp310_pci_duplex_freq_get: 'pciSystem == NULL'");
   return pciSystem->pci_duplex_freq_get(spacing);
 }
 
 WORD kp310_pci_system_limits_get(WORD id, WORD* first, WORD* second) {
   pci_clear();
-  if (!pciSystem) return pci_fail(24, "kp310_pci_system_limits_get: 'pciSystem == NULL'");
+  if (!pciSystem) return pci_fail(PCI_NO_PHONE_SYSTEM,
+                                  "kp310_pci_system_limits_get: 'pciSystem == NULL'");
   return pciSystem->pci_system_limits_get(id, first, second);
 }

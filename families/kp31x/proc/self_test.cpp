@@ -79,7 +79,8 @@ WORD pci_self_test_set(WORD selection, WORD id, WORD mode) {
       std::memset(sel, 0, bitmap_bytes());
   } else {
     const int i = test_index(id);
-    if (i < 0) return pci_fail(18, "pci_self_test_set: 'mcu_test > pci_self_test_bytemap_size'");
+    if (i < 0) return pci_fail(PCI_INVALID_PARAMETER,
+                               "pci_self_test_set: 'mcu_test > pci_self_test_bytemap_size'");
     if (on)
       sel[i / 8] |= BYTE(1u << (i % 8));
     else
@@ -90,13 +91,16 @@ WORD pci_self_test_set(WORD selection, WORD id, WORD mode) {
 
 WORD pci_self_test_group_set(WORD group, const BYTE* bitmap, WORD count) {
   pci_clear();
-  if (bitmap[0] & 1) return pci_fail(18, "pci_self_test_group_set: 'INVALID SELF-TEST!'");
+  if (bitmap[0] & 1) return pci_fail(PCI_INVALID_PARAMETER,
+                                     "pci_self_test_group_set: 'INVALID SELF-TEST!'");
   // The bitmaps and the results hold at most this many test indexes.
   if (count > PCI_SELF_TEST_MAX_COUNT)
-    return pci_fail(18, "pci_self_test_group_set: 'count > PCI_SELF_TEST_MAX_COUNT'");
+    return pci_fail(PCI_INVALID_PARAMETER,
+                    "pci_self_test_group_set: 'count > PCI_SELF_TEST_MAX_COUNT'");
   pci_self_test_bytemap_size = count;
   phone_data->self_test_cursor = 0;
-  if (!is_group(group)) return pci_fail(18, "pci_self_test_group_set: 'default:'");
+  if (!is_group(group)) return pci_fail(PCI_INVALID_PARAMETER,
+                                        "pci_self_test_group_set: 'default:'");
   std::memcpy(group_of(group), bitmap, (count + 7u) / 8u);
   return PCI_OK;
 }
@@ -106,7 +110,7 @@ WORD pci_self_test_activation_get(WORD selection, WORD id, WORD* active) {
   const int i = test_index(id);
   if (i < 0) {
     *active = 0;
-    return pci_fail(18, "pci_self_test_activation_get: 'invalid test'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pci_self_test_activation_get: 'invalid test'");
   }
   *active = bit(selection_of(selection), i) ? 1 : 0;
   return PCI_OK;
@@ -117,7 +121,7 @@ WORD pci_self_test_run(WORD* first_failed) {
   const BYTE* sel = phone_data->self_test_selection;
   bool any = false;
   for (std::size_t i = 0; i < bitmap_bytes(); ++i) any = any || sel[i];
-  if (!any) return pci_fail(20, "pci_self_test_run: 'no tests defined!'");
+  if (!any) return pci_fail(PCI_INVALID_USE, "pci_self_test_run: 'no tests defined!'");
   BYTE c = 0;
   const WORD rc = msg_loc_self_test_run(sel, &c);
   phone_data->self_test_cursor = 0;
@@ -130,7 +134,7 @@ WORD pci_self_test_result_get(WORD id, WORD* failed_id) {
   pci_clear();
   const bool all = id == PCI_SELF_TEST_ALL, group = is_group(id);
   if (!all && !group && test_index(id) <= 0)
-    return pci_fail(18, "pci_self_test_result_get: 'mcu_test == 0'");
+    return pci_fail(PCI_INVALID_PARAMETER, "pci_self_test_result_get: 'mcu_test == 0'");
   PHONE_DATA_STR& d = *phone_data;
   if (d.self_test_cursor == 0) {
     if (WORD rc = msg_loc_self_test_result_get(pci_self_test_results)) return pci_mapped(rc);
@@ -156,7 +160,8 @@ WORD pci_self_test_result_get(WORD id, WORD* failed_id) {
 
 WORD pci_self_test_name_get(WORD id, char* buffer, WORD length) {
   pci_clear();
-  if (length == 0) return pci_fail(22, "pci_self_test_name_get: 'strlen(test_name) >= max_length - 1'");
+  if (length == 0) return pci_fail(PCI_BUFFER_TOO_SMALL,
+                                   "pci_self_test_name_get: 'strlen(test_name) >= max_length - 1'");
   // An id without a name leaves no old text behind.
   buffer[0] = 0;
   for (const PCI_SELF_TEST_ENTRY& e : pci_self_test_table) {
@@ -165,13 +170,15 @@ WORD pci_self_test_name_get(WORD id, char* buffer, WORD length) {
     if (n >= room) {
       std::memcpy(buffer, e.name, room);
       buffer[room] = 0;
-      if (room) return pci_fail(22, "pci_self_test_name_get: 'strlen(test_name) >= max_length - 1'");
+      if (room) return pci_fail(PCI_BUFFER_TOO_SMALL,
+                                "pci_self_test_name_get: 'strlen(test_name) >= max_length - 1'");
     } else {
       std::memcpy(buffer, e.name, n + 1);
     }
     break;
   }
-  if (buffer[0] == 0) return pci_fail(16, "pci_self_test_name_get: 'strlen(test_name)==0'");
+  if (buffer[0] == 0) return pci_fail(PCI_UNKNOWN_ID,
+                                      "pci_self_test_name_get: 'strlen(test_name)==0'");
   return PCI_OK;
 }
 

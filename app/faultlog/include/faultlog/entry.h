@@ -19,6 +19,36 @@ struct FaultLogColumn {
 inline constexpr int kFaultLogFields = 87;
 inline constexpr int kFaultLogVersion = 200;  // V02.00
 
+// The fields the station itself fills or reads, by number. Fields 3, 4, 5,
+// 36, 37, 38, 40, 41 and 52 come from the phone's fault-log record.
+enum FaultLogField : BYTE {
+  kFieldKind = 0,  // "A" automatic, "M" manual
+  kFieldDate = 1,
+  kFieldTime = 2,
+  kFieldPsn = 3,  // product serial number, hexadecimal
+  kFieldProductCode = 4,
+  kFieldHardwareVersion = 5,
+  kFieldCodeFirst = 22,  // the first of ten seven-digit codes
+  kFieldRepairTime = 32,
+  kFieldText1 = 33,
+  kFieldOperatorId = 34,
+  kFieldStationId = 35,
+  kFieldOrderNumber = 36,
+  kFieldSoftwareVersion = 37,
+  kFieldSerialNumber = 38,
+  kFieldServiceCentre = 39,  // countries of repair and service centre
+  kFieldWarrantyStart = 40,
+  kFieldWarranty3 = 41,
+  kFieldWithinWarranty = 42,
+  kFieldAmount1 = 43,
+  kFieldAmount2 = 44,
+  kFieldSum = 45,
+  kFieldCustomer = 47,  // the first of five customer lines
+  kFieldWarranty2 = 52,
+  kFieldRepairTechnique = 53,
+  kFieldText2 = 54,
+};
+
 extern FaultLogColumn FaultLogColumns[kFaultLogFields];
 
 class CFaultLogEntry {

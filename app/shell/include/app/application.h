@@ -1,6 +1,6 @@
-// The main program's application object, its main frame and the program
-// entry: start-up with its failures, the once-a-second timer with the scan
-// and fault-log countdowns, the command ranges that scan first.
+// The main program's application object: start-up with its failures, the
+// once-a-second timer with the scan and fault-log countdowns, the command
+// ranges that scan first.
 #pragma once
 
 #include <app/configuration.h>
@@ -10,6 +10,8 @@
 #include <app/version_query.h>
 #include <app/validator.h>
 
+#include <app/login_record.h>
+#include <app/main_frame.h>
 #include <app/phone_link.h>
 #include <dialogs/host.h>
 #include <faultlog/env.h>
@@ -17,107 +19,7 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
-
-// A start-up or library-loading failure shown with its own caption.
-class C_MessageError {
- public:
-  C_MessageError(std::string caption, std::string text) : caption_(std::move(caption)), text_(std::move(text)) {}
-  const std::string& Caption() const { return caption_; }
-  const std::string& Text() const { return text_; }
-
- private:
-  std::string caption_;
-  std::string text_;
-};
-
-// A failure of the window layer (a window or class that cannot be made).
-struct FrameworkError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// The operator logged in.
-class C_LoginRecord {
- public:
-  bool IsLoggedIn() const { return logged_in_; }
-  void SetLoggedIn(bool on) { logged_in_ = on; }
-  const std::string& GetUserId() const { return user_id_; }
-  void SetUserId(const std::string& id) { user_id_ = id; }
-  const std::string& GetUserName() const { return user_name_; }
-  void SetUserName(const std::string& name) { user_name_ = name; }
-  void SaveState();
-  void RestoreState();
-
- private:
-  bool logged_in_ = false;
-  std::string user_id_, user_name_;
-  bool saved_logged_in_ = false;
-  std::string saved_id_, saved_name_;
-};
-
-class vardoApp;
-class C_FaultLogger;
-class C_SwiftarModule;
-
-// The station's main window: a frame with a status bar whose client is the
-// window "UIWindow" that the family's user-interface library draws into.
-class MainFrame : public plat::fw::DecoratedFrame {
- public:
-  static constexpr const char* kClassName = "VardoWinClass";
-  static constexpr std::size_t kPhoneDataSize = 94;
-
-  MainFrame(vardoApp& app, const char* title, HWND client, bool login_at_start);
-  ~MainFrame() override;
-
-  static const char* GetClassName() { return kClassName; }
-  // The fault-log poll of the timer.
-  virtual void PollFaultLog();
-  bool LoginAtStart() const { return login_at_start_; }
-  const char* GetLastPsn() const { return last_psn_; }
-  bool CanClose() override;
-
-  // The fault-log steps.
-  bool PhoneChanged(const char* psn);
-  bool ReadFaultLogPhoneData(char* data);
-  bool CreatePartialEntry(char* data);
-  void FaultLogLast();
-  int AskCompleteLast();
-  int AskManualEntry();
-  static void ClearPhoneData(char* data);
-  void CmFaultLogEntry();
-  void CmFaultLogActivate();
-  // Number programming: without the phone (0xE050, F8), with it (0xEE00),
-  // its configuration (0xE051). While one runs, a scan hands the module the
-  // phone type through SetSwiftarPhoneType; otherwise that does nothing.
-  void CmSwiftar();
-  void CmSwiftarPhone();
-  void CmConfigSwiftar();
-  void SetSwiftarPhoneType(const char* type);
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
-  void SetupWindow();
-  // The entry dialogs of the fault log; each answers whether it was
-  // confirmed (and the entry then written).
-  virtual bool ServiceEdit(C_FaultLogger& log);
-  virtual bool RepairEntry(C_FaultLogger& log);
-  // A command whose dialog the station does not have yet.
-  void LoadStatusString(UINT id);
-  void SetupCommands();
-  template <typename D, typename... A>
-  int RunDialog(const char* trace, A&&... args);
-
-  vardoApp& app_;
-  bool login_at_start_;
-  char last_psn_[9] = {};
-  char status_[50] = {};
-
- private:
-  void RegisterNumberProgramming();
-  void RunSwiftar(UINT status_id, const std::function<void(C_SwiftarModule&)>& call);
-  C_SwiftarModule* swiftar_ = nullptr;
-};
 
 class vardoApp : public plat::fw::Application {
  public:
@@ -273,35 +175,3 @@ class vardoApp : public plat::fw::Application {
   void Help(const std::string& file, UINT command, DWORD data);
 };
 
-// The program: the switches, one running copy, the application's run, and
-// every start-up failure shown in its message box (result -1).
-namespace app {
-
-// Whether the switches clear the start flag ("/X" or "/x").
-bool StartFlagFromArguments(int argc, char** argv);
-
-// Held by the running copy of the program; a second copy finds it taken.
-class InstanceLock {
- public:
-  explicit InstanceLock(const std::string& host_path);
-  ~InstanceLock();
-  InstanceLock(const InstanceLock&) = delete;
-  InstanceLock& operator=(const InstanceLock&) = delete;
-  bool Held() const { return fd_ >= 0; }
-  // Another process (or another lock of this one) holds it.
-  bool TakenByAnother() const { return taken_; }
-
- private:
-  int fd_ = -1;
-  bool taken_ = false;
-};
-// The lock file of the running station (beside the published windows).
-std::string InstanceLockPath();
-
-// Runs the program with the lock file of the running copy and a factory for
-// its application object.
-int RunProgram(int argc, char** argv, const std::string& lock_path,
-               const std::function<std::unique_ptr<vardoApp>(bool start_flag)>& make);
-int ProgramEntry(int argc, char** argv);
-
-}  // namespace app

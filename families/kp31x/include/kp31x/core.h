@@ -12,16 +12,11 @@
 
 #include <plat/types.h>
 
+#include <kp31x/pci_status.h>
+
 #define KP31X_API VARDO_EXPORT
 
 inline namespace kp31x_cb1 {
-
-// PCI statuses the core itself names.
-inline constexpr WORD PCI_STATUS_OK = 0;
-inline constexpr WORD PCI_STATUS_NOT_SUPPORTED = 0x4000;
-inline constexpr WORD PCI_STATUS_INVALID_PARAMETER = 18;
-inline constexpr WORD PCI_STATUS_GENERAL = 19;
-inline constexpr WORD PCI_STATUS_NO_RESPONSE = 129;
 
 class KP31X_API C_COREPCISTATUS {
  public:

@@ -12,7 +12,8 @@ target_include_directories(kp31x_fn_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/te
 # The library as the station loads it: a test user-interface library linking
 # it, and a library of another code base with the same class names.
 # The probe sees the library's public face only, as a user-interface library does.
-vardo_module(Kp31xUiProbe SOURCES ${fn_dir}/lib/ui_probe.cpp LINKS KP31X TEST_ONLY)
+vardo_module(Kp31xUiProbe SOURCES ${fn_dir}/lib/ui_probe.cpp ${fn_dir}/lib/public_face.cpp
+             LINKS KP31X TEST_ONLY)
 vardo_module(Kp31xOtherBase SOURCES ${fn_dir}/lib/other_base.cpp TEST_ONLY)
 vardo_module(Kp31xSameBase SOURCES ${fn_dir}/lib/other_base.cpp TEST_ONLY)
 target_compile_definitions(Kp31xSameBase PRIVATE SAME_CODE_BASE)

@@ -32,6 +32,7 @@ Kp31xPhone::Kp31xPhone() {
   st.blocks[{2, 0x2000E}] = {0x06};
   st.sim_lock[1] = std::vector<BYTE>(23, 0);
   st.scm_capacity = {{2, 100}, {3, 50}, {11, 1}};
+  add_tuning_measurements();
   add_signal_processor_commands();
   add_main_processor_commands();
   add_sim_commands();
@@ -99,19 +100,18 @@ double Kp31xPhone::frequency_error(int afc) const { return st.afc_slope * (afc -
 
 std::vector<Message> Kp31xPhone::local(const Message& request) {
   if (request.data.empty()) return {};
+  const In in{request.data};
   std::vector<Message> more;
-  std::vector<BYTE> data;
-  if (!tuning_reply(request, &data, &more)) {
+  Out o;
+  o.u8(request.data[0]);
+  const Command* model = tuning_.find(request.data);
+  if (!model || !(*model)(request, in, o, &more)) {
     const Command* command = local_.find(request.data);
     if (!command) return {};
-    const In in{request.data};
-    Out o;
-    o.u8(request.data[0]);
+    o.d.resize(1);
     if (!(*command)(request, in, o, &more)) return {};
-    data = std::move(o.d);
   }
-  if (data.empty()) return {};
-  std::vector<Message> out{reply_to(request, kLocal, std::move(data))};
+  std::vector<Message> out{reply_to(request, kLocal, std::move(o.d))};
   out.insert(out.end(), more.begin(), more.end());
   return out;
 }

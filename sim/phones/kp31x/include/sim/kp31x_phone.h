@@ -192,11 +192,13 @@ class Kp31xPhone : public VersionPhone {
   // The user-data requests of a message type, by request code (data byte 1).
   HandlerTable<Command>& user_data(BYTE type);
   BYTE sim_ok() const { return st.sim_present ? 1 : 0; }
-  // The measurements that follow the tuning model; false leaves the request
-  // to the phone's fixed answers.
-  bool tuning_reply(const Message& request, std::vector<BYTE>* data, std::vector<Message>* more);
+  // The measurements that follow the tuning model, tried before the fixed
+  // answers; a handler that declines leaves the request to them.
+  void add_tuning_measurements();
+  int model_raw(int channel) const;
 
-  HandlerTable<Command> local_{0};  // local mode, by command byte
+  HandlerTable<Command> local_{0};   // local mode, by command byte
+  HandlerTable<Command> tuning_{0};  // the same, following the tuning model
   HandlerTable<Command> sim_{1};    // local-mode command 114, by sub-code
   std::map<BYTE, HandlerTable<Command>> user_data_;
   std::vector<Rule> rules_;
