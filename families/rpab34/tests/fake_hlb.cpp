@@ -67,6 +67,22 @@ void deliver(std::vector<BYTE> frame, unsigned delay_ms) {
 }
 std::size_t pending() { return s.received.size(); }
 
+RQ_KTX_CONNECTION phone_bus_record(WORD type, WORD mode, BYTE rate) {
+  RQ_KTX_CONNECTION c{};
+  c.index = 0xFFFF;
+  c.type = type;
+  c.mode = mode;
+  c.bit_rate = rate;
+  c.com_port = 2;
+  c.unit = 29;
+  c.address = 1;
+  c.reg_timeout = 3;
+  c.rate_timeout = 3;
+  c.irq = 3;
+  c.base = 0x2F8;
+  return c;
+}
+
 }  // namespace fake_hlb
 
 using fake_hlb::s;

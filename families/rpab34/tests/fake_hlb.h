@@ -4,6 +4,8 @@
 // is logged, and a test can set the driver's answers.
 #pragma once
 
+#include "ktx/rq_ktx.h"
+
 #include <sim/phone.h>
 
 #include <plat/types.h>
@@ -36,5 +38,9 @@ const std::vector<std::vector<BYTE>>& sent();
 void deliver(std::vector<BYTE> frame, unsigned delay_ms = 0);
 // Frames still waiting to be received.
 std::size_t pending();
+
+// The phone-bus connection record the library opens: COM 2 at its standard
+// settings, unit 29, address byte 1, time-outs of 3 s.
+RQ_KTX_CONNECTION phone_bus_record(WORD type = 1, WORD mode = 0, BYTE rate = 2);
 
 }  // namespace fake_hlb

@@ -16,19 +16,7 @@ using Bytes = std::vector<BYTE>;
 using Names = std::vector<std::string>;
 
 RQ_KTX_CONNECTION phone_bus(WORD type = 1, WORD mode = 0, BYTE rate = 2) {
-  RQ_KTX_CONNECTION c{};
-  c.index = 0xFFFF;
-  c.type = type;
-  c.mode = mode;
-  c.bit_rate = rate;
-  c.com_port = 2;
-  c.unit = 29;
-  c.address = 1;
-  c.reg_timeout = 3;
-  c.rate_timeout = 3;
-  c.irq = 3;
-  c.base = 0x2F8;
-  return c;
+  return fake_hlb::phone_bus_record(type, mode, rate);
 }
 
 // A phone that echoes every request as a test reply (0xC9) with the same data.
