@@ -157,7 +157,8 @@ TEST(Rp258Phone, Faults) {
   for (const Case& c : {Case{F::Silent, "silent"}, Case{F::WrongType, "type"}, Case{F::Short, "short"},
                         Case{F::WrongEcho, "echo"}, Case{F::Late, "late"}, Case{F::Set, "set"}}) {
     Rp258Phone phone;
-    phone.add_fault({c.fault, 0x1F, 0x2C, 0, 1, 1, 99});
+    // Set writes 99 into data 1; Short cuts to its default of two bytes.
+    phone.add_fault({c.fault, 0x1F, 0x2C, 0, 1, std::size_t(c.fault == F::Set ? 1 : 0), 99});
     const std::vector<Message> first = phone.handle(request(0x1F, {0x2C}));
     switch (c.fault) {
       case F::Silent:
