@@ -116,19 +116,20 @@ LPCSTR C_WPCIFNMAIN::GETPHONETYPETEXT() { return model_text(); }
 
 namespace {
 
-// Reads a text into the record's field: cut to `chars` and NUL-terminated,
-// left empty when the read fails. False when it failed.
+// The reads of the fault-log record: the first failure is the status, and
+// no answer at all ends the record at once.
 struct Filler {
-  bool all = true;
+  WORD first_failure = 0;
   bool stop = false;
   bool take(WORD status) {
     if (status == 0) return true;
-    all = false;
+    if (!first_failure) first_failure = status;
     if (status == kNoResponse) stop = true;
     return false;
   }
 };
 
+// A text into a field of the record: cut to `chars` and NUL-terminated.
 void put(char* field, std::size_t chars, const char* text) {
   const std::size_t n = strnlen(text, chars);
   std::memcpy(field, text, n);
@@ -188,8 +189,7 @@ BOOL C_WPCIFAULTLOG::READFROMPHONE() {
     }
     if (f.stop) return SETSTATUS(kNoResponse);
   }
-  SETSTATUS(f.all ? 0 : fncore::pci::kWrongResponse);
-  return f.all ? TRUE : FALSE;
+  return SETSTATUS(f.first_failure);
 }
 
 }  // inline namespace fncore_cb2

@@ -12,6 +12,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+// No memory for a record of a chosen size, once: the connection's phone
+// data is made with the non-throwing new.
+namespace {
+std::size_t g_refused_size = 0;
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size == g_refused_size) {
+    g_refused_size = 0;
+    return nullptr;
+  }
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace rp258_test {
 namespace {
@@ -92,6 +110,15 @@ TEST_F(Connection, BusRefusalsMapToTheirStatus) {
   EXPECT_EQ(rp258::phone_data(), nullptr);
 }
 
+TEST_F(Connection, NoMemoryForThePhoneDataIsAFailure) {
+  g_refused_size = sizeof(rp258::U_PHONE_DATA);
+  EXPECT_FALSE(fn_.OPENCONNECTION());
+  EXPECT_EQ(fn_.GETSTATUS(), 2);
+  EXPECT_EQ(core().connection_open, 0);
+  EXPECT_TRUE(exited());
+  EXPECT_TRUE(fn_.OPENCONNECTION());
+}
+
 TEST_F(Connection, PhoneWithoutSelfTestAnswersIsNotIdentified) {
   phone_.add_fault({Fault::Silent, 0x1F, 0xCC, 0, -1});
   EXPECT_FALSE(fn_.OPENCONNECTION());
@@ -161,6 +188,7 @@ TEST_F(Connection, FaultLogStopsWhenThePhoneStopsAnswering) {
   phone_.add_fault({Fault::Silent, 0x1F, 0xC8, 0, -1});
   C_270PCIFAULTLOG log;
   EXPECT_FALSE(log.READFROMPHONE());
+  EXPECT_EQ(log.GETSTATUS(), 102);
   EXPECT_STREQ(log.record().product_code, "0502345");
   EXPECT_STREQ(log.record().hardware_version, "");
   EXPECT_STREQ(log.record().psn, "");
