@@ -185,8 +185,12 @@ TEST_F(Classes, UserSettings) {
     std::strcpy(user.m_szSecurityId, c.id);
     std::strcpy(user.m_szWakeUpMessage, c.message);
     EXPECT_EQ(bool(user.SETDATATOPHONE()), c.ok) << c.id << " " << c.message;
-    if (!c.ok) EXPECT_EQ(user.GETSTATUS(), 52);
-    if (!c.ok && std::strlen(c.id) != 5) EXPECT_TRUE(sent().empty());
+    if (!c.ok) {
+      EXPECT_EQ(user.GETSTATUS(), 52);
+    }
+    if (!c.ok && std::strlen(c.id) != 5) {
+      EXPECT_TRUE(sent().empty());
+    }
   }
   EXPECT_EQ(phone_.user_settings[2], "54321");
   EXPECT_EQ(phone_.user_data[std::make_pair(5, 0)].first, "Good day!");

@@ -188,7 +188,9 @@ TEST_F(Rp258Test, ValueReads) {
     WORD v = 0;
     ASSERT_EQ(w_value_read(p, c.item, &v), 0) << c.item;
     EXPECT_EQ(v, c.value) << c.item;
-    if (c.word >= 0) EXPECT_EQ(p.ad[c.word], c.value) << c.item;
+    if (c.word >= 0) {
+      EXPECT_EQ(p.ad[c.word], c.value) << c.item;
+    }
   }
   WORD v = 0;
   EXPECT_EQ(w_value_read(p, 265, &v), 52);

@@ -29,7 +29,9 @@ TEST_P(Frames, GoldenBytes) {
   ASSERT_FALSE(sent().empty());
   EXPECT_EQ(sent()[0], row.frame);
   EXPECT_EQ(fake_hlb::call_names()[0], row.target ? "send to" : "send");
-  if (row.target) EXPECT_EQ(fake_hlb::calls()[0].args, (std::vector<int>{1}));
+  if (row.target) {
+    EXPECT_EQ(fake_hlb::calls()[0].args, (std::vector<int>{1}));
+  }
 }
 
 const WORD kRamp[32] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
@@ -178,7 +180,9 @@ TEST_P(Replies, Parse) {
   if (row.fault.type) phone_.add_fault(row.fault);
   std::string read;
   EXPECT_EQ(row.call(&read), row.result);
-  if (row.result == 0) EXPECT_EQ(read, row.read);
+  if (row.result == 0) {
+    EXPECT_EQ(read, row.read);
+  }
 }
 
 sim::Rp258Phone::FaultRule fault(Fault f, BYTE type, int sub, std::size_t position = 0, std::size_t index = 0,
