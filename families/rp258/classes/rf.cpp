@@ -42,36 +42,30 @@ BOOL C_WPCIRF::SETCONTMODECHANNELTOPHONE() {
 }
 
 BOOL C_WPCIRF::ISTX() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p && p->active_unit == kTransmitter;
+  return with_data(*this, [](U_PHONE_DATA& p) { return BOOL(p.active_unit == kTransmitter); });
 }
 
 BOOL C_WPCIRF::SETTX(BOOL on) {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return FALSE;
-  p->active_unit = on ? kTransmitter : kReceiver;
-  return on;
+  return with_data(*this, [on](U_PHONE_DATA& p) {
+    p.active_unit = on ? kTransmitter : kReceiver;
+    return on;
+  });
 }
 
 WORD C_WPCIRF::GETTXPOWERLEVEL() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? p->tx_power_level : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return p.tx_power_level; });
 }
 
 WORD C_WPCIRF::SETTXPOWERLEVEL(WORD level) {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
-  return p->tx_power_level = level;
+  return with_data(*this, [level](U_PHONE_DATA& p) { return p.tx_power_level = level; });
 }
 
 WORD C_WPCIRF::GETTXPOWERLEVELMIN() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p && is_gsm(*p) ? 5 : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return WORD(is_gsm(p) ? 5 : 0); });
 }
 
 WORD C_WPCIRF::GETTXPOWERLEVELMAX() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? (is_gsm(*p) ? 15 : 10) : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return WORD(is_gsm(p) ? 15 : 10); });
 }
 
 WORD C_WPCIRF::GETTXPOWERLEVELBASE() { return kBaseLevel; }
@@ -79,102 +73,91 @@ WORD C_WPCIRF::GETTXPOWERLEVELTEST() { return kTestLevel; }
 WORD C_WPCIRF::GETTXPOWERLEVELCOUNT() { return GETTXPOWERLEVELMAX() - GETTXPOWERLEVELMIN() + 3; }
 
 BOOL C_WPCIRF::ISCONTMODE() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p && p->operation_mode == kContinuous;
+  return with_data(*this, [](U_PHONE_DATA& p) { return BOOL(p.operation_mode == kContinuous); });
 }
 
 BOOL C_WPCIRF::SETCONTMODE(BOOL on) {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return FALSE;
-  p->operation_mode = on ? kContinuous : kBurst;
-  return on;
+  return with_data(*this, [on](U_PHONE_DATA& p) {
+    p.operation_mode = on ? kContinuous : kBurst;
+    return on;
+  });
 }
 
 WORD C_WPCIRF::GETTXDATATYPE() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
-  return p->tx_data_type == 257 ? 2 : p->tx_data_type == 258 ? 1 : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return WORD(p.tx_data_type == 257 ? 2 : p.tx_data_type == 258 ? 1 : 0); });
 }
 
 WORD C_WPCIRF::SETTXDATATYPE(WORD type) {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
   if (type > 2) return SETSTATUS(fncore::pci::kInvalidParameter);
-  p->tx_data_type = kTxDataWord[type];
-  return type;
+  return with_data(*this, [type](U_PHONE_DATA& p) {
+    p.tx_data_type = kTxDataWord[type];
+    return type;
+  });
 }
 
+// The channels in the user's numbering.
 WORD C_WPCIRF::GETCHANNEL() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? user_channel(*p, p->traffic_channel) : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return user_channel(p, p.traffic_channel); });
 }
 
 WORD C_WPCIRF::SETCHANNEL(WORD channel) {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
-  p->traffic_channel = stored_channel(*p, channel);
-  return channel;
+  return with_data(*this, [channel](U_PHONE_DATA& p) {
+    p.traffic_channel = stored_channel(p, channel);
+    return channel;
+  });
 }
 
 WORD C_WPCIRF::GETCONTMODECHANNEL() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? user_channel(*p, p->continuous_channel) : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return user_channel(p, p.continuous_channel); });
 }
 
 WORD C_WPCIRF::SETCONTMODECHANNEL(WORD channel) {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
-  p->continuous_channel = stored_channel(*p, channel);
-  return channel;
+  return with_data(*this, [channel](U_PHONE_DATA& p) {
+    p.continuous_channel = stored_channel(p, channel);
+    return channel;
+  });
 }
 
 WORD C_WPCIRF::GETMONITORINGCHANNEL() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? user_channel(*p, p->monitoring_channel) : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return user_channel(p, p.monitoring_channel); });
 }
 
 WORD C_WPCIRF::SETMONITORINGCHANNEL(WORD channel) {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
-  p->monitoring_channel = stored_channel(*p, channel);
-  return channel;
+  return with_data(*this, [channel](U_PHONE_DATA& p) {
+    p.monitoring_channel = stored_channel(p, channel);
+    return channel;
+  });
 }
 
 double C_WPCIRF::GETTXFREQUENCY(WORD channel) {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
-  if (p->band == kGsm) return 890 + 0.2 * channel;
-  if (p->band == kPcn) return 1710.2 + 0.2 * (channel - 512);
-  return 0;
+  return with_data(*this, [channel](U_PHONE_DATA& p) {
+    if (p.band == kGsm) return 890 + 0.2 * channel;
+    if (p.band == kPcn) return 1710.2 + 0.2 * (channel - 512);
+    return 0.0;
+  });
 }
 
 double C_WPCIRF::GETRXFREQUENCY(WORD channel) {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
-  return GETTXFREQUENCY(channel) + (is_gsm(*p) ? 45 : 95);
+  return with_data(*this, [this, channel](U_PHONE_DATA& p) { return GETTXFREQUENCY(channel) + (is_gsm(p) ? 45 : 95); });
 }
 
 WORD C_WPCIRF::GETAGCDBVALUE() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? p->agc_db : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return p.agc_db; });
 }
 
 WORD C_WPCIRF::SETAGCDBVALUE(WORD value) {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
-  return p->agc_db = value;
+  return with_data(*this, [value](U_PHONE_DATA& p) { return p.agc_db = value; });
 }
 
 short C_WPCIRF::GETAFCVALUE() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? static_cast<short>(p->afc_value) : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return static_cast<short>(p.afc_value); });
 }
 
 short C_WPCIRF::SETAFCVALUE(short value) {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return 0;
-  p->afc_value = static_cast<WORD>(value);
-  return value;
+  return with_data(*this, [value](U_PHONE_DATA& p) {
+    p.afc_value = static_cast<WORD>(value);
+    return value;
+  });
 }
 
 WORD C_WPCIRF::GETTXPOWERLEVELINDEX() {
@@ -192,20 +175,17 @@ WORD C_WPCIRF::CONVERTINDEXTOTXPOWERLEVEL(WORD index) {
 }
 
 WORD C_WPCIRF::GETCHANNELMIN() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? (is_gsm(*p) ? 1 : 512) : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return WORD(is_gsm(p) ? 1 : 512); });
 }
 
 WORD C_WPCIRF::GETCHANNELMAX() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? (is_gsm(*p) ? 124 : 885) : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return WORD(is_gsm(p) ? 124 : 885); });
 }
 
 WORD C_WPCIRF::GETAGCDBVALUEMIN() { return 0; }
 
 WORD C_WPCIRF::GETAGCDBVALUEMAX() {
-  const U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? (is_gsm(*p) ? 93 : 81) : 0;
+  return with_data(*this, [](U_PHONE_DATA& p) { return WORD(is_gsm(p) ? 93 : 81); });
 }
 
 short C_WPCIRF::GETAFCVALUEMIN() { return -1024; }

@@ -113,8 +113,7 @@ BOOL C_WPCITXPOW::ISLEVELADJUSTABLE(WORD level) {
 }
 
 float* C_WPCITXPOW::TXPOWERTABLE() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? p->tx_power : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return p.tx_power; });
 }
 
 // --- TX I/Q -----------------------------------------------------------------------
@@ -153,20 +152,16 @@ BOOL C_WPCITXIQ::CHANGETUNE() {
 }
 
 signed char* C_WPCITXIQ::OFFSETI() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? &p->iq_offset_i : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return &p.iq_offset_i; });
 }
 signed char* C_WPCITXIQ::OFFSETQ() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? &p->iq_offset_q : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return &p.iq_offset_q; });
 }
 signed char* C_WPCITXIQ::GAIN() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? &p->iq_gain : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return &p.iq_gain; });
 }
 signed char* C_WPCITXIQ::PHASE() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? &p->iq_phase : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return &p.iq_phase; });
 }
 
 // --- RSSI ---------------------------------------------------------------------------
@@ -221,13 +216,11 @@ BOOL C_WPCIRSSI::USENEWLEVELS() {
 }
 
 WORD* C_WPCIRSSI::RSSIWORDS() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? p->rssi_words : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return p.rssi_words; });
 }
 
 float* C_WPCIRSSI::RSSICOEFFICIENTS() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? p->rssi_coefficients : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return p.rssi_coefficients; });
 }
 
 // --- AFC ----------------------------------------------------------------------------
@@ -247,20 +240,16 @@ BOOL C_WPCIAFC::GETDATAFROMPHONE() {
 }
 
 float* C_WPCIAFC::WORKINGVALUES() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? p->afc_working_values : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return p.afc_working_values; });
 }
 WORD* C_WPCIAFC::AFCVALUE() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? &p->afc_value : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return &p.afc_value; });
 }
 signed char* C_WPCIAFC::TEMPERATURE() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? &p->temperature : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return &p.temperature; });
 }
 float* C_WPCIAFC::COEFFICIENTS() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? p->afc_coefficients : nullptr;
+  return with_data(*this, [](U_PHONE_DATA& p) { return p.afc_coefficients; });
 }
 
 // --- battery and charger A/D ----------------------------------------------------------
@@ -283,8 +272,8 @@ BOOL C_WPCIADBAT::GETDATAFROMPHONE() {
 }
 
 WORD* C_WPCIADBAT::ADWORD() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  return p ? &p->ad[GETTUNENAME() == 517 ? kAdCharger : kAdBattery] : nullptr;
+  const int word = GETTUNENAME() == 517 ? kAdCharger : kAdBattery;
+  return with_data(*this, [word](U_PHONE_DATA& p) { return &p.ad[word]; });
 }
 
 C_WPCIADCHA::C_WPCIADCHA() { SETTUNENAME(517); }
