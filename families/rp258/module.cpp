@@ -3,6 +3,8 @@
 // and its connection and fault-log objects.
 #include <rp258/connection.h>
 
+#include "data/phone_data.h"
+
 #include <fncore/frame.h>
 
 #include <plat/module.h>
@@ -21,7 +23,10 @@ class C_WFnDllApp : public C_CoreFnDllApp {
   }
 };
 
-BOOL init(HINSTANCE self) { return fncore::start_frame(self, std::make_unique<C_WFnDllApp>()); }
+BOOL init(HINSTANCE self) {
+  rp258::reset_library_state();
+  return fncore::start_frame(self, std::make_unique<C_WFnDllApp>());
+}
 void exit() { fncore::stop_frame(); }
 
 const plat::mod::Export kExports[] = {FNCORE_FRAME_EXPORTS};

@@ -23,14 +23,17 @@ namespace {
 
 class Rp258Station : public station_setup::StationTest {
  protected:
+  // The phone on the line and the type its version text gives.
+  virtual const char* line() const { return "sim:phonebus,format=short,model=rp258"; }
+  virtual const char* type() const { return "RPA-8"; }
   void Prepare() override {
     install("RP258TestUi.so", "RP258TESTEN.so");
     WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
     WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("RPA-8", "UserInterface", "RP258TEST", ".\\vardo.ini");
-    WritePrivateProfileString("RPA-8", "Functionality", "RP258", ".\\vardo.ini");
+    WritePrivateProfileString(type(), "UserInterface", "RP258TEST", ".\\vardo.ini");
+    WritePrivateProfileString(type(), "Functionality", "RP258", ".\\vardo.ini");
     WritePrivateProfileString("UI", "Functionality", "RP258", ".\\PAIRTEST.INI");
-    WritePrivateProfileString("386Enh", "COM1Line", "sim:phonebus,format=short,model=rp258", "SYSTEM.INI");
+    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
   }
   void start() {
     StartApp();
@@ -88,6 +91,23 @@ TEST_F(Rp258Station, TxPowerTuningIsStoredInThePhoneAndReadBack) {
   EXPECT_NEAR(stored.TXPOWERTABLE()[13], level13, 1.0 / 1023 + 1.0 / 16384);
   EXPECT_LT(stored.TXPOWERTABLE()[13], 0.4f);  // not the default 0.403
   ASSERT_TRUE(stored.SETTUNEOFF());
+}
+
+class Rp258PcnStation : public Rp258Station {
+ protected:
+  const char* line() const override { return "sim:phonebus,format=short,model=rp258,band=pcn"; }
+  const char* type() const override { return "RPA-5"; }
+};
+
+TEST_F(Rp258PcnStation, FindsThePcnPhoneAndLoadsTheSameLibrary) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-5");
+  const PhoneDllProcs* pair = &app_->GetPhoneInterface()->Procs();
+  FAULT_LOG_PHONE_DATA record;
+  ASSERT_EQ(pair->READFAULTLOGDATA(&record), 0);
+  EXPECT_STREQ(record.software_version, "2137 RPA-5X");
+  EXPECT_STREQ(record.warranty_1, "0000");  // only the RPA-8 and RPB-8 have factory digits here
 }
 
 }  // namespace

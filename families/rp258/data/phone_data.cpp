@@ -31,4 +31,12 @@ char* model_text() { return g_model; }
 WORD& first_phone_type() { return g_first_type; }
 bool& self_tests_ok() { return g_tests_ok; }
 
+void reset_library_state() {
+  free_phone_data();
+  std::memset(g_identity, 0, sizeof g_identity);
+  std::memset(g_model, 0, sizeof g_model);
+  g_first_type = 0;
+  g_tests_ok = false;
+}
+
 }  // namespace rp258

@@ -95,4 +95,9 @@ char* model_text();     // 21 bytes
 WORD& first_phone_type();
 bool& self_tests_ok();
 
+// Back to the state at load: no phone data, no phone identified yet. The
+// module's start-up calls it, so each load of the library starts afresh
+// even where the file stayed mapped.
+void reset_library_state();
+
 }  // namespace rp258

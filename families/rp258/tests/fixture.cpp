@@ -25,10 +25,7 @@ std::string hex(const std::vector<BYTE>& bytes) {
 Rp258Test::Rp258Test(sim::Rp258Config config) : phone_(std::move(config)) {
   fake_hlb::reset(&phone_);
   fncore::reset_core_state();
-  rp258::free_phone_data();
-  rp258::first_phone_type() = 0;
-  rp258::self_tests_ok() = false;
-  std::memset(rp258::identity_text(), 0, 201);
+  rp258::reset_library_state();
   std::memset(&rp258::msg_frame(), 0, sizeof(rp258::W_MSG_FRAME));
   rp258::noise_sums() = {};
 }

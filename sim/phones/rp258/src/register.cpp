@@ -19,7 +19,7 @@ struct Registration {
       config.kp270 = project == "270";
       config.mark = args.get("mark", config.pcn ? "RPA-5" : "RPA-8");
       return std::make_unique<sim::Rp258Phone>(config);
-    });
+    }, {"band", "mark", "project"});
   }
 } registration;
 

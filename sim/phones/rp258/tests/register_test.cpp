@@ -1,4 +1,6 @@
 // The third-family phone as a line chooses it: "model=rp258" and its keys.
+#include <sim/busbox.h>
+#include <sim/phonebus.h>
 #include <sim/rp258_phone.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,22 @@ TEST(Rp258Model, MadeByName) {
     EXPECT_NE(phone->texts.version.find(std::string("\n") + row.mark + "\n"), std::string::npos) << row.args;
     EXPECT_EQ(phone->eeprom[0].size(), row.item0) << row.args;
   }
+}
+
+// The lines take the model's own keys for this model only.
+TEST(Rp258Model, LinesTakeItsKeys) {
+  struct Row {
+    const char* args;
+    bool ok;
+  };
+  for (const Row& row : {Row{"format=short,model=rp258,band=pcn,mark=RPA-5,project=381", true},
+                         Row{"format=short,band=pcn", false}, Row{"format=short,model=rp258,colour=red", false}}) {
+    std::string error;
+    EXPECT_EQ(sim::make_phonebus(row.args, &error) != nullptr, row.ok) << row.args << ": " << error;
+  }
+  std::string error;
+  EXPECT_NE(sim::make_busbox("model=rp258,band=pcn", &error), nullptr) << error;
+  EXPECT_EQ(sim::make_busbox("band=pcn", &error), nullptr);
 }
 
 }  // namespace
