@@ -25,10 +25,14 @@
 
 #include "../support/station_setup.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// A handle below 32 is the error of a failed load.
+bool loaded(HINSTANCE module) { return reinterpret_cast<std::uintptr_t>(module) >= 32; }
 
 class Rpab34Station : public station_setup::StationTest {
  protected:
@@ -42,7 +46,7 @@ class Rpab34Station : public station_setup::StationTest {
   // loaded here first, and the object is made with the port of the bus.
   void main_object() {
     fn_ = LoadLibrary("RPAB34.DLL");
-    ASSERT_NE(fn_, nullptr);
+    ASSERT_TRUE(loaded(fn_));
     main_ = std::make_unique<C_RQPCIMAIN>();
     ASSERT_TRUE(main_->SETPORT(1, 0, 0));
   }
@@ -64,7 +68,7 @@ class Rpab34Station : public station_setup::StationTest {
   void TearDown() override {
     main_.reset();
     station_setup::StationTest::TearDown();
-    if (fn_) FreeLibrary(fn_);
+    if (loaded(fn_)) FreeLibrary(fn_);
   }
   HINSTANCE fn_ = nullptr;
   std::unique_ptr<C_RQPCIMAIN> main_;
@@ -158,6 +162,32 @@ TEST_F(Rpab34Station, ATuningBlockIsWrittenAndReadWithItsEchoes) {
   ASSERT_EQ(exchange(1, {1, 8, 0, 0, 4}, &reply), 0);
   EXPECT_EQ(std::vector<BYTE>(reply.data + 3, reply.data + 12),
             (std::vector<BYTE>{1, 8, 0, 0, 4, 5, 0xFB, 0x1C, 0x45}));
+}
+
+// The first family's library, of the older code base with the same class
+// names, loaded beside it: each answers from its own frame, and this
+// library's phone main object still opens this library's connection.
+TEST_F(Rpab34Station, BesideTheFirstFamilysLibraryEachKeepsItsOwn) {
+  main_object();
+  HINSTANCE first = LoadLibrary("KP31X.DLL");
+  ASSERT_TRUE(loaded(first));
+  using Text = void (*)(LPSTR, WORD);
+  auto version_of = [](HINSTANCE module) {
+    char b[32] = {};
+    reinterpret_cast<Text>(GetProcAddress(module, "READFNDLLVERSION"))(b, sizeof b);
+    return std::string(b);
+  };
+  EXPECT_EQ(version_of(fn_), "3.30");
+  EXPECT_EQ(version_of(first), "01.75.50");
+  using Create = void* (*)(HWND, HWND);
+  using Version = WORD (*)(LPSTR, WORD);
+  using Destroy = WORD (*)();
+  EXPECT_NE(reinterpret_cast<Create>(GetProcAddress(fn_, "CREATEFNHANDLER"))(nullptr, nullptr), nullptr);
+  char b[256] = {};
+  EXPECT_EQ(reinterpret_cast<Version>(GetProcAddress(fn_, "GETPHONEVERSION"))(b, sizeof b), 0);
+  EXPECT_STREQ(main_->GETPHONEDESIGNATOR(), "RPA-3");
+  EXPECT_EQ(reinterpret_cast<Destroy>(GetProcAddress(fn_, "DESTROYFNHANDLER"))(), 1);
+  FreeLibrary(first);
 }
 
 // The template's product section names the family's user-interface library,

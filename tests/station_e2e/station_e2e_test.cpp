@@ -79,3 +79,33 @@ TEST_F(StationEndToEnd, TheTemplatesPhoneTypeNamesTheFirstFamilysPair) {
 }
 
 }  // namespace
+
+// A phone bus on COM1 is found only once the bus table names it, with the two
+// lines the README gives in place of the new station's bus box.
+TEST_F(StationEndToEnd, APhoneBusIsFoundOnceTheBusTableNamesIt) {
+  struct Case {
+    const char* name;
+    const char* port_1;    // [PORTS] 1=
+    const char* slot_0;    // [PRIORITY] 0=
+    const char* found;     // the phone type found, "NONE" for none
+  };
+  const Case cases[] = {
+      {"the_new_stations_bus_box", "6", "6,1,31", "NONE"},
+      {"the_phone_bus_lines", "1", "1,1,31", "TST-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePrivateProfileString("PORTS", "1", c.port_1, ".\\ktx.ini");
+    WritePrivateProfileString("PRIORITY", "0", c.slot_0, ".\\ktx.ini");
+    WritePrivateProfileString("386Enh", "COM1Line", "sim:phonebus,type=TST-1", "SYSTEM.INI");
+    plat::pc::reset();
+    plat::pc::configure_from_system_ini();
+    StartApp();
+    plat::clk::advance_us(3'000'000);
+    for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+    EXPECT_STREQ(app_->GetFoundType(), c.found);
+    EXPECT_EQ(app_->IsPhoneLoaded(), std::string(c.found) != "NONE");
+    EXPECT_TRUE(ui_.boxes().empty());
+    app_.reset();
+  }
+}

@@ -290,7 +290,11 @@ bool C_FieldEdit::Handle(HWND h, UINT m, WPARAM wp, LPARAM, LRESULT* result) {
         prefix_.clear();
         return true;
       }
-      if (wp == VK_UP || wp == VK_DOWN) return false;
+      return wp != VK_UP && wp != VK_DOWN;
+    }
+    case WM_CHAR: {
+      // The typed character, not the key: a keypad 1 types '1', and a
+      // function key types nothing.
       if (wp >= 32 && wp <= 255) {
         std::string candidate = prefix_ + static_cast<char>(wp);
         const WPARAM start = static_cast<WPARAM>(SendMessage(h, CB_GETCURSEL, 0, 0));

@@ -226,12 +226,12 @@ TEST_F(BaseTest, FieldEditSelectsByTypeAhead) {
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     SetFocus(d.item(50));
     for (const Step& s : steps) {
-      d.key(50, s.key);
+      d.key(50, s.key, /*shift=*/s.key >= 'A' && s.key <= 'Z');  // capitals
       EXPECT_EQ(d.selection(50), s.selection) << "key " << s.key;
       EXPECT_EQ(dlg.field.GetPrefix(), s.prefix) << "key " << s.key;
     }
     d.key(50, VK_BACK);
-    d.key(50, 'A');  // wraps round to the top
+    d.key(50, 'A', true);  // wraps round to the top
     EXPECT_EQ(d.selection(50), 0);
     EXPECT_EQ(dlg.field.GetPrefix(), "A");
     // Leaving the field starts a new prefix.
@@ -241,6 +241,50 @@ TEST_F(BaseTest, FieldEditSelectsByTypeAhead) {
   });
   EXPECT_EQ(dlg.Execute(), IDOK);
   EXPECT_TRUE(Traced("Key BL"));
+}
+
+// The prefix grows by the character a key types, not by its key code: a
+// keypad digit types the digit, a function key nothing, a letter without
+// Shift its small letter.
+TEST_F(BaseTest, FieldEditTakesTheTypedCharacter) {
+  class Codes : public VTDialog {
+   public:
+    explicit Codes(const plat::res::Dialog* t) : VTDialog(nullptr, t), field(this, 50) {}
+    void SetupWindow() override {
+      VTDialog::SetupWindow();
+      for (const char* s : {"1-Board", "2-Display", "apple", "papaya", "pear"}) field.AddString(s);
+      field.Attach();
+    }
+    C_FieldEdit field;
+  };
+  struct Step {
+    int key;
+    bool shift;
+    int selection;
+    const char* prefix;
+  };
+  const Step steps[] = {
+      {VK_NUMPAD0 + 2, false, 1, "2"},  // key code 0x62 would be 'b'
+      {VK_BACK, false, 1, ""},
+      {VK_F1, false, 1, ""},            // key code 0x70 would be 'p'
+      {VK_NUMPAD0 + 1, false, 0, "1"},  // from "2-Display" round to the top
+      {VK_BACK, false, 0, ""},
+      {'P', false, 3, "p"},
+      {'E', false, 4, "pe"},
+      {'1', true, 4, "pe"},             // "pe!" matches nothing
+  };
+  const plat::res::Dialog tmpl = Template(200, 90);
+  Codes dlg(&tmpl);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    SetFocus(d.item(50));
+    for (const Step& s : steps) {
+      d.key(50, s.key, s.shift);
+      EXPECT_EQ(d.selection(50), s.selection) << "key " << s.key;
+      EXPECT_EQ(dlg.field.GetPrefix(), s.prefix) << "key " << s.key;
+    }
+    d.click(IDOK);
+  });
+  EXPECT_EQ(dlg.Execute(), IDOK);
 }
 
 TEST_F(BaseTest, CompanionShowsWhileItsControlHasTheFocus) {

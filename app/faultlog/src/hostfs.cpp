@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <algorithm>
 
 namespace faultlog::fs {
@@ -16,9 +17,20 @@ namespace {
 
 long crash_at = 0;
 long steps = 0;
+Hook& TheHook() {
+  static Hook hook;
+  return hook;
+}
 
 void Step() {
   if (crash_at > 0 && ++steps >= crash_at) ::kill(::getpid(), SIGKILL);
+}
+
+// The hook's answer for an operation: 0 to run it, else the errno to fail with.
+int Hooked(Op op, const std::string& host_path) {
+  const int e = TheHook() ? TheHook()(op, host_path) : 0;
+  if (e) errno = e;
+  return e;
 }
 
 void SyncDirOf(const std::string& host_path) {
@@ -39,11 +51,15 @@ void CrashAtStep(long n) {
   steps = 0;
 }
 
+void SetHook(Hook hook) { TheHook() = std::move(hook); }
+
 std::string Host(std::string_view dos_name) { return plat::path::to_host(dos_name); }
 
 bool Exists(std::string_view dos_name) {
+  const std::string h = Host(dos_name);
+  if (int e = Hooked(Op::kExists, h)) return e == EEXIST;
   struct stat st;
-  return ::stat(Host(dos_name).c_str(), &st) == 0;
+  return ::stat(h.c_str(), &st) == 0;
 }
 
 bool IsRegularFile(std::string_view dos_name) {
@@ -64,6 +80,7 @@ bool DirReadWrite(std::string_view dos_dir) {
 std::vector<std::string> List(std::string_view dos_pattern) {
   std::vector<std::string> out;
   std::string dir = DirOf(dos_pattern);
+  if (Hooked(Op::kList, Host(dir))) return out;
   for (auto& name : plat::path::list(dos_pattern))
     if (IsRegularFile(dir + name)) out.push_back(name);
   return out;
@@ -74,15 +91,37 @@ std::time_t ModifiedTime(std::string_view dos_name) {
   return ::stat(Host(dos_name).c_str(), &st) == 0 ? st.st_mtime : 0;
 }
 
-int OpenRead(std::string_view dos_name) { return ::open(Host(dos_name).c_str(), O_RDONLY | O_CLOEXEC); }
-
-int OpenAppend(std::string_view dos_name) {
-  return ::open(Host(dos_name).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+int Open(std::string_view dos_name, int flags) {
+  const std::string h = Host(dos_name);
+  if ((flags & O_ACCMODE) == O_RDONLY && Hooked(Op::kOpenRead, h)) return -1;
+  const int fd = ::open(h.c_str(), flags | O_CLOEXEC);
+  if (fd >= 0) Size(fd);
+  return fd;
 }
+
+int OpenRead(std::string_view dos_name) { return Open(dos_name, O_RDONLY); }
+
+int OpenAppend(std::string_view dos_name) { return Open(dos_name, O_RDWR | O_APPEND); }
 
 int CreateExclusive(std::string_view dos_name) {
   Step();
-  return ::open(Host(dos_name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const std::string h = Host(dos_name);
+  if (Hooked(Op::kCreate, h)) return -1;
+  return ::open(h.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+std::string CreateNumbered(const std::string& dos_base, int& fd) {
+  const int start = ::getpid() % 100;
+  for (int i = 0; i < 100; ++i) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02d", (start + i) % 100);
+    std::string path = dos_base + digits;
+    fd = CreateExclusive(path);
+    if (fd >= 0) return path;
+    if (errno != EEXIST) break;
+  }
+  fd = -1;
+  return {};
 }
 
 bool WriteAll(int fd, const char* data, std::size_t n) {
@@ -111,8 +150,16 @@ void Close(int fd) {
 }
 
 long Size(int fd) {
+  struct statx sx;
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) == 0 && (sx.stx_mask & STATX_SIZE))
+    return static_cast<long>(sx.stx_size);
   struct stat st;
   return ::fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+std::time_t ModifiedTime(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? st.st_mtime : 0;
 }
 
 bool ReadAt(int fd, long offset, char* buf, std::size_t n) {
@@ -128,16 +175,19 @@ bool ReadAt(int fd, long offset, char* buf, std::size_t n) {
 }
 
 bool RenameOver(std::string_view from_dos, std::string_view to_dos) {
-  std::string to = Host(to_dos);
+  std::string from = Host(from_dos), to = Host(to_dos);
   Step();
-  if (::rename(Host(from_dos).c_str(), to.c_str()) != 0) return false;
+  if (Hooked(Op::kRename, from)) return false;
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
   SyncDirOf(to);
   return true;
 }
 
 bool Remove(std::string_view dos_name) {
   Step();
-  return ::unlink(Host(dos_name).c_str()) == 0;
+  const std::string h = Host(dos_name);
+  if (Hooked(Op::kRemove, h)) return false;
+  return ::unlink(h.c_str()) == 0;
 }
 
 std::string DirOf(std::string_view dos_name) {

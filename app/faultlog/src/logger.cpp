@@ -82,16 +82,23 @@ std::string Substitute(std::string format, const std::string& name, long age) {
 }  // namespace
 
 // Records written by a rewrite, flushed to its temporary file in large blocks.
+// It keeps the end of what it wrote, to check the file once it is in place.
 struct C_FaultLogger::Sink {
+  static constexpr std::size_t kTail = 4096;
   int fd;
   std::string buf;
   bool ok = true;
+  long written = 0;
+  std::string tail;
   void Put(CFaultLogEntry& record) {
     faultlog::AppendRecord(record, buf);
     if (buf.size() >= (1u << 20)) Flush();
   }
   bool Flush() {
     ok = ok && fs::WriteAll(fd, buf.data(), buf.size());
+    written += static_cast<long>(buf.size());
+    tail += buf;
+    if (tail.size() > kTail) tail.erase(0, tail.size() - kTail);
     buf.clear();
     return ok;
   }
@@ -127,7 +134,19 @@ std::string C_FaultLogger::LoadText(unsigned id) const {
 void C_FaultLogger::Message(unsigned text_id, unsigned help_topic, const std::string& detail) {
   std::string text = LoadText(text_id);
   if (!detail.empty()) text += "\n" + detail;
-  if (env_.message) env_.message(parent_, title_, text, help_topic);
+  if (hold_messages_) {
+    held_messages_.push_back({std::move(text), help_topic});
+  } else if (env_.message) {
+    env_.message(parent_, title_, text, help_topic);
+  }
+}
+
+void C_FaultLogger::ShowHeldMessages() {
+  hold_messages_ = false;
+  std::vector<HeldMessage> held;
+  held.swap(held_messages_);
+  for (auto& m : held)
+    if (env_.message) env_.message(parent_, title_, m.text, m.help_topic);
 }
 
 void C_FaultLogger::ReportDamaged(long offset, long length) {
@@ -152,18 +171,8 @@ std::string C_FaultLogger::LogPath(Kind kind) const {
 }
 
 std::string C_FaultLogger::NewTempPath(Kind kind, int& fd) {
-  const std::string base = env_.settings.fault_log_dir + "fl" + char(kind) + "_" + env_.settings.station_id + ".t";
-  const int start = ::getpid() % 100;
-  for (int i = 0; i < 100; ++i) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%02d", (start + i) % 100);
-    std::string path = base + digits;
-    fd = fs::CreateExclusive(path);
-    if (fd >= 0) return path;
-    if (errno != EEXIST) break;
-  }
-  fd = -1;
-  return {};
+  return fs::CreateNumbered(env_.settings.fault_log_dir + "fl" + char(kind) + "_" + env_.settings.station_id + ".t",
+                            fd);
 }
 
 void C_FaultLogger::RemoveLeftoverTemps() {
@@ -203,11 +212,20 @@ bool C_FaultLogger::OpenLogFile(const std::string& path, Kind kind, Mode mode, b
   };
   path_ = path;
   kind_ = kind;
-  if (!fs::Exists(path)) {
+  bool missing = !fs::Exists(path);
+  if (!missing) {
+    // A client mount may still list a log that was deleted on the server.
+    // A log that the open (which asks the server) does not find is opened
+    // once more, and when it is still not there it is missing, to be made
+    // anew, not a file that is "not a log".
+    version_ = ReadVersion(path, &missing);
+    if (missing) version_ = ReadVersion(path, &missing);
+  }
+  if (missing) {
     if (mode == kRead || mode == kUpdate) return fail();
     if (!WriteHeader(path, kind)) return fail();
+    version_ = ReadVersion(path);
   }
-  version_ = ReadVersion(path);
   if (version_ > kFaultLogVersion) {
     fail();
     Message(kNewerVersion);
@@ -230,9 +248,9 @@ bool C_FaultLogger::OpenCurrent(Mode mode) {
   CloseLog(false);
   switch (mode) {
     case kRead: fd_ = fs::OpenRead(path_); break;
-    case kUpdate: fd_ = ::open(fs::Host(path_).c_str(), O_RDWR | O_CLOEXEC); break;
+    case kUpdate: fd_ = fs::Open(path_, O_RDWR); break;
     case kAppend: fd_ = fs::OpenAppend(path_); break;
-    case kWrite: fd_ = ::open(fs::Host(path_).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); break;
+    case kWrite: fd_ = fs::Open(path_, O_WRONLY | O_TRUNC); break;
   }
   if (fd_ < 0) return false;
   mode_ = mode;
@@ -273,8 +291,9 @@ bool C_FaultLogger::WriteHeader(const std::string& path, Kind kind) {
   return false;
 }
 
-int C_FaultLogger::ReadVersion(const std::string& path) {
+int C_FaultLogger::ReadVersion(const std::string& path, bool* missing) {
   int fd = fs::OpenRead(path);
+  if (missing) *missing = fd < 0 && errno == ENOENT;
   if (fd < 0) return 0;
   FdSource src(fd);
   LogReader r(src);
@@ -387,6 +406,7 @@ bool C_FaultLogger::AddPartialEntry() {
 bool C_FaultLogger::CompleteEntry(CFaultLogEntry& record) {
   const bool had_lock = lock_ != nullptr;
   if (!CheckLogDirectory() || !AcquireLock()) return false;
+  hold_messages_ = !had_lock;
   bool ok = OpenLog(kFull, kAppend, false) && AppendCurrent(kFull, record);
   CloseLog(false);
   if (ok) {
@@ -395,6 +415,7 @@ bool C_FaultLogger::CompleteEntry(CFaultLogEntry& record) {
     CloseLog(false);
   }
   if (!had_lock) ReleaseLock();
+  ShowHeldMessages();
   return ok;
 }
 
@@ -450,22 +471,42 @@ bool C_FaultLogger::Rewrite(const std::function<bool(LogReader& in, Sink& out)>&
   int out_fd = -1;
   std::string temp = in_fd >= 0 ? NewTempPath(kind_, out_fd) : std::string();
   if (!temp.empty()) {
-    FdSource src(in_fd);
-    LogReader in(src);
-    in.on_damaged = [this](long o, long n) { ReportDamaged(o, n); };
     Sink sink{out_fd, HeaderBytes(kind_)};
-    ok = in.ReadHeader() != 0 && body(in, sink) && sink.Flush() && fs::Sync(out_fd);
+    {
+      FdSource src(in_fd);
+      LogReader in(src);
+      in.on_damaged = [this](long o, long n) { ReportDamaged(o, n); };
+      ok = in.ReadHeader() != 0 && body(in, sink) && sink.Flush() && fs::Sync(out_fd);
+    }
     fs::Close(out_fd);
+    // Every handle on the log is closed before the new file goes over it: a
+    // client mount that keeps an open file alive when it is replaced does the
+    // rename in two steps on the server (the old file first moved to a
+    // hidden name), and for a moment the log would not be there at all.
+    fs::Close(in_fd);
+    in_fd = -1;
     CloseLog(false);
     ok = ok && fs::RenameOver(temp, path_);
-    if (!ok) fs::Remove(temp);
+    if (!ok) {
+      fs::Remove(temp);
+    } else if (!(ok = OpenCurrent(kRead) && IsAsWritten(sink))) {
+      env_.Trace("Fault log " + path_ + ": not as written after the rewrite");
+      CloseLog(false);
+    }
   } else if (in_fd >= 0) {
     Message(kCannotCreate, kHelpCannotCreate);
   }
   fs::Close(in_fd);
-  if (ok) OpenCurrent(kRead);
   if (!had_lock) ReleaseLock();
   return ok;
+}
+
+// The log, opened anew after its rewrite, holds what the rewrite wrote: its
+// size, and the bytes at its end.
+bool C_FaultLogger::IsAsWritten(const Sink& sink) {
+  if (fs::Size(fd_) != sink.written) return false;
+  std::string end(sink.tail.size(), '\0');
+  return fs::ReadAt(fd_, sink.written - static_cast<long>(end.size()), end.data(), end.size()) && end == sink.tail;
 }
 
 bool C_FaultLogger::UpgradeLog(Kind kind) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -137,6 +139,136 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"Foreign", "Some other file\r\n" + Rec("00000001"), 30092},
                       RefusedCase{"Empty", "", 30092}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// Completing an entry takes the lock itself: its refusals are shown once the
+// lock is released, so that no other program waits on an open message.
+struct CompleteRefusedCase {
+  const char* name;
+  const char* log;
+  std::string bytes;
+  unsigned message;
+};
+
+class CompleteRefused : public Logs, public ::testing::WithParamInterface<CompleteRefusedCase> {};
+
+TEST_P(CompleteRefused, MessageShownAfterTheLockIsReleased) {
+  const CompleteRefusedCase& c = GetParam();
+  Write("flp_001.log", Header("PART ") + Rec("00000001"));
+  Write(c.log, c.bytes);
+  std::vector<bool> locked_while_shown;
+  auto shown = e.env.message;
+  e.env.message = [&](HWND h, const std::string& title, const std::string& text, unsigned help) {
+    locked_while_shown.push_back(Exists("FLF_001.LCK"));
+    shown(h, title, text, help);
+  };
+  C_FaultLogger log(nullptr, e.env, nullptr);
+  CFaultLogEntry done;
+  done.SetField(3, "00000001");
+  EXPECT_FALSE(log.CompleteEntry(done));
+  ASSERT_EQ(e.messages.size(), 1u);
+  EXPECT_EQ(e.messages[0].text.substr(0, 6), "S" + std::to_string(c.message));
+  EXPECT_EQ(locked_while_shown, std::vector<bool>{false});
+  EXPECT_EQ(Read(c.log), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompleteRefused,
+    ::testing::Values(CompleteRefusedCase{"NewerFullLog", "flf_001.log", Header("FULL ", 201), 85},
+                      CompleteRefusedCase{"FullLogNotALog", "flf_001.log", "Some other file\r\n", 30092},
+                      CompleteRefusedCase{"NewerPartialLog", "flp_001.log", Header("PART ", 201), 85}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// A client mount may still list a log that was deleted on the server. Such a
+// log is missing, not "not a log": an append creates it anew.
+TEST_F(Logs, ListedButDeletedLogIsCreatedAnew) {
+  faultlog::fs::SetHook([](faultlog::fs::Op op, const std::string& path) {
+    const bool log = path.size() > 11 && path.compare(path.size() - 11, 11, "flp_001.log") == 0;
+    return op == faultlog::fs::Op::kExists && log ? EEXIST : 0;
+  });
+  C_FaultLogger log(nullptr, e.env, nullptr);
+  log.NewEntry(C_FaultLogger::kAutomaticEntry);
+  log.GetRecord()->SetField(3, "0012D687");
+  const bool added = log.AddPartialEntry();
+  faultlog::fs::SetHook(nullptr);
+  EXPECT_TRUE(added);
+  EXPECT_TRUE(e.messages.empty());
+  EXPECT_EQ(Read("flp_001.log").substr(0, Header("PART ").size()), Header("PART "));
+}
+
+// The rewrites (purge and replace) close every handle on the log before the
+// new file is renamed over it, and check the log once it is in place.
+struct RewriteCase {
+  const char* name;
+  const char* log;
+};
+
+class Rewrites : public Logs, public ::testing::WithParamInterface<RewriteCase> {
+ protected:
+  // Runs the rewrite of this case; true when it reports success.
+  bool Run() {
+    C_FaultLogger log(nullptr, e.env, nullptr);
+    if (std::string(GetParam().log) == "flp_001.log") {
+      if (!log.OpenLog(C_FaultLogger::kPartial, C_FaultLogger::kRead, true)) return false;
+      return log.PurgePartialLog("00000001");
+    }
+    CFaultLogEntry r;
+    if (!log.OpenLog(C_FaultLogger::kFull, C_FaultLogger::kRead, true) || !log.ReadRecord(r)) return false;
+    r.SetField(33, "edited");
+    return log.ReplaceFullRecord(r, log.GetFilePosition());
+  }
+  void SetUp() override {
+    Logs::SetUp();
+    Write("flp_001.log", Header("PART ") + Rec("00000001") + Rec("00000002"));
+    Write("flf_001.log", Header("FULL ") + Rec("00000001") + Rec("00000002"));
+  }
+  // Whether this process has the file open.
+  static bool OpenHere(const std::string& host_path) {
+    const std::string want = stdfs::weakly_canonical(host_path).string();
+    for (auto& fd : stdfs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      if (stdfs::read_symlink(fd.path(), ec).string() == want) return true;
+    }
+    return false;
+  }
+};
+
+TEST_P(Rewrites, NoHandleOnTheLogWhileItIsReplaced) {
+  const std::string target = st.dir().path() + "/FAULTLOG/" + GetParam().log;
+  int renames = 0, open_at_rename = 0;
+  faultlog::fs::SetHook([&](faultlog::fs::Op op, const std::string&) {
+    if (op == faultlog::fs::Op::kRename) {
+      ++renames;
+      open_at_rename += OpenHere(target);
+    }
+    return 0;
+  });
+  const bool ok = Run();
+  faultlog::fs::SetHook(nullptr);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(renames, 1);
+  EXPECT_EQ(open_at_rename, 0);
+}
+
+TEST_P(Rewrites, ReplacedLogNotAsWrittenIsAFailure) {
+  // Something else lands in the log's place: here the new file grows on the
+  // way, as a second writer on the same name would make it.
+  faultlog::fs::SetHook([&](faultlog::fs::Op op, const std::string& from) {
+    if (op == faultlog::fs::Op::kRename) {
+      std::FILE* f = std::fopen(from.c_str(), "ab");
+      std::fputs("other bytes", f);
+      std::fclose(f);
+    }
+    return 0;
+  });
+  const bool ok = Run();
+  faultlog::fs::SetHook(nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(e.Traced("not as written after the rewrite"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rewrites,
+                         ::testing::Values(RewriteCase{"Purge", "flp_001.log"}, RewriteCase{"Replace", "flf_001.log"}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Logs, HeaderOfAnotherLanguageIsRecognised) {
   const std::string bytes = "Teilprotokoll V02.00\r\nK0\tK1\r\n" + Rec("00000007");

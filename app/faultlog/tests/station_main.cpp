@@ -1,9 +1,15 @@
 // One station working on a shared fault-log directory, started by the tests.
 //
-//   faultlog_station work <dir> <station> <index> <count>
+//   faultlog_station work <dir> <station> <index> <count> [<stale seconds>]
 //     Adds, completes and (every third) replaces <count> entries with PSNs
 //     <index><counter>; prints "C <psn>" for each completed entry and
 //     "R <psn>" for each replaced one.
+//   faultlog_station lock <dir> <station> <crash step>
+//     Takes the directory lock and releases it, killing itself at the given
+//     step (0: never).
+//   faultlog_station tidy <dir> <station> <stale seconds>
+//     Takes the directory lock (trying for up to a minute) and releases it,
+//     as the station's next operation would after a crash.
 //   faultlog_station rewrite <dir> <station> <crash step> <what>
 //     Replaces record 1 of the full log (what = replace) or purges PSN
 //     00000001 from the partial log (what = purge), killing itself at the
@@ -11,6 +17,7 @@
 #include <faultlog/hostfs.h>
 #include <faultlog/logger.h>
 
+#include <plat/clock.h>
 #include <plat/path.h>
 
 #include <sched.h>
@@ -40,14 +47,19 @@ void Yield() {
   for (unsigned i = rng() % 4; i > 0; --i) sched_yield();
 }
 
-// Runs op until it succeeds or fails for another reason than a refused lock.
+// Runs op until it succeeds or fails for another reason than a refused lock,
+// for a minute at most; after the first few refusals with a short pause.
 template <typename Op>
 bool WithRetries(const FaultLogEnv& env, Op op) {
-  for (int attempt = 0; attempt < 5000; ++attempt) {
+  const plat::clk::Micros until = plat::clk::now_us() + 60'000'000;
+  for (int attempt = 0; plat::clk::now_us() < until; ++attempt) {
     C_FaultLogger log(nullptr, env, nullptr);
     if (op(log)) return true;
     if (log.GetLockStatus() != C_file_lock::kBusy) return false;
-    Yield();
+    if (attempt < 50)
+      Yield();
+    else
+      plat::clk::wait_us(2000);
   }
   return false;
 }
@@ -105,12 +117,39 @@ int Rewrite(const FaultLogEnv& env, long crash_step, const char* what) {
   return log.ReplaceFullRecord(r, log.GetFilePosition()) ? 0 : 3;
 }
 
+int Tidy(const FaultLogEnv& env) {
+  return WithRetries(env, [](C_FaultLogger& log) {
+           if (!log.AcquireLock()) return false;
+           log.ReleaseLock();
+           return true;
+         })
+             ? 0
+             : 2;
+}
+
+int Lock(const FaultLogEnv& env, long crash_step) {
+  faultlog::fs::CrashAtStep(crash_step);
+  C_FaultLogger log(nullptr, env, nullptr);
+  if (!log.AcquireLock()) return 2;
+  log.ReleaseLock();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) return 64;
+  if (argc < 5) return 64;
   FaultLogEnv env = MakeEnv(argv[2], argv[3]);
-  if (std::strcmp(argv[1], "work") == 0) return Work(env, std::atoi(argv[4]), std::atoi(argv[5]));
+  if (std::strcmp(argv[1], "lock") == 0) return Lock(env, std::atol(argv[4]));
+  if (std::strcmp(argv[1], "tidy") == 0) {
+    env.settings.lock_stale_seconds = std::atoi(argv[4]);
+    return Tidy(env);
+  }
+  if (argc < 6) return 64;
+  if (std::strcmp(argv[1], "work") == 0) {
+    if (argc > 6) env.settings.lock_stale_seconds = std::atoi(argv[6]);
+    return Work(env, std::atoi(argv[4]), std::atoi(argv[5]));
+  }
   if (std::strcmp(argv[1], "rewrite") == 0) return Rewrite(env, std::atol(argv[4]), argv[5]);
   return 64;
 }

@@ -120,8 +120,7 @@ void C_DlgFaultLogEditList::SetupWindow() {
   CheckDlgButton(GetHandle(), IDC_FL_SEARCH_HEX, services_.settings && services_.settings->IsPsnInHex());
   const int n = FillMatchList();
   if (n == 0) {
-    services_.prompts.Message(kTemplateNotice, services_.String(17), services_.String(33), 0);
-    CloseDialog(IDCANCEL);
+    CloseForNoMatch();
     return;
   }
   SendDlgItemMessage(IDC_FL_MATCH_LIST, LB_SETCARETINDEX, 0);
@@ -131,6 +130,12 @@ void C_DlgFaultLogEditList::SetupWindow() {
     CmEditRecord();
     CloseDialog(IDOK);
   }
+}
+
+// Nothing matches (any more): message 33, and the list closes.
+void C_DlgFaultLogEditList::CloseForNoMatch() {
+  services_.prompts.Message(kTemplateNotice, services_.String(17), services_.String(33), 0);
+  CloseDialog(IDCANCEL);
 }
 
 std::string C_DlgFaultLogEditList::ItemFor(const CFaultLogEntry& record) const {
@@ -206,6 +211,10 @@ void C_DlgFaultLogEditList::CmEditRecord() {
     }
   }
   const int n = FillMatchList();
+  if (n == 0) {
+    CloseForNoMatch();
+    return;
+  }
   const int keep = std::min(caret, n - 1);
   if (keep >= 0) {
     SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(keep), 0);

@@ -342,7 +342,7 @@ int C_DlgFaultLogService::MaxTimeToRepair() const {
 }
 
 bool C_DlgFaultLogService::ReadProductLibraryName(bool functionality, std::string& prefix, UINT missing_text) {
-  char value[64] = {};
+  char value[80] = {};  // a prefix of up to 79 characters
   const int found = services_.settings == nullptr ? kMissing
                     : functionality ? services_.settings->ReadFunctionality(product_section_.c_str(), value, sizeof value)
                                     : services_.settings->ReadUserInterface(product_section_.c_str(), value, sizeof value);
@@ -625,7 +625,10 @@ void C_DlgFaultLogRepair::SwitchFaultGroup() {
 
 bool C_DlgFaultLogRepair::CheckAmount(int id, bool complain) {
   static const C_PictureValidator amount(nullptr, nullptr, "#.##,##.##,###.##,####.##,#####.##", "", "");
-  const bool valid = amount.Apply(ItemText(GetHandle(), id, 8), nullptr);
+  // An empty amount is no amount: it counts as 0 in the sum, whichever of the
+  // two fields was left last.
+  const std::string text = ItemText(GetHandle(), id, 8);
+  const bool valid = text.empty() || amount.Apply(text, nullptr);
   if (!valid && complain) Message(kTemplateError, kTitle17, Text(88));
   return valid;
 }
@@ -634,7 +637,7 @@ void C_DlgFaultLogRepair::CheckAmounts(int first, int second) {
   // The message box takes the focus: its own focus changes are not checks.
   if (in_amount_check_ || closing_) return;
   in_amount_check_ = true;
-  const bool a = ItemText(GetHandle(), first, 8).empty() || CheckAmount(first, true);
+  const bool a = CheckAmount(first, true);
   if (!a) Focus(first);
   const bool b = CheckAmount(second, false);
   if (a && b) SumAmounts();

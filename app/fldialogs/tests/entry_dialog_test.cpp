@@ -299,7 +299,9 @@ TEST_F(RepairTest, AmountsAndTheirSum) {
     d.type(IDC_FL_AMOUNT2, "3.5");
     d.type(IDC_FL_TEXT1, "x");  // leaves the second amount
     EXPECT_EQ(GetFocus(), d.item(IDC_FL_AMOUNT2));
-    EXPECT_EQ(d.text(IDC_FL_SUM), "");
+    // The sum made when the first amount was left (the second still empty);
+    // the refused 3.5 changes nothing.
+    EXPECT_EQ(d.text(IDC_FL_SUM), "12.50");
     d.type(IDC_FL_AMOUNT2, "3.50");
     d.type(IDC_FL_TEXT1, "y");
     EXPECT_EQ(d.text(IDC_FL_SUM), "16.00");
@@ -309,6 +311,48 @@ TEST_F(RepairTest, AmountsAndTheirSum) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, S(88));
 }
+
+// One amount left empty: the sum is the other amount, whichever field the
+// technician left last.
+struct SumCase {
+  const char* name;
+  const char* first;   // IDC_FL_AMOUNT1
+  const char* second;  // IDC_FL_AMOUNT2
+  bool first_left_last;
+  const char* sum;
+};
+
+class AmountSum : public RepairTest, public ::testing::WithParamInterface<SumCase> {};
+
+TEST_P(AmountSum, DoesNotDependOnTheFocusOrder) {
+  const SumCase& c = GetParam();
+  CFaultLogEntry record = Automatic();
+  C_FaultLogger logger(nullptr, services_.env, nullptr);
+  C_DlgFaultLogRepair dlg(nullptr, services_, &logger, &record, false);
+  Run(dlg, [&](vtest::DialogDriver& d) {
+    if (c.first_left_last) {
+      d.type(IDC_FL_AMOUNT2, c.second);
+      d.type(IDC_FL_AMOUNT1, c.first);
+    } else {
+      d.type(IDC_FL_AMOUNT1, c.first);
+      d.type(IDC_FL_AMOUNT2, c.second);
+    }
+    d.type(IDC_FL_TEXT1, "x");
+    EXPECT_EQ(d.text(IDC_FL_SUM), c.sum);
+    d.click(IDCANCEL);
+  });
+  EXPECT_TRUE(TakeShown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AmountSum,
+    ::testing::Values(SumCase{"FirstOnlyLeftFirst", "12.50", "", false, "12.50"},
+                      SumCase{"FirstOnlyLeftLast", "12.50", "", true, "12.50"},
+                      SumCase{"SecondOnlyLeftFirst", "", "3.50", true, "3.50"},
+                      SumCase{"SecondOnlyLeftLast", "", "3.50", false, "3.50"},
+                      SumCase{"BothEmpty", "", "", true, ""},
+                      SumCase{"Both", "1.25", "3.50", true, "4.75"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RepairTest, BlankCustomerAndZeroTimeInOneMessage) {
   CFaultLogEntry record = Automatic();
@@ -351,6 +395,25 @@ TEST_F(RepairTest, ProductWithoutModuleFile) {
             IDOK);
   EXPECT_EQ(TakeShown().front().text, S(60));
   EXPECT_EQ(F(record, 7), "");
+}
+
+// A library prefix may be 79 characters long: the module codes of such a
+// product are found by the whole prefix.
+TEST_F(RepairTest, LongUserInterfacePrefix) {
+  const std::string prefix(79, 'U');
+  WritePrivateProfileString("RTA-5", "UserInterface", prefix.c_str(), ".\\vardo.ini");
+  station_.write("val/" + prefix + "EN.val",
+                 "Module_Code_File_Format_Version=\"1.00\"\r\nMODULE_CODE=\"M300\",\"Keypad\"\r\n");
+  CFaultLogEntry record = Automatic();
+  C_FaultLogger logger(nullptr, services_.env, nullptr);
+  C_DlgFaultLogRepair dlg(nullptr, services_, &logger, &record, false);
+  Run(dlg, [&](vtest::DialogDriver& d) {
+    EXPECT_TRUE(d.enabled(IDC_FL_MODULE));
+    EXPECT_EQ(d.count(IDC_FL_MODULE), 2);
+    if (d.count(IDC_FL_MODULE) == 2) EXPECT_EQ(d.item_text(IDC_FL_MODULE, 1), "M300 Keypad");
+    d.click(IDCANCEL);
+  });
+  EXPECT_TRUE(TakeShown().empty());
 }
 
 TEST_F(RepairTest, CodePicturesCheckedAtOk) {

@@ -130,6 +130,36 @@ TEST_F(EditList, RefusedWhenTheRecordChangedMeanwhile) {
   EXPECT_EQ(shown.back().text, S(8216));
 }
 
+// The refill after an edit finds nothing (another station replaced both
+// matches meanwhile): the list says so and closes, as it does when it opens.
+TEST_F(EditList, NoMatchLeftAfterAnEditCloses) {
+  CFaultLogEntry criteria;
+  criteria.SetField(3, "0012D687");
+  fl::C_DlgFaultLogEditList dlg(nullptr, services_, &criteria);
+  ui_.answers.push_back(1);
+  driver_.on_dialog([&](vtest::DialogDriver& d) {
+    ASSERT_EQ(d.count(IDC_FL_MATCH_LIST), 2);
+    driver_.on_dialog([&](vtest::DialogDriver& r) {
+      std::string bytes = station_.read("fl/flf_001.log");
+      for (std::size_t at; (at = bytes.find("0012D687")) != std::string::npos;) bytes.replace(at, 8, "0BADF00D");
+      station_.write("fl/flf_001.log", bytes);
+      r.click(IDOK);
+    });
+    d.double_click(IDC_FL_MATCH_LIST, 0);
+    // Once it has said so, the list has closed itself.
+    const bool closed = !ui_.shown.empty() && ui_.shown.back().text == S(33);
+    EXPECT_TRUE(closed);
+    if (!closed) d.click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  // After the question about the blank customer lines.
+  std::vector<std::string> texts;
+  for (auto& m : TakeShown()) texts.push_back(m.text);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1], S(8216));
+  EXPECT_EQ(texts[2], S(33));
+}
+
 TEST_F(EditList, NoMatchCloses) {
   CFaultLogEntry criteria;
   criteria.SetField(4, "NONE");

@@ -129,6 +129,7 @@ FaultLogEnv vardoApp::GetFaultLogEnv() {
     env.settings.user_id = configuration_->GetUserId();
     env.settings.fault_log_dir = configuration_->GetFaultLogDir();
   }
+  if (settings_) env.settings.lock_stale_seconds = 60 * settings_->ReadLockStaleMinutes();
   env.load_string = [this](unsigned id) { return load_string(common_.Get(), id); };
   env.message = [this](HWND parent, const std::string& title, const std::string& text, unsigned help) {
     ShowMessage(parent, IDD_MESSAGE_ERROR, title, text, common_.Get(), static_cast<long>(help));

@@ -58,6 +58,8 @@ TEST_F(StartupTest, FailuresAreShownAndEndWithMinusOne) {
        {{"The phone bus port has no base address or interrupt line in system.ini [386Enh].", "WinVardo"}}},
       {"PhoneBusPortWithoutIrq", "[Z2BUS]\nPort=2\n", "[386Enh]\nCOM2Irq=0\n", true,
        {{"The phone bus port has no base address or interrupt line in system.ini [386Enh].", "WinVardo"}}},
+      {"PhoneBusPortIrqSwitchedOff", "[Z2BUS]\nPort=2\n", "[386Enh]\nCOM2Irq=-1\n", true,
+       {{"The phone bus port has no base address or interrupt line in system.ini [386Enh].", "WinVardo"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -87,6 +89,22 @@ TEST_F(StartupTest, RunsUntilTheFrameCloses) {
                             [](bool flag) { return std::make_unique<ClosingApp>(flag); }),
             0);
   EXPECT_TRUE(ui_.boxes().empty());
+}
+
+// An unusable base address is said by name and the port's default is used:
+// the station starts.
+TEST_F(StartupTest, UnusableBaseAddressIsSaidAndTheDefaultUsed) {
+  station_.write("vardo.ini", kStationIni);
+  station_.write("windows/system.ini", "[386Enh]\nCOM1Base=ZZZ\nCOM1Irq=4\n");
+  char program[] = "winvardo";
+  char* argv[] = {program, nullptr};
+  ui_.answer_box(IDOK);
+  ui_.on_dialog([](vtest::DialogDriver& d) { d.click(IDCANCEL); });  // the login at start
+  EXPECT_EQ(app::RunProgram(1, argv, lock_.path() + "/winvardo.lock",
+                            [](bool flag) { return std::make_unique<ClosingApp>(flag); }),
+            0);
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "[386Enh] COM1Base=ZZZ is no port address (hexadecimal, at most FFF8); 3F8 is used.");
 }
 
 TEST_F(StartupTest, SecondCopyShowsTheFirstMaximisedAndEnds) {
@@ -207,5 +225,29 @@ TEST_F(StationTest, FaultLogGetsTheStationsSettings) {
   EXPECT_EQ(env.String(1), "WinVardo");
   EXPECT_EQ(env.String(29999), "");
 }
+
+struct StaleLimitCase {
+  const char* name;
+  const char* line;  // in [FAULTLOG]
+  int minutes;
+};
+
+class StaleLockLimit : public StationTest, public ::testing::WithParamInterface<StaleLimitCase> {};
+
+TEST_P(StaleLockLimit, ComesFromTheFaultLogGroup) {
+  std::string ini = kStationIni;
+  ini += std::string("[FAULTLOG]\nStationID=7\n") + GetParam().line;
+  TestApp& app = Start(ini);
+  EXPECT_EQ(app.GetFaultLogEnv().settings.lock_stale_seconds, 60 * GetParam().minutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleLockLimit,
+                         ::testing::Values(StaleLimitCase{"Missing", "", 10},
+                                           StaleLimitCase{"Three", "LockStaleMinutes=3\n", 3},
+                                           StaleLimitCase{"Ninety", "LockStaleMinutes=90\n", 90},
+                                           StaleLimitCase{"Zero", "LockStaleMinutes=0\n", 10},
+                                           StaleLimitCase{"NotANumber", "LockStaleMinutes=soon\n", 10},
+                                           StaleLimitCase{"OverADay", "LockStaleMinutes=99999\n", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -221,6 +221,15 @@ WORD rq_msg_loc_dsp_channels(const WORD* channels) {
   return dsp_via_mcu(15, p);
 }
 
+WORD rq_msg_loc_dsp_flags(BYTE first, BYTE second) {
+  if (first > 1 || second > 1) return RQ_KTX_INVALID_PARAMETER;
+  return dsp_via_mcu(56, {first, second});
+}
+
+WORD rq_msg_loc_dsp_three(BYTE a, BYTE b, BYTE c) { return dsp_via_mcu(31, {a, b, c}); }
+
+WORD rq_msg_loc_dsp_data(const BYTE* twenty) { return dsp_via_mcu(21, Bytes(twenty, twenty + 20)); }
+
 WORD rq_msg_dsp_rssi_value_set(short value, BYTE* status, WORD* words) {
   WORD r = rqmsg::test(RQ_DSP, 5, {static_cast<BYTE>(std::abs(value))}, 58);
   if (r) return r;

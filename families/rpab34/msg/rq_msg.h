@@ -122,6 +122,9 @@ WORD rq_msg_loc_self_test_run(BYTE count, const BYTE* map, BYTE* status);
 WORD rq_msg_loc_dsp_iq_offsets(BYTE high, BYTE low);                   // id 14
 WORD rq_msg_loc_dsp_iq_table(BYTE selector, const BYTE* samples);      // id 13: 64 bytes
 WORD rq_msg_loc_dsp_channels(const WORD* channels);                    // id 15: six channels
+WORD rq_msg_loc_dsp_flags(BYTE first, BYTE second);                    // id 56: two flags 0 or 1
+WORD rq_msg_loc_dsp_three(BYTE a, BYTE b, BYTE c);                     // id 31
+WORD rq_msg_loc_dsp_data(const BYTE* twenty);                          // id 21: 20 bytes
 
 // ---- Test requests to the signal processor -------------------------------
 WORD rq_msg_dsp_rssi_value_set(short value, BYTE* status, WORD* words);  // 20 words

@@ -58,6 +58,14 @@ int tx_level_of(WORD parameter) {
   if (parameter == 378) return 21;
   return -1;
 }
+// The gain step of a parameter: 370, 265 to 279, 371 to 374 in order.
+int gain_step_of(WORD parameter) {
+  if (parameter == 370) return 0;
+  if (parameter >= 265 && parameter <= 279) return parameter - 264;
+  if (parameter >= 371 && parameter <= 374) return parameter - 371 + 16;
+  return -1;
+}
+
 float& tx_value(int level) {
   if (level == 20) return data().base_tx_power;
   if (level == 21) return data().second_reference;
@@ -392,6 +400,15 @@ WORD rq_pci_tuning_value_get(WORD parameter, float* value) {
     default:
       if (int level = tx_level_of(parameter); level >= 0) {
         v = tx_value(level);
+      } else if (int step = gain_step_of(parameter); step >= 0) {
+        v = d.gain_steps[step];
+      } else if (d.variant == ')') {
+        // This variant keeps four readings, in 1/64 dB.
+        static constexpr WORD kReadings[] = {395, 415, 416, 396};
+        int k = 0;
+        while (k < 4 && kReadings[k] != parameter) ++k;
+        if (k == 4) return rq_pci_store(kInvalidParameter);
+        v = static_cast<short>(d.rssi[k]) * 0.015625f;
       } else if (parameter >= 395 && parameter <= 414) {
         v = d.rssi[parameter - 395];
       } else {

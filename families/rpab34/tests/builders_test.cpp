@@ -185,6 +185,9 @@ TEST(Builders, TextsAndChannelsAreCheckedBeforeSending) {
          return b;
        }(),
        0},
+      {"signal-processor flags of 2", [] { return rq_msg_loc_dsp_flags(1, 2); }, {}, 100},
+      {"signal-processor flags", [] { return rq_msg_loc_dsp_flags(1, 0); }, {1, 4, 118, 2, 3, 56, 1, 0}, 0},
+      {"signal-processor message 31", [] { return rq_msg_loc_dsp_three(7, 8, 9); }, {1, 4, 118, 2, 4, 31, 7, 8, 9}, 0},
       {"I/Q table selector 4", [] { return rq_msg_loc_dsp_iq_table(4, g_data); }, {}, 100},
       {"transmitter path low byte 0", [] { return rq_msg_loc_tx_control(60, 5, 2, 0); }, {}, 100},
       {"transmitter control", [] { return rq_msg_loc_tx_control(700 - 511, 5, 2, 1); }, {1, 4, 120, 0, 189, 5, 2, 1},

@@ -108,11 +108,41 @@ TEST_F(TuneItems, RssiStepsComputedAndWritten) {
   ASSERT_EQ(rq_pci_tune_off(512, RQ_END_COMPUTE_WRITE), 0);
   for (float g : d().gain_steps) EXPECT_NEAR(g, 0.0f, 1e-3);  // 8 per dB, on a line
   EXPECT_EQ(block(1, 9).size(), 40u);
+  const struct {
+    WORD parameter;
+    float value;
+  } readings[] = {{395, 220}, {414, 220 + 24 * 19}, {370, d().gain_steps[0]}, {279, d().gain_steps[15]},
+                  {374, d().gain_steps[19]}};
+  for (const auto& row : readings) {
+    float got = -1;
+    ASSERT_EQ(rq_pci_tuning_value_get(row.parameter, &got), 0) << row.parameter;
+    EXPECT_FLOAT_EQ(got, row.value) << row.parameter;
+  }
   float agc = 0;
   ASSERT_EQ(rq_pci_tuning_value_get(394, &agc), 0);
   EXPECT_EQ(rq_pci_tuning_value_set(394, 82), 52);  // beyond the GSM range
   EXPECT_EQ(rq_pci_tuning_value_set(394, -1), 52);
   EXPECT_EQ(rq_pci_tuning_value_set(394, 45), 0);
+}
+
+TEST_F(TuneItems, TheVariantWithFourReadingsWritesAndShowsFour) {
+  open(')');
+  ASSERT_EQ(rq_pci_tune_on(512, RQ_START_DATA), 0);
+  float v = 0;
+  ASSERT_EQ(rq_pci_tuning_value_get(354, &v), 0);
+  ASSERT_EQ(rq_pci_tune_off(512, RQ_END_WRITE), 0);
+  EXPECT_EQ(block(1, 9).size(), 14u);
+  const struct {
+    WORD parameter;
+    WORD result;
+    float value;
+  } table[] = {{395, 0, 200 / 64.0f}, {415, 0, 224 / 64.0f}, {416, 0, 248 / 64.0f}, {396, 0, 272 / 64.0f},
+               {397, 52, 0}};
+  for (const auto& row : table) {
+    float got = 0;
+    EXPECT_EQ(rq_pci_tuning_value_get(row.parameter, &got), row.result) << row.parameter;
+    if (!row.result) EXPECT_FLOAT_EQ(got, row.value) << row.parameter;
+  }
 }
 
 TEST_F(TuneItems, BatteryCalibrationNeedsRisingPoints) {

@@ -361,7 +361,40 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   }
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }
+namespace {
+
+// The character a key types on a US keyboard, or -1 for a key that types
+// none (function keys, arrows, ...).
+int char_of_key(int vk, bool shift, bool control, bool caps) {
+  if (vk >= 'A' && vk <= 'Z') {
+    if (control) return vk - 'A' + 1;
+    return shift != caps ? vk : vk - 'A' + 'a';
+  }
+  if (control) return -1;
+  if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : vk;
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
+  switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_BACK: return '\b';
+    case VK_TAB: return '\t';
+    case VK_RETURN: return '\r';
+    case VK_ESCAPE: return 0x1B;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+// A key going down that types a character posts WM_CHAR with it (after the
+// key's own messages, which are already queued together).
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || msg->message != WM_KEYDOWN) return FALSE;
+  const bool shift = (msg->lParam >> 25) & 1, control = (msg->lParam >> 26) & 1;
+  const int ch = char_of_key(static_cast<int>(msg->wParam), shift, control, GetKeyState(VK_CAPITAL) & 1);
+  if (ch < 0) return FALSE;
+  PostMessage(msg->hwnd, WM_CHAR, static_cast<WPARAM>(ch), msg->lParam);
+  return TRUE;
+}
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (msg->message == WM_TIMER && msg->lParam) {
@@ -627,9 +660,21 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       ShowWindow(window, static_cast<int>(wparam));
       SetForegroundWindow(window);
       return 1;
-    case plat::win::detail::kMsgUserFocus:
+    case plat::win::detail::kMsgUserFocus: {
+      // The user brought a window forward (a click, the window manager). One
+      // that a modal window disabled stays where it is: the modal window
+      // comes forward instead, as a click on its owner brings it.
+      HWND top = top_level_of(window);
+      if (!IsWindowEnabled(top)) {
+        const std::vector<HWND> modal = plat::win::modal_stack();
+        if (!modal.empty() && modal.back() != top && IsWindow(modal.back())) {
+          if (Window* m = get_local(modal.back())) qt_activate(*m);
+        }
+        return 0;
+      }
       SetFocus(window);
       return 0;
+    }
   }
   return 0;
 }

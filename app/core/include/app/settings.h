@@ -53,7 +53,8 @@ class C_IniReader {
   int ReadKwx6();
   int WriteKwx6(bool on);
 
-  // system.ini [386Enh].
+  // system.ini [386Enh], by the machine's rule (plat::pc::com_settings): a
+  // port that is not there has base 0, one without interrupt line irq 0.
   WORD ReadComBase(int port);
   BYTE ReadComIrq(int port);
 
@@ -94,6 +95,9 @@ class C_StationSettings : public C_IniReader {
   WORD ReadRescanPeriod();
   int WriteRescanPeriod(int seconds);
   int WritePsnInHex(bool on);
+  // FAULTLOG LockStaleMinutes: after how many minutes a lock file left in the
+  // fault-log directory counts as left by a crash (10 when missing or unusable).
+  int ReadLockStaleMinutes();
 
   int ReadWarrantyPeriod(const char* section, char* out, std::size_t size);
   int WriteWarrantyPeriod(const char* section, const char* text);

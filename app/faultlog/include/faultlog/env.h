@@ -14,9 +14,9 @@ struct FaultLogSettings {
   std::string station_id;     // FAULTLOG StationID, at most 3 characters
   std::string user_id;        // the logged-in operator's id
   std::string fault_log_dir;  // DIRECTORIES FaultLog, DOS form, ending with '\'
-  // A station lock file of this station older than this is taken as left by
-  // a crash and removed.
-  int lock_stale_minutes = 10;
+  // A lock file older than this (in seconds) is taken as left by a crash and
+  // removed: the station's own, or a temporary one of any station.
+  int lock_stale_seconds = 600;
 };
 
 struct FaultLogEnv {

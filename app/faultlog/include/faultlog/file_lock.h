@@ -8,8 +8,10 @@
 
 #include <faultlog/env.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 class C_file_lock {
  public:
@@ -24,16 +26,20 @@ class C_file_lock {
 
   WORD GetStatus() const { return status_; }
   // After a refusal for a busy directory: the lock file that blocked, and its
-  // age in minutes (-1 when unknown).
+  // age in whole minutes (-1 when unknown).
   const std::string& GetBlockingFile() const { return blocking_file_; }
   long GetBlockingAge() const { return blocking_age_; }
 
  private:
   void Take(std::function<std::string()> names);
+  void RefreshDirectory();
+  bool RemoveStaleTempLocks(const std::vector<std::string>& locks);
   bool CreateStationFile();
   bool RemoveStaleStationFile();
+  long AgeFromModifiedTime(const std::string& dos_path) const;
   long AgeOfStationFile(const std::string& dos_path) const;
-  void Block(const std::string& name, long age);
+  bool IsStale(long age_seconds) const;
+  void Block(const std::string& name, long age_seconds);
 
   const FaultLogEnv& env_;
   std::string dir_;  // without its trailing '\'
@@ -42,4 +48,7 @@ class C_file_lock {
   std::string station_path_;
   std::string blocking_file_;
   long blocking_age_ = -1;
+  // "Now" on the directory's own clock (the modification time of a file just
+  // made there), 0 when unknown: ages of files are taken on that clock.
+  std::time_t dir_now_ = 0;
 };

@@ -48,7 +48,9 @@ class C_FaultLogger {
   void CloseLog(bool release);
   bool CheckLogDirectory();
   bool WriteHeader(const std::string& path, Kind kind);
-  int ReadVersion(const std::string& path);
+  // 0 when the file is not a log or cannot be read; *missing tells whether
+  // it is not there at all.
+  int ReadVersion(const std::string& path, bool* missing = nullptr);
 
   // Records.
   bool ReadRecord(CFaultLogEntry& record);
@@ -89,6 +91,7 @@ class C_FaultLogger {
  private:
   bool OpenCurrent(Mode mode);
   struct Sink;
+  bool IsAsWritten(const Sink& sink);
   bool Rewrite(const std::function<bool(faultlog::LogReader& in, Sink& out)>& body);
   std::string HeaderBytes(Kind kind) const;
   bool FindLastRecord(CFaultLogEntry& record);
@@ -113,6 +116,15 @@ class C_FaultLogger {
   int version_ = 0;
   std::unique_ptr<C_file_lock> lock_;
   WORD lock_status_ = 0;
+  // While an operation holds a lock it took itself, its messages wait here
+  // and are shown once the lock is released.
+  bool hold_messages_ = false;
+  struct HeldMessage {
+    std::string text;
+    unsigned help_topic;
+  };
+  std::vector<HeldMessage> held_messages_;
+  void ShowHeldMessages();
   std::string full_header_;
   std::string partial_header_;
   std::string path_;

@@ -42,6 +42,7 @@ class C_DlgFaultLogEditList : public VTDialog {
  protected:
   void SetupWindow() override;
   int FillMatchList();
+  void CloseForNoMatch();
   void CmEditRecord();
   void RefillMatchList() { FillMatchList(); }
 
