@@ -44,4 +44,14 @@ class PcnTest : public Rp258Test {
   PcnTest() : Rp258Test({true, "RPA-5", false}) {}
 };
 
+// Phones of the second hardware project (KP270) on either band.
+class Kp270Test : public Rp258Test {
+ protected:
+  Kp270Test() : Rp258Test({false, "RPA-2", true}) {}
+};
+class Kp270PcnTest : public Rp258Test {
+ protected:
+  Kp270PcnTest() : Rp258Test({true, "RPA-5", true}) {}
+};
+
 }  // namespace rp258_test

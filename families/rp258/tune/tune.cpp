@@ -41,7 +41,6 @@ struct Levels {
   int first, middle, last;
   int x_offset;
 };
-Levels levels_of(const U_PHONE_DATA& p) { return is_gsm(p) ? Levels{5, 13, 15, 43} : Levels{0, 8, 10, 30}; }
 
 // The four known pairs of each I/Q source table; the remaining pairs are
 // not known and stay zero.
@@ -213,21 +212,22 @@ WORD w_tune_levels_in_order(const U_PHONE_DATA& p) {
   return 0;
 }
 
+WORD w_tune_tx_curve(float* c, bool gsm) {
+  const Levels lv = gsm ? Levels{5, 13, 15, 43} : Levels{0, 8, 10, 30};
+  if (!(c[lv.middle] <= c[lv.first] && c[lv.middle] >= c[lv.last]) || c[lv.last] <= 0) return kMath;
+  auto x = [&lv](int level) { return 2.0 * level - lv.x_offset; };
+  auto y = [c](int level) { return std::log10(static_cast<double>(c[level])) + 1; };
+  for (int l = lv.first; l <= lv.last; ++l) {
+    if (l == lv.first || l == lv.middle || l == lv.last) continue;
+    const double v = lagrange(x(lv.first), y(lv.first), x(lv.middle), y(lv.middle), x(lv.last), y(lv.last), x(l));
+    c[l] = static_cast<float>(std::pow(10.0, v - 1));
+  }
+  return 0;
+}
+
 WORD w_tune_tx_power_calculate(U_PHONE_DATA& p) {
   float* c = p.tx_power;
-  const Levels lv = levels_of(p);
-  WORD result = 0;
-  if (!(c[lv.middle] <= c[lv.first] && c[lv.middle] >= c[lv.last]) || c[lv.last] <= 0) {
-    result = kMath;
-  } else {
-    auto x = [&lv](int level) { return 2.0 * level - lv.x_offset; };
-    auto y = [c](int level) { return std::log10(static_cast<double>(c[level])) + 1; };
-    for (int l = lv.first; l <= lv.last; ++l) {
-      if (l == lv.first || l == lv.middle || l == lv.last) continue;
-      const double v = lagrange(x(lv.first), y(lv.first), x(lv.middle), y(lv.middle), x(lv.last), y(lv.last), x(l));
-      c[l] = static_cast<float>(std::pow(10.0, v - 1));
-    }
-  }
+  const WORD result = w_tune_tx_curve(c, is_gsm(p));
   // Levels outside the adjusted range take the nearest adjusted one.
   if (is_gsm(p)) {
     std::fill(c, c + 5, c[5]);
@@ -412,15 +412,24 @@ WORD w_tune_rssi_start(U_PHONE_DATA& p) {
   return 0;
 }
 
-WORD w_tune_rssi_reference_set(U_PHONE_DATA& p, WORD item) {
+WORD w_tune_dsp_version(double* version) {
   char text[81] = {};
   if (w_product_data_read(279, text, sizeof text)) return fncore::pci::kNoResponse;
   // The version is the number in characters 1..4 ("5.55").
-  const double version = std::atof(std::string(text + (text[0] ? 1 : 0), 4).c_str());
-  if (version == 0) return 0;
+  *version = std::atof(std::string(text + (text[0] ? 1 : 0), 4).c_str());
+  return 0;
+}
+
+BYTE w_tune_rssi_parameter(const U_PHONE_DATA& p, double version, WORD item) {
   const bool high = item == 354;
-  const BYTE value = version >= 5.55 - 1e-9 && is_gsm(p) ? (high ? 80 : 50) : (high ? 75 : 45);
-  return w_msg_rssi_samples_read(value, p.rssi_words);
+  return version >= 5.55 - 1e-9 && is_gsm(p) ? (high ? 80 : 50) : (high ? 75 : 45);
+}
+
+WORD w_tune_rssi_reference_set(U_PHONE_DATA& p, WORD item) {
+  double version = 0;
+  if (WORD r = w_tune_dsp_version(&version)) return r;
+  if (version == 0) return 0;
+  return w_msg_rssi_samples_read(w_tune_rssi_parameter(p, version, item), p.rssi_words);
 }
 
 WORD w_tune_rssi_calculate(U_PHONE_DATA& p) {
@@ -464,12 +473,12 @@ WORD w_tune_iq_write(U_PHONE_DATA& p) {
 
 WORD w_tune_iq_offsets_send(U_PHONE_DATA& p) { return w_msg_iq_offset_set(p.iq_offset_i, p.iq_offset_q); }
 
-WORD w_tune_iq_start(U_PHONE_DATA& p) {
+WORD w_tune_iq_start(U_PHONE_DATA& p, LevelSender send_level, void* context) {
   p.active_unit = kTransmitter;
   p.tx_power_level = is_gsm(p) ? 10 : 5;
   p.operation_mode = kBurst;
   p.traffic_channel = is_gsm(p) ? 60 : 187;
-  if (WORD r = w_tune_power_level_send(p)) return r;
+  if (WORD r = send_level ? send_level(p, context) : w_tune_power_level_send(p)) return r;
   if (p.tx_data_type == 256) {
     p.tx_data_type = 257;
     if (WORD r = w_tune_mode_settings_send(p)) return r;

@@ -45,6 +45,9 @@ WORD w_tune_tx_table_read(U_PHONE_DATA& p);
 WORD w_tune_tx_table_store(U_PHONE_DATA& p);
 WORD w_tune_levels_in_order(const U_PHONE_DATA& p);
 WORD w_tune_tx_power_calculate(U_PHONE_DATA& p);
+// The interpolation through the band's three adjusted levels of a table of
+// coefficients by level: 101 when they do not fall, and nothing changes.
+WORD w_tune_tx_curve(float* c, bool gsm);
 WORD w_tune_power_level_send(U_PHONE_DATA& p);
 WORD w_tune_tx_power_start(U_PHONE_DATA& p);
 WORD w_tune_power_step(U_PHONE_DATA& p, WORD item, int steps);
@@ -66,13 +69,21 @@ double w_tune_afc_target(int temperature);
 // RSSI.
 WORD w_tune_rssi_start(U_PHONE_DATA& p);
 WORD w_tune_rssi_reference_set(U_PHONE_DATA& p, WORD item);
+// The signal processor's version number (product data 279; 102 when it is
+// not read) and the parameter of an RSSI reading by version, band and the
+// reference item (354 high, 355 low).
+WORD w_tune_dsp_version(double* version);
+BYTE w_tune_rssi_parameter(const U_PHONE_DATA& p, double version, WORD item);
 WORD w_tune_rssi_calculate(U_PHONE_DATA& p);
 WORD w_tune_rssi_store(U_PHONE_DATA& p);
 
 // I/Q.
 WORD w_tune_iq_read(U_PHONE_DATA& p);
 WORD w_tune_iq_write(U_PHONE_DATA& p);
-WORD w_tune_iq_start(U_PHONE_DATA& p);
+// The transmitter set up for the I/Q tuning; the power level and ramp go
+// out through `send_level`, which differs between the hardware projects.
+using LevelSender = WORD (*)(U_PHONE_DATA& p, void* context);
+WORD w_tune_iq_start(U_PHONE_DATA& p, LevelSender send_level = nullptr, void* context = nullptr);
 WORD w_tune_iq_step(U_PHONE_DATA& p, WORD item, int steps);
 WORD w_tune_iq_offsets_send(U_PHONE_DATA& p);
 void w_tune_iq_waveform_compute(U_PHONE_DATA& p, BYTE fine, double a, double b, double phi);

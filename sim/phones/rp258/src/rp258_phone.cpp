@@ -26,7 +26,8 @@ constexpr ItemSize kItems[] = {
 
 }  // namespace
 
-Rp258Phone::Rp258Phone(Rp258Config config) : config_(std::move(config)) {
+Rp258Phone::Rp258Phone(Rp258Config config)
+    : hz_per_unit(config.kp270 ? 5388.142158977753 : 21552.276777602692), config_(std::move(config)) {
   const std::string band = config_.pcn ? "PCN" : "GSM";
   texts.version = "V 2.13\n12-05-97\n" + config_.mark + "\n(c) SIMULATED";
   texts.identity = "SN 2137 " + config_.mark + "XG\n" + (config_.kp270 ? "KP270 " : "KP381 ") + band;
@@ -302,6 +303,11 @@ void Rp258Phone::add_dsp() {
     }
     return reply(m, kDspReply, {0x02, 0x00, 0x02});
   });
+  // The parameter block (KP270: mode and 59 bytes): kept as sent.
+  t.on(0x3C, [this, plain](const Message& m) -> Out {
+    dsp_block.assign(m.data.begin() + std::min<std::ptrdiff_t>(2, std::ptrdiff_t(m.data.size())), m.data.end());
+    return plain(m);
+  });
   t.on(0x70, [this](const Message& m) -> Out {
     dsp_commands.push_back(m.data);
     const DataReader in{m.data};
@@ -322,6 +328,11 @@ void Rp258Phone::add_dsp() {
         break;
       }
       case 0x1F:
+        if (config_.kp270) {  // the calibration: offset, NIF gain, terms
+          o.u16(WORD(rssi_offset)).u8(BYTE(nif_gain));
+          for (signed char t : rssi_terms) o.u8(BYTE(t));
+          break;
+        }
         o.u8(in.b(3));
         for (WORD w : rssi) o.u16(w);
         break;

@@ -97,6 +97,38 @@ TEST(Rp258Phone, EepromSizesFollowTheProject) {
   }
 }
 
+TEST(Rp258Phone, Kp270RadioAnswers) {
+  struct Case {
+    bool kp270;
+    double afc_zero;
+    std::vector<BYTE> reading;  // data 3..4 of the frequency-error reply at AFC 0
+  };
+  // -120 steps of 58000/2047 Hz, as units of K/2048: K is four times
+  // smaller on the second project, so its reading is four times larger.
+  for (const Case& c : {Case{false, 120, {0xFE, 0xBD}}, Case{true, 120, {0xFA, 0xF4}}}) {
+    Rp258Phone phone({false, "RPA-5", c.kp270});
+    phone.afc_zero = c.afc_zero;
+    const auto out = phone.handle(request(0x29, {2, 0x70, 0x05}));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(std::vector<BYTE>(out[0].data.begin() + 3, out[0].data.begin() + 5), c.reading) << c.kp270;
+  }
+
+  Rp258Phone phone({false, "RPA-5", true});
+  phone.rssi_offset = -320;  // -5 dB
+  phone.nif_gain = 48;       // 1.5 dB
+  for (int n = 0; n < 15; ++n) phone.rssi_terms[std::size_t(n)] = static_cast<signed char>(n - 7);
+  const auto out = phone.handle(request(0x29, {2, 0x70, 0x1F, 80}));
+  ASSERT_EQ(out.size(), 1u);
+  std::vector<BYTE> want = {2, 0, 0x1F, 0xFE, 0xC0, 48};
+  for (int n = 0; n < 15; ++n) want.push_back(BYTE(n - 7));
+  EXPECT_EQ(out[0].data, want);
+
+  std::vector<BYTE> block = {2, 0x3C, 0};
+  for (int k = 0; k < 59; ++k) block.push_back(BYTE(k));
+  EXPECT_EQ(phone.handle(request(0x29, block)).size(), 1u);
+  EXPECT_EQ(phone.dsp_block, std::vector<BYTE>(block.begin() + 2, block.end()));
+}
+
 TEST(Rp258Phone, StateEffectsOfRequests) {
   Rp258Phone phone;
   phone.handle(request(0x1F, {0x0F}));

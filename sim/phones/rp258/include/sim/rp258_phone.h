@@ -70,8 +70,8 @@ class Rp258Phone : public BasicPhone {
 
   // The radio: the frequency error in hertz is linear in the AFC word
   // (hz_per_step x (afc - afc_zero)); the reading carries it in units of
-  // hz_per_unit / 2048.
-  double afc_zero = 120, hz_per_step = 58000.0 / 2047, hz_per_unit = 21552.276777602692;
+  // hz_per_unit / 2048, which differ between the hardware projects.
+  double afc_zero = 120, hz_per_step = 58000.0 / 2047, hz_per_unit;
   int temperature = 25;
   std::array<WORD, 20> rssi{};             // the RSSI samples the phone reports
   int noise_amplitude = 300;               // noise samples: a fixed pattern of this size
@@ -80,6 +80,14 @@ class Rp258Phone : public BasicPhone {
   bool iq_fine = false;                   // the answer of the I/Q range query
   WORD dsp_04 = 64 * 25;
   BYTE phone_state = 0;
+  // KP270 only: what its RSSI calibration reports (the offset in 1/64 dB,
+  // the NIF gain correction and the fifteen compensation terms in 1/32 dB),
+  // and the last parameter block the signal processor was sent (mode, then
+  // the 59 bytes).
+  short rssi_offset = 0;
+  signed char nif_gain = 0;
+  std::array<signed char, 15> rssi_terms{};
+  std::vector<BYTE> dsp_block;
 
   // What the requests did.
   enum class Mode { Normal, Local };
