@@ -227,7 +227,18 @@ void RpabPhone::add_controller_requests() {
     r.out.u8(item).u8(0);
     return true;
   });
-  tests_.on(206, status_only);
+  tests_.on(206, [this](const DataReader& in, Reply& r) {  // self-test run
+    const std::size_t count = std::min<std::size_t>(in.b(3), st.self_test_results.size());
+    const std::string map = in.bytes(4, (count + 7) / 8);
+    st.self_test_runs.emplace_back(map.begin(), map.end());
+    for (std::size_t n = 0; n < count; ++n) {
+      if (!((BYTE(map[n / 8]) >> (n % 8)) & 1)) continue;
+      auto failed = st.self_test_failures.find(BYTE(n));
+      st.self_test_results[n] = failed == st.self_test_failures.end() ? 0 : failed->second;
+    }
+    r.out.u8(0);
+    return true;
+  });
   tests_.on(207, [this](const DataReader&, Reply& r) {
     r.out.u8(0);
     for (BYTE b : st.self_test_results) r.out.u8(b);

@@ -65,6 +65,10 @@ struct RpabState {
   std::map<WORD, std::vector<WORD>> ad_calibration;  // sub-command 122 by channel word
   std::vector<std::vector<BYTE>> dsp_messages;       // sub-command 118 parameter bytes
   std::array<BYTE, 40> self_test_results{};
+  // Self-test runs (sub-command 206): the bit maps as sent, and the result
+  // a test number gives when it runs (0, passed, unless set here).
+  std::vector<std::vector<BYTE>> self_test_runs;
+  std::map<BYTE, BYTE> self_test_failures;
   // Settings the phone keeps: product profile, memory items by (location,
   // type), user-interface data, wake-up graphic bands, graphics and notes,
   // network search settings, start-up self-test selection.
