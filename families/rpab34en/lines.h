@@ -1,0 +1,30 @@
+// The texts RPAB34EN's dialogs show for the phone's values, made apart from
+// the dialogs.
+#pragma once
+
+#include <plat/types.h>
+
+#include <string>
+
+namespace rpab34en {
+
+// What the line of one TX power level depends on.
+struct TxLineContext {
+  WORD base_level;
+  WORD test_level;
+  WORD project;
+  WORD revision;
+  bool gsm;
+};
+
+// The list line of TX power level `level` with its coefficient; `adjustable`:
+// the level is tuned directly (and may show its target power).
+std::string tx_power_line(const TxLineContext& c, WORD level, float coefficient, bool adjustable);
+
+// The line of self test `index` (its label comes from the string table):
+// "(p):" for an entry whose flags have bit 0, else "...:"; tests the phone
+// cannot run show "Not executable" in place of the result.
+std::string self_test_line(const std::string& label, WORD flags, WORD index, WORD revision,
+                           const std::string& result);
+
+}  // namespace rpab34en

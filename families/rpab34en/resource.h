@@ -1,0 +1,70 @@
+// Ids of RPAB34EN's resources and commands.
+#pragma once
+
+// Menus: no phone, before initialisation, after it (project 33 has its own).
+#define IDR_MENU_NO_PHONE 2
+#define IDR_MENU_START 5
+#define IDR_MENU_PHONE 6
+#define IDR_MENU_PHONE_33 7
+
+// Commands of the library's window (the menus' other commands are the main program's).
+#define ID_INIT_NORMAL_MODE 57376
+#define ID_INIT_LOCAL_MODE 57377
+#define ID_AFC 32828
+#define ID_RSSI_AGC 32829
+#define ID_TX_POWER 32830
+#define ID_TX_IQ 32832
+#define ID_BATTERY_AD 32833
+#define ID_CHARGER_AD 32834
+#define ID_LCD_AD 32855
+#define ID_LCD_DISPLAY 32854
+#define ID_QUICK_TESTING 32845
+#define ID_RSSI_READING 32860
+#define ID_SELF_TESTS 32835
+#define ID_ADC_READINGS 32817
+#define ID_AUDIO 32818
+#define ID_DISPLAY 32819
+#define ID_CALL_SIMULATION 32837
+#define ID_NOISE_SENSITIVITY 32838
+#define ID_STARTUP_SELF_TESTS 32839
+#define ID_PRODUCT_PROFILE 32844
+#define ID_HW_SETTINGS 32856
+#define ID_DEFAULT_VALUES 32849
+#define ID_WARRANTY_STATE 32857
+#define ID_NETWORK_SETTINGS 32853
+#define ID_SERVICE_NUMBERS 32858
+#define ID_FLASH_PHONE 32862
+#define ID_SHORT_CODE_MEMORY 32821
+#define ID_USER_SETTINGS 32840
+#define ID_SCM_USER_SETTINGS 32861
+#define ID_UI_DEV_DEFAULTS 32841
+#define ID_QUICK_INFO 32848
+#define ID_PHONE_IDENTITY 32799
+
+// Strings of this library.
+#define IDS_APP_TITLE 57344
+#define IDS_FACTORY_DEFAULTS_CAPTION 13096
+#define IDS_CONFIRM_UI_DEV 13099
+#define IDS_CONFIRM_FACTORY 13100
+#define IDS_CONFIRM_FULL_FACTORY 13101
+#define IDS_NOT_VALID_VALUE 13023
+#define IDS_TEST_NOT_SEPARATE 13196
+#define IDS_RUN_FAILED 13197
+#define IDS_RUN_ALL_FAILED 13198
+#define IDS_CONNECT_EXTERNAL_SUPPLY 13295
+#define IDS_SELF_TEST_LABEL 13500
+#define IDS_NO_RESULTS 13616
+
+// Templates of this library (the others are the framework's).
+#define IDD_TX_POWER 118
+#define IDD_MCU_SELF_TESTS 114
+
+// Controls.
+#define IDC_TX_HEADER 1034
+#define IDC_TX_LIST 1058
+#define IDC_TX_MINUS 1060
+#define IDC_TX_PLUS 1059
+#define IDC_TX_CALCULATE 1062
+#define IDC_ST_LIST 1007
+#define IDC_ST_RUN 1008
+#define IDC_ST_RUN_ALL 1011

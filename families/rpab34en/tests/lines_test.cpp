@@ -1,0 +1,62 @@
+// The texts of the TX power list and the self-test list, one row per case.
+#include "lines.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr WORD kBase = 20;
+constexpr WORD kTest = 21;
+
+struct TxRow {
+  const char* name;
+  WORD project, revision;
+  bool gsm;
+  WORD level;
+  bool adjustable;
+  const char* line;
+};
+
+TEST(TxPowerLine, ShowsLevelCoefficientAndTarget) {
+  const TxRow rows[] = {
+      {"base of project 41 whatever the revision", 41, 1, true, kBase, true, "BASE     1.250       9.0 dBm"},
+      {"base on revision 1", 32, 1, true, kBase, true, "BASE     1.250        5.0 dBm"},
+      {"base on another revision", 33, 0, false, kBase, true, "BASE     1.250        0.0 dBm"},
+      {"test level", 32, 0, true, kTest, false, "TEST         1.250"},
+      {"GSM level 5", 32, 0, true, 5, true, "5        1.250       32.8 dBm"},
+      {"GSM level 13", 32, 0, true, 13, true, "13       1.250       17.5 dBm"},
+      {"GSM level 19", 32, 1, true, 19, true, "19       1.250        7.8 dBm"},
+      {"GSM adjustable level without a target", 32, 0, true, 7, true, "7        1.250"},
+      {"PCN level 0", 32, 0, false, 0, true, "0        1.250       30.0 dBm"},
+      {"PCN level 8 shares GSM 15's text", 32, 0, false, 8, true, "8        1.250       14.0 dBm"},
+      {"PCN level 13 has no target", 32, 0, false, 13, true, "13       1.250"},
+      {"level not tuned directly", 32, 0, true, 6, false, "6            1.250"},
+  };
+  for (const TxRow& r : rows) {
+    const rpab34en::TxLineContext c{kBase, kTest, r.project, r.revision, r.gsm};
+    EXPECT_EQ(rpab34en::tx_power_line(c, r.level, 1.25f, r.adjustable), r.line) << r.name;
+  }
+}
+
+struct SelfTestRow {
+  const char* name;
+  WORD flags, index, revision;
+  const char* line;
+};
+
+TEST(SelfTestLine, MarksShortTestsAndThoseThePhoneCannotRun) {
+  const SelfTestRow rows[] = {
+      {"a test that ran", 2, 0, 0, "L...:Passed"},
+      {"bit 0 of the flags", 3, 0, 0, "L(p):Passed"},
+      {"test 3 never runs", 2, 3, 0, "L...:Not executable"},
+      {"test 1 on revision 1", 2, 1, 1, "L...:Not executable"},
+      {"test 4 on revision 1", 3, 4, 1, "L(p):Not executable"},
+      {"test 4 on another revision", 2, 4, 0, "L...:Passed"},
+      {"test 2 on revision 1", 2, 2, 1, "L...:Passed"},
+  };
+  for (const SelfTestRow& r : rows) {
+    EXPECT_EQ(rpab34en::self_test_line("L", r.flags, r.index, r.revision, "Passed"), r.line) << r.name;
+  }
+}
+
+}  // namespace
