@@ -1,0 +1,58 @@
+// RP258EN's application object and its window: the third family's
+// user-interface library on the common framework, over RP258.so's control
+// classes.
+#pragma once
+
+#include <uicore/app.h>
+#include <uicore/window.h>
+
+#include <rp258/main.h>
+#include <rp258/rf.h>
+
+#include <memory>
+
+class C_WUiDllApp : public C_CoreUiDllApp {
+ public:
+  C_WUiDllApp();
+  ~C_WUiDllApp() override;
+
+  C_270PCIMAIN& Main() const;
+};
+
+// The window's command table: the phone initialisation and its modes, the
+// default values and the dialogs.
+class C_WUiDllWin : public C_CoreUiDllWin {
+ public:
+  C_WUiDllWin();
+  ~C_WUiDllWin() override;
+
+  // Makes the RF object when there is none yet (the Quick Info window
+  // stands on it).
+  void ShowQuickInfo() override;
+
+  // The RF object shared by local mode, the Quick Info window, Quick
+  // Testing and the RF dialogs: made on first use with the class set the
+  // phone takes then, and kept (with that class) until the window goes.
+  C_WPCIRF* Rf() const { return m_pRf.get(); }
+  C_WPCIRF& RfObject();
+
+  void OnNormalMode();
+  void OnLocalMode();
+  // 1: the user-interface default values (32841), 0: the factory ones (32849).
+  void OnDefaultValues(WORD mode);
+
+ private:
+  std::unique_ptr<C_WPCIRF> m_pRf;
+};
+
+namespace rp258en {
+
+C_WUiDllApp& app();
+C_WUiDllWin* window();
+
+// The two control class sets RP258 exports: the KP381 phones' and the
+// KP270 project's. Every phone command asks anew which one the phone takes.
+enum class ClassSet { Kp381, Kp270 };
+ClassSet class_set();
+
+}  // namespace rp258en

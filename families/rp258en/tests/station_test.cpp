@@ -1,0 +1,152 @@
+// RP258EN in the running station: the program scans the simulated RPA-8 on
+// the phone bus of COM1, loads RP258 and RP258EN, installs the menu the
+// phone's type and self tests choose, and the commands reach the phone.
+#include "resource.h"
+
+#include <app/application.h>
+#include <app/phone_interface.h>
+#include <support/station_setup.h>
+
+#include <sim/args.h>
+#include <sim/phonebus.h>
+#include <sim/rp258_phone.h>
+
+#include <plat/line.h>
+#include <plat/profile.h>
+
+#include <string>
+
+namespace {
+
+// The phone of the test's line, reachable from the test.
+sim::Rp258Phone* phone = nullptr;
+
+void register_phone() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Arguments: mark=<the model mark>, band=pcn for a PCN phone.
+  plat::line::register_factory("rp258entest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
+    sim::Args args;
+    args.parse(text);
+    sim::Rp258Config config;
+    config.pcn = args.get("band", "gsm") == "pcn";
+    config.mark = args.get("mark", config.pcn ? "RPA-5" : "RPA-8");
+    auto model = std::make_unique<sim::Rp258Phone>(config);
+    phone = model.get();
+    sim::PhoneBusConfig bus;
+    bus.extended = false;
+    return std::make_unique<sim::PhoneBus>(bus, std::move(model));
+  });
+}
+
+class Rp258enStation : public station_setup::LibraryStationTest {
+ protected:
+  virtual const char* line() const { return "sim:rp258entest"; }
+  void Prepare() override {
+    register_phone();
+    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
+    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
+    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
+  }
+  void command(HWND frame, UINT id) {
+    SendMessage(frame, WM_COMMAND, id, 0);
+    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  }
+};
+
+TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-8");
+  EXPECT_EQ(app_->GetPhoneInterface()->GetUIInterfaceVersion(), 30);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_FULL);
+  for (UINT id : {ID_AFC, ID_TX_POWER, ID_QUICK_TESTING, ID_PRODUCT_PROFILE, ID_SHORT_CODE_MEMORY, ID_QUICK_INFO})
+    EXPECT_TRUE(has_item(frame, id)) << id;
+  char description[128] = {};
+  app_->GetPhoneInterface()->Procs().READUIDLLDESCRIPTION(description, 127);
+  // The phone's designator names the library while a phone is there.
+  EXPECT_STREQ(description, "RPA-8XG Service User Interface DLL\nVersion 2.00 (Dec 13 1996)");
+  char version[16] = {};
+  app_->GetPhoneInterface()->Procs().READUIDLLVERSION(version, 15);
+  EXPECT_STREQ(version, "2.00");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_TRUE(plat::win::save_png(frame, shot("rp258en_frame.png")));
+}
+
+TEST_F(Rp258enStation, LocalModeTakesTheRfValuesOfThePhonesSection) {
+  WritePrivateProfileString("RPA-8RF", "Channel", "5000", ".\\vardo.ini");
+  WritePrivateProfileString("RPA-8RF", "PowerLevel", "16", ".\\vardo.ini");
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  command(frame, ID_INIT_LOCAL_MODE);
+  plat::clk::advance_us(4'000'000);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->mode, sim::Rp258Phone::Mode::Local);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  command(frame, ID_INIT_NORMAL_MODE);
+  EXPECT_EQ(phone->mode, sim::Rp258Phone::Mode::Normal);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+struct DefaultsRow {
+  UINT command;
+  int answer;
+  const char* question;
+  int sent;  // requests of the default values the phone took
+};
+
+TEST_F(Rp258enStation, DefaultValuesAskFirstAndSendOnlyOnYes) {
+  const DefaultsRow rows[] = {
+      {ID_UI_DEFAULTS, IDNO, "Are you sure you want to set \nUI to factory settings?", 0},
+      {ID_UI_DEFAULTS, IDYES, "Are you sure you want to set \nUI to factory settings?", 1},
+      {ID_DEFAULT_VALUES, IDNO, "Are you sure you want to set \nfactory settings?", 0},
+      {ID_DEFAULT_VALUES, IDYES, "Are you sure you want to set \nfactory settings?", 1},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::size_t boxes = ui_.boxes().size();
+  for (const DefaultsRow& r : rows) {
+    const int before = phone->defaults[0] + phone->defaults[1] + phone->defaults[2];
+    ui_.answer_box(r.answer);
+    command(frame, r.command);
+    ASSERT_EQ(ui_.boxes().size(), boxes + 1) << r.question;
+    EXPECT_NE(ui_.boxes()[boxes].text.find(r.question), std::string::npos) << ui_.boxes()[boxes].text;
+    EXPECT_EQ(ui_.boxes()[boxes].caption, "Factory Default Values");
+    EXPECT_GE(phone->defaults[0] + phone->defaults[1] + phone->defaults[2] - before, r.sent) << r.question;
+    if (r.sent == 0) EXPECT_EQ(phone->defaults[0] + phone->defaults[1] + phone->defaults[2], before);
+    boxes = ui_.boxes().size();
+  }
+}
+
+TEST_F(Rp258enStation, AFailedDefaultsWriteNamesTheReason) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  // The phone stays silent on every default-values request.
+  for (BYTE sub : {0x13, 0x14, 0x15}) phone->add_fault({sim::Rp258Phone::Fault::Silent, sim::rp258::kController, sub, 0, -1});
+  const std::size_t boxes = ui_.boxes().size();
+  ui_.answer_box(IDYES);
+  ui_.answer_box(IDOK);
+  command(frame, ID_UI_DEFAULTS);
+  plat::clk::advance_us(10'000'000);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  ASSERT_EQ(ui_.boxes().size(), boxes + 2);
+  EXPECT_NE(ui_.boxes()[boxes + 1].text.find("Failed to send data to phone."), std::string::npos)
+      << ui_.boxes()[boxes + 1].text;
+  EXPECT_EQ(ui_.boxes()[boxes + 1].caption, "Factory Default Values");
+}
+
+class Rp258enTypeStation : public Rp258enStation {
+ protected:
+  const char* line() const override { return "sim:rp258entest,mark=RPB-2EA"; }
+};
+
+TEST_F(Rp258enTypeStation, TheRpb2PhoneHasNoProductProfile) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_TYPE6);
+  EXPECT_FALSE(has_item(frame, ID_PRODUCT_PROFILE));
+  EXPECT_TRUE(has_item(frame, ID_TX_POWER));
+}
+
+}  // namespace

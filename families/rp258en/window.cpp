@@ -1,0 +1,84 @@
+// The window's commands: the phone initialisation (40005), normal and local
+// mode, the default values and one handler per dialog.
+#include "app.h"
+#include "frame.h"
+#include "resource.h"
+
+#include <uicore/ids.h>
+#include <uicore/ini_file.h>
+
+#include <rp258/settings.h>
+
+#include <plat/window.h>
+
+namespace {
+
+void send_to_frame(UINT command) {
+  if (HWND frame = GetUiApp()->MainFrame()) SendMessage(frame, WM_COMMAND, command, 0);
+}
+
+}  // namespace
+
+C_WUiDllWin::C_WUiDllWin() {
+  OnCommand(uicore::kIdPhoneChanged, [this] { OnNormalMode(); });
+  OnCommand(ID_INIT_NORMAL_MODE, [this] { OnNormalMode(); });
+  OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
+  OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
+  OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
+}
+
+C_WUiDllWin::~C_WUiDllWin() = default;
+
+void C_WUiDllWin::ShowQuickInfo() { RfObject(); }
+
+C_WPCIRF& C_WUiDllWin::RfObject() {
+  if (!m_pRf) m_pRf = std::make_unique<C_WPCIRF>();
+  return *m_pRf;
+}
+
+void C_WUiDllWin::OnNormalMode() {
+  C_CoreUiDllApp* app = GetUiApp();
+  C_270PCIMAIN& main = rp258en::app().Main();
+  app->SetStatusMessage("", "Initialising normal mode...");
+  main.SETNORMALMODETOPHONE();
+  app->SetStatusMessage("", "");
+  // A failed change still ends the initialisation: the menu is set and the
+  // main program told.
+  if (main.GETSTATUS() != 0) app->PromptError(IDS_NORMAL_MODE_FAILED, "", main.GETSTATUSINDEX());
+  RefreshQuickInfo();
+  app->SetRequiredMenuId(rp258en::menu_for(C_WPCIMAIN::GETPHONETYPE(), C_WPCIMAIN::SELFTESTSOK() != 0));
+  send_to_frame(uicore::kCmUpdateMenu);
+}
+
+void C_WUiDllWin::OnLocalMode() {
+  C_CoreUiDllApp* app = GetUiApp();
+  C_270PCIMAIN& main = rp258en::app().Main();
+  const rp258en::RfStart start = rp258en::rf_start(main.GETCELLULARTYPE());
+  const std::string section = rp258en::rf_section(main.GETPHONETYPESTRING());
+  app->SetStatusMessage("", "Initialising local mode...");
+  main.SETLOCALMODETOPHONE();
+  app->SetStatusMessage("", "");
+  if (main.GETSTATUS() != 0) {
+    app->PromptError(IDS_LOCAL_MODE_FAILED, "", main.GETSTATUSINDEX());
+  } else {
+    app->SetStatusMessage("", "Setting RF Defaults...");
+    C_WPCIRF& rf = RfObject();
+    C_COREINIFILE vardo(app->ProfileName().c_str());
+    rp258en::load_rf_defaults(rf, start, [&](const char* key, short def) {
+      return vardo.GETPROFILEINT(section.c_str(), key, def);
+    });
+    rf.SETDATATOPHONE();
+    app->SetStatusMessage("", "");
+    if (rf.GETSTATUS() != 0) app->PromptError(IDS_LOCAL_MODE_FAILED, "", rf.GETSTATUSINDEX());
+  }
+  RefreshQuickInfo();
+}
+
+void C_WUiDllWin::OnDefaultValues(WORD mode) {
+  C_CoreUiDllApp* app = GetUiApp();
+  C_WPCIFACTORY factory;
+  const std::string caption = app->LoadText(IDS_FACTORY_DEFAULTS_CAPTION);
+  factory.m_nMode = mode;
+  if (!app->PromptYesNo(mode == 1 ? IDS_CONFIRM_UI_DEFAULTS : IDS_CONFIRM_FACTORY, caption)) return;
+  if (!factory.SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, caption, factory.GETSTATUSINDEX());
+}
