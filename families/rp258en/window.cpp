@@ -2,6 +2,7 @@
 // mode, the default values and one handler per dialog.
 #include "app.h"
 #include "frame.h"
+#include "kp270_dialogs.h"
 #include "resource.h"
 
 #include <uicore/ids.h>
@@ -20,20 +21,50 @@ void send_to_frame(UINT command) {
 }  // namespace
 
 C_WUiDllWin::C_WUiDllWin() {
-  OnCommand(uicore::kIdPhoneChanged, [this] { OnNormalMode(); });
+  OnCommand(uicore::kIdPhoneChanged, [this] { OnPhoneChanged(); });
   OnCommand(ID_INIT_NORMAL_MODE, [this] { OnNormalMode(); });
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
   OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
+  // The commands whose dialogs differ for the KP270 phones.
+  for (UINT id : {ID_QUICK_INFO, ID_QUICK_TESTING, ID_TX_POWER, ID_RSSI_AGC, ID_AFC}) {
+    OnCommand(id, [id] {
+      if (rp258en::class_set() == rp258en::ClassSet::Kp270) rp258en::run_kp270_dialog(id);
+    });
+  }
 }
 
-C_WUiDllWin::~C_WUiDllWin() = default;
+// The Quick Info window stands on the RF object: it goes first.
+C_WUiDllWin::~C_WUiDllWin() { C_CoreUiDllWin::CloseInfoWindows(); }
 
-void C_WUiDllWin::ShowQuickInfo() { RfObject(); }
+void C_WUiDllWin::ShowQuickInfo() {
+  C_WPCIRF& rf = RfObject();
+  if (m_pQuickInfo) return;
+  if (auto* kp270 = dynamic_cast<C_270PCIRF*>(&rf)) {
+    auto* info = new C_270QuickInfoDialog(*kp270, nullptr);
+    info->SetOwnerSlot(QuickInfoSlot());
+    m_pQuickInfo = info;
+    info->CreateModeless();
+  }
+}
 
 C_WPCIRF& C_WUiDllWin::RfObject() {
-  if (!m_pRf) m_pRf = std::make_unique<C_WPCIRF>();
+  if (!m_pRf) {
+    m_rfSet = rp258en::class_set();
+    if (m_rfSet == rp258en::ClassSet::Kp270)
+      m_pRf = std::make_unique<C_270PCIRF>(&rp258en::app().Main().ENGINE());
+    else
+      m_pRf = std::make_unique<C_WPCIRF>();
+  }
   return *m_pRf;
+}
+
+void C_WUiDllWin::OnPhoneChanged() {
+  if (m_pRf && m_rfSet != rp258en::class_set()) {
+    C_CoreUiDllWin::CloseInfoWindows();
+    m_pRf.reset();
+  }
+  OnNormalMode();
 }
 
 void C_WUiDllWin::OnNormalMode() {

@@ -119,8 +119,7 @@ WORD stored_power_level(std::optional<int> stored, WORD min, WORD max, WORD test
   return gsm ? kGsmDefaultLevel : kOtherDefaultLevel;
 }
 
-double generator_level(Generator use, std::optional<double> stored, bool gsm) {
-  if (stored) return *stored;
+double default_generator_level(Generator use, bool gsm) {
   const double* defaults = use == Generator::kRssi ? kRssiLevel : kAfcLevel;
   return defaults[gsm ? 0 : 1];
 }

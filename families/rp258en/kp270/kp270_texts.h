@@ -75,10 +75,10 @@ WORD stored_power_level(std::optional<int> stored, WORD min, WORD max, WORD test
 
 // ---- RF generator prompts ----
 
-// The level the RF generator is set to (dBm): the stored one, else the
-// default of the band.
+// The level the RF generator is set to (dBm) when VARDO.INI names none,
+// by the band.
 enum class Generator { kRssi, kAfc };
-double generator_level(Generator use, std::optional<double> stored, bool gsm);
+double default_generator_level(Generator use, bool gsm);
 // The generator frequency (MHz) for a channel with receive frequency `rx`:
 // just off the channel's centre, where the phone measures.
 double generator_frequency(double rx);

@@ -120,16 +120,16 @@ TEST(Kp270Levels, StoredPowerLevel) {
 TEST(Kp270Generator, LevelsAndFrequency) {
   struct Row {
     Generator use;
-    std::optional<double> stored;
     bool gsm;
     double level;
   };
   const Row rows[] = {
-      {Generator::kRssi, std::nullopt, true, -55.0}, {Generator::kRssi, std::nullopt, false, -45.0},
-      {Generator::kAfc, std::nullopt, true, -57.0},  {Generator::kAfc, std::nullopt, false, -47.0},
-      {Generator::kRssi, -60.5, true, -60.5},        {Generator::kAfc, -40.0, false, -40.0},
+      {Generator::kRssi, true, -55.0},
+      {Generator::kRssi, false, -45.0},
+      {Generator::kAfc, true, -57.0},
+      {Generator::kAfc, false, -47.0},
   };
-  for (const Row& row : rows) EXPECT_DOUBLE_EQ(generator_level(row.use, row.stored, row.gsm), row.level);
+  for (const Row& row : rows) EXPECT_DOUBLE_EQ(default_generator_level(row.use, row.gsm), row.level);
   EXPECT_DOUBLE_EQ(generator_frequency(947.4), 947.4 + 0.06771);
 }
 
