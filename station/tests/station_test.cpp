@@ -146,7 +146,7 @@ TEST_F(StationFiles, PcPortsAndCountry) {
     EXPECT_EQ(base, c.base) << key;
     EXPECT_EQ(GetPrivateProfileInt("386Enh", (key + "Irq").c_str(), 0, "SYSTEM.INI"), c.irq) << key;
   }
-  EXPECT_EQ(read("386Enh", "COM1Line", "SYSTEM.INI"), "sim:busbox");
+  EXPECT_EQ(read("386Enh", "COM1Line", "SYSTEM.INI"), "sim:busbox,model=kp31x");
   EXPECT_EQ(GetProfileInt("intl", "iCountry", 0), 44u);
 }
 

@@ -60,22 +60,39 @@ TEST_F(StationEndToEnd, FindsTheSimulatedPhoneAndLoadsItsPair) {
   EXPECT_TRUE(plat::win::save_png(frame, std::string(VARDO_TEST_OUTPUT_DIR) + "/station_phone_found.png"));
 }
 
-// The template's first phone type names the first family's pair. Its
-// functionality library KP31X is there, its user-interface library KP31XEN
-// not yet, so the station says which file is missing and loads nothing.
-TEST_F(StationEndToEnd, TheTemplatesPhoneTypeNamesTheFirstFamilysPair) {
-  WritePrivateProfileString("386Enh", "COM1Line", "sim:busbox", "SYSTEM.INI");
+// A family library's menu has the help items Index and Using Help; a
+// library whose window leaves them has the station open its help.
+TEST_F(StationEndToEnd, TheHelpItemsOfALibrarysMenuOpenTheStationsHelp) {
+  HWND frame = StartApp();
+  plat::clk::advance_us(1'000'000);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.help_succeeds(true);
+  struct Row {
+    UINT command, help;
+  } rows[] = {{57666, HELP_INDEX}, {57667, HELP_HELPONHELP}};
+  for (const Row& r : rows) {
+    const std::size_t before = ui_.help().size();
+    SendMessage(frame, WM_COMMAND, r.command, 0);
+    ASSERT_EQ(ui_.help().size(), before + 1) << r.command;
+    EXPECT_EQ(ui_.help().back().command, r.help) << r.command;
+  }
+}
+
+// The template's phone is the first family's, behind the bus box on COM1:
+// the station loads its pair, and the user-interface library's menu for the
+// phone type replaces the station's.
+TEST_F(StationEndToEnd, TheTemplatesPhoneLoadsTheFirstFamilysPair) {
+  station_setup::write_station_templates(station_);
   plat::pc::reset();
   plat::pc::configure_from_system_ini();
-  ui_.answer_box(IDOK);
   StartApp();
   plat::clk::advance_us(1'000'000);
   for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
   EXPECT_STREQ(app_->GetFoundType(), "RTA-5");
-  EXPECT_FALSE(app_->IsPhoneLoaded());
-  ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes()[0].caption, "Library Load Error");
-  EXPECT_EQ(ui_.boxes()[0].text, "KP31XEN.DLL\nFile not found.");
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), 5);
+  EXPECT_TRUE(ui_.boxes().empty());
 }
 
 }  // namespace
