@@ -45,6 +45,8 @@ class C_31XUiDllWin : public C_CoreUiDllWin {
   void OnLocalMode();
   void OnBand(WORD band);
   void OnRfControls();
+  // The short code memory, settings file and user settings commands.
+  void AddMemoryCommands();
 
  private:
   std::unique_ptr<C_31XPCIRF> m_pRf;

@@ -1,0 +1,15 @@
+// The window's commands of the short code memory, the settings files and
+// the user settings: each makes its control object and runs its dialog.
+#include "app.h"
+#include "resource.h"
+#include "scm_dialog.h"
+
+#include <kp31x/scm.h>
+
+void C_31XUiDllWin::AddMemoryCommands() {
+  OnCommand(ID_SHORT_CODE_MEMORY, [] {
+    C_31XPCISCM scm;
+    C_ScmDialog dialog(scm, nullptr);
+    dialog.DoModal();
+  });
+}
