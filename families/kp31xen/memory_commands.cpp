@@ -3,6 +3,7 @@
 #include "app.h"
 #include "resource.h"
 #include "scm_dialog.h"
+#include "scm_user_settings_dialog.h"
 #include "user_settings_dialog.h"
 
 #include <kp31x/scm.h>
@@ -12,6 +13,12 @@ void C_31XUiDllWin::AddMemoryCommands() {
   OnCommand(ID_SHORT_CODE_MEMORY, [] {
     C_31XPCISCM scm;
     C_ScmDialog dialog(scm, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_SCM_USER_SETTINGS, [] {
+    C_31XPCIUSER user;
+    C_31XPCISCM scm;
+    C_ScmUserSettingsDialog dialog(user, scm, nullptr);
     dialog.DoModal();
   });
   OnCommand(ID_USER_SETTINGS, [] {
