@@ -4,6 +4,7 @@
 #include "files/file_names.h"
 #include "memory_resource.h"
 #include "scm_dialog.h"
+#include "user_texts.h"
 
 #include <uicore/app.h>
 #include <uicore/choosers.h>
@@ -18,11 +19,9 @@
 
 namespace {
 
-constexpr const char* kUserSection = "UserSettings";
+using kp31xen::kUserSection;
 constexpr const char* kCaption = "SCM & User Settings";
 constexpr WORD kNoAnswer = 129;  // the phone does not answer
-constexpr std::size_t kSecurityChars = 5;
-constexpr std::size_t kMessageChars = 52;
 
 BYTE decimal(const std::string& text) { return static_cast<BYTE>(std::strtoul(text.c_str(), nullptr, 10)); }
 
@@ -111,19 +110,27 @@ bool C_ScmUserSettingsDialog::Progress(const char* text) {
   return !m_pProgress->CheckCancel();
 }
 
-void C_ScmUserSettingsDialog::ReadFromPhone() {
+// The file set is checked (created for Read Phone) and remembered before a
+// transfer; false, with its prompt shown, when a file cannot be used.
+bool C_ScmUserSettingsDialog::PrepareFiles(bool create) {
   C_CoreUiDllApp* app = GetUiApp();
-  if (!UpdateData(true)) return;
-  if (!CheckFileName(&m_strFile, true)) {
+  if (!UpdateData(true)) return false;
+  if (!CheckFileName(&m_strFile, create)) {
     app->PromptError(IDS_OPEN_FILE_FAILED, GetTitle(), 0);
-    return;
+    return false;
   }
   UpdateData(false);
-  if (!CheckFileName(&m_strGraphicFile, true) || !CheckFileName(&m_strListFile, true)) {
-    app->PromptError(IDS_SAVE_BMP_FAILED, GetTitle(), 0);
-    return;
+  if (!CheckFileName(&m_strGraphicFile, create) || !CheckFileName(&m_strListFile, create)) {
+    app->PromptError(create ? IDS_SAVE_BMP_FAILED : IDS_LOAD_BMP_FAILED, GetTitle(), 0);
+    return false;
   }
   C_COREINIFILE(app->ProfileName().c_str()).SETPROFILESTRING(Section().c_str(), "LastFileName", m_strFile.c_str());
+  return true;
+}
+
+void C_ScmUserSettingsDialog::ReadFromPhone() {
+  if (!PrepareFiles(true)) return;
+  C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
   OpenProgress("Reading User Settings from ME...");
   const BOOL read = m_user.GETDATAFROMPHONE();
@@ -134,18 +141,8 @@ void C_ScmUserSettingsDialog::ReadFromPhone() {
 }
 
 void C_ScmUserSettingsDialog::WriteToPhone() {
+  if (!PrepareFiles(false)) return;
   C_CoreUiDllApp* app = GetUiApp();
-  if (!UpdateData(true)) return;
-  if (!CheckFileName(&m_strFile, false)) {
-    app->PromptError(IDS_OPEN_FILE_FAILED, GetTitle(), 0);
-    return;
-  }
-  UpdateData(false);
-  if (!CheckFileName(&m_strGraphicFile, false) || !CheckFileName(&m_strListFile, false)) {
-    app->PromptError(IDS_LOAD_BMP_FAILED, GetTitle(), 0);
-    return;
-  }
-  C_COREINIFILE(app->ProfileName().c_str()).SETPROFILESTRING(Section().c_str(), "LastFileName", m_strFile.c_str());
   app->SetStatusMessage(GetTitle(), "Writing Data to ME...");
   OpenProgress("Writing Data to ME...");
   const BOOL loaded = ReadFile(m_strFile);
@@ -161,7 +158,7 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
   if (!kp31xen::create_owner_only(path)) return FALSE;
   C_COREINIFILE file(path.c_str());
   if (!Progress("Writing User Settings to file...")) return FALSE;
-  file.SETPROFILESTRING(kUserSection, "SecurityId", m_user.m_szSecurityId);
+  file.SETPROFILESTRING(kp31xen::kUserSection, "SecurityId", m_user.m_szSecurityId);
   BYTE a = 0, b = 0, c = 0;
   for (WORD i = 0; m_user.GETMENUSETTING(i, a, b, c); ++i) {
     char key[16], value[32];
@@ -210,12 +207,8 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
 BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {
   C_COREINIFILE file(path.c_str());
   if (!Progress("Reading User Settings from file...")) return FALSE;
-  bool complete = true;
-  const std::string security = file.GETPROFILESTRING(kUserSection, "SecurityId", "");
-  if (security.empty()) complete = false;
-  else m_user.SETSECURITYID(security.substr(0, kSecurityChars).c_str());
-  const std::string message = file.GETPROFILESTRING(kUserSection, "WakeupMessage", "");
-  if (!message.empty()) m_user.SETWAKEUPMESSAGE(message.substr(0, kMessageChars).c_str());
+  // Without the security code the data is incomplete: nothing more is taken.
+  const bool complete = kp31xen::load_user_texts(file, m_user);
   if (file.GETPROFILEINT(kUserSection, "Alarm", 0) != 0) {
     m_user.SETALARM(1, static_cast<BYTE>(file.GETPROFILEINT(kUserSection, "AlarmHour", 8)),
                     static_cast<BYTE>(file.GETPROFILEINT(kUserSection, "AlarmMinute", 0)));
@@ -230,8 +223,7 @@ BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {
     m_strGraphicFile.clear();
     return FALSE;
   }
-  const std::vector<BYTE>& bits = m_graphic.Bits();
-  std::copy(bits.begin(), bits.begin() + std::min<std::size_t>(bits.size(), m_user.GETSIZE()), m_user.m_pPicture);
+  kp31xen::copy_graphic(m_graphic, m_user);
 
   if (!Progress("Reading UI settings from file...")) return FALSE;
   for (WORD i = 0;; ++i) {

@@ -46,6 +46,7 @@ class C_ScmUserSettingsDialog : public C_CorePciBaseDialog {
   void OpenProgress(const char* text);
   void CloseProgress();
   std::string Section() const;
+  bool PrepareFiles(bool create);
 
   C_31XPCIUSER& m_user;
   C_31XPCISCM& m_scm;

@@ -2,6 +2,7 @@
 
 #include "files/file_names.h"
 #include "memory_resource.h"
+#include "user_texts.h"
 
 #include <uicore/app.h>
 #include <uicore/ini_file.h>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kSection = "UserSettings";
 constexpr std::size_t kSecurityChars = 5;
 constexpr std::size_t kMessageChars = 52;
 
@@ -77,8 +77,7 @@ BOOL C_UserSettingsDialog::SaveFile(const std::string& path) {
   // The file holds the security code: only its owner may read it.
   kp31xen::create_owner_only(path);
   C_COREINIFILE file(path.c_str());
-  file.SETPROFILESTRING(kSection, "SecurityId", m_user.m_szSecurityId);
-  file.SETPROFILESTRING(kSection, "WakeupMessage", m_user.m_szWakeUpMessage);
+  kp31xen::save_user_texts(file, m_user);
   m_strGraphicFile = kp31xen::companion_name(path, ".BMP");
   m_preview.SetBits(m_user.m_pPicture, m_user.GETSIZE());
   m_preview.BitmapFromBits();
@@ -94,16 +93,11 @@ BOOL C_UserSettingsDialog::SaveFile(const std::string& path) {
 
 BOOL C_UserSettingsDialog::LoadFile(const std::string& path) {
   C_COREINIFILE file(path.c_str());
-  BOOL ok = TRUE;
-  const std::string security = file.GETPROFILESTRING(kSection, "SecurityId", "");
-  if (security.empty()) ok = FALSE;
-  else m_user.SETSECURITYID(security.substr(0, kSecurityChars).c_str());
-  const std::string message = file.GETPROFILESTRING(kSection, "WakeupMessage", "");
-  if (!message.empty()) m_user.SETWAKEUPMESSAGE(message.substr(0, kMessageChars).c_str());
+  // A file without the security code still gives its message and graphic.
+  BOOL ok = kp31xen::load_user_texts(file, m_user) ? TRUE : FALSE;
   m_strGraphicFile = kp31xen::companion_name(path, ".BMP");
   if (m_preview.LoadBmpFile(m_strGraphicFile, m_user.GETSIZE())) {
-    const std::vector<BYTE>& bits = m_preview.Bits();
-    std::copy(bits.begin(), bits.begin() + std::min<std::size_t>(bits.size(), m_user.GETSIZE()), m_user.m_pPicture);
+    kp31xen::copy_graphic(m_preview, m_user);
   } else {
     GetUiApp()->PromptError(IDS_LOAD_BMP_FAILED, GetTitle(), 0);
     m_strGraphicFile.clear();

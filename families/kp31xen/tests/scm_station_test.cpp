@@ -7,8 +7,6 @@
 
 #include "files/scm_entry.h"
 
-#include <plat/path.h>
-
 #include <fstream>
 
 namespace {
@@ -34,7 +32,6 @@ class ScmStation : public Kp31xenStation {
                           {4, {"12345", "Bob", 0}}};
     return frame;
   }
-  std::string file(const char* name) { return plat::path::station_dir() + "/" + name; }
   std::vector<std::string> lines(vtest::DialogDriver& d) {
     std::vector<std::string> out;
     for (int i = 0; i < d.count(IDC_SCM_LIST); ++i) out.push_back(d.item_text(IDC_SCM_LIST, i));
@@ -49,7 +46,7 @@ class ScmStation : public Kp31xenStation {
 TEST_F(ScmStation, ReadsToAFileAndWritesItBackToAClearedPhone) {
   HWND frame = start_with_memory();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  const std::string path = file("cust.scm");
+  const std::string path = station_file("cust.scm");
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "Edit SCM");
     EXPECT_EQ(phone->st.phone_mode, 2) << "local mode";
@@ -99,7 +96,7 @@ class ScmBadFile : public ScmStation, public ::testing::WithParamInterface<BadFi
 TEST_P(ScmBadFile, StopsAtTheInvalidEntryAndWritesNothing) {
   HWND frame = start_with_memory();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  const std::string path = file("bad.scm");
+  const std::string path = station_file("bad.scm");
   {
     std::ofstream out(path);
     out << "[SCM]\r\n1=" << GetParam().first << "\r\n2=Bob,2;1\r\n";

@@ -12,6 +12,7 @@
 #include <sim/kp31x_phone.h>
 
 #include <plat/line.h>
+#include <plat/path.h>
 #include <plat/profile.h>
 
 #include <algorithm>
@@ -62,6 +63,8 @@ class Kp31xenStation : public station_setup::StationTest {
     std::filesystem::create_directories(VARDO_TEST_OUTPUT_DIR);
     return std::string(VARDO_TEST_OUTPUT_DIR) + "/" + name;
   }
+  // A file of the test's station directory.
+  static std::string station_file(const char* name) { return plat::path::station_dir() + "/" + name; }
   static bool has_item(HWND frame, UINT id) { return GetMenuState(GetMenu(frame), id, MF_BYCOMMAND) != 0xFFFFFFFF; }
 };
 

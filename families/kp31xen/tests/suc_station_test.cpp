@@ -4,8 +4,6 @@
 #include "resource.h"
 #include "station_fixture.h"
 
-#include <plat/path.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -31,7 +29,6 @@ class SucStation : public Kp31xenStation {
     phone->st.scm[kMs] = {{1, {"0401234567", "Anna", 7}}, {2, {"555", "Smith, John", 255}}, {3, {"", "", 255}}};
     return frame;
   }
-  std::string file(const char* name) { return plat::path::station_dir() + "/" + name; }
   std::string value(const std::string& path, const char* section, const char* key) {
     char text[128] = {};
     GetPrivateProfileString(section, key, "<none>", text, sizeof text, path.c_str());
@@ -42,7 +39,7 @@ class SucStation : public Kp31xenStation {
 TEST_F(SucStation, ReadsThePhoneToAFileSetAndWritesItBack) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  const std::string path = file("customer.suc");
+  const std::string path = station_file("customer.suc");
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "SCM & User Settings");
     EXPECT_EQ(d.text(IDC_SUC_FILE), "default.suc");
@@ -62,8 +59,8 @@ TEST_F(SucStation, ReadsThePhoneToAFileSetAndWritesItBack) {
   EXPECT_EQ(value(path, "UserSettings", "WakeupMessage"), "Hello");
   EXPECT_EQ(value(path, "SCM", "1"), "Anna,0401234567;7");
   EXPECT_EQ(value(path, "SCM", "3"), ",;255");
-  EXPECT_TRUE(std::filesystem::exists(file("customer.BMP")));
-  EXPECT_TRUE(std::filesystem::exists(file("customer.BIN")));
+  EXPECT_TRUE(std::filesystem::exists(station_file("customer.BMP")));
+  EXPECT_TRUE(std::filesystem::exists(station_file("customer.BIN")));
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file holds the security code";
@@ -86,10 +83,10 @@ class SucBadFile : public SucStation, public ::testing::WithParamInterface<BadSu
 TEST_P(SucBadFile, StopsBeforeTheShortCodeMemoryAndSaysSo) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  const std::string path = file("bad.suc");
+  const std::string path = station_file("bad.suc");
   std::ofstream(path) << GetParam().suc;
-  std::ofstream(file("bad.BIN")) << "";
-  std::ofstream(file("bad.BMP")) << "BM not a picture";
+  std::ofstream(station_file("bad.BIN")) << "";
+  std::ofstream(station_file("bad.BMP")) << "BM not a picture";
   const auto before = phone->st.scm;
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     d.type(IDC_SUC_FILE, path);

@@ -7,8 +7,6 @@
 
 #include "files/phone_graphic.h"
 
-#include <plat/path.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -40,13 +38,12 @@ class UserSettingsStation : public Kp31xenStation {
     phone->st.welcome_bitmap = graphic();
     return frame;
   }
-  std::string file(const char* name) { return plat::path::station_dir() + "/" + name; }
 };
 
 TEST_F(UserSettingsStation, SavesTheSettingsAndTheGraphicBesideThemAndOpensIt) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  const std::string path = file("cust.usr");
+  const std::string path = station_file("cust.usr");
   ui_.answer_box(IDYES);  // read from the phone
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "User Settings and Values");
@@ -58,7 +55,7 @@ TEST_F(UserSettingsStation, SavesTheSettingsAndTheGraphicBesideThemAndOpensIt) {
     d.click(IDC_USER_EDIT);
     ui_.answer_file(path);
     d.click(1016);
-    EXPECT_EQ(d.text(IDC_USER_GRAPHIC_FILE), file("cust.BMP"));
+    EXPECT_EQ(d.text(IDC_USER_GRAPHIC_FILE), station_file("cust.BMP"));
     d.click(IDC_USER_EDIT);
     d.click(IDCANCEL);
   });
@@ -66,14 +63,14 @@ TEST_F(UserSettingsStation, SavesTheSettingsAndTheGraphicBesideThemAndOpensIt) {
   ASSERT_EQ(ui_.boxes().size(), 2u);
   EXPECT_EQ(ui_.boxes()[1].text, "Failed to start edit. You should save the user settings before editing is allowed.");
   ASSERT_EQ(ui_.opened().size(), 1u);
-  EXPECT_EQ(ui_.opened()[0], file("cust.BMP"));
+  EXPECT_EQ(ui_.opened()[0], station_file("cust.BMP"));
   char value[32] = {};
   GetPrivateProfileString("UserSettings", "SecurityId", "", value, sizeof value, path.c_str());
   EXPECT_STREQ(value, "12345");
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file holds the security code";
-  const std::vector<BYTE> bmp = read_all(file("cust.BMP"));
+  const std::vector<BYTE> bmp = read_all(station_file("cust.BMP"));
   const std::vector<BYTE> bits = graphic();
   EXPECT_EQ(kp31xen::phone_from_bmp(bmp, 84, 48, 504), bits);
 }
@@ -81,13 +78,13 @@ TEST_F(UserSettingsStation, SavesTheSettingsAndTheGraphicBesideThemAndOpensIt) {
 TEST_F(UserSettingsStation, LoadsAFileAndOkWritesItToThePhone) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  const std::string path = file("other.usr");
+  const std::string path = station_file("other.usr");
   {
     std::ofstream out(path);
     out << "[UserSettings]\r\nSecurityId=54321\r\nWakeupMessage=Welcome back\r\n";
     std::vector<BYTE> bits(504, 0xAA);
     const std::vector<BYTE> bmp = kp31xen::bmp_from_phone(bits.data(), 84, 48);
-    std::ofstream(file("other.BMP"), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    std::ofstream(station_file("other.BMP"), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
   }
   ui_.answer_box(IDNO);  // not read: the object's empty values
   ui_.on_dialog([&](vtest::DialogDriver& d) {
@@ -121,12 +118,12 @@ class UserSettingsBadFile : public UserSettingsStation, public ::testing::WithPa
 TEST_P(UserSettingsBadFile, SaysWhatDidNotLoad) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  const std::string path = file("bad.usr");
+  const std::string path = station_file("bad.usr");
   std::ofstream(path) << GetParam().usr;
   if (GetParam().bmp_bytes >= 0) {
     std::vector<BYTE> bits(504, 0x55);
     const std::vector<BYTE> bmp = kp31xen::bmp_from_phone(bits.data(), 84, 48);
-    std::ofstream(file("bad.BMP"), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), GetParam().bmp_bytes);
+    std::ofstream(station_file("bad.BMP"), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), GetParam().bmp_bytes);
   }
   ui_.answer_box(IDNO);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
