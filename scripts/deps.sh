@@ -8,6 +8,8 @@ packages=(cmake ninja-build g++ clang pkg-config qt6-base-dev qt6-qpa-plugins li
           libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
           openssh-server sshfs xvfb openbox x11vnc xdotool x11-utils)
 missing=()
+# clang's libFuzzer and sanitizer runtimes (the fuzz preset), only recommended by clang.
+packages+=(libclang-rt-dev)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

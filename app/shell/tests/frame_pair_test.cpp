@@ -12,9 +12,10 @@ class FramePairTest : public PhoneStationTest {
  protected:
   void StartLoggedIn() {
     std::filesystem::create_directories(station_.dir().path() + "/fl");
-    Start(std::string(kPhoneStationIni) + "[FAULTLOG]\nStationID=ABC\nAutoPrompt=True\nManualEntry=True\n" +
-          "[DIRECTORIES]\nFaultLog=.\\fl\\\n");
-    WritePrivateProfileString("DIRECTORIES", "FaultLog", ".\\fl\\", ".\\vardo.ini");
+    // One [DIRECTORIES] section: a second one of the name would not be read.
+    std::string ini = kPhoneStationIni;
+    ini.insert(ini.find("[DIRECTORIES]\n") + 14, "FaultLog=.\\fl\\\n");
+    Start(ini + "[FAULTLOG]\nStationID=ABC\nAutoPrompt=True\nManualEntry=True\n");
     Scan();
     ASSERT_TRUE(app_->IsPhoneLoaded());
     app_->LogIn();
@@ -48,6 +49,34 @@ TEST_F(FramePairTest, TheTimerPollsTheLoadedPairForANewPhone) {
   EXPECT_EQ(ui_.pending(), 0u);
   EXPECT_STREQ(app_->GetMainFrame()->GetLastPsn(), "87654321");
   EXPECT_EQ(PartialRecords(), 2);
+}
+
+// The timer polls every ten seconds while a pair is loaded, and never without
+// one: the same station, with the pair and after it is unloaded.
+TEST_F(FramePairTest, TheTimerPollsEveryTenSecondsOnlyWithAPairLoaded) {
+  const struct {
+    const char* name;
+    bool unload;
+    bool polled;
+  } table[] = {{"a pair loaded", false, true}, {"the pair unloaded", true, false}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(station_.dir().path() + "/fl/flp_ABC.log");
+    StartLoggedIn();
+    if (row.unload) {
+      app_->CmPhoneUnload();
+      ASSERT_FALSE(app_->IsPhoneLoaded());
+      ClearPairLog();
+    }
+    Seconds(9);
+    EXPECT_FALSE(Logged("KP31X PHONECHANGED ")) << "not before ten seconds";
+    Seconds(1);
+    EXPECT_EQ(Logged("KP31X PHONECHANGED "), row.polled);
+    EXPECT_EQ(Logged("KP31X READFAULTLOGDATA"), row.polled);
+    EXPECT_STREQ(app_->GetMainFrame()->GetLastPsn(), row.polled ? "12345678" : "");
+    EXPECT_EQ(PartialRecords(), row.polled ? 1 : 0);
+    app_.reset();
+  }
 }
 
 TEST_F(FramePairTest, APhoneWithoutFaultLogDataLeavesNoEntry) {

@@ -5,6 +5,7 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <ostream>
 #include <set>
 
 namespace {
@@ -43,6 +44,8 @@ struct StartupRow {
   std::vector<BYTE> changes;
 };
 
+void PrintTo(const StartupRow& r, std::ostream* os) { *os << "Mode=" << r.mode; }
+
 class Kp31xenStartup : public Kp31xenStation, public ::testing::WithParamInterface<StartupRow> {};
 
 TEST_P(Kp31xenStartup, StartsThePhoneInTheModeOfTheStartupSettings) {
@@ -55,8 +58,11 @@ TEST_P(Kp31xenStartup, StartsThePhoneInTheModeOfTheStartupSettings) {
   // functionality library has not read the phone's designator yet, so the
   // library cannot tell the model and takes the menu with the Band popup.
   const WORD menu = app_->GetPhoneInterface()->GetMenuId();
-  if (GetParam().changes.empty()) EXPECT_TRUE(menu == IDR_MENU_FULL || menu == IDR_MENU_BAND) << menu;
-  else EXPECT_EQ(menu, IDR_MENU_FULL);
+  if (GetParam().changes.empty()) {
+    EXPECT_TRUE(menu == IDR_MENU_FULL || menu == IDR_MENU_BAND) << menu;
+  } else {
+    EXPECT_EQ(menu, IDR_MENU_FULL);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Kp31xenStartup,
@@ -246,6 +252,8 @@ struct FlowRow {
   int channel;  // -1: no RF state sent
 };
 
+void PrintTo(const FlowRow& r, std::ostream* os) { *os << r.name; }
+
 class Kp31xenFlows : public Kp31xenStation, public ::testing::WithParamInterface<FlowRow> {
  protected:
   void Prepare() override {
@@ -307,7 +315,7 @@ TEST_F(Kp31xenDualBand, BandCommandsSwitchTheBandAndCheckTheirItem) {
 }
 
 TEST_F(Kp31xenStation, BandCommandsDoNothingForASingleBandModel) {
-  HWND frame = start();
+  start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::size_t before = phone->requests().size();
   SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_BAND_PCN, 0);

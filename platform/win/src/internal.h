@@ -147,6 +147,9 @@ inline constexpr UINT kMsgUserNotify = 0x0381;  // wParam: a notification code t
 inline constexpr UINT kMsgUserFocus = 0x0382;   // the user moved the focus here
 inline constexpr UINT kMsgUserSelect = 0x0383;  // list/combo: the user selected wParam (lParam 1: double click)
 inline constexpr UINT kMsgRemoteShow = 0x0384;  // another process asked to show the window (wParam: command)
+// Serves one request of another process on a connected socket and writes the
+// reply (the fuzz target feeds it arbitrary bytes).
+void serve_connection(int fd);
 
 // Upper or lower case as an edit's style asks.
 void case_convert(Window& w, std::string& s);
@@ -187,9 +190,11 @@ void qt_pump();                // processes waiting host events, never blocks
 // Blocks until a host event, one of `fds` is readable, or the time-out (-1: none).
 void qt_wait(int timeout_ms, const std::vector<int>& fds = {});
 bool qt_save_png(Window& w, const std::string& path);
+bool qt_grab(Window& w, int* width, int* height, std::vector<COLORREF>* pixels);
 int qt_text_width(const std::string& font, int points, const std::string& text);
 void qt_base_units(const std::string& font, int points, int* bx, int* by);
 void qt_screen_size(int* cx, int* cy);
+bool qt_offscreen();  // Qt draws to no screen (the offscreen platform)
 void qt_beep();
 void qt_set_cursor(int shape);
 

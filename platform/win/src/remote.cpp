@@ -82,31 +82,7 @@ bool crosses(UINT m) {
 void serve_one() {
   int fd = ::accept4(g_listen, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return;
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  Request rq{};
-  std::int64_t result = 0;
-  // Only our own user's processes may talk to our windows.
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid() &&
-      read_all(fd, &rq, sizeof rq) && rq.magic == kMagic && rq.text_len <= 65536) {
-    std::string text(rq.text_len, '\0');
-    if (rq.text_len == 0 || read_all(fd, text.data(), rq.text_len)) {
-      HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(rq.handle));
-      Window* w = get_local(h);
-      if (w) {
-        if (rq.kind == kKindAlive) {
-          result = 1;
-        } else if (rq.kind == kKindChild) {
-          result = w->children.empty() ? 0 : static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(w->children.front()));
-        } else if (rq.kind == kKindSend && crosses(rq.message)) {
-          LPARAM lp = carries_text(rq.message) ? reinterpret_cast<LPARAM>(text.c_str()) : 0;
-          WPARAM wp = static_cast<WPARAM>(rq.wparam);
-          result = SendMessage(h, rq.message, wp, lp);
-        }
-      }
-    }
-  }
-  write_all(fd, &result, sizeof result);
+  serve_connection(fd);
   ::close(fd);
 }
 
@@ -195,6 +171,35 @@ HWND proxy(int pid, std::uint64_t handle) {
 }
 
 }  // namespace
+
+// One request of another process on its connection, and the reply.
+void serve_connection(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  Request rq{};
+  std::int64_t result = 0;
+  // Only our own user's processes may talk to our windows.
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid() &&
+      read_all(fd, &rq, sizeof rq) && rq.magic == kMagic && rq.text_len <= 65536) {
+    std::string text(rq.text_len, '\0');
+    if (rq.text_len == 0 || read_all(fd, text.data(), rq.text_len)) {
+      HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(rq.handle));
+      Window* w = get_local(h);
+      if (w) {
+        if (rq.kind == kKindAlive) {
+          result = 1;
+        } else if (rq.kind == kKindChild) {
+          result = w->children.empty() ? 0 : static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(w->children.front()));
+        } else if (rq.kind == kKindSend && crosses(rq.message)) {
+          LPARAM lp = carries_text(rq.message) ? reinterpret_cast<LPARAM>(text.c_str()) : 0;
+          WPARAM wp = static_cast<WPARAM>(rq.wparam);
+          result = SendMessage(h, rq.message, wp, lp);
+        }
+      }
+    }
+  }
+  write_all(fd, &result, sizeof result);
+}
 
 HWND remote_find(const std::string& cls, const std::string& title, bool any_class, bool any_title) {
   std::string dir = plat::win::runtime_dir();
