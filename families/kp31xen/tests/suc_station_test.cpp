@@ -71,6 +71,33 @@ TEST_F(SucStation, ReadsThePhoneToAFileSetAndWritesItBack) {
   EXPECT_EQ(phone->st.scm[kMs][2], (Entry{"555", "Smith, John", 255}));
 }
 
+// The menu settings and the voice mailbox go to the file and come back; a
+// gap in the menu keys ends the records taken.
+TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("menus.suc");
+  auto run = [&](int button) {
+    ui_.on_dialog([&, button](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      d.click(button);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  };
+  run(1010);
+  EXPECT_EQ(value(path, "UserSettings", "VoiceMailBox"), "0401111111,1,Voice");
+  const std::string menu2 = value(path, "UserSettings", "Menu2");
+  ASSERT_NE(menu2, "<none>");
+  WritePrivateProfileString("UserSettings", "Menu2", nullptr, path.c_str());
+  phone->st.ui_settings.clear();
+  phone->st.scm[kVoiceBox].clear();
+  run(1009);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(phone->st.scm[kVoiceBox][0], (Entry{"0401111111", "Voice", 1}));
+  EXPECT_EQ(phone->st.ui_settings.size(), 2u) << "records 0 and 1 only";
+}
+
 // Files a customer brings: what is missing or malformed stops the transfer
 // and Write Phone says so.
 struct BadSucRow {
