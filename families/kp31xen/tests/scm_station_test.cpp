@@ -83,6 +83,36 @@ TEST_F(ScmStation, ReadsToAFileAndWritesItBackToAClearedPhone) {
   EXPECT_STREQ(value, "Bob,12345;0");
 }
 
+// Cancel in the progress window, pressed while the first entry is read,
+// stops the loop after that entry.
+TEST_F(ScmStation, CancelInTheProgressWindowStopsReadingAll) {
+  HWND frame = start_with_memory();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  HWND dialog = nullptr, progress = nullptr;
+  phone->answer_wrongly(
+      3, -1, 1,
+      [&](std::vector<BYTE>&) {
+        for (HWND w = GetWindow(dialog, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+          if (GetWindow(w, GW_OWNER) == dialog) progress = w;
+        }
+        if (progress) PostMessage(progress, WM_COMMAND, IDCANCEL, 0);
+      },
+      1);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    dialog = d.handle();
+    d.click(1010);
+    ASSERT_NE(progress, nullptr) << "the progress window was open during the read";
+    EXPECT_FALSE(IsWindow(progress)) << "and is gone";
+    const std::vector<std::string> read = lines(d);
+    EXPECT_EQ(read[0], full_[0]);
+    EXPECT_EQ(read[1], empty_[1]) << "the loop stopped after the first entry";
+    EXPECT_TRUE(IsWindowEnabled(d.handle()));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
 // A file a customer brings: its entries load until the first one no
 // location can hold, which is offered with its prompt and ends the load.
 struct BadFileRow {
