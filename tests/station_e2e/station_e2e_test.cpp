@@ -60,22 +60,20 @@ TEST_F(StationEndToEnd, FindsTheSimulatedPhoneAndLoadsItsPair) {
   EXPECT_TRUE(plat::win::save_png(frame, std::string(VARDO_TEST_OUTPUT_DIR) + "/station_phone_found.png"));
 }
 
-// The template's first phone type names the first family's pair. Its
-// functionality library KP31X is there, its user-interface library KP31XEN
-// not yet, so the station says which file is missing and loads nothing.
-TEST_F(StationEndToEnd, TheTemplatesPhoneTypeNamesTheFirstFamilysPair) {
-  WritePrivateProfileString("386Enh", "COM1Line", "sim:busbox", "SYSTEM.INI");
+// The template's phone is the first family's, behind the bus box on COM1:
+// the station loads its pair, and the user-interface library's menu for the
+// phone type replaces the station's.
+TEST_F(StationEndToEnd, TheTemplatesPhoneLoadsTheFirstFamilysPair) {
+  station_setup::write_station_templates(station_);
   plat::pc::reset();
   plat::pc::configure_from_system_ini();
-  ui_.answer_box(IDOK);
   StartApp();
   plat::clk::advance_us(1'000'000);
   for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
   EXPECT_STREQ(app_->GetFoundType(), "RTA-5");
-  EXPECT_FALSE(app_->IsPhoneLoaded());
-  ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes()[0].caption, "Library Load Error");
-  EXPECT_EQ(ui_.boxes()[0].text, "KP31XEN.DLL\nFile not found.");
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), 5);
+  EXPECT_TRUE(ui_.boxes().empty());
 }
 
 }  // namespace

@@ -241,6 +241,13 @@ void vardoApp::InitMainWindow() {
   if (!ui_window_->Create(kUiClass, "UIWindow", WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr)) {
     throw FrameworkError("cannot create the window UIWindow");
   }
+  // A command sent to UIWindow that the family's library leaves (the phone
+  // scan of its flash dialog, the help commands) is the main frame's. The
+  // frame offers its commands to UIWindow's table, not to this procedure, so
+  // nothing comes back here.
+  ui_window_->OnMessage(WM_COMMAND, [this](WPARAM wp, LPARAM lp) -> LRESULT {
+    return frame_ ? SendMessage(frame_->GetHandle(), WM_COMMAND, wp, lp) : 0;
+  });
   frame_ = std::make_unique<MainFrame>(*this, GetName().c_str(), ui_window_->GetHandle(), start_flag_);
   fn_window_ = std::make_unique<plat::fw::Window>();
   if (!fn_window_->Create(kFnClass, "FNWindow", WS_CHILD, 0, 0, 0, 0, frame_->GetHandle())) {
@@ -260,11 +267,19 @@ void vardoApp::InitMainWindow() {
   frame_->SetStatusText(0, "");
 }
 
+bool vardoApp::LibraryBusy() const {
+  // A phone step of the user-interface library shows the wait cursor; its
+  // dialogs are modal, and their progress windows pump messages inside them.
+  return plat::win::in_modal() || GetCursor() == LoadCursor(nullptr, MAKEINTRESOURCE(IDC_WAIT));
+}
+
 bool vardoApp::EvTimer() {
   if (scan_countdown_ != 0) --scan_countdown_;
   if (fault_log_countdown_ != 0) --fault_log_countdown_;
   if (!frame_ || !frame_->GetHandle()) return false;
-  if (GetActiveWindow() == frame_->GetHandle()) {
+  // While the library works with the phone, what is due waits at 0 for the
+  // next tick after.
+  if (GetActiveWindow() == frame_->GetHandle() && !LibraryBusy()) {
     if (scan_countdown_ == 0) {
       DebugTrace("Scan EvTimer()");
       scan_countdown_ = rescan_period_;

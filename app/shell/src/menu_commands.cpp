@@ -23,6 +23,9 @@ constexpr UINT kCmHelpIndex = 0xE800;
 constexpr UINT kCmHelpGeneral = 0xE801;
 constexpr UINT kCmHelpAbout = 0xE802;
 constexpr UINT kCmHelpHowTo = 0xE803;
+// The help items of a family library's menus that its window may leave.
+constexpr UINT kCmLibraryHelpIndex = 57666;
+constexpr UINT kCmLibraryHelpOnHelp = 57667;
 
 // Items of the station's menus that the application enables.
 constexpr UINT kCmFaultLogActivate = 0xE002;
@@ -52,6 +55,8 @@ void vardoApp::RegisterMenuCommands() {
   Table().OnCommand(kCmHelpGeneral, [this] { CmHelpGeneral(); });
   Table().OnCommand(kCmHelpAbout, [this] { CmHelpAbout(); });
   Table().OnCommand(kCmHelpHowTo, [this] { CmHelpHowTo(); });
+  Table().OnCommand(kCmLibraryHelpIndex, [this] { CmHelpIndex(); });
+  Table().OnCommand(kCmLibraryHelpOnHelp, [this] { CmHelpHowTo(); });
 }
 
 void vardoApp::SetStatusText(const char* text) {

@@ -183,6 +183,13 @@ int ReleaseDC(HWND window, HDC dc);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH GetStockBrush(int index);  // WHITE_BRUSH, LTGRAY_BRUSH, ...
 BOOL DeleteObject(void* object);
+// A font of the given face and cell height in pixels (a negative height is the
+// character height); the other arguments are accepted as the host's are, and
+// only a fixed pitch (pitch_family & 3 == 1) is honoured. A control shows it
+// after WM_SETFONT (wParam the font, nullptr for the dialog's own).
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strike_out, DWORD char_set, DWORD out_precision, DWORD clip_precision,
+                 DWORD quality, DWORD pitch_and_family, LPCSTR face);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF SetBkColor(HDC dc, COLORREF color);

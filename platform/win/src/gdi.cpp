@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 
 namespace plat::win::detail {
 namespace {
@@ -36,6 +37,16 @@ struct Bitmap {
 };
 
 std::set<void*>& brushes() {
+  static auto* s = new std::set<void*>;  // lives to the end of the process
+  return *s;
+}
+struct Font {
+  std::string face;
+  int pixels;
+  bool fixed;
+};
+
+std::set<void*>& fonts() {
   static auto* s = new std::set<void*>;  // lives to the end of the process
   return *s;
 }
@@ -157,7 +168,27 @@ HBRUSH GetStockBrush(int index) {
   return reinterpret_cast<HBRUSH>(&stock[index]);
 }
 
+HFONT CreateFont(int height, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                 DWORD pitch_and_family, LPCSTR face) {
+  auto* f = new Font{face ? face : "", height < 0 ? -height : height, (pitch_and_family & 3) == 1};
+  fonts().insert(f);
+  return reinterpret_cast<HFONT>(f);
+}
+
+bool plat::win::detail::font_info(HFONT font, std::string* face, int* pixels, bool* fixed) {
+  if (!font || !fonts().count(font)) return false;
+  const auto* f = reinterpret_cast<const Font*>(font);
+  *face = f->face;
+  *pixels = f->pixels;
+  *fixed = f->fixed;
+  return true;
+}
+
 BOOL DeleteObject(void* object) {
+  if (fonts().erase(object)) {
+    delete static_cast<Font*>(object);
+    return TRUE;
+  }
   if (brushes().erase(object)) {
     delete static_cast<Brush*>(object);
     return TRUE;

@@ -110,6 +110,7 @@ struct Window {
   std::unique_ptr<DialogState> dlg;
   std::string font_name;
   int font_points = 0;
+  HFONT font = nullptr;  // WM_SETFONT's, over the dialog's own
   // Remote windows (another process's): pid and its handle number there.
   bool remote = false;
   int remote_pid = 0;
@@ -166,6 +167,9 @@ void qt_geometry(Window& w);   // applies rect
 void qt_visible(Window& w);    // applies visible/iconic/zoomed
 void qt_enabled(Window& w);
 void qt_text(Window& w);       // window text of the widget
+void qt_font(Window& w);       // the widget's font after WM_SETFONT
+// A font of CreateFont: its face, pixel height and pitch (false: not a font).
+bool font_info(HFONT font, std::string* face, int* pixels, bool* fixed);
 void qt_update(Window& w, bool now);
 void qt_focus(Window& w);
 void qt_activate(Window& w);

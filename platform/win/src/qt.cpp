@@ -258,6 +258,20 @@ QWidget* parent_widget(Window& w) {
 }
 
 QFont font_of(HWND h) {
+  if (Window* own = get_local(h)) {
+    std::string face;
+    int pixels = 0;
+    bool fixed = false;
+    if (font_info(own->font, &face, &pixels, &fixed)) {
+      QFont f(q(face));
+      if (pixels > 0) f.setPixelSize(pixels);
+      if (fixed) {
+        f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
+      }
+      return f;
+    }
+  }
   for (Window* w = get_local(h); w; w = get_local(w->parent)) {
     if (!w->font_name.empty()) return QFont(q(w->font_name), w->font_points > 0 ? w->font_points : 8);
     if (!(w->style & WS_CHILD)) break;
@@ -639,6 +653,10 @@ void qt_visible(Window& w) {
 
 void qt_enabled(Window& w) {
   if (w.outer) w.outer->setEnabled(w.enabled);
+}
+
+void qt_font(Window& w) {
+  if (w.outer) w.outer->setFont(font_of(w.handle));
 }
 
 void qt_text(Window& w) {

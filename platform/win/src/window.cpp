@@ -621,6 +621,12 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(w->text.size());
+    case WM_SETFONT:
+      w->font = reinterpret_cast<HFONT>(wparam);
+      qt_font(*w);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(w->font);
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;

@@ -34,6 +34,9 @@ class vardoApp : public plat::fw::Application {
   bool ProcessAppMessage(MSG& msg) override;
   // Once a second: the countdowns; true when the frame is iconic.
   bool EvTimer();
+  // True while a library's phone step or modal dialog runs: the timer's
+  // scan and fault-log poll wait.
+  bool LibraryBusy() const;
 
   HINSTANCE GetCommonModule();
   C_StationSettings* GetSettings() { return settings_.get(); }

@@ -30,6 +30,22 @@ Kp31xPhone::Kp31xPhone() {
   st.blocks[{1, 260}] = {0x12, 0x34};
   st.blocks[{1, 263}] = {0x20, 0x00, 0x00, 0x10, 0x00, 0x64};
   st.blocks[{2, 0x2000E}] = {0x06};
+  // The tuning blocks a local-mode start reloads, for the first band (offset
+  // 0) and the second band of a dual-band phone (offset 5): TX I/Q (I, Q,
+  // amplitude, phase), 20 power level factors and the base level, and the
+  // 20 receiver gain codes (rising DAC values of 0 to 57 dB).
+  for (DWORD offset : {0u, 5u}) {
+    st.blocks[{1, 272 + offset}] = {0x00, 0x00, 0x00, 0x00};
+    std::vector<BYTE> levels, codes;
+    for (int i = 0; i < 20; ++i) levels.insert(levels.end(), {BYTE(0x20), BYTE(0x00)});
+    levels.insert(levels.end(), {0x02, 0x00});
+    for (int i = 0; i < 20; ++i) {
+      const WORD code = WORD(short(-400 + 40 * i));
+      codes.insert(codes.end(), {BYTE(code >> 8), BYTE(code)});
+    }
+    st.blocks[{1, 273 + offset}] = levels;
+    st.blocks[{1, 274 + offset}] = codes;
+  }
   st.sim_lock[1] = std::vector<BYTE>(23, 0);
   st.scm_capacity = {{2, 100}, {3, 50}, {11, 1}};
   add_tuning_measurements();

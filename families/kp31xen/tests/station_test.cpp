@@ -1,0 +1,374 @@
+// KP31XEN in the running station: the program scans the simulated
+// first-family phone behind the bus box on COM1, loads KP31X and KP31XEN,
+// installs the library's menu and shows its status text; the mode commands
+// and the RF controls dialog reach the phone.
+#include "resource.h"
+
+#include <app/application.h>
+#include <app/phone_interface.h>
+#include <support/station_setup.h>
+
+#include <sim/args.h>
+#include <sim/busbox.h>
+#include <sim/bytes.h>
+#include <sim/kp31x_phone.h>
+
+#include <plat/line.h>
+#include <plat/profile.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+// The phone of the test's line, reachable from the test.
+sim::Kp31xPhone* phone = nullptr;
+
+void register_phone() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Arguments: type=<phone type> (RTD-2 is the dual-band model), regstatus=<the
+  // bus box's registration answer> (3: the phone does not register).
+  plat::line::register_factory("kp31xentest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
+    sim::Args args;
+    args.parse(text);
+    const std::string type = args.get("type", sim::kDefaultPhoneType);
+    auto model = std::make_unique<sim::Kp31xPhone>();
+    model->set_version_text(sim::make_version_text(type));
+    model->st.info[1] = model->version_text();
+    if (type == "RTD-2") model->st.cellular_type = 13;
+    phone = model.get();
+    sim::BusBoxConfig config;
+    bool ok = true;
+    config.registration_status = static_cast<BYTE>(args.get_int("regstatus", config.registration_status, &ok));
+    return std::make_unique<sim::BusBox>(config, std::move(model));
+  });
+}
+
+class Kp31xenStation : public station_setup::StationTest {
+ protected:
+  void Prepare() override {
+    register_phone();
+    WritePrivateProfileString("386Enh", "COM1Line", "sim:kp31xentest", "SYSTEM.INI");
+  }
+  HWND start() {
+    HWND frame = StartApp();
+    plat::win::pump_waiting();
+    plat::clk::advance_us(1'000'000);
+    for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+    return frame;
+  }
+  std::string shot(const std::string& name) {
+    std::filesystem::create_directories(VARDO_TEST_OUTPUT_DIR);
+    return std::string(VARDO_TEST_OUTPUT_DIR) + "/" + name;
+  }
+  static bool has_item(HWND frame, UINT id) { return GetMenuState(GetMenu(frame), id, MF_BYCOMMAND) != 0xFFFFFFFF; }
+};
+
+TEST_F(Kp31xenStation, LoadsThePairAndInstallsTheLibrarysMenu) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RTA-5");
+  EXPECT_EQ(app_->GetPhoneInterface()->GetUIInterfaceVersion(), 63);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_FULL);
+  EXPECT_TRUE(has_item(frame, ID_RF_CONTROLS));
+  EXPECT_TRUE(has_item(frame, ID_IR_TEST));
+  EXPECT_FALSE(has_item(frame, ID_BAND_GSM));
+  char description[128] = {};
+  app_->GetPhoneInterface()->Procs().READUIDLLDESCRIPTION(description, 127);
+  EXPECT_STREQ(description, "RTA-5 AS User Interface DLL\nVersion 01.75.50 (Mar  9 1998)");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_TRUE(plat::win::save_png(frame, shot("kp31xen_frame.png")));
+}
+
+// The mode changes the phone was asked for (2 local, 3 normal) since `from`;
+// the library's own mode queries (1) are left out.
+std::vector<BYTE> modes_since(std::size_t from) {
+  std::vector<BYTE> changes;
+  for (std::size_t i = from; i < phone->st.mode_requests.size(); ++i) {
+    if (phone->st.mode_requests[i] != 1) changes.push_back(phone->st.mode_requests[i]);
+  }
+  return changes;
+}
+
+struct StartupRow {
+  const char* mode;  // [STARTUP] Mode
+  BYTE phone_mode;
+  std::vector<BYTE> changes;
+};
+
+class Kp31xenStartup : public Kp31xenStation, public ::testing::WithParamInterface<StartupRow> {};
+
+TEST_P(Kp31xenStartup, StartsThePhoneInTheModeOfTheStartupSettings) {
+  WritePrivateProfileString("STARTUP", "Mode", GetParam().mode, ".\\vardo.ini");
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  EXPECT_EQ(phone->st.phone_mode, GetParam().phone_mode);
+  EXPECT_EQ(modes_since(0), GetParam().changes);
+  // The menu is chosen in every mode. Without a mode change the
+  // functionality library has not read the phone's designator yet, so the
+  // library cannot tell the model and takes the menu with the Band popup.
+  const WORD menu = app_->GetPhoneInterface()->GetMenuId();
+  if (GetParam().changes.empty()) EXPECT_TRUE(menu == IDR_MENU_FULL || menu == IDR_MENU_BAND) << menu;
+  else EXPECT_EQ(menu, IDR_MENU_FULL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Kp31xenStartup,
+                         ::testing::Values(StartupRow{"0", 1, {3}}, StartupRow{"1", 2, {2}},
+                                           StartupRow{"2", 1, {}}, StartupRow{"x", 1, {3}}));
+
+TEST_F(Kp31xenStation, ShiftF5AndF5SwitchLocalAndNormalMode) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->st.mode_requests.size();
+  plat::win::post_key(frame, VK_F5, true);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->st.phone_mode, 2);
+  plat::win::post_key(frame, VK_F5);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->st.phone_mode, 1);
+  EXPECT_EQ(modes_since(before), (std::vector<BYTE>{2, 3}));
+  EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0).rfind("RTA-5 AS User Interface DLL", 0), 0u)
+      << app_->GetMainFrame()->GetStatusText(0);
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+TEST_F(Kp31xenStation, RfControlsSwitchTheTransmitterAndLeaveThePhoneReceiving) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->st.mode_requests.size();
+  std::vector<BYTE> tx_sent, rx_sent;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "RF Controls");
+    EXPECT_EQ(modes_since(before).at(0), 2) << "local mode before the dialog starts";
+    EXPECT_EQ(phone->st.phone_mode, 2);
+    EXPECT_TRUE(d.png(shot("kp31xen_rf_controls_rx.png")));
+    // Receiving: the enabling of burst reception.
+    EXPECT_EQ(d.checked(IDC_RF_RX), 1u);
+    EXPECT_TRUE(d.enabled(IDC_RF_MON_CHANNEL));
+    EXPECT_FALSE(d.enabled(IDC_RF_POWER_LEVEL));
+    EXPECT_GT(d.count(IDC_RF_POWER_LEVEL), 2);
+    EXPECT_EQ(d.item_text(IDC_RF_POWER_LEVEL, d.count(IDC_RF_POWER_LEVEL) - 2), "BASE");
+    EXPECT_EQ(d.item_text(IDC_RF_POWER_LEVEL, d.count(IDC_RF_POWER_LEVEL) - 1), "TEST");
+    d.type(IDC_RF_CHANNEL, "62");
+    d.click(IDC_RF_TX);
+    tx_sent = phone->st.tx_control;
+    EXPECT_FALSE(d.enabled(IDC_RF_MON_CHANNEL));
+    EXPECT_TRUE(d.enabled(IDC_RF_POWER_LEVEL));
+    EXPECT_EQ(d.checked(IDC_RF_BURST), 1u);
+    d.choose(IDC_RF_POWER_LEVEL, 2);
+    d.click(IDC_RF_APPLY);
+    EXPECT_TRUE(d.png(shot("kp31xen_rf_controls_tx.png")));
+    rx_sent = phone->st.rx_control;
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  ASSERT_EQ(tx_sent.size(), 5u);
+  EXPECT_EQ(sim::DataReader{tx_sent}.w(0), 62) << "the channel";
+  // Closing with the transmitter on sends the receiver's state once more.
+  ASSERT_EQ(phone->st.rx_control.size(), 10u);
+  EXPECT_EQ(sim::DataReader{phone->st.rx_control}.w(0), 62);
+  EXPECT_NE(phone->st.rx_control, rx_sent);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+TEST_F(Kp31xenStation, RfControlsKeepTheirValuesAndDefaults) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_RF_CHANNEL, "40");
+    d.type(IDC_RF_MON_CHANNEL, "41");
+    d.click(IDC_RF_APPLY);
+    d.click(IDC_RF_SET_DEFAULTS);
+    d.type(IDC_RF_CHANNEL, "50");
+    d.click(IDC_RF_APPLY);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  EXPECT_EQ(GetPrivateProfileInt("RTA-5RF", "Channel", 0, ".\\vardo.ini"), 40u);
+  EXPECT_EQ(GetPrivateProfileInt("RTA-5RF", "MonitoringChannel", 0, ".\\vardo.ini"), 41u);
+  // The second run starts from the defaults; Get Defaults brings them back after a change.
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.text(IDC_RF_CHANNEL), "40");
+    d.type(IDC_RF_CHANNEL, "45");
+    d.click(IDC_RF_GET_DEFAULTS);
+    EXPECT_EQ(d.text(IDC_RF_CHANNEL), "40");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+// Advances the clock a second at a time, pumping as a modal loop or a
+// progress window's CheckCancel does.
+void run_seconds(int n) {
+  for (int i = 0; i < n; ++i) {
+    plat::clk::advance_us(1'000'000);
+    for (int k = 0; k < 3; ++k) plat::win::pump_waiting();
+  }
+}
+
+TEST_F(Kp31xenStation, TheStationsRescanWaitsWhileALibraryDialogRuns) {
+  WritePrivateProfileString("CONFIGURATION", "RescanPeriod", "2", ".\\vardo.ini");
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::size_t during = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    const std::size_t before = phone->requests().size();
+    run_seconds(6);
+    during = phone->requests().size() - before;
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  EXPECT_EQ(during, 0u) << "nothing reached the phone while the dialog was open";
+  const std::size_t after = phone->requests().size();
+  run_seconds(6);
+  EXPECT_GT(phone->requests().size(), after) << "the scan runs again once the dialog is closed";
+}
+
+TEST_F(Kp31xenStation, ACommandTheLibraryLeavesReachesTheMainProgram) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->requests().size();
+  // The phone scan, as a library's flash dialog sends it to its own window.
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, 0xE001, 0);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_GT(phone->requests().size(), before);
+  EXPECT_TRUE(app_->IsPhoneLoaded());
+}
+
+TEST_F(Kp31xenStation, RfControlsEnableWhatTheStateUses) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const int all[] = {IDC_RF_DATA_TYPE, IDC_RF_POWER_LEVEL, IDC_RF_CHANNEL, IDC_RF_CONT_CHANNEL, IDC_RF_CONTINUOUS,
+                     IDC_RF_MON_CHANNEL, IDC_RF_AGC_ABS, IDC_RF_AGC_DB, IDC_RF_AFC, IDC_RF_FRONT_END};
+  struct Row {
+    const char* state;
+    int click;  // 0: as the dialog opens
+    std::set<int> enabled;
+  } rows[] = {
+      {"RX burst", 0, {IDC_RF_CONTINUOUS, IDC_RF_CHANNEL, IDC_RF_MON_CHANNEL}},
+      {"RX continuous", IDC_RF_CONTINUOUS,
+       {IDC_RF_CONTINUOUS, IDC_RF_CONT_CHANNEL, IDC_RF_AGC_ABS, IDC_RF_AGC_DB, IDC_RF_AFC, IDC_RF_FRONT_END}},
+      {"TX, continuous kept", IDC_RF_TX, {IDC_RF_DATA_TYPE, IDC_RF_POWER_LEVEL, IDC_RF_CHANNEL, IDC_RF_CONT_CHANNEL}},
+      {"TX burst", IDC_RF_APPLY, {IDC_RF_DATA_TYPE, IDC_RF_POWER_LEVEL, IDC_RF_CHANNEL}},
+  };
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    for (const Row& r : rows) {
+      if (r.click) d.click(r.click);
+      for (int id : all) EXPECT_EQ(d.enabled(id), r.enabled.count(id) == 1) << r.state << ": control " << id;
+      EXPECT_EQ(d.checked(IDC_RF_BURST), r.click == IDC_RF_CONTINUOUS ? 0u : 1u) << r.state;
+    }
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+TEST_F(Kp31xenStation, RfControlsShowTheAgcBothWaysAndKeepItsRange) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(IDC_RF_CONTINUOUS);
+    const std::string absolute = d.text(IDC_RF_AGC_ABS);
+    d.type(IDC_RF_AGC_DB, "45");
+    EXPECT_NE(d.text(IDC_RF_AGC_ABS), absolute) << "the dB field updates the absolute one as it is typed";
+    const std::vector<BYTE> sent = phone->st.rx_control;
+    ui_.answer_box(IDOK);
+    d.type(IDC_RF_AGC_ABS, "1024");
+    d.click(IDC_RF_APPLY);
+    EXPECT_EQ(phone->st.rx_control, sent) << "nothing is written while a field is out of range";
+    d.type(IDC_RF_AGC_ABS, "1023");
+    d.click(IDC_RF_APPLY);
+    ASSERT_EQ(phone->st.rx_control.size(), 10u);
+    EXPECT_EQ(static_cast<short>(sim::DataReader{phone->st.rx_control}.w(6)), 511) << "1023 is the DAC value 511";
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Please enter an integer between 0 and 1023.");
+}
+
+// How the phone initialisation goes for a phone that can only be flashed and
+// for the models with and without bands: the menu chosen, and the channel the
+// local-mode start sends from the RF defaults of the phone's section.
+struct FlowRow {
+  const char* name;
+  const char* line;
+  const char* mode;
+  WORD menu;
+  int channel;  // -1: no RF state sent
+};
+
+class Kp31xenFlows : public Kp31xenStation, public ::testing::WithParamInterface<FlowRow> {
+ protected:
+  void Prepare() override {
+    Kp31xenStation::Prepare();
+    WritePrivateProfileString("386Enh", "COM1Line", GetParam().line, "SYSTEM.INI");
+    for (const char* key : {"UserInterface", "Functionality"}) WritePrivateProfileString("RTD-2", key, "KP31X", ".\\vardo.ini");
+    WritePrivateProfileString("STARTUP", "Mode", GetParam().mode, ".\\vardo.ini");
+    WritePrivateProfileString("RTA-5RF", "Channel", "65", ".\\vardo.ini");
+    WritePrivateProfileString("RTD-2RF", "Channel", "66", ".\\vardo.ini");
+    WritePrivateProfileString("RTD-2RFGSM", "Channel", "67", ".\\vardo.ini");
+    WritePrivateProfileString("RTD-2RFPCN", "Channel", "700", ".\\vardo.ini");
+  }
+};
+
+TEST_P(Kp31xenFlows, ChoosesTheMenuAndTheRfDefaults) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), GetParam().menu);
+  if (GetParam().channel < 0) {
+    EXPECT_TRUE(phone->st.rx_control.empty());
+    EXPECT_TRUE(modes_since(0).empty());
+  } else {
+    ASSERT_EQ(phone->st.rx_control.size(), 10u);
+    EXPECT_EQ(sim::DataReader{phone->st.rx_control}.w(0), GetParam().channel);
+  }
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, Kp31xenFlows,
+    ::testing::Values(FlowRow{"FlashOnly", "sim:kp31xentest,regstatus=3", "1", IDR_MENU_FLASH, -1},
+                      FlowRow{"SingleBandLocal", "sim:kp31xentest", "1", IDR_MENU_FULL, 65},
+                      FlowRow{"DualBandLocal", "sim:kp31xentest,type=RTD-2", "1", IDR_MENU_BAND, 67}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Kp31xenDualBand : public Kp31xenStation {
+ protected:
+  void Prepare() override {
+    Kp31xenStation::Prepare();
+    WritePrivateProfileString("386Enh", "COM1Line", "sim:kp31xentest,type=RTD-2", "SYSTEM.INI");
+    for (const char* key : {"UserInterface", "Functionality"}) WritePrivateProfileString("RTD-2", key, "KP31X", ".\\vardo.ini");
+    WritePrivateProfileString("RTD-2RFPCN", "Channel", "700", ".\\vardo.ini");
+  }
+};
+
+TEST_F(Kp31xenDualBand, BandCommandsSwitchTheBandAndCheckTheirItem) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_BAND_PCN));
+  EXPECT_EQ(GetMenuState(GetMenu(frame), ID_BAND_PCN, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  EXPECT_EQ(GetMenuState(GetMenu(frame), ID_BAND_GSM, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // The local mode now takes the defaults of the PCN band.
+  plat::win::post_key(frame, VK_F5, true);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  ASSERT_EQ(phone->st.rx_control.size(), 10u);
+  EXPECT_EQ(sim::DataReader{phone->st.rx_control}.w(0), 700);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_TRUE(plat::win::save_png(frame, shot("kp31xen_frame_dual_band.png")));
+}
+
+TEST_F(Kp31xenStation, BandCommandsDoNothingForASingleBandModel) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->requests().size();
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_BAND_PCN, 0);
+  EXPECT_EQ(phone->requests().size(), before);
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+}  // namespace

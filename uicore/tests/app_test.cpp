@@ -1,0 +1,223 @@
+// The application object: its start-up settings, the entry operations, the
+// status text and the prompts.
+#include "fixture.h"
+
+#include <uicore/ids.h>
+#include <uicore/ini_file.h>
+
+#include <plat/path.h>
+#include <plat/profile.h>
+
+#include <cstring>
+
+namespace uitest {
+namespace {
+
+using App = Fixture;
+
+TEST(ParseHex, TakesOnlyAPrefixedHexNumberOfOneToFourDigits) {
+  struct Row {
+    const char* text;
+    WORD value;
+  } rows[] = {
+      {"0x3F8", 0x3F8}, {"0X2e8", 0x2E8}, {"0x0", 0},  {"0xFFFF", 0xFFFF}, {"3F8", 0},
+      {"0x", 0},        {"0x12345", 0},   {"0xG1", 0}, {"1x3F8", 0},       {"", 0},
+  };
+  for (const Row& r : rows) EXPECT_EQ(C_CoreUiDllApp::ParseHex(r.text), r.value) << r.text;
+}
+
+TEST_F(App, ReadsThePrioritiesOfKtxIniIntoTheMainObject) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> keys;  // Priority keys of KTX.INI
+    std::map<WORD, WORD> connections, buses;
+    std::map<WORD, WORD> ports;  // slot -> COM port
+    int product_found;
+  } rows[] = {
+      {"one slot", {{"0", "1,2,6"}, {"ProductFound", "3"}}, {{0, 1}}, {{0, 6}}, {{0, 2}}, 3},
+      {"a slot with a zero is skipped, the next is read",
+       {{"0", "0,2,6"}, {"1", "4,1,29"}},
+       {{1, 4}},
+       {{1, 29}},
+       {{1, 1}},
+       0},
+      {"numbers start at their first digit", {{"0", " 7 , x3,bus 9"}}, {{0, 7}}, {{0, 9}}, {{0, 3}}, 0},
+      {"an empty key ends the slots", {{"0", "1,1,1"}, {"2", "2,2,2"}}, {{0, 1}}, {{0, 1}}, {{0, 1}}, 0},
+      {"no first slot: not even ProductFound", {{"1", "1,1,1"}, {"ProductFound", "5"}}, {}, {}, {}, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    station_.write("KTX.INI", "");
+    for (const auto& [key, value] : r.keys) WritePrivateProfileString("PRIORITY", key, value, ".\\KTX.INI");
+    TestApp& app = start(uicore::UiPolicy{});
+    EXPECT_EQ(app.main().connections, r.connections);
+    EXPECT_EQ(app.main().buses, r.buses);
+    std::map<WORD, WORD> ports;
+    for (const auto& [slot, p] : app.main().ports) ports[slot] = std::get<0>(p);
+    EXPECT_EQ(ports, r.ports);
+    EXPECT_EQ(app.main().product_found, r.product_found);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(App, TakesEachSlotsIrqAndBaseFromSystemIni) {
+  station_.write("KTX.INI", "[Priority]\r\n0=1,1,29\r\n1=1,2,6\r\n2=3,4,1\r\n3=2,7,1\r\n");
+  WritePrivateProfileString("386Enh", "COM2Irq", "5", "SYSTEM.INI");
+  WritePrivateProfileString("386Enh", "COM2Base", "0300", "SYSTEM.INI");
+  WritePrivateProfileString("386Enh", "COM4Base", "3Q8", "SYSTEM.INI");
+  TestApp& app = start();
+  using P = std::tuple<WORD, WORD, WORD>;
+  EXPECT_EQ(app.main().ports[0], P(1, 4, 0x3F8));  // the defaults of COM1
+  EXPECT_EQ(app.main().ports[1], P(2, 5, 0x300));
+  EXPECT_EQ(app.main().ports[2], P(4, 3, 0));      // a base that is no number
+  EXPECT_EQ(app.main().ports[3], P(7, 0, 0));      // COM7: as the priorities left it
+}
+
+TEST_F(App, WithoutKtxPrioritiesTheBusSettingsAreLeftAlone) {
+  station_.write("KTX.INI", "[Priority]\r\n0=1,1,29\r\n");
+  uicore::UiPolicy policy;
+  policy.ktx_priority = false;
+  TestApp& app = start(policy);
+  EXPECT_TRUE(app.main().connections.empty());
+}
+
+TEST_F(App, FindsItsQdrsFilesInTheModuleDirectoryUnlessTheyNameOne) {
+  WritePrivateProfileString("QDRS", "ActRepairFile", "C:\\REPAIR\\ACT.INI", ".\\VARDO.INI");
+  TestApp& app = start();
+  const std::string dir = plat::path::station_dir();
+  EXPECT_EQ(app.PsnFile(), dir + "\\PSN_PASS.INI");
+  EXPECT_EQ(app.ActRepairFile(), "C:\\REPAIR\\ACT.INI");
+  EXPECT_EQ(app.LwsPath(), dir + "\\VARDO.LWS");
+  EXPECT_EQ(app.ProfileName(), dir + "\\VARDO.INI");
+}
+
+TEST_F(App, CopiesTextsIntoBuffersOfAnEightBitLength) {
+  struct Row {
+    WORD length;
+    const char* expected;  // nullptr: the buffer is not touched
+  } rows[] = {{127, "01.00.00"}, {9, "01.00.00"}, {8, "01.00.0"}, {1, ""}, {0, nullptr}, {256, nullptr}, {260, "01."}};
+  TestApp& app = start();
+  for (const Row& r : rows) {
+    char buffer[300];
+    std::memset(buffer, 'x', sizeof buffer);
+    app.ReadUIDllVersion(buffer, r.length);
+    if (r.expected) EXPECT_STREQ(buffer, r.expected) << r.length;
+    else EXPECT_EQ(buffer[0], 'x') << r.length;
+    EXPECT_EQ(buffer[(r.length & 0xFF)], 'x') << "nothing written past the length " << r.length;
+  }
+}
+
+TEST_F(App, StatusTextMarksTheLibraryBusyWhileATitledStepRuns) {
+  TestApp& app = start();
+  attach();
+  frame_commands().clear();
+  struct Row {
+    const char* title;
+    const char* text;
+    const char* status;
+    WORD busy;
+  } rows[] = {
+      {"TX Power Tuning", "Reading from ME...", "TX Power Tuning; Reading from ME...", 1},
+      {"", "", "RTA-5 AS User Interface DLL\nVersion 01.00.00 (Jan  1 2000)", 0},
+      {"", "Initialising normal mode...", "Initialising normal mode...", 0},
+  };
+  for (const Row& r : rows) {
+    app.SetStatusMessage(r.title, r.text);
+    char buffer[128] = {};
+    app.GetStatusMessage(buffer, 127);
+    EXPECT_STREQ(buffer, r.status);
+    EXPECT_EQ(app.IsBusy(), r.busy);
+  }
+  EXPECT_EQ(frame_commands(), std::vector<UINT>(3, uicore::kCmStatusChanged));
+}
+
+TEST_F(App, CreateUiHandlerAttachesTheWindowAndInitialisesAnIdentifiedPhone) {
+  struct Row {
+    bool identified;
+    Log log;
+  } rows[] = {{false, {}}, {true, {"phone changed"}}};
+  for (const Row& r : rows) {
+    TestApp& app = start();
+    app.main().identified = r.identified;
+    EXPECT_EQ(app.CreateUIHandler(frame_, host_), &app.window());
+    EXPECT_EQ(app.window().GetHandle(), host_);
+    EXPECT_EQ(log_, r.log);
+    // Commands sent to the host window now reach the library's table.
+    log_.clear();
+    SendMessage(host_, WM_COMMAND, uicore::kIdPhoneChanged, 0);
+    EXPECT_EQ(log_, Log{"phone changed"});
+    app.DestroyUIHandler();
+    EXPECT_EQ(app.window().GetHandle(), nullptr);
+    EXPECT_TRUE(IsWindow(host_)) << "the host window stays";
+    log_.clear();
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(App, CreateUiHandlerWithoutAWindowObjectGivesNothing) {
+  TestApp& app = start();
+  app.main().identified = true;
+  app.DropWindow();
+  EXPECT_EQ(app.CreateUIHandler(frame_, host_), nullptr);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(App, ShowPromptComposesTextAndStyle) {
+  TestApp& app = start();
+  struct Row {
+    UINT prompt, explanation, style;
+    const char* caption;
+    std::string text;
+    const char* shown_caption;
+    UINT shown_style;
+  } rows[] = {
+      {10012, 0, MB_OK, "RF Controls", "Failed to send data to phone.", "RF Controls", MB_OK | MB_ICONEXCLAMATION},
+      {10012, 11006, MB_ICONSTOP, "",
+       "Failed to send data to phone.\r\n\r\nReason:\r\n- General error\r\n\r\n(F1 for more help)", "TESTEN.DLL",
+       MB_ICONSTOP},
+      {10012, 11008, 0x11, "X",
+       "Failed to send data to phone.\r\n\r\nReason:\r\n- No response.\r\n\r\nRecommended actions:\r\n- Check the "
+       "cable.\r\n\r\n(F1 for more help)",
+       "X", MB_ICONSTOP},
+      {501, 0, MB_YESNO, "Q", "Write the values?", "Q", MB_YESNO | MB_ICONQUESTION},
+      {501, 0, MB_YESNOCANCEL, "Q", "Write the values?", "Q", MB_YESNOCANCEL | MB_ICONEXCLAMATION},
+      {4999, 4998, MB_OK, "Q",
+       "Prompt not found in .RC\r\n\r\nReason:\r\nExplanation not found.\r\n\r\n(F1 for more help)", "Q",
+       MB_OK | MB_ICONEXCLAMATION},
+      {0, 0, MB_OK, "Q", "", "Q", MB_OK | MB_ICONEXCLAMATION},
+  };
+  for (const Row& r : rows) {
+    ui_.answer_box(IDOK);
+    app.ShowPrompt(r.prompt, r.caption, r.explanation, r.style);
+    ASSERT_FALSE(ui_.boxes().empty());
+    EXPECT_EQ(ui_.boxes().back().text, r.text);
+    EXPECT_EQ(ui_.boxes().back().caption, r.shown_caption);
+    EXPECT_EQ(ui_.boxes().back().style, r.shown_style) << r.prompt << "/" << r.style;
+  }
+}
+
+TEST_F(App, PromptWrappersAnswerFromTheBox) {
+  TestApp& app = start();
+  struct Row {
+    int answer;
+    BOOL yes_no, ok_cancel;
+  } rows[] = {{IDYES, TRUE, FALSE}, {IDNO, FALSE, FALSE}, {IDOK, FALSE, TRUE}, {IDCANCEL, FALSE, FALSE}};
+  for (const Row& r : rows) {
+    ui_.answer_box(r.answer);
+    EXPECT_EQ(app.PromptYesNo(501, "Q"), r.yes_no);
+    ui_.answer_box(r.answer);
+    EXPECT_EQ(app.PromptOkCancel(501, "Q", TRUE), r.ok_cancel);
+  }
+  EXPECT_EQ(ui_.boxes()[1].style, static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION));
+}
+
+TEST_F(App, ErrorTextFallsBackForAMissingString) {
+  TestApp& app = start();
+  EXPECT_EQ(app.GetErrorText(11008), "- No response.");
+  EXPECT_EQ(app.GetErrorText(4999), "Unknown error");
+}
+
+}  // namespace
+}  // namespace uitest
