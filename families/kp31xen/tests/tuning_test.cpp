@@ -354,12 +354,14 @@ TEST_F(TuningDialogs, EnergyManagementCancelledConnectionPromptSkipsTheDialog) {
 // ---- RX calibration ----
 
 TEST_F(TuningDialogs, RxCalibrationPromptsBothReferencesAndShowsTheTable) {
+  phone->st.gain_codes[0] = WORD(-512);  // the lowest DAC value
   ui_.answer_box(IDOK);
   ui_.answer_box(IDOK);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "RX Calibration");
     EXPECT_EQ(d.text(IDC_LIST_HEADER), "  &AGC    DAC   Voltage");
     ASSERT_EQ(d.count(IDC_LEVEL_LIST), 20);
+    EXPECT_EQ(d.item_text(IDC_LEVEL_LIST, 0), "  0 dB     0   0.15 V");
     EXPECT_EQ(d.item_text(IDC_LEVEL_LIST, 1).substr(0, 7), "  3 dB ");
     EXPECT_NE(d.text(IDC_RX_AFC_TEXT).find("AFC init value.................:"), std::string::npos);
     EXPECT_TRUE(d.enabled(IDOK)) << "a fresh calibration is there to save";
