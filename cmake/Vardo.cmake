@@ -3,6 +3,17 @@
 # Test executables and test-only modules live apart from the station directory.
 set(VARDO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
 
+# Modules link with --no-undefined, so a missing symbol fails the build rather
+# than the load. clang puts a sanitizer's runtime into the program only and
+# leaves its symbols in shared objects to be bound when the program loads them;
+# such a build cannot make that check and leaves it to the other presets.
+set(VARDO_MODULE_LINK_CHECK -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang"
+   AND "${CMAKE_CXX_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS}" MATCHES "-fsanitize="
+   AND NOT "${CMAKE_SHARED_LINKER_FLAGS}" MATCHES "-shared-libsan")
+  set(VARDO_MODULE_LINK_CHECK)
+endif()
+
 # vardo_module(<FileName> SOURCES ... [RESOURCES <script.rc>...] [LINKS ...])
 # A module of the system: a shared object named <FileName>.so in the program
 # directory, hidden visibility, linked against the platform layer.
@@ -16,7 +27,7 @@ function(vardo_module name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${VARDO_TEST_BIN_DIR}/modules)
   endif()
   target_link_libraries(${name} PRIVATE vardoplat ${M_LINKS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE ${VARDO_MODULE_LINK_CHECK})
   if(M_RESOURCES)
     vardo_resources(${name} ${M_RESOURCES})
   endif()
@@ -198,4 +209,74 @@ function(_vardo_refuse_app_includes target)
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# vardo_station_target(<name>)
+# A target that builds what the ready station directory holds and nothing
+# else: every program and module whose output goes to the station directory
+# (test programs, test modules and benchmarks go elsewhere) and its settings
+# files. Called once, after every folder is added.
+function(vardo_station_target name)
+  set(parts)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        get_target_property(out ${t} RUNTIME_OUTPUT_DIRECTORY)
+      elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        get_target_property(out ${t} LIBRARY_OUTPUT_DIRECTORY)
+      else()
+        continue()
+      endif()
+      if(out STREQUAL "${VARDO_BIN_DIR}")
+        list(APPEND parts ${t})
+      endif()
+    endforeach()
+  endwhile()
+  add_custom_target(${name})
+  add_dependencies(${name} ${parts})
+  if(TARGET station)
+    add_dependencies(${name} station)
+  endif()
+endfunction()
+
+# vardo_fuzz(<name> SOURCES ... [LINKS ...] [INCLUDES ...])
+# A libFuzzer target (with VARDO_FUZZ only), built into fuzz-bin/ apart from
+# the station directory. Its saved corpus is the folder corpus/<name> beside
+# its first source; a CTest test runs the target on that corpus for
+# VARDO_FUZZ_SECONDS, writing what it finds into the build tree only, so
+# `ctest --preset fuzz` keeps every target running.
+set(VARDO_FUZZ_BIN_DIR ${CMAKE_BINARY_DIR}/fuzz-bin)
+set(VARDO_FUZZ_SECONDS 5 CACHE STRING "How long CTest runs each fuzz target")
+function(vardo_fuzz name)
+  if(NOT VARDO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LINKS;INCLUDES" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARDO_FUZZ_BIN_DIR}
+    BUILD_RPATH "${VARDO_BIN_DIR}")
+  target_link_libraries(${name} PRIVATE vardoplat ${F_LINKS})
+  target_include_directories(${name} PRIVATE ${F_INCLUDES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  list(GET F_SOURCES 0 first)
+  get_filename_component(first ${first} ABSOLUTE)
+  get_filename_component(source_dir ${first} DIRECTORY)
+  set(saved ${source_dir}/corpus/${name})
+  if(NOT IS_DIRECTORY ${saved})
+    message(FATAL_ERROR "The fuzz target ${name} has no saved corpus in ${saved}")
+  endif()
+  set(found ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+  file(MAKE_DIRECTORY ${found})
+  # libFuzzer adds new inputs to the first folder only; the saved corpus is read.
+  add_test(NAME fuzz.${name}
+    COMMAND ${name} -max_total_time=${VARDO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+            -print_final_stats=1 ${found} ${saved}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()

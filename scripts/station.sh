@@ -4,11 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default
+# The program, its modules and the station's settings; not the tests.
+cmake --build --preset default --target winvardo_station
 bin=build/default/bin
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display found: the station runs on Qt's VNC platform."
-  echo "Connect a VNC viewer to localhost:5900 to see it."
-  export QT_QPA_PLATFORM="vnc:size=1280x800:addr=127.0.0.1"
+  # A screen of its own, shown to VNC viewers on this machine only.
+  port=${VARDO_VNC_PORT:-5900}
+  echo "No display found: the station runs on a virtual screen."
+  echo "Connect a VNC viewer on this machine to localhost:$port (no password; nothing else can reach it)."
+  exec scripts/xsession.sh --wm --vnc "$port" -- "$bin/winvardo" "$@"
 fi
 exec "$bin/winvardo" "$@"

@@ -11,4 +11,10 @@ for preset in default asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" || status=1
 done
+# The fuzz targets (clang's libFuzzer), each run a few seconds on its saved
+# corpus so that none of them rots.
+echo "== fuzz =="
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+ctest --preset fuzz || status=1
 exit $status

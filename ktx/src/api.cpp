@@ -305,6 +305,7 @@ WORD KTX_MSG_WAIT(WORD c, KTX_MESSAGE* expected, KTX_MATCH_FUNC match, BYTE time
   const WORD saved_busy = g.io_busy[c];
   g.io_busy[c] = 1;
   const DWORD start = GetTickCount();
+  const plat::clk::Micros deadline = plat::clk::peek_us() + plat::clk::Micros(timeout_s) * 1000000;
   g.wait_cancel[c] = 0;
   DWORD elapsed = 0;
   WORD result = KTX_NO_MESSAGE;
@@ -319,6 +320,10 @@ WORD KTX_MSG_WAIT(WORD c, KTX_MESSAGE* expected, KTX_MATCH_FUNC match, BYTE time
     result = KTX_NO_MESSAGE;
     if (r == KTX_NO_MESSAGE) {
       if (KTX_WAIT_FUNC hook = g.wait_hook[c]) hook(timeout_s, BYTE(elapsed));
+      // A message comes only with a line event (or a host line's data): sleep
+      // until then instead of asking the driver again at once. A cancelled
+      // wait goes on past its time-out, a second at a time.
+      plat::clk::wait_for_event_until_us(g.wait_cancel[c] == 1 ? plat::clk::peek_us() + 1000000 : deadline);
       continue;
     }
     if (KTX_TRACE_FUNC trace = g.trace[c]) trace(&rx);

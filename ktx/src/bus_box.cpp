@@ -161,8 +161,14 @@ class BusBox final : public Adapter {
   // dropped); false when none came within `ms`.
   bool await_reply(BYTE kind, DWORD ms) {
     const DWORD start = GetTickCount();
+    const plat::clk::Micros deadline = plat::clk::peek_us() + plat::clk::Micros(ms) * 1000;
     do {
-      if (tv_.msg_receive(rx_) != 0 && rx_[8] == kind) return true;
+      if (tv_.msg_receive(rx_) != 0) {
+        if (rx_[8] == kind) return true;
+      } else {
+        // Nothing new is stored before the driver's next event.
+        plat::clk::wait_for_event_until_us(deadline);
+      }
     } while (GetTickCount() - start < ms);
     return false;
   }

@@ -29,8 +29,13 @@ class PhoneBus final : public Adapter {
 
   WORD close(KTX_CONNECTION&) override {
     const DWORD start = GetTickCount();
+    const plat::clk::Micros deadline = plat::clk::peek_us() + 1000000;
     bool busy = hb_.bus_activity_check() == 1;
-    while (busy && GetTickCount() - start < 1000) busy = hb_.bus_activity_check() == 1;
+    while (busy && GetTickCount() - start < 1000) {
+      // The queues empty only as the line's events run.
+      plat::clk::wait_for_event_until_us(deadline);
+      busy = hb_.bus_activity_check() == 1;
+    }
     hb_.exit();
     return busy ? KTX_QUEUES_NOT_EMPTY : KTX_OK;
   }

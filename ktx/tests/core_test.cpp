@@ -228,6 +228,20 @@ TEST_F(Core, AMessageAfterSomeTimeIsStillCaught) {
   EXPECT_GE(now_ms() - start, 1500u);
 }
 
+// A message can only come with a line event: between events the wait sleeps
+// instead of asking the driver over and over (an idle station would keep a
+// core busy for every second of a scan with no phone).
+TEST_F(Core, AWaitAsksTheDriverOnlyAfterEachEvent) {
+  ASSERT_EQ(open(6), 0x600);
+  for (plat::clk::Micros at : {100000, 300000, 700000}) plat::clk::schedule_in(at, [] {});
+  const int before = fake.receives;
+  KTX_MESSAGE expected = message(0xD2);
+  EXPECT_EQ(KTX_MSG_WAIT(0, &expected, KTX_MSG_TYPE_CHECK, 1), KTX_NO_MESSAGE);
+  // At the start, after each of the three events, and once at the time-out.
+  EXPECT_EQ(fake.receives - before, 5);
+  EXPECT_GE(now_ms(), 1000u);
+}
+
 // A reply whose data_len counts the two body bytes of a full record would
 // run two bytes past the caller's record.
 TEST_F(Core, WaitNeverCopiesBeyondTheRecord) {

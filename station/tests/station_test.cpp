@@ -1,10 +1,12 @@
 // The settings files the build puts into a new station directory.
+#include <app/validator.h>
 #include <plat/path.h>
 #include <plat/profile.h>
 #include <vtest/env.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,7 +17,19 @@
 
 namespace {
 
-const char* const kFiles[] = {"vardo.ini", "ktx.ini", "windows/system.ini", "windows/win.ini"};
+// The templates the build copies, separated by ','.
+std::vector<std::string> template_files() {
+  std::vector<std::string> out;
+  std::stringstream list(VARDO_STATION_FILES);
+  for (std::string f; std::getline(list, f, ',');) out.push_back(f);
+  return out;
+}
+
+// A list as the fill script takes it.
+std::string cmake_list(std::string text) {
+  std::replace(text.begin(), text.end(), ',', ';');
+  return text;
+}
 
 std::string template_text(const std::string& name) {
   std::ifstream in(std::string(VARDO_STATION_TEMPLATES) + "/" + name, std::ios::binary);
@@ -27,9 +41,8 @@ std::string template_text(const std::string& name) {
 // Fills a station directory as the build does.
 int fill(const std::string& station) {
   std::string cmd = std::string("\"") + VARDO_CMAKE_COMMAND + "\" -DTEMPLATES=\"" +
-                    VARDO_STATION_TEMPLATES + "\" -DSTATION=\"" + station +
-                    "\" \"-DFILES=vardo.ini;ktx.ini;windows/system.ini;windows/win.ini\""
-                    " \"-DDIRS=images;logs;faultlog;validation;failed;iddata\" -P \"" +
+                    VARDO_STATION_TEMPLATES + "\" -DSTATION=\"" + station + "\" \"-DFILES=" +
+                    cmake_list(VARDO_STATION_FILES) + "\" \"-DDIRS=" + cmake_list(VARDO_STATION_DIRS) + "\" -P \"" +
                     VARDO_FILL_STATION + "\" > /dev/null";
   return std::system(cmd.c_str());
 }
@@ -53,7 +66,7 @@ class StationFiles : public ::testing::Test {
 };
 
 TEST_F(StationFiles, EveryLineEndsInCrLf) {
-  for (const char* f : kFiles) {
+  for (const std::string& f : template_files()) {
     std::string t = template_text(f);
     ASSERT_FALSE(t.empty()) << f;
     EXPECT_EQ(t.substr(t.size() - 2), "\r\n") << f;
@@ -133,15 +146,67 @@ TEST_F(StationFiles, PcPortsAndCountry) {
     EXPECT_EQ(base, c.base) << key;
     EXPECT_EQ(GetPrivateProfileInt("386Enh", (key + "Irq").c_str(), 0, "SYSTEM.INI"), c.irq) << key;
   }
-  EXPECT_EQ(read("386Enh", "COM1Line", "SYSTEM.INI"), "sim:busbox");
+  EXPECT_EQ(read("386Enh", "COM1Line", "SYSTEM.INI"), "sim:busbox,model=kp31x");
   EXPECT_EQ(GetProfileInt("intl", "iCountry", 0), 44u);
+}
+
+// A new station can log in and fill in a fault-log entry: an operator, and
+// the codes of every kind, for every family's phones.
+TEST_F(StationFiles, AnExampleValidationSetEveryListReads) {
+  const std::string dir = read("DIRECTORIES", "Validation", ".\\vardo.ini");
+  C_ValidatorFile v;
+  ASSERT_TRUE(v.ReadValidationFile(dir + "op_id.val", "Operator_ID_File_Format_"));
+  const ValidationCode* op = v.Head(C_ValidatorFile::OPERATOR_ID);
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->code, "T01");
+  EXPECT_EQ(op->description, "Example Technician");
+  EXPECT_EQ(op->next, nullptr);
+
+  ASSERT_TRUE(v.ReadValidationFile(dir + "faultEN.val", "Fault_Symptom_File_Format_"));
+  // Each code fits its field of the fault-log record.
+  const struct {
+    C_ValidatorFile::List list;
+    std::size_t width;
+  } kinds[] = {{C_ValidatorFile::SYMPTOM_CODE, 4}, {C_ValidatorFile::FAULT_CODE, 3},
+               {C_ValidatorFile::TECHNIQUE_CODE, 2}};
+  for (const auto& k : kinds) {
+    ASSERT_NE(v.Head(k.list), nullptr) << k.list;
+    for (const ValidationCode* c = v.Head(k.list); c; c = c->next.get()) {
+      EXPECT_LE(c->code.size(), k.width) << c->code;
+      EXPECT_FALSE(c->description.empty()) << c->code;
+    }
+  }
+  // The repair technique the station starts with is one of them.
+  bool technique = false;
+  for (const ValidationCode* c = v.Head(C_ValidatorFile::TECHNIQUE_CODE); c; c = c->next.get())
+    technique |= c->code == read("FAULTLOG", "RepairTechnique", ".\\vardo.ini");
+  EXPECT_TRUE(technique);
+
+  // Module codes for the user-interface library of every product section.
+  char list[4096];
+  GetPrivateProfileString(nullptr, nullptr, "", list, sizeof list, ".\\vardo.ini");
+  for (const auto& s : split_list(list)) {
+    const std::string ui = read(s.c_str(), "UserInterface", ".\\vardo.ini");
+    if (ui == "None") continue;
+    v.ClearModuleCodes();
+    EXPECT_TRUE(v.ReadValidationFile(dir + ui + "EN.val", "Module_Code_File_Format_")) << s;
+    ASSERT_NE(v.Head(C_ValidatorFile::MODULE_CODE), nullptr) << s;
+    for (const ValidationCode* c = v.Head(C_ValidatorFile::MODULE_CODE); c; c = c->next.get())
+      EXPECT_LE(c->code.size(), 10u) << c->code;
+  }
 }
 
 TEST(StationFill, KeepsWhatTheStationHas) {
   vtest::Station st;
   st.write("VARDO.INI", "[CONFIGURATION]\r\nLanguage=DE\r\n");
   st.write("windows/System.Ini", "[386Enh]\r\nCOM1Base=2F8\r\n");
+  const std::string own_operators = "Operator_ID_File_Format_Version=\"1.00\"\r\nOPERATOR_ID=\"A1\",\"Own\"\r\n";
+  st.write("Validation/OP_ID.VAL", own_operators);
   ASSERT_EQ(fill(st.dir().path()), 0);
+  EXPECT_EQ(st.read("Validation/OP_ID.VAL"), own_operators);
+  EXPECT_EQ(plat::path::list("validation\\op_id.*"), (std::vector<std::string>{"OP_ID.VAL"}));
+  // The files the station lacks are still written beside its own.
+  EXPECT_EQ(st.read("Validation/faultEN.val"), template_text("validation/faultEN.val"));
   EXPECT_EQ(st.read("VARDO.INI"), "[CONFIGURATION]\r\nLanguage=DE\r\n");
   EXPECT_EQ(st.read("windows/System.Ini"), "[386Enh]\r\nCOM1Base=2F8\r\n");
   EXPECT_EQ(plat::path::list("*.ini"), (std::vector<std::string>{"VARDO.INI", "ktx.ini"}));

@@ -238,5 +238,68 @@ TEST_F(Common, StartTuningChoiceGivesTheChosenIndexOrNone) {
   }
 }
 
+// A settings dialog whose file operations answer as scripted.
+template <typename Base>
+struct FileDialog : Base {
+  using Base::Base;
+  BOOL SaveFile(const std::string& path) override {
+    saved = path;
+    return TRUE;
+  }
+  BOOL LoadFile(const std::string& path) override {
+    loaded = path;
+    return load_ok;
+  }
+  bool load_ok = true;
+  std::string saved, loaded;
+};
+
+TEST_F(Common, LoadingASettingsFileMarksTheDialogModifiedOrSaysWhyNot) {
+  struct Row {
+    const char* name;
+    bool scm;       // the short code memory dialog, else the product profile
+    bool chosen;    // a file chosen, else the chooser cancelled
+    bool load_ok;
+    bool modified;  // afterwards
+    bool failure_box;
+  } rows[] = {
+      {"profile loaded", false, true, true, true, false},
+      {"profile not loaded", false, true, false, false, true},
+      {"profile chooser cancelled", false, false, true, false, false},
+      {"scm chooser cancelled", true, false, true, true, false},
+  };
+  const std::string file = station_.write("settings.pps", "");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FakePci pci(log_);
+    const std::size_t boxes = ui_.boxes().size();
+    std::unique_ptr<C_CorePciBaseDialog> dialog;
+    bool* load_ok = nullptr;
+    if (r.scm) {
+      auto d = std::make_unique<FileDialog<C_CoreScmDialog>>(ref(pci), nullptr);
+      load_ok = &d->load_ok;
+      dialog = std::move(d);
+    } else {
+      auto d = std::make_unique<FileDialog<C_CoreProductProfileDialog>>(129, ref(pci), nullptr);
+      load_ok = &d->load_ok;
+      dialog = std::move(d);
+    }
+    *load_ok = r.load_ok;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (r.chosen) ui_.answer_file(file);
+      else ui_.cancel_file();
+      if (r.failure_box) ui_.answer_box(IDOK);
+      d.click(uicore::kIdLoadFile);
+      d.click(IDCANCEL);
+    });
+    dialog->DoModal();
+    EXPECT_EQ(dialog->IsModified() != 0, r.modified);
+    EXPECT_EQ(ui_.boxes().size() - boxes, r.failure_box ? 1u : 0u);
+    if (r.failure_box) {
+      EXPECT_EQ(ui_.boxes().back().text, "Failed to load some or all data from file.");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace uitest

@@ -5,6 +5,7 @@
 #include <app/trace.h>
 
 #include <plat/path.h>
+#include <plat/pc.h>
 #include <plat/profile.h>
 #include <plat/text.h>
 
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr const char* kNone = "None";
-constexpr const char* kSystemIni = "SYSTEM.INI";
 
 bool is_none(const char* text) { return std::strcmp(text, kNone) == 0; }
 
@@ -176,24 +176,13 @@ int C_IniReader::ReadKwx6() { return static_cast<int>(GetPrivateProfileInt("Z2BU
 
 int C_IniReader::WriteKwx6(bool on) { return Write("Z2BUS", "KWX6", on ? "1" : "0"); }
 
-WORD C_IniReader::ReadComBase(int port) {
-  static const WORD kDefaults[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  const WORD def = (port >= 1 && port <= 4) ? kDefaults[port - 1] : 0;
-  char key[16];
-  wsprintf(key, "COM%dBase", port);
-  char value[32];
-  if (GetPrivateProfileString("386Enh", key, "", value, sizeof value, kSystemIni) == 0) return def;
-  unsigned base = 0;
-  if (std::sscanf(value, "%X", &base) != 1) return 0;
-  return static_cast<WORD>(base);
-}
+// The machine reads the same keys by the same rule, so the station never
+// sees a port other than the one the PC was set up with.
+WORD C_IniReader::ReadComBase(int port) { return plat::pc::com_settings(port).base; }
 
 BYTE C_IniReader::ReadComIrq(int port) {
-  static const int kDefaults[] = {4, 3, 4, 3};
-  const int def = (port >= 1 && port <= 4) ? kDefaults[port - 1] : 0;
-  char key[16];
-  wsprintf(key, "COM%dIrq", port);
-  return static_cast<BYTE>(GetPrivateProfileInt("386Enh", key, def, kSystemIni));
+  const int irq = plat::pc::com_settings(port).irq;
+  return static_cast<BYTE>(irq < 0 ? 0 : irq);
 }
 
 int C_IniReader::ReadGpibEntry(int slot, int* a, int* b, int* c) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <plat/profile.h>
 #include <vtest/env.h>
+#include <vtest/ui.h>
 
 #include <string>
 #include <vector>
@@ -245,6 +246,31 @@ TEST_F(SettingsTest, ComPortsOfSystemIni) {
   EXPECT_EQ(settings_.ReadComIrq(2), 3);
   EXPECT_EQ(settings_.ReadComIrq(1), 7);
   EXPECT_EQ(settings_.ReadComIrq(5), 0);
+}
+
+// The station reads the ports as the machine does: an unusable value gives
+// the port's default (and is said once), a port switched off has irq 0.
+TEST_F(SettingsTest, ComPortsReadAsTheMachineReadsThem) {
+  struct Row {
+    std::string lines;
+    WORD base;
+    BYTE irq;
+    std::size_t boxes;
+  };
+  const std::vector<Row> rows = {
+      {"COM1Base=ZZZ\n", 0x3F8, 4, 1},   {"COM1Base=FFFFF\n", 0x3F8, 4, 1}, {"COM1Base=3F8h\n", 0x3F8, 4, 0},
+      {"COM1Irq=-1\n", 0x3F8, 0, 0},     {"COM1Irq=x\nCOM1Base=y\n", 0x3F8, 4, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lines);
+    vtest::Ui ui;
+    for (std::size_t i = 0; i < row.boxes; ++i) ui.answer_box(IDOK);
+    station_.write("windows/system.ini", "[386Enh]\n" + row.lines);
+    EXPECT_EQ(settings_.ReadComBase(1), row.base);
+    EXPECT_EQ(settings_.ReadComIrq(1), row.irq);
+    EXPECT_EQ(settings_.ReadComBase(1), row.base);
+    EXPECT_EQ(ui.boxes().size(), row.boxes);
+  }
 }
 
 TEST_F(SettingsTest, GpibEntries) {

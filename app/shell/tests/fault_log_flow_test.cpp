@@ -24,9 +24,10 @@ class FaultLogFlowTest : public PhoneStationTest {
     std::string ini = kPhoneStationIni;
     ini.replace(ini.find("[RTA-5]\nUserInterface=KP31X\nFunctionality=KP31X\n"), 44,
                 "[RTA-5]\nUserInterface=KP31X\nFunctionality=KP31X\nProducts=0500123\n");
+    // One [DIRECTORIES] section: a second one of the name would not be read.
+    ini.insert(ini.find("[DIRECTORIES]\n") + 14, "FaultLog=.\\fl\\\n");
     Start(ini + "[FAULTLOG]\nStationID=ABC\nAutoPrompt=True\nManualEntry=True\nCountryOfRepair=GB\n" +
-          "CountryOfOrigin=FI\nServiceCentre=123456\n[DIRECTORIES]\nFaultLog=.\\fl\\\n");
-    WritePrivateProfileString("DIRECTORIES", "FaultLog", ".\\fl\\", ".\\vardo.ini");
+          "CountryOfOrigin=FI\nServiceCentre=123456\n");
     Scan();
     ASSERT_TRUE(app_->IsPhoneLoaded());
     app_->LogIn();

@@ -12,9 +12,10 @@ class FramePairTest : public PhoneStationTest {
  protected:
   void StartLoggedIn() {
     std::filesystem::create_directories(station_.dir().path() + "/fl");
-    Start(std::string(kPhoneStationIni) + "[FAULTLOG]\nStationID=ABC\nAutoPrompt=True\nManualEntry=True\n" +
-          "[DIRECTORIES]\nFaultLog=.\\fl\\\n");
-    WritePrivateProfileString("DIRECTORIES", "FaultLog", ".\\fl\\", ".\\vardo.ini");
+    // One [DIRECTORIES] section: a second one of the name would not be read.
+    std::string ini = kPhoneStationIni;
+    ini.insert(ini.find("[DIRECTORIES]\n") + 14, "FaultLog=.\\fl\\\n");
+    Start(ini + "[FAULTLOG]\nStationID=ABC\nAutoPrompt=True\nManualEntry=True\n");
     Scan();
     ASSERT_TRUE(app_->IsPhoneLoaded());
     app_->LogIn();

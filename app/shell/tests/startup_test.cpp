@@ -58,6 +58,8 @@ TEST_F(StartupTest, FailuresAreShownAndEndWithMinusOne) {
        {{"The phone bus port has no base address or interrupt line in system.ini [386Enh].", "WinVardo"}}},
       {"PhoneBusPortWithoutIrq", "[Z2BUS]\nPort=2\n", "[386Enh]\nCOM2Irq=0\n", true,
        {{"The phone bus port has no base address or interrupt line in system.ini [386Enh].", "WinVardo"}}},
+      {"PhoneBusPortIrqSwitchedOff", "[Z2BUS]\nPort=2\n", "[386Enh]\nCOM2Irq=-1\n", true,
+       {{"The phone bus port has no base address or interrupt line in system.ini [386Enh].", "WinVardo"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -87,6 +89,22 @@ TEST_F(StartupTest, RunsUntilTheFrameCloses) {
                             [](bool flag) { return std::make_unique<ClosingApp>(flag); }),
             0);
   EXPECT_TRUE(ui_.boxes().empty());
+}
+
+// An unusable base address is said by name and the port's default is used:
+// the station starts.
+TEST_F(StartupTest, UnusableBaseAddressIsSaidAndTheDefaultUsed) {
+  station_.write("vardo.ini", kStationIni);
+  station_.write("windows/system.ini", "[386Enh]\nCOM1Base=ZZZ\nCOM1Irq=4\n");
+  char program[] = "winvardo";
+  char* argv[] = {program, nullptr};
+  ui_.answer_box(IDOK);
+  ui_.on_dialog([](vtest::DialogDriver& d) { d.click(IDCANCEL); });  // the login at start
+  EXPECT_EQ(app::RunProgram(1, argv, lock_.path() + "/winvardo.lock",
+                            [](bool flag) { return std::make_unique<ClosingApp>(flag); }),
+            0);
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "[386Enh] COM1Base=ZZZ is no port address (hexadecimal, at most FFF8); 3F8 is used.");
 }
 
 TEST_F(StartupTest, SecondCopyShowsTheFirstMaximisedAndEnds) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -99,6 +100,8 @@ struct StartupRow {
   std::vector<BYTE> changes;
 };
 
+void PrintTo(const StartupRow& r, std::ostream* os) { *os << "Mode=" << r.mode; }
+
 class Kp31xenStartup : public Kp31xenStation, public ::testing::WithParamInterface<StartupRow> {};
 
 TEST_P(Kp31xenStartup, StartsThePhoneInTheModeOfTheStartupSettings) {
@@ -111,8 +114,11 @@ TEST_P(Kp31xenStartup, StartsThePhoneInTheModeOfTheStartupSettings) {
   // functionality library has not read the phone's designator yet, so the
   // library cannot tell the model and takes the menu with the Band popup.
   const WORD menu = app_->GetPhoneInterface()->GetMenuId();
-  if (GetParam().changes.empty()) EXPECT_TRUE(menu == IDR_MENU_FULL || menu == IDR_MENU_BAND) << menu;
-  else EXPECT_EQ(menu, IDR_MENU_FULL);
+  if (GetParam().changes.empty()) {
+    EXPECT_TRUE(menu == IDR_MENU_FULL || menu == IDR_MENU_BAND) << menu;
+  } else {
+    EXPECT_EQ(menu, IDR_MENU_FULL);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Kp31xenStartup,
@@ -302,6 +308,8 @@ struct FlowRow {
   int channel;  // -1: no RF state sent
 };
 
+void PrintTo(const FlowRow& r, std::ostream* os) { *os << r.name; }
+
 class Kp31xenFlows : public Kp31xenStation, public ::testing::WithParamInterface<FlowRow> {
  protected:
   void Prepare() override {
@@ -363,12 +371,45 @@ TEST_F(Kp31xenDualBand, BandCommandsSwitchTheBandAndCheckTheirItem) {
 }
 
 TEST_F(Kp31xenStation, BandCommandsDoNothingForASingleBandModel) {
-  HWND frame = start();
+  start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::size_t before = phone->requests().size();
   SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_BAND_PCN, 0);
   EXPECT_EQ(phone->requests().size(), before);
   EXPECT_TRUE(ui_.boxes().empty());
+}
+
+TEST_F(Kp31xenStation, ClosingWithAFieldOutOfRangeStillLeavesThePhoneReceiving) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(IDC_RF_TX);
+    phone->st.rx_control.clear();
+    d.type(IDC_RF_CHANNEL, "5000");
+    ui_.answer_box(IDOK);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Please enter an integer between", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_EQ(phone->st.rx_control.size(), 10u) << "the receiver was switched on at the close";
+}
+
+TEST_F(Kp31xenStation, AFailedModeChangeAtTheStartSaysSoAndTheMenuIsStillChosen) {
+  WritePrivateProfileString("STARTUP", "Mode", "1", ".\\vardo.ini");
+  // The phone does not answer the request for local mode.
+  phone->stay_silent(0x40, 100, 2);
+  ui_.answer_box(IDOK);
+  ui_.answer_box(IDOK);
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to set the phone to local mode\r\n\r\nReason:\r\n", 0), 0u)
+      << ui_.boxes()[0].text;
+  EXPECT_EQ(ui_.boxes()[1].text.rfind("Failed to send data to phone.\r\n\r\nReason:\r\n", 0), 0u)
+      << ui_.boxes()[1].text;
+  EXPECT_EQ(ui_.boxes()[0].caption, "RTAB5EN.DLL");
+  EXPECT_NE(app_->GetPhoneInterface()->GetMenuId(), 2);
 }
 
 }  // namespace

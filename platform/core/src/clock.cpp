@@ -94,6 +94,20 @@ void virtual_run_to(Micros target) {
   interrupt_point();
 }
 
+// Real time: sleeps until `when`, the next event or a readable watched
+// descriptor (whose callback runs), whichever is first.
+void sleep_for_event(Micros when) {
+  State& s = state();
+  const Micros now = real_now(s);
+  const Micros until = std::min(when, next_event_us());
+  const Micros timeout = until > now ? until - now : 0;
+  if (s.watches.empty()) {
+    if (timeout) std::this_thread::sleep_for(std::chrono::microseconds(timeout));
+  } else {
+    poll_fds(timeout);
+  }
+}
+
 }  // namespace
 
 Micros peek_us() {
@@ -147,16 +161,27 @@ void wait_until_us(Micros when) {
   }
   for (;;) {
     interrupt_point();
-    Micros now = real_now(s);
-    if (now >= when) return;
-    Micros until = std::min(when, next_event_us());
-    Micros timeout = until > now ? until - now : 0;
-    if (s.watches.empty()) {
-      if (timeout) std::this_thread::sleep_for(std::chrono::microseconds(timeout));
-    } else {
-      poll_fds(timeout);
-    }
+    if (real_now(s) >= when) return;
+    sleep_for_event(when);
   }
+}
+
+void wait_for_event_until_us(Micros when) {
+  State& s = state();
+  if (s.virtual_time) {
+    // An event already due (one that could not run in a nested call) leaves
+    // the clock where it is.
+    virtual_run_to(std::max(std::min(when, next_event_us()), s.virtual_now));
+    return;
+  }
+  // Host data already in, or an event already due, may be what the caller
+  // polls for: those run, and the caller asks again before any sleep.
+  const bool host_data = poll_fds(0);
+  const bool due = next_event_us() <= real_now(s);
+  interrupt_point();
+  if (host_data || due || real_now(s) >= when) return;
+  sleep_for_event(when);
+  interrupt_point();
 }
 
 EventId schedule_at(Micros when, std::function<void()> fn) {

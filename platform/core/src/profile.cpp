@@ -24,7 +24,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+// Blanks around section names, keys and values: the C library's white space
+// without the line ends (vertical tabs and form feeds included).
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -32,8 +34,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+// A default loses its trailing spaces only; tabs and other blanks stay.
+std::string_view trim_trailing_spaces(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
@@ -91,14 +94,14 @@ bool load(const std::string& host, Lines& lines) {
     bytes.append(buf, size_t(n));
   }
   ::close(fd);
+  // A line ends at CR LF, at LF, or at a CR alone.
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
+    size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string::npos) end = bytes.size();
-    std::string_view line(bytes.data() + start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
+    lines.emplace_back(bytes.data() + start, end - start);
     start = end + 1;
+    if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
   }
   return true;
 }
@@ -145,10 +148,26 @@ bool save(const std::string& host, const Lines& lines) {
   return ok;
 }
 
-// The line ranges [header, end) of every section with the given name.
+// The line range [header, end) of a section.
 struct Range {
   size_t header, end;
 };
+
+// The first section with the given name: the only one that is read or
+// written to; a later one of the same name is only ever deleted with it.
+std::optional<Range> first_section(const Lines& lines, std::string_view name) {
+  name = trim(name);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    auto s = section_of(lines[i]);
+    if (!s || !plat::path::same_name(*s, name)) continue;
+    size_t end = i + 1;
+    while (end < lines.size() && !section_of(lines[end])) ++end;
+    return Range{i, end};
+  }
+  return std::nullopt;
+}
+
+// Every section with the given name.
 
 std::vector<Range> sections_named(const Lines& lines, std::string_view name) {
   std::vector<Range> out;
@@ -162,21 +181,19 @@ std::vector<Range> sections_named(const Lines& lines, std::string_view name) {
   return out;
 }
 
-// The line of key in the named sections, the first one found.
-std::optional<size_t> find_key(const Lines& lines, const std::vector<Range>& ranges,
-                               std::string_view key) {
+// The line of key in the section, the first one found.
+std::optional<size_t> find_key(const Lines& lines, const std::optional<Range>& range, std::string_view key) {
+  if (!range) return std::nullopt;
   key = trim(key);
-  for (const auto& r : ranges)
-    for (size_t i = r.header + 1; i < r.end; ++i)
-      if (auto p = pair_of(lines[i]); p && plat::path::same_name(p->key, key)) return i;
+  for (size_t i = range->header + 1; i < range->end; ++i)
+    if (auto p = pair_of(lines[i]); p && plat::path::same_name(p->key, key)) return i;
   return std::nullopt;
 }
 
 std::optional<std::string> lookup(LPCSTR section, LPCSTR key, LPCSTR file) {
   Lines lines;
   if (!load(host_file(file), lines)) return std::nullopt;
-  auto ranges = sections_named(lines, section);
-  auto at = find_key(lines, ranges, key);
+  auto at = find_key(lines, first_section(lines, section), key);
   if (!at) return std::nullopt;
   return std::string(unquote(pair_of(lines[*at])->value));
 }
@@ -192,8 +209,9 @@ DWORD copy_list(const std::vector<std::string>& names, LPSTR out, DWORD size) {
   DWORD used = 0;
   for (const auto& n : names) {
     if (used + n.size() + 2 > size) {
-      size_t room = size - 2 - used;
-      std::memcpy(out + used, n.data(), room);
+      // The names so far may already reach size - 1, with no room left for
+      // any of this one.
+      if (used < size - 2) std::memcpy(out + used, n.data(), size - 2 - used);
       out[size - 2] = 0;
       out[size - 1] = 0;
       return size - 2;
@@ -213,12 +231,6 @@ DWORD copy_text(std::string_view text, LPSTR out, DWORD size) {
   std::memcpy(out, text.data(), n);
   out[n] = 0;
   return DWORD(n);
-}
-
-void add_unique(std::vector<std::string>& names, std::string_view name) {
-  for (const auto& n : names)
-    if (plat::path::same_name(n, name)) return;
-  names.emplace_back(name);
 }
 
 bool has_line_break(LPCSTR s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
@@ -246,19 +258,19 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out,
     Lines lines;
     std::vector<std::string> names;
     if (load(host_file(file), lines)) {
+      // Names as they stand in the file, a name given twice listed twice.
       if (!section) {
         for (const auto& l : lines)
-          if (auto s = section_of(l)) add_unique(names, *s);
-      } else {
-        for (const auto& r : sections_named(lines, section))
-          for (size_t i = r.header + 1; i < r.end; ++i)
-            if (auto p = pair_of(lines[i])) add_unique(names, p->key);
+          if (auto s = section_of(l)) names.emplace_back(*s);
+      } else if (auto r = first_section(lines, section)) {
+        for (size_t i = r->header + 1; i < r->end; ++i)
+          if (auto p = pair_of(lines[i])) names.emplace_back(p->key);
       }
     }
     return copy_list(names, out, size);
   }
   if (auto v = lookup(section, key, file)) return copy_text(*v, out, size);
-  return copy_text(trim_right(def ? def : ""), out, size);
+  return copy_text(trim_trailing_spaces(def ? def : ""), out, size);
 }
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
@@ -287,6 +299,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   Lines lines;
   if (!load(host, lines)) return FALSE;
   auto ranges = sections_named(lines, section);
+  auto first = first_section(lines, section);
 
   if (!key) {  // delete the section
     if (ranges.empty()) return TRUE;
@@ -307,13 +320,13 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     return save(host, lines) ? TRUE : FALSE;
   }
 
-  if (auto at = find_key(lines, ranges, key)) {
+  if (auto at = find_key(lines, first, key)) {
     // Keep the line's own key text, change what follows its '='.
     std::string& line = lines[*at];
     line = line.substr(0, line.find('=') + 1) + value;
-  } else if (!ranges.empty()) {
-    size_t after = ranges.front().header;
-    for (size_t i = after + 1; i < ranges.front().end; ++i)
+  } else if (first) {
+    size_t after = first->header;
+    for (size_t i = after + 1; i < first->end; ++i)
       if (pair_of(lines[i])) after = i;
     lines.insert(lines.begin() + long(after + 1), std::string(trim(key)) + "=" + value);
   } else {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <vector>
 
 using namespace plat::clk;
@@ -68,4 +70,56 @@ TEST(VirtualClock, WallClockFollowsVirtualSeconds) {
   std::time_t start = wall_time();
   advance_us(61'000'000);
   EXPECT_EQ(wall_time() - start, 61);
+}
+
+// A loop that polls a receive queue sleeps until something could have put a
+// message there: the next event, or its own time-out when none comes first.
+struct EventWaitCase {
+  const char* name;
+  std::vector<Micros> events;  // scheduled before the wait
+  Micros now;                  // the clock when the wait starts
+  Micros until;
+  Micros returns_at;
+  int ran;  // events run by then
+};
+
+class EventWait : public ::testing::TestWithParam<EventWaitCase> {};
+
+TEST_P(EventWait, ReturnsAtTheNextEventOrTheTimeOut) {
+  const EventWaitCase& c = GetParam();
+  vtest::VirtualTime vt;
+  int ran = 0;
+  for (Micros at : c.events) schedule_at(at, [&] { ++ran; });
+  advance_us(c.now);
+  ran = 0;
+  wait_for_event_until_us(c.until);
+  EXPECT_EQ(peek_us(), c.returns_at);
+  EXPECT_EQ(ran, c.ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EventWait,
+    ::testing::Values(EventWaitCase{"no_event_runs_to_the_time_out", {}, 0, 1000000, 1000000, 0},
+                      EventWaitCase{"stops_at_the_first_event", {2000, 5000}, 0, 1000000, 2000, 1},
+                      EventWaitCase{"events_at_one_time_all_run", {2000, 2000}, 0, 1000000, 2000, 2},
+                      EventWaitCase{"event_after_the_time_out_waits", {2000000}, 0, 1000000, 1000000, 0},
+                      EventWaitCase{"time_out_passed_returns_at_once", {5000}, 3000, 1000, 3000, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RealClock, EventWaitWakesForAWatchedDescriptor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  bool readable = false;
+  const WatchId w = watch_fd(fds[0], [&] {
+    char ch;
+    readable = read(fds[0], &ch, 1) == 1;
+  });
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  const Micros start = peek_us();
+  wait_for_event_until_us(start + 30'000'000);
+  EXPECT_TRUE(readable);
+  EXPECT_LT(peek_us() - start, 10'000'000u);  // woken, not run to the time-out
+  unwatch_fd(w);
+  close(fds[0]);
+  close(fds[1]);
 }

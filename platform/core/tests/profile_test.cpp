@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CONFIGURATION", "Indented", "None", 64, "None", 4},
         ReadCase{"CONFIGURATION", "no equals sign here", "None", 64, "None", 4},
         ReadCase{"CONFIGURATION", "GPIB01", "", 64, "3,0,-1", 6},
-        ReadCase{"CONFIGURATION", "Later", "", 64, "second section of the same name", 31},
+        // Only the first section of a name is searched.
+        ReadCase{"CONFIGURATION", "Later", "None", 64, "None", 4},
         ReadCase{"", "orphan", "None", 64, "None", 4},
         ReadCase{"Product Profile", "Codec EFR........: ", "-1", 64, "1", 1},
         ReadCase{"PRODUCT PROFILE", "Battery voltage..........................: ", "-1", 64, "0", 1},
@@ -124,15 +125,15 @@ TEST(Profile, ListsSectionsAndKeysInFileOrder) {
   char out[512];
   DWORD n = GetPrivateProfileString(nullptr, nullptr, "", out, sizeof out, ".\\vardo.ini");
   using V = std::vector<std::string>;
-  EXPECT_EQ(split_list(out), (V{"CONFIGURATION", "Product Profile", "SIMULATION"}));
-  EXPECT_EQ(n, std::string("CONFIGURATION Product Profile SIMULATION ").size());
+  EXPECT_EQ(split_list(out), (V{"CONFIGURATION", "Product Profile", "SIMULATION", "configuration"}));
+  EXPECT_EQ(n, std::string("CONFIGURATION Product Profile SIMULATION configuration ").size());
   EXPECT_EQ(out[n], 0);
 
   n = GetPrivateProfileString("product profile", nullptr, "", out, sizeof out, ".\\vardo.ini");
   EXPECT_EQ(split_list(out), (V{"Codec EFR........:", "Battery voltage..........................:"}));
   GetPrivateProfileString("CONFIGURATION", nullptr, "", out, sizeof out, ".\\vardo.ini");
   EXPECT_EQ(split_list(out), (V{"Language", "RescanPeriod", "Empty", "Quoted", "Single", "Mismatched",
-                                "OneQuote", "List", "gpib01", "Later"}));
+                                "OneQuote", "List", "gpib01"}));
   // An empty section lists nothing but is still there.
   n = GetPrivateProfileString("SIMULATION", nullptr, "", out, sizeof out, ".\\vardo.ini");
   EXPECT_EQ(n, 0u);
@@ -145,6 +146,96 @@ TEST(Profile, ListsSectionsAndKeysInFileOrder) {
   EXPECT_EQ(n, 8u);
   EXPECT_EQ(std::string(small, 10), std::string("CONFIGUR\0\0", 10));
   EXPECT_EQ(small[10], '#');
+}
+
+// A list cut where the names so far fill the buffer but one: nothing of the
+// next name fits, and nothing is written past the buffer.
+TEST(Profile, ListCutRightAfterAName) {
+  struct Row {
+    DWORD size;
+    std::string want;
+    DWORD count;
+  };
+  const std::vector<Row> rows = {
+      {5, std::string("ABC\0\0", 5), 3},
+      {6, std::string("ABC\0\0\0", 6), 4},
+      {7, std::string("ABC\0X\0\0", 7), 5},
+      {8, std::string("ABC\0X\0\0", 7), 6},
+  };
+  vtest::Station st;
+  st.write("k.ini", "[ABC]\r\n[X]\r\n[YZ]\r\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.size);
+    std::vector<char> out(row.size + 1, '#');
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", out.data(), row.size, ".\\k.ini"), row.count);
+    EXPECT_EQ(std::string(out.data(), row.want.size()), row.want);
+    EXPECT_EQ(out[row.size], '#');
+  }
+}
+
+// Inputs the host's profile functions are known to read in a particular way:
+// the line ends, the blanks, names given twice and the default's blanks.
+TEST(Profile, ReadsAsTheHostReads) {
+  struct Row {
+    const char* name;
+    std::string file;
+    const char* section;
+    const char* key;
+    const char* def;
+    std::string want;
+  };
+  const std::vector<Row> rows = {
+      {"LoneCrBeforeSection", "[A]\r\nk=1\r[B]\r\nm=2\r\n", "A", "k", "d", "1"},
+      {"SectionAfterLoneCr", "[A]\r\nk=1\r[B]\r\nm=2\r\n", "B", "m", "d", "2"},
+      {"LoneCrsOnly", "[A]\rk=1\rj=2\r", "A", "j", "d", "2"},
+      {"CrCrLf", "[A]\r\r\nk=1\r\n", "A", "k", "d", "1"},
+      {"VerticalTabsAroundKeyAndValue", "[A]\r\n\vk\v=\v v\v\r\n", "A", "k", "d", "v"},
+      {"VerticalTabsAroundSection", "[\vA\v]\r\nk=1\r\n", "A", "k", "d", "1"},
+      {"VerticalTabBeforeComment", "[A]\r\n\v;k=1\r\n", "A", ";k", "d", "d"},
+      {"FormFeedsAroundValue", "[A]\r\nk=\f1\f\r\n", "A", "k", "d", "1"},
+      {"TabInsideValueStays", "[A]\r\nk=1\t2\r\n", "A", "k", "d", "1\t2"},
+      {"SecondSectionOfANameUnread", "[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n", "A", "y", "d", "d"},
+      {"FirstSectionOfANameRead", "[A]\r\nx=1\r\n[a]\r\nx=2\r\n", "a", "x", "d", "1"},
+      {"FirstOfAKeyGivenTwice", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "d", "1"},
+      {"DefaultLosesTrailingSpaces", "", "A", "k", "d  ", "d"},
+      {"DefaultKeepsTrailingTab", "", "A", "k", "d\t", "d\t"},
+      {"DefaultKeepsTabBeforeSpaces", "", "A", "k", "d\t  ", "d\t"},
+      {"DefaultKeepsLeadingBlanks", "", "A", "k", " \td", " \td"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vtest::Station st;
+    st.write("k.ini", row.file);
+    char out[32];
+    const DWORD n = GetPrivateProfileString(row.section, row.key, row.def, out, sizeof out, ".\\k.ini");
+    EXPECT_EQ(std::string(out), row.want);
+    EXPECT_EQ(n, row.want.size());
+  }
+}
+
+TEST(Profile, ListsNamesAsTheyStand) {
+  struct Row {
+    const char* name;
+    std::string file;
+    const char* section;  // null: the sections
+    std::vector<std::string> want;
+  };
+  const std::vector<Row> rows = {
+      {"SectionGivenTwice", "[A]\r\n[B]\r\n[a]\r\n", nullptr, {"A", "B", "a"}},
+      {"SectionsAfterLoneCrs", "[A]\r[B]\rk=1\r[C]", nullptr, {"A", "B", "C"}},
+      {"SectionsWithVerticalTabs", "\v[\vA\v]\v\r\n", nullptr, {"A"}},
+      {"KeyGivenTwice", "[A]\r\nk=1\r\nK=2\r\nj=3\r\n", "A", {"k", "K", "j"}},
+      {"KeysOfTheFirstSectionOnly", "[A]\r\nx=1\r\n[B]\r\nz=1\r\n[a]\r\ny=2\r\n", "A", {"x"}},
+      {"KeysAfterLoneCrs", "[A]\rx=1\ry=2\r[B]\rz=3", "A", {"x", "y"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vtest::Station st;
+    st.write("k.ini", row.file);
+    char out[64];
+    GetPrivateProfileString(row.section, nullptr, "", out, sizeof out, ".\\k.ini");
+    EXPECT_EQ(split_list(out), row.want);
+  }
 }
 
 TEST(Profile, Integers) {
@@ -262,7 +353,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"RefusesBracketInSection", "[A]\r\n", "A]x", "k", "v", FALSE, "[A]\r\n"},
         WriteCase{"RefusesEqualsInKey", "[A]\r\n", "A", "k=v", "v", FALSE, "[A]\r\n"},
         WriteCase{"RefusesHeaderLikeKey", "[A]\r\n", "A", "[B]", "v", FALSE, "[A]\r\n"},
-        WriteCase{"RefusesCommentLikeKey", "[A]\r\n", "A", ";k", "v", FALSE, "[A]\r\n"}),
+        WriteCase{"RefusesCommentLikeKey", "[A]\r\n", "A", ";k", "v", FALSE, "[A]\r\n"},
+        WriteCase{"RefusesCommentLikeKeyAfterVerticalTab", "[A]\r\n", "A", "\v;k", "v", FALSE, "[A]\r\n"},
+        WriteCase{"RefusesLoneCrInValue", "[A]\r\n", "A", "k", "1\r[B]", FALSE, "[A]\r\n"},
+        WriteCase{"RefusesLoneCrInSection", "[A]\r\n", "A\rB", "k", "v", FALSE, "[A]\r\n"},
+        // A key standing only in a later section of the name is not read, so a
+        // write adds it to the first, where the next read finds it.
+        WriteCase{"WritesToTheFirstSectionOfAName", "[A]\r\nx=1\r\n[a]\r\ny=2\r\n", "A", "y", "3", TRUE,
+                  "[A]\r\nx=1\r\ny=3\r\n[a]\r\ny=2\r\n"},
+        WriteCase{"LoneCrFileBecomesCrLf", "[A]\rx=1\r[B]\ry=2", "B", "y", "3", TRUE,
+                  "[A]\r\nx=1\r\n[B]\r\ny=3\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Profile, WriteIsSeenByNextReadAndOtherWriters) {

@@ -44,6 +44,12 @@ void advance_us(Micros delta);
 // sleeps, waking for due events and readable host descriptors.
 void wait_us(Micros delta);
 void wait_until_us(Micros when);
+// For a loop that polls for something only a device event or a host
+// descriptor can bring (a driver's receive queue): returns at the clock's next
+// event, when a watched descriptor is readable, or at `when`, whichever comes
+// first, so the loop asks again only when the answer may have changed. In
+// virtual time the clock jumps to that moment; in real time the thread sleeps.
+void wait_for_event_until_us(Micros when);
 
 // The timeline of device events (byte times, timer ticks, peer replies).
 using EventId = std::uint64_t;

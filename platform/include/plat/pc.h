@@ -49,10 +49,26 @@ void set_bios_com_base(int index, WORD base);
 // UART chip models, chosen per port.
 enum class UartModel { U8250, U16450, U16550, U16550A };
 
-// Sets the machine up from the station's system.ini [386Enh]: COMnBase, COMnIrq
-// and COMnLine (what the port is connected to: nothing, a host device path,
-// "pty", or "sim:<peer>"). Ports without settings keep the PC defaults
-// (COM1 0x3F8/IRQ4, COM2 0x2F8/IRQ3, COM3 0x3E8/IRQ4, COM4 0x2E8/IRQ3).
+// One COM port's settings in the station's system.ini [386Enh], read by one
+// rule for the machine and for every other reader of the port's settings:
+//  - COMnBase: hexadecimal ("3F8", "3F8h" or "0x3F8") up to FFF8; 0 is a port
+//    that is not there.
+//  - COMnIrq: decimal 1-15; -1 or 0 is a port without interrupt line (irq -1).
+//  - COMnLine: what the port is connected to, as connect_line takes it.
+// A missing key gives the PC default (COM1 0x3F8/IRQ4, COM2 0x2F8/IRQ3,
+// COM3 0x3E8/IRQ4, COM4 0x2E8/IRQ3). A value that cannot be used gives the
+// default as well and is said in a message box naming the key, once for each
+// value (until reset()). Ports other than 1-4: base 0, irq -1.
+struct ComSettings {
+  WORD base = 0;
+  int irq = -1;
+  std::string line;
+};
+ComSettings com_settings(int com);
+
+// Sets the machine up from com_settings() of COM1-COM4 and connects each
+// present port's line; a line that cannot be opened is said once in a
+// message box naming its key.
 void configure_from_system_ini();
 
 // Resets every device to power-on state and removes all lines and vectors
@@ -62,7 +78,9 @@ void reset();
 
 // Per-port set-up (com: 1-4).
 void set_com_port(int com, WORD base, int irq, UartModel model = UartModel::U16550A);
-// Connects a COM port to a line given as in COMnLine; false when it cannot be made.
-bool connect_line(int com, const std::string& line);
+// Connects a COM port to a line given as in COMnLine ("" or "none": nothing,
+// a host device path, "pty", or "sim:<peer>"); false when it cannot be made,
+// with the reason in *error, or on stderr when error is null.
+bool connect_line(int com, const std::string& line, std::string* error = nullptr);
 
 }  // namespace plat::pc

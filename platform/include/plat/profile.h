@@ -7,22 +7,29 @@
 // each write replaces it atomically (a temporary file in the same directory,
 // renamed over the old one), so a reader never sees a torn file.
 //
-// The files hold ANSI bytes; nothing is converted.
-//  - Section and key names compare without regard to case; blanks around
-//    section names, keys and values are dropped.
+// The files hold ANSI bytes; nothing is converted. Reads and listings take
+// time linear in the file's size.
+//  - A line ends at CR LF, LF or a CR alone.
+//  - Section and key names compare without regard to case; blanks (spaces,
+//    tabs, vertical tabs, form feeds) around section names, keys and values
+//    are dropped.
 //  - A value wrapped in one pair of matching double or single quotes is
 //    returned without them.
 //  - A line whose first non-blank character is ';' is a comment. The first '='
 //    ends the key; everything after it is the value (',', ';', '=' included).
-//  - Missing file, section or key: the default, trimmed of trailing blanks
-//    (a null default is ""). A key with an empty value gives "".
+//  - When a section name stands twice in a file, only the first of them is
+//    read and written to; of a key standing twice, the first.
+//  - Missing file, section or key: the default without its trailing spaces
+//    (tabs stay; a null default is ""). A key with an empty value gives "".
 //  - Results are copied with at most size-1 characters and terminated; the
 //    count copied is returned.
 //  - A null key lists the section's keys, a null section lists the file's
 //    sections: each name terminated, the list terminated once more, in file
-//    order. A list cut short by size returns size-2.
-//  - A null value deletes the key, a null key deletes the section. A section
-//    without keys still exists.
+//    order, a name that stands twice listed twice. A list cut short by size
+//    returns size-2.
+//  - A null value deletes the key (in every section of the name), a null key
+//    deletes the section (every one of the name). A section without keys
+//    still exists.
 //  - A write keeps every other line as it was (order, comments, blank lines,
 //    lines it does not understand) and ends every line with CR LF. A write that
 //    cannot be done returns 0 and changes nothing; so does a write whose texts

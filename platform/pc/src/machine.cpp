@@ -372,6 +372,7 @@ void reset() {
   for (auto& u : m.com) u.reset();
   detail::mm_reset();
   m.set_defaults();
+  detail::forget_said_settings();
 }
 
 void set_com_port(int com, WORD base, int irq, UartModel model) {
@@ -393,16 +394,15 @@ void set_com_port(int com, WORD base, int irq, UartModel model) {
   if (old_irq >= 0) detail::irq_line_changed(old_irq);
 }
 
-bool connect_line(int com, const std::string& text) {
+bool connect_line(int com, const std::string& text, std::string* error) {
   Uart* u = detail::com_uart(com);
-  if (!u) {
-    std::fprintf(stderr, "COM%d: no such port\n", com);
-    return false;
-  }
-  std::string error;
-  std::unique_ptr<line::Device> device = line::make_device(text, &error);
-  if (!device && !error.empty()) {
-    std::fprintf(stderr, "COM%d: %s\n", com, error.c_str());
+  std::string why;
+  std::unique_ptr<line::Device> device;
+  if (!u) why = "no such port";
+  else device = line::make_device(text, &why);
+  if (!device && !why.empty()) {
+    if (error) *error = why;
+    else std::fprintf(stderr, "COM%d: %s\n", com, why.c_str());
     return false;
   }
   u->attach(std::move(device));

@@ -21,6 +21,9 @@ inline constexpr clk::Micros kPortAccessUs = 1;
 inline constexpr WORD kDefaultBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 inline constexpr int kDefaultIrq[4] = {4, 3, 4, 3};
 
+// Lets every unusable system.ini value be said again (a machine reset).
+void forget_said_settings();
+
 // The UART with this id, or nullptr when it is gone (events carry ids, not pointers).
 Uart* find_uart(unsigned id);
 // A UART's interrupt output changed: recomputes the controller input of its line.

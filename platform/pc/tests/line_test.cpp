@@ -3,6 +3,8 @@
 #include "../src/host_line.h"
 #include "../src/uart.h"
 
+#include <vtest/ui.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -200,6 +202,9 @@ namespace {
 
 TEST_F(Machine, SystemIniSetsPortsAndLines) {
   vtest::Station station;
+  vtest::Ui ui;
+  ui.answer_box(IDOK);  // COM4Irq=seven
+  ui.answer_box(IDOK);  // COM4Line
   plat::line::register_factory("recorder", [](const std::string&) { return std::make_unique<Recorder>(); });
   station.write("windows/system.ini",
                 "[boot]\r\nshell=progman.exe\r\n[386Enh]\r\nCOM1Base=3E8h\r\nCOM1Irq=10\r\n"
@@ -224,6 +229,7 @@ TEST_F(Machine, SystemIniSetsPortsAndLines) {
   }
   EXPECT_EQ(plat::pc::detail::com_uart(3), nullptr);
   EXPECT_EQ(plat::pc::bios_com_base(2), 0);
+  EXPECT_EQ(ui.boxes().size(), 2u);
 }
 
 }  // namespace

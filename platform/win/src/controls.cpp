@@ -364,7 +364,7 @@ LRESULT listbox_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       }
       items.insert(items.begin() + at, ListItem{text_arg(lp), 0, false});
       if (c.cur >= at) ++c.cur;
-      qt_sync_control(*w);
+      qt_list_inserted(*w, at);
       return at;
     }
     case LB_DELETESTRING:
@@ -470,6 +470,7 @@ LRESULT listbox_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case LB_SETTOPINDEX:
       if (index < 0 || index >= n) return LB_ERR;
       c.top = index;
+      qt_list_top(*w);
       return 0;
     case LB_GETTOPINDEX:
       return c.top;
@@ -547,7 +548,7 @@ LRESULT combobox_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       }
       items.insert(items.begin() + at, ListItem{text_arg(lp), 0, false});
       if (c.cur >= at) ++c.cur;
-      qt_sync_control(*w);
+      qt_list_inserted(*w, at);
       return at;
     }
     case CB_DELETESTRING:

@@ -7,6 +7,7 @@
 #include <plat/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace plat::win::detail {
@@ -435,6 +436,8 @@ INT_PTR box_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   std::string t = text ? text : "";
   std::string c = caption ? caption : "Error";
+  // Without a screen nobody sees the box: a headless station still says what it says.
+  if (qt_offscreen()) std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
   if (g_box_hook) {
     int r = g_box_hook(owner, t, c, style);
     if (r) return r;

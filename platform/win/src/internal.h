@@ -54,6 +54,7 @@ struct ControlState {
   int cur = -1;
   int caret = 0;
   int top = 0;
+  bool top_pending = false;  // a list box scrolls to `top` at the next pass of the loop
   std::vector<int> tabstops;  // dialog units
   // edits
   int limit = 0;
@@ -146,6 +147,9 @@ inline constexpr UINT kMsgUserNotify = 0x0381;  // wParam: a notification code t
 inline constexpr UINT kMsgUserFocus = 0x0382;   // the user moved the focus here
 inline constexpr UINT kMsgUserSelect = 0x0383;  // list/combo: the user selected wParam (lParam 1: double click)
 inline constexpr UINT kMsgRemoteShow = 0x0384;  // another process asked to show the window (wParam: command)
+// Serves one request of another process on a connected socket and writes the
+// reply (the fuzz target feeds it arbitrary bytes).
+void serve_connection(int fd);
 
 // Upper or lower case as an edit's style asks.
 void case_convert(Window& w, std::string& s);
@@ -161,6 +165,9 @@ void notify_parent(HWND control, int code);
 
 // Qt side (qt.cpp).
 void qt_ensure_app();
+// Names a private runtime directory in XDG_RUNTIME_DIR when none is set
+// (before the toolkit starts and before any window is published).
+void ensure_runtime_env();
 void qt_create(Window& w);     // makes the widgets of a new window
 void qt_destroy(Window& w);    // deletes them
 void qt_geometry(Window& w);   // applies rect
@@ -175,6 +182,8 @@ void qt_focus(Window& w);
 void qt_activate(Window& w);
 void qt_menu(Window& w);       // rebuilds the menu bar from w.menu
 void qt_sync_control(Window& w);  // refreshes a control's widget from its state
+void qt_list_inserted(Window& w, int at);  // a list box's row `at` is new
+void qt_list_top(Window& w);   // scrolls a list box to its top index
 void qt_colors(Window& w);     // dialog background and text colours
 void qt_layout_frame(Window& w);
 void qt_pump();                // processes waiting host events, never blocks
@@ -184,6 +193,7 @@ bool qt_save_png(Window& w, const std::string& path);
 int qt_text_width(const std::string& font, int points, const std::string& text);
 void qt_base_units(const std::string& font, int points, int* bx, int* by);
 void qt_screen_size(int* cx, int* cy);
+bool qt_offscreen();  // Qt draws to no screen (the offscreen platform)
 void qt_beep();
 void qt_set_cursor(int shape);
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
+#include <QWindow>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -418,6 +419,9 @@ void make_list(Window& w, QWidget* parent) {
   l->setSelectionMode((w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? QAbstractItemView::MultiSelection
                                                                        : QAbstractItemView::SingleSelection);
   l->setItemDelegate(new TabbedItems(h, l));
+  // Every row is one line of text: rows of one height keep the layout of a
+  // long list cheap.
+  l->setUniformItemSizes(true);
   // Scroll bars only where the style asks for them.
   l->setHorizontalScrollBarPolicy((w.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   l->setVerticalScrollBarPolicy((w.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -535,11 +539,17 @@ void qt_ensure_app() {
   if (QApplication::instance()) return;
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ensure_runtime_env();
   static int argc = 1;
   static char name[] = "vardo";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool qt_offscreen() {
+  qt_ensure_app();
+  return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 void qt_create(Window& w) {
@@ -635,6 +645,27 @@ void qt_geometry(Window& w) {
   qt_layout_frame(w);
 }
 
+namespace {
+
+// A top-level window with an owner (a dialog, a message box) is transient for
+// the owner's window, so that a window manager keeps it above the owner and
+// raises the two together. Without this the toolkit makes a dialog transient
+// for a hidden window of its own, and a window manager may stack the owner
+// over it. An owner that is not shown passes the role on to its own owner.
+void set_transient_parent(Window& w) {
+  QWidget* owner = nullptr;
+  for (Window* o = get_local(w.owner); o && !owner; o = get_local(o->owner))
+    if (o->outer && o->visible) owner = o->outer;
+  w.outer->winId();  // the window handle exists from here on
+  QWindow* self = w.outer->windowHandle();
+  if (!self) return;
+  if (owner) owner->winId();
+  QWindow* parent = owner ? owner->windowHandle() : nullptr;
+  if (self->transientParent() != parent) self->setTransientParent(parent);
+}
+
+}  // namespace
+
 void qt_visible(Window& w) {
   if (!w.outer) return;
   if (!w.visible) {
@@ -645,6 +676,7 @@ void qt_visible(Window& w) {
     w.outer->show();
     return;
   }
+  set_transient_parent(w);
   if (w.iconic) w.outer->showMinimized();
   else if (w.zoomed) w.outer->showMaximized();
   else w.outer->showNormal();
@@ -718,6 +750,8 @@ void qt_focus(Window& w) {
 }
 
 void qt_activate(Window& w) {
+  // A window disabled by a modal one is never brought forward over it.
+  if (!w.enabled) return;
   if (w.outer && w.outer->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
     w.outer->raise();
     w.outer->activateWindow();
@@ -744,11 +778,18 @@ void qt_sync_control(Window& w) {
       if (auto* l = dynamic_cast<QListWidget*>(w.outer)) {
         c.in_set_text = true;
         QSignalBlocker block(l);
-        l->clear();
-        for (auto& it : c.items) {
-          auto* item = new QListWidgetItem(q(it.text));
-          l->addItem(item);
-          item->setSelected(it.selected);
+        // The rows are kept where the count still matches, so the list keeps
+        // its scroll position when only texts or the selection change.
+        if (l->count() != static_cast<int>(c.items.size())) {
+          l->clear();
+          for (std::size_t i = 0; i < c.items.size(); ++i) l->addItem(new QListWidgetItem);
+        }
+        for (int i = 0; i < l->count(); ++i) {
+          QListWidgetItem* item = l->item(i);
+          const ListItem& it = c.items[static_cast<std::size_t>(i)];
+          const QString text = q(it.text);
+          if (item->text() != text) item->setText(text);
+          if (item->isSelected() != it.selected) item->setSelected(it.selected);
         }
         l->viewport()->update();
         if (c.cur >= 0 && c.cur < l->count()) l->setCurrentRow(c.cur, QItemSelectionModel::Current);
@@ -797,6 +838,49 @@ void qt_sync_control(Window& w) {
     default:
       break;
   }
+}
+
+void qt_list_inserted(Window& w, int at) {
+  auto* l = w.outer ? dynamic_cast<QListWidget*>(w.outer) : nullptr;
+  if (!l) return;
+  ControlState& c = *w.ctl;
+  if (l->count() + 1 != static_cast<int>(c.items.size()) || at < 0 || at > l->count()) {
+    qt_sync_control(w);
+    return;
+  }
+  // One row more, not the whole list again: a list that grows by a line at a
+  // time (the debug window's) costs the same per line however long it is.
+  c.in_set_text = true;
+  QSignalBlocker block(l);
+  const ListItem& it = c.items[static_cast<std::size_t>(at)];
+  auto* item = new QListWidgetItem(q(it.text));
+  l->insertItem(at, item);
+  item->setSelected(it.selected);
+  if (c.cur >= 0 && c.cur < l->count() && l->currentRow() != c.cur)
+    l->setCurrentRow(c.cur, QItemSelectionModel::Current);
+  c.in_set_text = false;
+}
+
+void qt_list_top(Window& w) {
+  auto* l = w.outer ? dynamic_cast<QListWidget*>(w.outer) : nullptr;
+  if (!l || w.ctl->top_pending) return;
+  // Scrolling lays the rows out first. Done once at the next pass of the loop
+  // rather than for every line, a list that gets many lines between two
+  // passes lays them out once.
+  w.ctl->top_pending = true;
+  const HWND h = w.handle;
+  QMetaObject::invokeMethod(
+      l,
+      [h, l] {
+        Window* w = get_local(h);
+        if (!w || w->outer != l) return;
+        w->ctl->top_pending = false;
+        const int top = w->ctl->top;
+        // Near the end the list scrolls only as far as it goes: the last row
+        // ends at the bottom, as the host's list boxes do.
+        if (top >= 0 && top < l->count()) l->scrollToItem(l->item(top), QAbstractItemView::PositionAtTop);
+      },
+      Qt::QueuedConnection);
 }
 
 void qt_colors(Window& w) {

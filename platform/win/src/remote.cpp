@@ -82,31 +82,7 @@ bool crosses(UINT m) {
 void serve_one() {
   int fd = ::accept4(g_listen, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return;
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  Request rq{};
-  std::int64_t result = 0;
-  // Only our own user's processes may talk to our windows.
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid() &&
-      read_all(fd, &rq, sizeof rq) && rq.magic == kMagic && rq.text_len <= 65536) {
-    std::string text(rq.text_len, '\0');
-    if (rq.text_len == 0 || read_all(fd, text.data(), rq.text_len)) {
-      HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(rq.handle));
-      Window* w = get_local(h);
-      if (w) {
-        if (rq.kind == kKindAlive) {
-          result = 1;
-        } else if (rq.kind == kKindChild) {
-          result = w->children.empty() ? 0 : static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(w->children.front()));
-        } else if (rq.kind == kKindSend && crosses(rq.message)) {
-          LPARAM lp = carries_text(rq.message) ? reinterpret_cast<LPARAM>(text.c_str()) : 0;
-          WPARAM wp = static_cast<WPARAM>(rq.wparam);
-          result = SendMessage(h, rq.message, wp, lp);
-        }
-      }
-    }
-  }
-  write_all(fd, &result, sizeof result);
+  serve_connection(fd);
   ::close(fd);
 }
 
@@ -196,6 +172,35 @@ HWND proxy(int pid, std::uint64_t handle) {
 
 }  // namespace
 
+// One request of another process on its connection, and the reply.
+void serve_connection(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  Request rq{};
+  std::int64_t result = 0;
+  // Only our own user's processes may talk to our windows.
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid() &&
+      read_all(fd, &rq, sizeof rq) && rq.magic == kMagic && rq.text_len <= 65536) {
+    std::string text(rq.text_len, '\0');
+    if (rq.text_len == 0 || read_all(fd, text.data(), rq.text_len)) {
+      HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(rq.handle));
+      Window* w = get_local(h);
+      if (w) {
+        if (rq.kind == kKindAlive) {
+          result = 1;
+        } else if (rq.kind == kKindChild) {
+          result = w->children.empty() ? 0 : static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(w->children.front()));
+        } else if (rq.kind == kKindSend && crosses(rq.message)) {
+          LPARAM lp = carries_text(rq.message) ? reinterpret_cast<LPARAM>(text.c_str()) : 0;
+          WPARAM wp = static_cast<WPARAM>(rq.wparam);
+          result = SendMessage(h, rq.message, wp, lp);
+        }
+      }
+    }
+  }
+  write_all(fd, &result, sizeof result);
+}
+
 HWND remote_find(const std::string& cls, const std::string& title, bool any_class, bool any_title) {
   std::string dir = plat::win::runtime_dir();
   if (dir.empty()) return nullptr;
@@ -262,20 +267,36 @@ void remote_retitle(HWND h) {
 
 namespace plat::win {
 
+namespace {
+
+// A directory of the user's own that others may neither enter nor write,
+// made when missing.
+bool private_dir(const std::string& path) {
+  ::mkdir(path.c_str(), 0700);
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && !(st.st_mode & 077);
+}
+
+}  // namespace
+
 std::string runtime_dir() {
-  std::string base;
+  detail::ensure_runtime_env();
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   struct stat st{};
-  if (xdg && *xdg && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
-    base = std::string(xdg) + "/vardo";
-  else
-    base = "/tmp/vardo-" + std::to_string(::getuid());
-  ::mkdir(base.c_str(), 0700);
+  const bool usable = xdg && *xdg && ::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+  const std::string base = usable ? std::string(xdg) + "/vardo" : "/tmp/vardo-" + std::to_string(::getuid());
   // Refuse a directory that another user owns or others may write.
-  if (::lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 077))
-    return {};
-  return base;
+  return private_dir(base) ? base : std::string();
+}
+
+void detail::ensure_runtime_env() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg && *xdg) return;
+  // Without one, Qt warns at every start and falls back to a directory of its
+  // own choosing. One fixed per user, so that every program of ours started
+  // the same way publishes its windows in the same place.
+  const std::string dir = "/tmp/vardo-" + std::to_string(::getuid());
+  if (private_dir(dir)) ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
 bool publish(HWND window) {

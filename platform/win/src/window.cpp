@@ -666,9 +666,21 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       ShowWindow(window, static_cast<int>(wparam));
       SetForegroundWindow(window);
       return 1;
-    case plat::win::detail::kMsgUserFocus:
+    case plat::win::detail::kMsgUserFocus: {
+      // The user brought a window forward (a click, the window manager). One
+      // that a modal window disabled stays where it is: the modal window
+      // comes forward instead, as a click on its owner brings it.
+      HWND top = top_level_of(window);
+      if (!IsWindowEnabled(top)) {
+        const std::vector<HWND> modal = plat::win::modal_stack();
+        if (!modal.empty() && modal.back() != top && IsWindow(modal.back())) {
+          if (Window* m = get_local(modal.back())) qt_activate(*m);
+        }
+        return 0;
+      }
       SetFocus(window);
       return 0;
+    }
   }
   return 0;
 }

@@ -176,6 +176,16 @@ TEST_F(DialogTest, NestedModalRunsAndMessageBoxesFollowTheScript) {
   EXPECT_EQ(ui.pending(), 0u);
 }
 
+// Without a screen (Qt's offscreen platform, as in every test) a box's
+// caption and text also go to stderr, so a headless station is not silent.
+TEST_F(DialogTest, MessageBoxesGoToStderrWithoutAScreen) {
+  ui.answer_box(IDOK);
+  ::testing::internal::CaptureStderr();
+  MessageBox(nullptr, "The port cannot be opened.", "Station", MB_OK);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Station: The port cannot be opened.\n"), std::string::npos) << err;
+}
+
 TEST_F(DialogTest, TimerTicksArriveInsideTheModalLoop) {
   int ticks = 0;
   rec.on_command = [](HWND h, int id) {

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,37 @@ TEST(Demo, ScreenshotsOfTheFrameAndItsDialog) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (const char* f : {"frame.png", "dialog.png"})
     EXPECT_GT(std::filesystem::file_size(dir.path() + "/" + f), 1000u) << f;
+}
+
+// A program started without a runtime directory in its environment starts
+// without a warning about it.
+TEST(Demo, StartsQuietlyWithoutARuntimeDirectory) {
+  vtest::TempDir dir;
+  std::string program = VARDO_WINDEMO;
+  char* argv[] = {program.data(), const_cast<char*>("--screenshot"), const_cast<char*>(dir.path().c_str()), nullptr};
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+      vars.emplace_back(*e);
+  vars.emplace_back("QT_QPA_PLATFORM=offscreen");
+  std::vector<char*> env;
+  for (auto& v : vars) env.push_back(v.data());
+  env.push_back(nullptr);
+  const std::string errors = dir.path() + "/stderr.txt";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, env.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(errors);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("XDG_RUNTIME_DIR"), std::string::npos) << text;
+  EXPECT_EQ(text.find("runtime directory"), std::string::npos) << text;
 }
 
 }  // namespace

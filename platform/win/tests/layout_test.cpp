@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -204,3 +205,89 @@ TEST_F(LayoutTest, ReadOnlyEditKeepsItsTextAndWrapsAtItsWidth) {
 }
 
 }  // namespace
+
+// A list that follows its newest line (the debug window's): the top index
+// scrolls the rows, and adding a row leaves the others and the scroll alone.
+class ListScrollTest : public ::testing::Test {
+ protected:
+  ListScrollTest() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ListScrollFrame";
+    RegisterClass(&wc);
+    frame = CreateWindow("ListScrollFrame", "Lines", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                         nullptr, nullptr);
+    list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 280, 120, frame, nullptr,
+                        nullptr, nullptr);
+    ShowWindow(frame, SW_SHOW);
+  }
+  ~ListScrollTest() override { DestroyWindow(frame); }
+  void add_lines(int n) {
+    for (int i = 0; i < n; ++i) {
+      const std::string line = "line " + std::to_string(i);
+      SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    }
+  }
+  QListWidget* widget() const { return dynamic_cast<QListWidget*>(d::get_local(list)->outer); }
+  int first_visible_row() {
+    plat::win::pump_waiting();
+    return widget()->indexAt(QPoint(2, 2)).row();
+  }
+  bool row_visible(int row) {
+    plat::win::pump_waiting();
+    return widget()->viewport()->rect().contains(widget()->visualItemRect(widget()->item(row)));
+  }
+  vtest::Station station;
+  vtest::VirtualTime vt;
+  HWND frame = nullptr;
+  HWND list = nullptr;
+};
+
+TEST_F(ListScrollTest, TheTopIndexScrollsTheRows) {
+  struct Case {
+    const char* name;
+    int lines;
+    int top;
+    int first_visible;  // -1: a row before `top`
+    bool last_in_view;
+  };
+  const Case cases[] = {
+      {"middle_row_at_the_top", 100, 40, 40, false},
+      {"last_row_ends_at_the_bottom", 100, 99, -1, true},
+      {"a_short_list_does_not_move", 5, 4, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    add_lines(c.lines);
+    ASSERT_EQ(SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(c.top), 0), 0);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), c.top);
+    if (c.first_visible >= 0) {
+      EXPECT_EQ(first_visible_row(), c.first_visible);
+    } else {
+      EXPECT_GT(first_visible_row(), 50);
+      EXPECT_LT(first_visible_row(), c.top);
+    }
+    EXPECT_EQ(row_visible(c.lines - 1), c.last_in_view);
+  }
+}
+
+TEST_F(ListScrollTest, AddingARowKeepsTheOthersAndTheScroll) {
+  add_lines(60);
+  SendMessage(list, LB_SETTOPINDEX, 30, 0);
+  ASSERT_EQ(first_visible_row(), 30);
+  QListWidgetItem* first = widget()->item(0);
+  QListWidgetItem* middle = widget()->item(30);
+  add_lines(1);
+  SendMessage(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("inserted first"));
+  ASSERT_EQ(widget()->count(), 62);
+  EXPECT_EQ(widget()->item(1), first);
+  EXPECT_EQ(widget()->item(31), middle);
+  EXPECT_EQ(widget()->item(0)->text().toStdString(), "inserted first");
+  EXPECT_EQ(widget()->item(61)->text().toStdString(), "line 0");
+  // A new selection keeps the rows and the scroll too.
+  SendMessage(list, LB_SETCURSEL, 31, 0);
+  EXPECT_EQ(widget()->item(31), middle);
+  EXPECT_TRUE(middle->isSelected());
+  EXPECT_TRUE(row_visible(31));
+}

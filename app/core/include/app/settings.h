@@ -53,7 +53,8 @@ class C_IniReader {
   int ReadKwx6();
   int WriteKwx6(bool on);
 
-  // system.ini [386Enh].
+  // system.ini [386Enh], by the machine's rule (plat::pc::com_settings): a
+  // port that is not there has base 0, one without interrupt line irq 0.
   WORD ReadComBase(int port);
   BYTE ReadComIrq(int port);
 

@@ -1,0 +1,108 @@
+// The station's scan for a phone when no phone answers, on real time: the
+// connection the scan opens, its software-version request with its one-second
+// time-out, and the close, over and over for a stretch of wall time. Prints
+// the processor time the process used per minute of scanning; an idle
+// station should use next to none. Not a test.
+//
+//   idle_scan_bench [seconds per case, default 60] [program directory]
+#include <ktx/ktx.h>
+
+#include <plat/clock.h>
+#include <plat/line.h>
+#include <plat/path.h>
+#include <plat/pc.h>
+
+#include <ktxtest/records.h>
+#include <peers.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* line;  // what COM1 is connected to
+  bool bus_box;
+};
+
+double cpu_s() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Figures {
+  int scans = 0, opened = 0, answered = 0;
+  double wall = 0, cpu = 0;
+};
+
+// One scan: open, ask for the software version, close.
+void scan_once(bool bus_box, Figures& f) {
+  KTX_CONNECTION conn = bus_box ? ktxtest::bus_box_record() : ktxtest::phone_bus_record();
+  ++f.scans;
+  if (LOBYTE(KTX_INIT(&conn)) != KTX_OK) return;
+  ++f.opened;
+  const bool extended = KTX_MSG_FORMAT_GET(conn.connection) != KTX_MSG_FORMAT_KCP2;
+  KTX_MESSAGE request{};
+  request.msg_format = extended ? KTX_MSG_FORMAT_EXTENDED : KTX_MSG_FORMAT_KCP2;
+  request.src_dev = extended ? 16 : 0;
+  request.msg_type = extended ? 0xD1 : 3;
+  request.extra_2 = extended ? 1 : 0;
+  request.data_len = 3;
+  request.data[1] = 3;
+  KTX_MESSAGE reply{};
+  reply.msg_type = extended ? 0xD2 : 4;
+  if (KTX_MSG_IO(conn.connection, &request, &reply, KTX_MSG_TYPE_DATA_1_CHECK, 1) == KTX_OK) ++f.answered;
+  KTX_EXIT(conn.connection);
+}
+
+Figures run_case(const Case& c, double seconds) {
+  Figures f;
+  plat::pc::reset();
+  plat::pc::set_com_port(1, 0x3F8, 4);
+  if (!plat::pc::connect_line(1, c.line)) {
+    std::fprintf(stderr, "%s: the line %s could not be made\n", c.name, c.line);
+    return f;
+  }
+  const plat::clk::Micros t0 = plat::clk::peek_us();
+  const double cpu0 = cpu_s();
+  while (double(plat::clk::peek_us() - t0) / 1e6 < seconds) scan_once(c.bus_box, f);
+  f.wall = double(plat::clk::peek_us() - t0) / 1e6;
+  f.cpu = cpu_s() - cpu0;
+  plat::pc::reset();
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+  if (seconds <= 0) {
+    std::fprintf(stderr, "usage: idle_scan_bench [seconds per case] [program directory]\n");
+    return 2;
+  }
+  plat::path::set_program_dir(argc > 2 ? argv[2] : VARDO_BIN_DIR);
+  plat::clk::use_real();
+  plat::line::register_factory("busbox", [](const std::string& args) {
+    std::string error;
+    return sim::make_peer("busbox", args, &error);
+  });
+  const Case cases[] = {
+      {"bus box, no phone", "sim:busbox,present=0", true},
+      {"no bus box on the line", "none", true},
+      {"phone bus, no phone", "none", false},
+  };
+  std::printf("Scanning COM1 with no phone for %.0f s per case (real time)\n\n", seconds);
+  std::printf("%-24s %7s %7s %9s %9s %14s %9s\n", "case", "scans", "opened", "answered", "wall s",
+              "CPU s per min", "% core");
+  for (const Case& c : cases) {
+    const Figures f = run_case(c, seconds);
+    const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
+    std::printf("%-24s %7d %7d %9d %9.1f %14.3f %9.2f\n", c.name, f.scans, f.opened, f.answered, f.wall, per_minute,
+                f.wall > 0 ? 100.0 * f.cpu / f.wall : 0);
+  }
+  return 0;
+}

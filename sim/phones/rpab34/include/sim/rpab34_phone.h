@@ -1,0 +1,137 @@
+// The simulated second-family phone on the phone bus (short format).
+//
+// Test requests (type code 0, bus 0x1F) carry a receiver byte, the value 4
+// and a sub-command; the phone answers with type code 1 (0xC9), the first
+// three bytes echoed and its values behind them. Parameter requests (type
+// code 3, 0xE5) carry a message id and two selector bytes; the answer
+// (type code 4, 0xE6) echoes the id and the first selector and carries its
+// value behind them. A type-code-3 request with data 00 03 is the main
+// program's software-version request, answered with the version text.
+//
+// The phone keeps its identity texts, its memory banks (tuning blocks), its
+// radio settings and measurements that follow them; it can stay silent,
+// refuse with a status byte or answer wrongly, per request.
+#pragma once
+
+#include <sim/bytes.h>
+#include <sim/handler_table.h>
+#include <sim/phone.h>
+
+#include <plat/types.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace sim {
+
+inline constexpr const char* kRpab34PhoneType = "RPA-3";
+
+struct RpabState {
+  // The phone state reply (sub-command 100, operation 1).
+  BYTE mode = 1;  // 2 = local mode
+  BYTE state2 = 0, variant = ' ', band = 8, state5 = 0, extended_range = 0, state7 = 0;
+  WORD state_word = 0;
+  BYTE state_byte10 = 0;
+  bool short_state_reply = false;  // 12 data bytes after the echo: no byte 10
+
+  std::map<BYTE, std::string> prod_info;  // sub-command 200 by code (1: the version text)
+  std::map<BYTE, std::string> prod_text;  // sub-command 202 by code (3: the PSN, decimal)
+  std::map<BYTE, std::string> warranty;   // sub-command 204 by item
+  std::string serial = "357001234567890";
+  BYTE serial_flag = 1;
+  BYTE sim_lock = 0;
+  std::array<BYTE, 16> settings_block{};
+  std::array<WORD, 8> ad{512, 600, 700, 300, 400, 450, 800, 900};
+
+  // Memory by (area, high address byte, address): bank, block and offset 0
+  // for the tuning blocks.
+  std::map<std::tuple<BYTE, BYTE, WORD>, std::vector<BYTE>> memory;
+
+  // The radio as the last receiver and transmitter control left it.
+  WORD rx_channel = 0, rx_monitoring = 0, afc = 0, agc = 0;
+  BYTE rx_flag = 0, rx_gain = 0;
+  bool receiving = false, transmitting = false;
+  WORD tx_channel = 0;
+  BYTE tx_level = 0;
+  std::array<WORD, 2> power_factor{};
+  double generator_dbm = -60.0;  // what the receiver measures
+  WORD afc_zero = 120;           // the AFC value at which the frequency error is 0
+  double afc_hz_per_step = 0.04;
+
+  std::map<WORD, std::vector<WORD>> ad_calibration;  // sub-command 122 by channel word
+  std::vector<std::vector<BYTE>> dsp_messages;       // sub-command 118 parameter bytes
+  std::array<BYTE, 40> self_test_results{};
+  // Settings the phone keeps: product profile, memory items by (location,
+  // type), user-interface data, wake-up graphic bands, graphics and notes,
+  // network search settings, start-up self-test selection.
+  std::vector<BYTE> profile = std::vector<BYTE>(16, 0);
+  std::map<std::pair<BYTE, BYTE>, std::pair<std::string, std::string>> memory_items;
+  std::map<BYTE, std::string> ui_data;
+  std::array<std::vector<BYTE>, 5> wakeup{};
+  std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> graphics;
+  std::array<BYTE, 4> network{};
+  std::vector<BYTE> startup_tests = std::vector<BYTE>(4, 0);
+  bool display_test = false;
+  std::map<BYTE, WORD> param_values;  // what parameter reads answer, by id
+  std::map<BYTE, std::vector<BYTE>> param_writes;  // the last parameters written, by id
+};
+
+class RpabPhone : public BasicPhone {
+ public:
+  explicit RpabPhone(std::string version_text = make_version_text(kRpab34PhoneType));
+  void set_version_text(std::string text);
+  const std::string& version_text() const { return version_.version_text(); }
+
+  RpabState st;
+
+  // Every request the phone received, in order.
+  const std::vector<Message>& requests() const { return requests_; }
+  // The test requests' sub-commands in order (type code 0 only).
+  std::vector<BYTE> subcommands() const;
+
+  // ---- Fault injection: rules by type code (-1 any) and sub-command or
+  // parameter id (-1 any), for the next `times` matching requests (-1 all).
+  void stay_silent(int type_code = -1, int sub = -1, int times = -1);
+  // The status byte of the reply (byte 18 for the product and warranty
+  // information requests, 17 otherwise) becomes `status`.
+  void refuse(int sub, BYTE status, int times = -1);
+  // The replies are changed before they are sent.
+  using Change = std::function<void(std::vector<Message>&)>;
+  void answer_wrongly(int type_code, int sub, Change change, int times = -1);
+  void clear_faults() { rules_.clear(); }
+
+ private:
+  struct Rule {
+    int type_code, sub;
+    enum Kind { Silent, Refuse, Wrong } kind;
+    BYTE status;
+    Change change;
+    int times;
+  };
+  std::vector<Message> answer(const Message& request);
+  // A handler writes the reply's values behind the echoed bytes and may add
+  // further messages; false: the phone stays silent.
+  struct Reply {
+    DataWriter out;
+    std::vector<Message> extra;
+  };
+  using Handler = std::function<bool(const DataReader& in, Reply& reply)>;
+  void add_controller_requests();
+  void add_signal_processor_requests();
+  void add_settings_requests();
+  void add_parameter_requests();
+  std::vector<Message> run(const HandlerTable<Handler>& table, const Message& request, std::size_t echo);
+
+  HandlerTable<Handler> tests_{2};
+  HandlerTable<Handler> params_{0};
+
+  VersionPhone version_;
+  std::vector<Message> requests_;
+  std::vector<Rule> rules_;
+};
+
+}  // namespace sim
