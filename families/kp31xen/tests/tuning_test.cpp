@@ -15,6 +15,7 @@
 #include <plat/profile.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -465,5 +466,50 @@ TEST_F(TuningDialogs, NoiseSensitivityPromptsTheGeneratorAndShowsTheLimits) {
   ASSERT_FALSE(boxes().empty());
   EXPECT_NE(boxes()[0].find("-92.000000 dBm"), std::string::npos) << boxes()[0];
 }
+
+}  // namespace
+
+namespace {
+
+// A measured step: the battery size reads 350, inside its limits; the value
+// is written after a Yes, or at once with "Save without confirmation".
+struct EmRow {
+  bool no_confirmation;
+  int answer;  // to the confirmation; 0: none is asked
+  const char* info;
+};
+
+class EmMeasuredStep : public TuningDialogs, public ::testing::WithParamInterface<EmRow> {};
+
+TEST_P(EmMeasuredStep, ConfirmsAndSaves) {
+  const EmRow& r = GetParam();
+  double kohm = 1;
+  while (kohm < 1000 && sim::Kp31xTuningModel::bsi_raw(kohm) != 350) kohm += 0.01;
+  phone->tuning.bsi_kohm = kohm;
+  ui_.answer_box(IDOK);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(IDC_EM_STEP_FIRST + 3);
+    if (r.no_confirmation) d.click(IDC_EM_NO_CONFIRMATION);
+    d.click(IDOK);
+    EXPECT_EQ(d.text(IDC_EM_INFO), r.info);
+    if (r.answer == IDNO) EXPECT_TRUE(d.png(shot("kp31xen_em_calibration_not_saved.png")));
+    d.click(IDCANCEL);
+  });
+  if (r.answer) ui_.answer_box(r.answer);  // the confirmation, inside the dialog
+  ui_.answer_box(IDOK);
+  ASSERT_TRUE(open(ID_EM_CALIBRATION));
+  const bool asked = std::any_of(ui_.boxes().begin(), ui_.boxes().end(), [](const vtest::BoxRecord& b) {
+    return b.text == "Save battery size calibration value to phone?";
+  });
+  EXPECT_EQ(asked, r.answer != 0);
+  EXPECT_EQ(ini("ENERGY_MANAGEMENT", "BatSize"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EmMeasuredStep,
+    ::testing::Values(
+        EmRow{false, IDNO, "Battery size.............................: OK \r\n\tA/D converter value:  350 : Not saved\r\n"},
+        EmRow{false, IDYES, "Battery size.............................: OK \r\n\tA/D converter value:  350\r\n"},
+        EmRow{true, 0, "Battery size.............................: OK \r\n\tA/D converter value:  350\r\n"}));
 
 }  // namespace
