@@ -193,6 +193,7 @@ TEST_F(TuningDialogs, TxIqTuningStepsAValueAndSaves) {
 
 TEST_F(TuningDialogs, McuSelfTestsRunAllSkipsTheTestsOutsideTheSet) {
   std::vector<BYTE> run_all_map;
+  phone->st.self_test_results[13] = 1;  // the PPM checksum (the 13th test) fails
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "MCU Self-tests");
     ASSERT_EQ(d.count(IDC_ST_LIST), 19);
@@ -203,6 +204,12 @@ TEST_F(TuningDialogs, McuSelfTestsRunAllSkipsTheTestsOutsideTheSet) {
     EXPECT_FALSE(d.visible(IDC_ST_HIDDEN));
     d.click(IDC_ST_RUN_ALL);
     run_all_map = phone->st.self_test_run;
+    auto result = [&d](int i) {
+      const std::string line = d.item_text(IDC_ST_LIST, i);
+      return line.substr(line.find(':') + 1);
+    };
+    EXPECT_EQ(result(0), "Passed");
+    EXPECT_EQ(result(12), "Result: 1") << "the phone's failure code";
     EXPECT_TRUE(d.png(shot("kp31xen_mcu_self_tests.png")));
     d.choose(IDC_ST_LIST, 9);
     EXPECT_TRUE(d.enabled(IDC_ST_RUN));
