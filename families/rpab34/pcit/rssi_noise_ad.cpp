@@ -33,9 +33,10 @@ WORD rq_pcit_agc_threshold(const RQ_PHONE_DATA& d) {
 WORD rq_pcit_agc_db_max(const RQ_PHONE_DATA& d) { return d.band == RQ_BAND_PCN ? 93 : 81; }
 
 WORD rq_pcit_agc_value(const RQ_PHONE_DATA& d, short* value) {
-  // The value indexes the RSSI words: one outside the band's range would
-  // read before or past them.
-  if (d.agc_db > rq_pcit_agc_db_max(d)) return kInvalidParameter;
+  // The value indexes the RSSI words by v div 3 only below 57, so every
+  // unsigned value stays within them. The receiver AGC test runs at the
+  // receiver level (93 on GSM), above the range a user may set (parameter
+  // 394 and the RF class refuse that).
   int v = d.agc_db;
   if (v >= rq_pcit_agc_threshold(d)) v -= rq_pcit_agc_threshold(d);
   if (v < 57) {

@@ -65,8 +65,8 @@ void rq_pcit_rssi_compute(RQ_PHONE_DATA& d);
 WORD rq_pcit_agc_threshold(const RQ_PHONE_DATA& d);
 // The largest AGC dB value of the band: 81 GSM, 93 PCN.
 WORD rq_pcit_agc_db_max(const RQ_PHONE_DATA& d);
-// The AGC value from the AGC dB value, interpolated in the RSSI words; 52
-// for an AGC dB value outside 0..max.
+// The AGC value from the AGC dB value, interpolated in the RSSI words (the
+// last word from 57 dB above the threshold on).
 WORD rq_pcit_agc_value(const RQ_PHONE_DATA& d, short* value);
 
 // ---- Receiver noise ------------------------------------------------------------

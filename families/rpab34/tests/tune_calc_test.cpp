@@ -206,7 +206,7 @@ TEST(Rssi, AgcValueInterpolatesTheReadings) {
     WORD agc_db;
     WORD result;
     short value;
-  } table[] = {{0, 0, 100}, {10, 0, 120}, {40, 0, 108}, {81, 0, 190}, {82, 52, 0}, {0xFFFF, 52, 0}};
+  } table[] = {{0, 0, 100}, {10, 0, 120}, {40, 0, 108}, {81, 0, 190}, {82, 0, 192}, {93, 0, 214}, {0xFFFF, 0, 214}};
   for (const auto& row : table) {
     d.agc_db = row.agc_db;
     short value = 0;
