@@ -16,6 +16,7 @@
 class C_RQTxPowerTuningDialog : public C_CoreTxPowerTuningDialog {
  public:
   C_RQTxPowerTuningDialog(C_RQPCITXPOW& tx, HWND parent);
+  BOOL OnInitDialog() override;
   void DoDataExchange(plat::fw::DataExchange& dx) override;
   BOOL SetTuneOn() override;
   BOOL ChangeTune() override;

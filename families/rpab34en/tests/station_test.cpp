@@ -11,11 +11,15 @@
 #include <sim/phonebus.h>
 #include <sim/rpab34_phone.h>
 
+#include <rpab34/main.h>
+#include <fncore/state.h>
+
 #include <plat/line.h>
 #include <plat/profile.h>
 
-#include <filesystem>
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,7 @@ void register_phone() {
     args.parse(text);
     auto model = std::make_unique<sim::RpabPhone>();
     bool ok = true;
+    model->st.variant = static_cast<BYTE>(args.get_int("project", 32, &ok));
     model->st.extended_range = static_cast<BYTE>(args.get_int("revision", 0, &ok));
     phone = model.get();
     sim::PhoneBusConfig config;
@@ -66,5 +71,185 @@ TEST_F(Rpab34enStation, LoadsThePairAndInstallsTheLibrarysMenu) {
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
   EXPECT_TRUE(plat::win::save_png(frame, shot("rpab34en_frame.png")));
 }
+
+// The menu the initialisation chooses by the phone's hardware project.
+struct ProjectRow {
+  const char* name;
+  const char* line;
+  WORD menu;
+  bool lcd;  // the LCD tunings and the short code memory are there
+};
+
+void PrintTo(const ProjectRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enProjects : public Rpab34enStation, public ::testing::WithParamInterface<ProjectRow> {
+ protected:
+  void Prepare() override {
+    Rpab34enStation::Prepare();
+    WritePrivateProfileString("386Enh", "COM1Line", GetParam().line, "SYSTEM.INI");
+  }
+};
+
+TEST_P(Rpab34enProjects, ChoosesTheMenuOfTheProject) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), GetParam().menu);
+  EXPECT_EQ(has_item(frame, ID_LCD_AD), GetParam().lcd);
+  EXPECT_EQ(has_item(frame, ID_SHORT_CODE_MEMORY), GetParam().lcd);
+  EXPECT_EQ(has_item(frame, ID_SERVICE_NUMBERS), !GetParam().lcd);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, Rpab34enProjects,
+                         ::testing::Values(ProjectRow{"Project32", "sim:rpab34entest,project=32", IDR_MENU_PHONE, false},
+                                           ProjectRow{"Project33", "sim:rpab34entest,project=33", IDR_MENU_PHONE_33, true},
+                                           ProjectRow{"Project41", "sim:rpab34entest,project=41", IDR_MENU_PHONE, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rpab34enStation, ShiftF5TakesTheRfDefaultsAndF5GoesBackToNormalMode) {
+  WritePrivateProfileString("RPA-3RF", "Channel", "70", ".\\vardo.ini");
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  EXPECT_EQ(phone->st.mode, 1);
+  plat::win::post_key(frame, VK_F5, true);
+  for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->st.mode, 2);
+  EXPECT_EQ(phone->st.rx_channel, 70) << "the channel of the phone's RF section";
+  plat::win::post_key(frame, VK_F5);
+  for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->st.mode, 1);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_PHONE);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+TEST_F(Rpab34enStation, AFailedNormalModeSaysSoUnderTheLibrarysNameAndStillSetsTheMenu) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->stay_silent();
+  ui_.answer_box(IDOK);
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_INIT_NORMAL_MODE, 0);
+  ASSERT_GE(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].caption, "RPAB34EN.DLL");
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("WinVardo\r\n\r\nReason:\r\n- ", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_PHONE);
+}
+
+TEST_F(Rpab34enStation, TxPowerTuningStepsALevelAndSavesTheTableToThePhone) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const auto bank1 = [] {
+    std::vector<std::vector<BYTE>> blocks;
+    for (const auto& [key, bytes] : phone->st.memory)
+      if (std::get<0>(key) == 1) blocks.push_back(bytes);
+    return blocks;
+  };
+  const auto before = bank1();
+  std::string line_before, line_after;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Start Tuning");
+    EXPECT_EQ(d.count(IDC_TX_LIST), 3);
+    EXPECT_EQ(d.item_text(IDC_TX_LIST, 1), "EEPROM Values");
+    EXPECT_TRUE(d.png(shot("rpab34en_tx_power_start.png")));
+    // The values the library holds (the phone's memory holds no tuned table yet).
+    d.choose(IDC_TX_LIST, 0);
+    d.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "TX Power Tuning");
+    EXPECT_EQ(phone->st.mode, 2) << "local mode before the tuning starts";
+    EXPECT_EQ(d.text(IDC_TX_HEADER), "Level     Coefficient   Target");
+    const int count = d.count(IDC_TX_LIST);
+    ASSERT_GT(count, 2);
+    EXPECT_EQ(d.item_text(IDC_TX_LIST, count - 2).rfind("BASE ", 0), 0u) << d.item_text(IDC_TX_LIST, count - 2);
+    EXPECT_EQ(d.item_text(IDC_TX_LIST, count - 1).rfind("TEST ", 0), 0u);
+    d.choose(IDC_TX_LIST, 0);
+    line_before = d.item_text(IDC_TX_LIST, 0);
+    d.click(IDC_TX_PLUS);
+    d.click(IDC_TX_PLUS);
+    line_after = d.item_text(IDC_TX_LIST, 0);
+    EXPECT_EQ(d.selection(IDC_TX_LIST), 0);
+    EXPECT_TRUE(d.png(shot("rpab34en_tx_power.png")));
+    d.click(IDOK);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_POWER));
+  EXPECT_NE(line_after, line_before) << "the stepped level shows its new coefficient";
+  EXPECT_NE(bank1(), before) << "the saved table is in the phone's memory";
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, McuSelfTestsRunAllAndPutThePhoneBackInLocalMode) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.self_test_failures[1] = 1;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "MCU Self-tests");
+    ASSERT_EQ(d.count(IDC_ST_LIST), 18);
+    EXPECT_EQ(d.item_text(IDC_ST_LIST, 3), "4 MCU EEPROM Component Test..........:Not executable")
+        << d.item_text(IDC_ST_LIST, 3);
+    const std::size_t runs = phone->st.self_test_runs.size();
+    d.click(IDC_ST_RUN_ALL);
+    EXPECT_GT(phone->st.self_test_runs.size(), runs);
+    EXPECT_EQ(phone->st.mode, 2) << "local mode again after the run";
+    EXPECT_EQ(d.count(IDC_ST_LIST), 18);
+    EXPECT_TRUE(d.png(shot("rpab34en_self_tests.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SELF_TESTS));
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+// The phone bus's port comes from [Z2BUS] Port with its IRQ and base from
+// SYSTEM.INI; the library hands them to the main object when it starts.
+class RqCore final : public C_RQPCIMAIN {
+ public:
+  const fncore::CoreState& core() const { return *m_pCore; }
+};
+
+struct PortRow {
+  const char* name;
+  const char* port;  // nullptr: no [Z2BUS] Port
+  const char* irq;   // the port's COMnIrq, nullptr: none
+  const char* base;  // the port's COMnBase, nullptr: none
+  WORD port_index, irq_value, base_value;
+  bool kept;  // a port outside 1..4: the values stay as they were
+};
+
+void PrintTo(const PortRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enPorts : public station_setup::StationTest, public ::testing::WithParamInterface<PortRow> {
+ protected:
+  void Prepare() override {
+    const PortRow& r = GetParam();
+    WritePrivateProfileString("Z2BUS", "Port", r.port, ".\\vardo.ini");
+    const std::string n = r.port ? r.port : "1";
+    if (r.irq) WritePrivateProfileString("386Enh", ("COM" + n + "Irq").c_str(), r.irq, "SYSTEM.INI");
+    if (r.base) WritePrivateProfileString("386Enh", ("COM" + n + "Base").c_str(), r.base, "SYSTEM.INI");
+    // The emulated PC says so of a base that is no port address.
+    if (r.base_value == 0 && !r.kept) ui_.answer_box(IDOK);
+  }
+};
+
+TEST_P(Rpab34enPorts, TheLibraryHandsThePortOfTheSettingsToTheMainObject) {
+  const PortRow& r = GetParam();
+  RqCore probe;
+  const fncore::CoreState before = probe.core();
+  HINSTANCE ui = LoadLibrary("RPAB34EN.DLL");
+  ASSERT_GE(reinterpret_cast<std::uintptr_t>(ui), 32u);
+  const fncore::CoreState& now = probe.core();
+  EXPECT_EQ(now.port_index, r.kept ? before.port_index : r.port_index);
+  EXPECT_EQ(now.irq, r.kept ? before.irq : r.irq_value);
+  EXPECT_EQ(now.base, r.kept ? before.base : r.base_value);
+  FreeLibrary(ui);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, Rpab34enPorts,
+    ::testing::Values(PortRow{"NoPortIsCom1", nullptr, nullptr, nullptr, 0, 4, 0x3F8, false},
+                      PortRow{"Com2Standard", "2", nullptr, nullptr, 1, 3, 0x2F8, false},
+                      PortRow{"Com3OwnIrqAndBase", "3", "5", "0300", 2, 5, 0x300, false},
+                      PortRow{"Com4MalformedBaseIsZero", "4", "7", "03Z8", 3, 7, 0, false},
+                      PortRow{"Com2BaseTooLong", "2", "3", "002F8", 1, 3, 0, false},
+                      PortRow{"PortOutsideKeepsTheDefaults", "7", nullptr, nullptr, 0, 0, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
