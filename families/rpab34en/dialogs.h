@@ -9,6 +9,8 @@
 #include <rpab34/tests.h>
 #include <rpab34/tune.h>
 
+#include <array>
+#include <memory>
 #include <string>
 
 // ---- TX power tuning (template 118) ----
@@ -42,4 +44,71 @@ class C_RQMcuSelfTestsDialog : public C_CoreMcuSelfTestsDialog {
   void BackToLocalMode();
   std::string Result(WORD index);
   C_RQPCIST& m_st;
+};
+
+// ---- ADC and RSSI readings (template 113) ----
+
+class C_RQAdcReadingsDialog : public C_CoreAdcReadingsDialog {
+ public:
+  C_RQAdcReadingsDialog(C_RQPCIADCREAD& adc, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ protected:
+  // The readings dialog of another object (the RSSI reading).
+  C_RQAdcReadingsDialog(std::unique_ptr<uicore::PciObject> control, HWND parent);
+  // The text after a read; "" for none.
+  virtual std::string ReadingsText();
+
+ private:
+  C_RQPCIADCREAD* m_pAdc = nullptr;
+};
+
+class C_RQRssiReadingDialog : public C_RQAdcReadingsDialog {
+ public:
+  C_RQRssiReadingDialog(C_RQPCIRSSIREAD& rssi, HWND parent);
+  BOOL OnInitDialog() override;
+
+ protected:
+  std::string ReadingsText() override;
+
+ private:
+  C_RQPCIRSSIREAD& m_rssi;
+};
+
+// ---- Audio (template 112) and display tests (template 116) ----
+
+class C_RQAudioTestsDialog : public C_CoreAudioTestsDialog {
+ public:
+  C_RQAudioTestsDialog(C_RQPCIAUDIO& audio, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ private:
+  C_RQPCIAUDIO& m_audio;
+};
+
+class C_RQDisplayTestsDialog : public C_CoreDisplayTestsDialog {
+ public:
+  C_RQDisplayTestsDialog(C_RQPCIDISPLAY& display, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ private:
+  C_RQPCIDISPLAY& m_display;
+};
+
+// ---- Call simulation (template 111) ----
+
+class C_RQCallSimDialog : public C_CoreCallSimDialog {
+ public:
+  C_RQCallSimDialog(C_RQPCICALLSIM& callsim, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  BOOL SetTestOn() override;
+  void SaveDefaults() override;
+  void LoadDefaults() override;
+
+ private:
+  // The eight shown values in the order of the defaults' keys.
+  std::array<unsigned*, 8> Fields();
+  void FromObject();
+  void ToObject();
+  C_RQPCICALLSIM& m_callsim;
 };

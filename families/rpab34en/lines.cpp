@@ -57,4 +57,26 @@ std::string self_test_line(const std::string& label, WORD flags, WORD index, WOR
   return label + ((flags & kFlagShort) ? "(p):" : "...:") + (not_executable ? kNotExecutable : result);
 }
 
+std::string adc_text(const WORD (&ad)[8], const std::string (&labels)[8], bool lcd) {
+  // The text's order differs from the object's: temperature before size.
+  constexpr int kOrder[8] = {0, 1, 3, 2, 4, 5, 6, 7};
+  constexpr int kLcdTemperature = 6;
+  std::string text;
+  for (int i = 0; i < 8; ++i) {
+    if (i == kLcdTemperature && !lcd) continue;
+    text += labels[i] + format("%u\r\n", static_cast<unsigned>(ad[kOrder[i]]));
+  }
+  return text;
+}
+
+constexpr WORD kChannelOffset = 511;
+
+unsigned shown_channel(WORD held, WORD flag) {
+  return flag == 0 ? static_cast<unsigned>(held + kChannelOffset) & 0xFFFF : held;
+}
+
+WORD held_channel(unsigned shown, WORD flag) {
+  return static_cast<WORD>(flag == 0 ? shown - kChannelOffset : shown);
+}
+
 }  // namespace rpab34en

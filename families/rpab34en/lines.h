@@ -28,3 +28,18 @@ std::string self_test_line(const std::string& label, WORD flags, WORD index, WOR
                            const std::string& result);
 
 }  // namespace rpab34en
+
+namespace rpab34en {
+
+// The A/D readings text: `ad` holds battery voltage, charge voltage,
+// battery size, battery temperature, A/D reference, accessory detection,
+// LCD temperature and hook information; `labels` the eight labels by
+// string id from 13600. The LCD temperature is shown for `lcd` phones only.
+std::string adc_text(const WORD (&ad)[8], const std::string (&labels)[8], bool lcd);
+
+// A call-simulation monitoring channel as shown and as the control object
+// holds it: with the object's flag 0 it holds channel - 511.
+unsigned shown_channel(WORD held, WORD flag);
+WORD held_channel(unsigned shown, WORD flag);
+
+}  // namespace rpab34en

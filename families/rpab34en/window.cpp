@@ -35,6 +35,11 @@ C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_TX_POWER, [] { run_dialog<C_RQPCITXPOW, C_RQTxPowerTuningDialog>(); });
   OnCommand(ID_SELF_TESTS, [] { run_dialog<C_RQPCIST, C_RQMcuSelfTestsDialog>(); });
+  OnCommand(ID_ADC_READINGS, [] { run_dialog<C_RQPCIADCREAD, C_RQAdcReadingsDialog>(); });
+  OnCommand(ID_RSSI_READING, [] { run_dialog<C_RQPCIRSSIREAD, C_RQRssiReadingDialog>(); });
+  OnCommand(ID_AUDIO, [] { run_dialog<C_RQPCIAUDIO, C_RQAudioTestsDialog>(); });
+  OnCommand(ID_DISPLAY, [] { run_dialog<C_RQPCIDISPLAY, C_RQDisplayTestsDialog>(); });
+  OnCommand(ID_CALL_SIMULATION, [] { run_dialog<C_RQPCICALLSIM, C_RQCallSimDialog>(); });
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() = default;

@@ -59,4 +59,28 @@ TEST(SelfTestLine, MarksShortTestsAndThoseThePhoneCannotRun) {
   }
 }
 
+TEST(AdcText, ListsTheReadingsWithTheLcdTemperatureOnlyForLcdPhones) {
+  const WORD ad[8] = {10, 11, 12, 13, 14, 15, 16, 17};
+  const std::string labels[8] = {"BV: ", "CV: ", "BT: ", "BS: ", "AR: ", "AD: ", "LT: ", "HI: "};
+  const struct {
+    bool lcd;
+    const char* text;
+  } rows[] = {
+      {false, "BV: 10\r\nCV: 11\r\nBT: 13\r\nBS: 12\r\nAR: 14\r\nAD: 15\r\nHI: 17\r\n"},
+      {true, "BV: 10\r\nCV: 11\r\nBT: 13\r\nBS: 12\r\nAR: 14\r\nAD: 15\r\nLT: 16\r\nHI: 17\r\n"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(rpab34en::adc_text(ad, labels, r.lcd), r.text) << "lcd " << r.lcd;
+}
+
+TEST(CallSimChannel, IsHeldLess511WhileTheFlagIs0) {
+  const struct {
+    WORD held, flag;
+    unsigned shown;
+  } rows[] = {{1, 0, 512}, {0, 0, 511}, {60, 1, 60}, {124, 1, 124}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(rpab34en::shown_channel(r.held, r.flag), r.shown) << r.held << " flag " << r.flag;
+    EXPECT_EQ(rpab34en::held_channel(r.shown, r.flag), r.held) << r.shown << " flag " << r.flag;
+  }
+}
+
 }  // namespace

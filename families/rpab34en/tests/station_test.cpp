@@ -198,6 +198,83 @@ TEST_F(Rpab34enStation, McuSelfTestsRunAllAndPutThePhoneBackInLocalMode) {
   for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
 }
 
+TEST_F(Rpab34enStation, AdcReadingsShowTheValuesAndRssiReadingItsLevel) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string adc, rssi;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "ADC Readings");
+    adc = d.text(IDC_ADC_TEXT);
+    EXPECT_TRUE(d.png(shot("rpab34en_adc_readings.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_ADC_READINGS));
+  EXPECT_EQ(adc.rfind("Battery Voltage.........: ", 0), 0u) << adc;
+  EXPECT_EQ(adc.find("LCD Temperature"), std::string::npos) << "project 32 has no LCD";
+  EXPECT_NE(adc.find("HOOK Info...............: "), std::string::npos) << adc;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "RSSI Reading");
+    rssi = d.text(IDC_ADC_TEXT);
+    EXPECT_TRUE(d.png(shot("rpab34en_rssi_reading.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RSSI_READING));
+  EXPECT_EQ(rssi.rfind("RSSI Value = ", 0), 0u) << rssi;
+  EXPECT_NE(rssi.find(" dBm\r\n"), std::string::npos) << rssi;
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, AudioAndDisplayRadiosGoToThePhoneWhenClicked) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Audio Tests");
+    EXPECT_EQ(d.checked(IDC_AUDIO_LOOP_OFF), 1u);
+    const std::size_t before = phone->requests().size();
+    d.click(IDC_AUDIO_LOOP_ON);
+    EXPECT_GT(phone->requests().size(), before);
+    EXPECT_EQ(d.checked(IDC_AUDIO_LOOP_ON), 1u);
+    EXPECT_TRUE(d.png(shot("rpab34en_audio.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_AUDIO));
+  bool during = false;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Display Tests");
+    d.click(IDC_DISPLAY_PATTERN_2);
+    during = phone->st.display_test;
+    EXPECT_TRUE(d.png(shot("rpab34en_display.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_DISPLAY));
+  EXPECT_TRUE(during);
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, CallSimulationKeepsItsDefaultsAndItsRanges) {
+  WritePrivateProfileString("RPA-3CALLSIM", "Channel", "40", ".\\vardo.ini");
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Call Simulation");
+    EXPECT_EQ(d.text(IDC_CALL_CHANNEL), "40") << "the channel of the phone's defaults";
+    EXPECT_EQ(d.text(1021), "60");
+    EXPECT_TRUE(d.png(shot("rpab34en_call_simulation.png")));
+    d.type(1021, "62");
+    d.click(IDC_CALL_SET_DEFAULTS);
+    ui_.answer_box(IDOK);
+    d.type(IDC_CALL_CHANNEL, "5000");
+    d.click(IDC_CALL_APPLY);
+    d.type(IDC_CALL_CHANNEL, "40");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_CALL_SIMULATION));
+  EXPECT_EQ(GetPrivateProfileInt("RPA-3CALLSIM", "MonChannel1", 0, ".\\vardo.ini"), 62u);
+  EXPECT_EQ(GetPrivateProfileInt("RPA-3CALLSIM", "Channel", 0, ".\\vardo.ini"), 40u);
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Please enter an integer between", 0), 0u) << ui_.boxes()[0].text;
+}
+
 // The phone bus's port comes from [Z2BUS] Port with its IRQ and base from
 // SYSTEM.INI; the library hands them to the main object when it starts.
 class RqCore final : public C_RQPCIMAIN {
