@@ -112,3 +112,73 @@ class C_RQCallSimDialog : public C_CoreCallSimDialog {
   void ToObject();
   C_RQPCICALLSIM& m_callsim;
 };
+
+// ---- Tunings of the receiver and the transmitter ----
+
+namespace rpab34en {
+
+// A value of the phone's section + "LEVELS" in VARDO.INI.
+float level_setting(const char* key, float def);
+// Asks the technician to set the generator to `level` dB on the receiving
+// frequency of the continuous-mode channel; true on OK.
+bool generator_prompt(C_CoreDialog& dialog, UINT text_id, float level);
+
+}  // namespace rpab34en
+
+class C_RQTxIqTuningDialog : public C_CoreTxIqTuningDialog {
+ public:
+  C_RQTxIqTuningDialog(C_RQPCITXIQ& iq, HWND parent);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  BOOL SetTuneOn() override;
+  BOOL ChangeTune() override;
+
+ private:
+  C_RQPCITXIQ& m_iq;
+};
+
+class C_RQRssiCalibrationDialog : public C_CoreRssiCalibrationDialog {
+ public:
+  C_RQRssiCalibrationDialog(C_RQPCIRSSI& rssi, HWND parent);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  void ReadFromPhone() override;
+
+ private:
+  // One reference step: the generator prompt, then the write; false when
+  // cancelled or failed (its prompt shown).
+  bool Reference(UINT generator_text, float level, const char* action, BOOL (C_RQPCIRSSI::*write)(float),
+                 UINT failed_prompt);
+  C_RQPCIRSSI& m_rssi;
+};
+
+class C_RQAfcDialog : public C_CoreAfcDialog {
+ public:
+  C_RQAfcDialog(C_RQPCIAFC& afc, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  BOOL CheckPciError(UINT prompt_id) override;
+  BOOL SetTuneOn() override;
+
+ private:
+  C_RQPCIAFC& m_afc;
+  short m_nAfcValue = 0;
+};
+
+class C_RQBatteryAdDialog : public C_CoreAdCalibrationDialog {
+ public:
+  C_RQBatteryAdDialog(C_RQPCIADBAT& ad, HWND parent);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  void ReadFromPhone() override;
+
+ protected:
+  C_RQPCIADBAT& m_ad;
+};
+
+class C_RQChargerAdDialog : public C_RQBatteryAdDialog {
+ public:
+  C_RQChargerAdDialog(C_RQPCIADCHA& ad, HWND parent);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  void ReadFromPhone() override;
+};

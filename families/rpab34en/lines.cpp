@@ -79,4 +79,43 @@ WORD held_channel(unsigned shown, WORD flag) {
   return static_cast<WORD>(flag == 0 ? shown - kChannelOffset : shown);
 }
 
+int iq_percent(int offset) { return offset > 0 ? offset * 100 / 15 : offset * 100 / 16; }
+
+std::string afc_text(bool measured, const short (&dac)[3], const float (&error)[3]) {
+  std::string text = "Value  DAC    Voltage  Frequency\nType                   Error\n";
+  if (!measured) return text + "Low    \nMiddle Measurement failed!\nHigh   \n";
+  // One DAC step of the AFC and one unit of the error, in kHz.
+  constexpr double kKhzPerError = 21552.276777602692 * 0.001;
+  const char* patterns[3] = {"Low    %+5d  %1.2f V   %+1.2f kHz\n", "Middle %+5d  %1.2f V   %+1.2f kHz\n",
+                             "High   %+5d  %1.2f V   %+1.2f kHz"};
+  for (int i = 0; i < 3; ++i) {
+    const double volts = (dac[i] + 1023) * 1.8 / 1024 + 0.3;
+    text += format(patterns[i], dac[i], volts, error[i] * kKhzPerError);
+  }
+  return text;
+}
+
+std::vector<std::string> rssi_lines(bool four_values, const short* values, const float* differences) {
+  std::vector<std::string> lines;
+  if (four_values) {
+    for (int i = 0; i < 4; ++i) lines.push_back(format("  %3d    %4.1f", i, values[i] * 0.015625));
+    return lines;
+  }
+  for (int i = 0; i < 20; ++i) {
+    const unsigned dac = static_cast<unsigned>(values[i] + 512);
+    lines.push_back(format("%3d dB %5u   %1.2f V   %-+6.2f", i * 3, dac, dac * 3.6 / 1024 + 0.3,
+                           static_cast<double>(differences[i])));
+  }
+  return lines;
+}
+
+std::string battery_ad_text(bool measured, WORD low, WORD high) {
+  if (!measured) return "Measurement failed!\n";
+  return format("Low Value.: %u\r\nHigh Value: %u", static_cast<unsigned>(low), static_cast<unsigned>(high));
+}
+
+std::string charger_ad_text(bool measured, WORD value) {
+  return measured ? format("%u", static_cast<unsigned>(value)) : "Measurement failed!\n";
+}
+
 }  // namespace rpab34en

@@ -5,6 +5,7 @@
 #include <plat/types.h>
 
 #include <string>
+#include <vector>
 
 namespace rpab34en {
 
@@ -41,5 +42,24 @@ std::string adc_text(const WORD (&ad)[8], const std::string (&labels)[8], bool l
 // holds it: with the object's flag 0 it holds channel - 511.
 unsigned shown_channel(WORD held, WORD flag);
 WORD held_channel(unsigned shown, WORD flag);
+
+}  // namespace rpab34en
+
+namespace rpab34en {
+
+// A TX I/Q DC offset as a percentage of its range (truncated toward zero).
+int iq_percent(int offset);
+
+// The AFC diagram: the header, then for a good measurement the low, middle
+// and high DAC values with their voltages and frequency errors.
+std::string afc_text(bool measured, const short (&dac)[3], const float (&error)[3]);
+
+// The RSSI calibration's lines: 20 steps of 3 dB with DAC, voltage and
+// difference, or (the project without an AGC) 4 plain values.
+std::vector<std::string> rssi_lines(bool four_values, const short* values, const float* differences);
+
+// The A/D calibrations' texts; `measured` false: the measurement failed.
+std::string battery_ad_text(bool measured, WORD low, WORD high);
+std::string charger_ad_text(bool measured, WORD value);
 
 }  // namespace rpab34en

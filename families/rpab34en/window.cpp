@@ -34,6 +34,11 @@ C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(ID_INIT_NORMAL_MODE, [this] { OnNormalMode(); });
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_TX_POWER, [] { run_dialog<C_RQPCITXPOW, C_RQTxPowerTuningDialog>(); });
+  OnCommand(ID_TX_IQ, [] { run_dialog<C_RQPCITXIQ, C_RQTxIqTuningDialog>(); });
+  OnCommand(ID_RSSI_AGC, [] { run_dialog<C_RQPCIRSSI, C_RQRssiCalibrationDialog>(); });
+  OnCommand(ID_AFC, [] { run_dialog<C_RQPCIAFC, C_RQAfcDialog>(); });
+  OnCommand(ID_BATTERY_AD, [] { run_dialog<C_RQPCIADBAT, C_RQBatteryAdDialog>(); });
+  OnCommand(ID_CHARGER_AD, [] { run_dialog<C_RQPCIADCHA, C_RQChargerAdDialog>(); });
   OnCommand(ID_SELF_TESTS, [] { run_dialog<C_RQPCIST, C_RQMcuSelfTestsDialog>(); });
   OnCommand(ID_ADC_READINGS, [] { run_dialog<C_RQPCIADCREAD, C_RQAdcReadingsDialog>(); });
   OnCommand(ID_RSSI_READING, [] { run_dialog<C_RQPCIRSSIREAD, C_RQRssiReadingDialog>(); });

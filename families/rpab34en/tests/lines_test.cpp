@@ -83,4 +83,45 @@ TEST(CallSimChannel, IsHeldLess511WhileTheFlagIs0) {
   }
 }
 
+TEST(IqPercent, ScalesEachSideOfZeroByItsOwnRange) {
+  const struct {
+    int offset, percent;
+  } rows[] = {{-15, -93}, {15, 100}, {-16, -100}, {1, 6}, {-1, -6}, {0, 0}};
+  for (const auto& r : rows) EXPECT_EQ(rpab34en::iq_percent(r.offset), r.percent) << r.offset;
+}
+
+TEST(AfcText, ShowsThreePointsOrTheFailedMeasurement) {
+  const short dac[3] = {-300, 0, 300};
+  const float error[3] = {-0.5f, 0.0f, 0.5f};
+  const std::string header = "Value  DAC    Voltage  Frequency\nType                   Error\n";
+  EXPECT_EQ(rpab34en::afc_text(true, dac, error),
+            header + "Low     -300  1.57 V   -10.78 kHz\nMiddle    +0  2.10 V   +0.00 kHz\n"
+                     "High    +300  2.63 V   +10.78 kHz");
+  EXPECT_EQ(rpab34en::afc_text(false, dac, error), header + "Low    \nMiddle Measurement failed!\nHigh   \n");
+}
+
+TEST(RssiLines, GiveTwentyStepsOrFourPlainValues) {
+  short values[20] = {};
+  float differences[20] = {};
+  values[0] = -512;
+  values[1] = 100;
+  differences[1] = -1.5f;
+  values[3] = 64;
+  const auto twenty = rpab34en::rssi_lines(false, values, differences);
+  ASSERT_EQ(twenty.size(), 20u);
+  EXPECT_EQ(twenty[0], "  0 dB     0   0.30 V   +0.00 ");
+  EXPECT_EQ(twenty[1], "  3 dB   612   2.45 V   -1.50 ");
+  const auto four = rpab34en::rssi_lines(true, values, differences);
+  ASSERT_EQ(four.size(), 4u);
+  EXPECT_EQ(four[1], "    1     1.6");
+  EXPECT_EQ(four[3], "    3     1.0");
+}
+
+TEST(AdCalibrationText, ShowsThePointsOrTheFailure) {
+  EXPECT_EQ(rpab34en::battery_ad_text(true, 310, 450), "Low Value.: 310\r\nHigh Value: 450");
+  EXPECT_EQ(rpab34en::battery_ad_text(false, 310, 450), "Measurement failed!\n");
+  EXPECT_EQ(rpab34en::charger_ad_text(true, 600), "600");
+  EXPECT_EQ(rpab34en::charger_ad_text(false, 600), "Measurement failed!\n");
+}
+
 }  // namespace

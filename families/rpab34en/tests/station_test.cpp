@@ -275,6 +275,150 @@ TEST_F(Rpab34enStation, CallSimulationKeepsItsDefaultsAndItsRanges) {
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Please enter an integer between", 0), 0u) << ui_.boxes()[0].text;
 }
 
+TEST_F(Rpab34enStation, TxIqTuningStartsOnTheChosenValuesAndStepsALineAtATime) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Start Tuning");
+    d.click(IDOK);
+  });
+  std::size_t stepped = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "TX I/Q Tuning");
+    EXPECT_EQ(phone->st.tx_level, 10) << "a GSM phone tunes on power level 10";
+    EXPECT_FALSE(d.text(1044).empty());
+    const std::size_t before = phone->requests().size();
+    SendMessage(d.handle(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(GetDlgItem(d.handle(), 1040)));
+    stepped = phone->requests().size() - before;
+    EXPECT_TRUE(d.png(shot("rpab34en_tx_iq.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_IQ));
+  EXPECT_GT(stepped, 0u) << "a line step goes to the phone";
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, RssiCalibrationAsksForBothReferencesAndListsTheSteps) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDOK);
+  ui_.answer_box(IDOK);
+  int lines = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "RSSI Calibration");
+    lines = d.count(IDC_RSSI_LIST);
+    EXPECT_TRUE(d.png(shot("rpab34en_rssi_calibration.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RSSI_AGC));
+  EXPECT_EQ(lines, 20);
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Set RF generator to low reference:\n\nFrequency\t", 0), 0u)
+      << ui_.boxes()[0].text;
+  EXPECT_NE(ui_.boxes()[0].text.find("Level\t\t-80.000000 dB"), std::string::npos) << ui_.boxes()[0].text;
+  EXPECT_NE(ui_.boxes()[1].text.find("Level\t\t-55.000000 dB"), std::string::npos) << ui_.boxes()[1].text;
+}
+
+TEST_F(Rpab34enStation, RssiCalibrationEndsWhenTheGeneratorPromptIsCancelled) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDCANCEL);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RSSI_AGC));
+  EXPECT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.pending(), 0u);
+}
+
+TEST_F(Rpab34enStation, AfcMeasuresAtThreePoints) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDOK);
+  std::string text;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "AFC Diagram");
+    text = d.text(IDC_AFC_TEXT);
+    EXPECT_TRUE(d.png(shot("rpab34en_afc.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_AFC));
+  EXPECT_NE(text.find("\nLow    "), std::string::npos) << text;
+  EXPECT_NE(text.find(" kHz"), std::string::npos) << text;
+  ASSERT_GE(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Set RF generator:\n\nFrequency\t", 0), 0u) << ui_.boxes()[0].text;
+}
+
+// The battery type's A/D reading the calibrations accept.
+constexpr WORD kCalibrationBattery = 30;
+
+TEST_F(Rpab34enStation, TheCalibrationsRefuseAWrongBattery) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDOK);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_BATTERY_AD));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to start tuning.\r\n\r\nReason:\r\n"
+                                      "- Wrong battery type used for A/D Calibration.", 0), 0u)
+      << ui_.boxes()[0].text;
+}
+
+// The battery calibration measures at 6 V and then at 8.4 V; a No at
+// either prompt leaves nothing measured and nothing to write.
+struct BatteryRow {
+  const char* name;
+  int first, second;  // the answers to the two prompts (0: not asked)
+  bool measured;
+};
+
+void PrintTo(const BatteryRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enBattery : public Rpab34enStation, public ::testing::WithParamInterface<BatteryRow> {};
+
+TEST_P(Rpab34enBattery, MeasuresTwoPoints) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ad[2] = kCalibrationBattery;
+  ui_.answer_box(GetParam().first);
+  if (GetParam().second) ui_.answer_box(GetParam().second);
+  std::string text;
+  bool ok_enabled = true;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "A/D Converter Calibrations");
+    text = d.text(IDC_AD_TEXT);
+    ok_enabled = d.enabled(IDOK);
+    EXPECT_TRUE(d.png(shot(std::string("rpab34en_battery_ad_") + GetParam().name + ".png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_BATTERY_AD));
+  if (GetParam().measured) {
+    EXPECT_EQ(text.rfind("Low Value.: ", 0), 0u) << text;
+    EXPECT_TRUE(ok_enabled);
+  } else {
+    EXPECT_EQ(text, "Measurement failed!\n");
+    EXPECT_FALSE(ok_enabled) << "nothing to write";
+  }
+  EXPECT_EQ(ui_.pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Rpab34enBattery,
+                         ::testing::Values(BatteryRow{"BothPoints", IDYES, IDYES, true},
+                                           BatteryRow{"NoAtTheSecond", IDYES, IDNO, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rpab34enStation, ChargerCalibrationReadsItsOnePoint) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ad[2] = kCalibrationBattery;
+  ui_.answer_box(IDYES);
+  std::string text;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    text = d.text(IDC_AD_TEXT);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_CHARGER_AD));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Please connect 6V from external power\nsupply to charger voltage.");
+  EXPECT_NE(text, "Measurement failed!\n");
+}
+
 // The phone bus's port comes from [Z2BUS] Port with its IRQ and base from
 // SYSTEM.INI; the library hands them to the main object when it starts.
 class RqCore final : public C_RQPCIMAIN {
