@@ -182,3 +182,13 @@ class C_RQChargerAdDialog : public C_RQBatteryAdDialog {
   void DoDataExchange(plat::fw::DataExchange& dx) override;
   void ReadFromPhone() override;
 };
+
+// ---- Quick Info (template 132, modeless) ----
+
+class C_RQQuickInfoDialog : public C_CoreQuickInfoDialog {
+ public:
+  C_RQQuickInfoDialog();
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  // The window's place is kept under one key whatever view it shows.
+  std::string GetTitle() override;
+};

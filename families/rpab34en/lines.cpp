@@ -118,4 +118,39 @@ std::string charger_ad_text(bool measured, WORD value) {
   return measured ? format("%u", static_cast<unsigned>(value)) : "Measurement failed!\n";
 }
 
+std::vector<InfoLine> rf_info_lines(const RfView& v) {
+  std::vector<InfoLine> lines;
+  lines.push_back({std::string("Active Unit.........: ") + (v.tx ? " TX" : " RX"), true});
+  std::string level = "( Off )";
+  if (v.tx) {
+    level = v.level == v.base_level   ? " BASE"
+            : v.level == v.test_level ? " TEST"
+                                      : format(" %d", v.level);
+  }
+  lines.push_back({"TX Power Level......: " + level, v.tx});
+  lines.push_back({std::string("Operation Mode......: ") + (v.cont ? " Cont." : " Burst"), true});
+  const char* types[] = {" Random ", " Cont0 ", " Cont1 "};
+  lines.push_back({std::string("TX Data Type........: ") + (v.data_type < 3 ? types[v.data_type] : ""), v.tx});
+  const auto channel = [](WORD ch, double mhz) { return format("% -5d  ", ch) + format("% 4.6f ", mhz); };
+  lines.push_back({"Cont. Mode Channel..: " + channel(v.cont_channel, v.cont_mhz), v.cont});
+  lines.push_back({"Channel.............: " + channel(v.channel, v.channel_mhz), !v.cont});
+  lines.push_back({"Monitoring Channel..: " + channel(v.monitoring_channel, v.monitoring_mhz), !v.cont});
+  if (v.has_agc) lines.push_back({"AGC.................: " + format("% d dB ", v.agc_db), v.cont});
+  lines.push_back({"AFC.................: " + format("% d ", v.afc), v.cont});
+  const char* path = v.antenna_path == 1 ? " INTERNAL" : v.antenna_path == 2 ? " EXTERNAL" : " ( Off )";
+  lines.push_back({std::string("Antenna Path........: ") + path, v.antenna_path != 0});
+  return lines;
+}
+
+std::vector<InfoLine> quick_info_lines(const std::string& version, const std::string& serial, WORD cellular,
+                                       bool sim_locks) {
+  const char* type = cellular == 8 ? "GSM" : cellular == 9 ? "PCN" : "";
+  std::vector<InfoLine> lines = {{"Phone Mode:", false},     {"    NORMAL", false},
+                                 {"Phone Version:", false},  {"   " + version, false},
+                                 {"Serial Number:", false},  {"   " + serial, false},
+                                 {"Cellular Type:", false},  {std::string("   ") + type, false}};
+  if (sim_locks) lines.push_back({"*** SIM LOCKS ACTIVE ***", true});
+  return lines;
+}
+
 }  // namespace rpab34en

@@ -63,3 +63,32 @@ std::string battery_ad_text(bool measured, WORD low, WORD high);
 std::string charger_ad_text(bool measured, WORD value);
 
 }  // namespace rpab34en
+
+namespace rpab34en {
+
+// One line of the Quick Info window; a marked line shows selected.
+struct InfoLine {
+  std::string text;
+  bool marked;
+  bool operator==(const InfoLine&) const = default;
+};
+
+// The radio state the RF Information view shows.
+struct RfView {
+  bool tx, cont;
+  WORD level, base_level, test_level, data_type;
+  WORD cont_channel, channel, monitoring_channel;
+  double cont_mhz, channel_mhz, monitoring_mhz;  // TX or RX frequencies as the unit
+  WORD agc_db;
+  short afc;
+  WORD antenna_path;
+  bool has_agc;
+};
+
+std::vector<InfoLine> rf_info_lines(const RfView& v);
+// The short view: the phone's version and serial number, its cellular type
+// (8 GSM, 9 PCN) and the SIM-lock line.
+std::vector<InfoLine> quick_info_lines(const std::string& version, const std::string& serial, WORD cellular,
+                                       bool sim_locks);
+
+}  // namespace rpab34en

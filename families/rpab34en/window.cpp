@@ -34,6 +34,10 @@ C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(ID_INIT_NORMAL_MODE, [this] { OnNormalMode(); });
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_TX_POWER, [] { run_dialog<C_RQPCITXPOW, C_RQTxPowerTuningDialog>(); });
+  OnCommand(ID_QUICK_INFO, [this] {
+    ShowQuickInfo();
+    if (m_pQuickInfo) SetFocus(m_pQuickInfo->GetHandle());
+  });
   OnCommand(ID_TX_IQ, [] { run_dialog<C_RQPCITXIQ, C_RQTxIqTuningDialog>(); });
   OnCommand(ID_RSSI_AGC, [] { run_dialog<C_RQPCIRSSI, C_RQRssiCalibrationDialog>(); });
   OnCommand(ID_AFC, [] { run_dialog<C_RQPCIAFC, C_RQAfcDialog>(); });
@@ -49,8 +53,13 @@ C_RQUiDllWin::C_RQUiDllWin() {
 
 C_RQUiDllWin::~C_RQUiDllWin() = default;
 
-// The Quick Info window comes with its own dialog; until then there is none to show.
-void C_RQUiDllWin::ShowQuickInfo() {}
+void C_RQUiDllWin::ShowQuickInfo() {
+  if (m_pQuickInfo) return;
+  auto* info = new C_RQQuickInfoDialog;
+  m_pQuickInfo = info;
+  info->SetOwnerSlot(QuickInfoSlot());
+  info->CreateModeless();
+}
 
 C_RQPCIRF& C_RQUiDllWin::RfObject() {
   if (!m_pRf) m_pRf = std::make_unique<C_RQPCIRF>();

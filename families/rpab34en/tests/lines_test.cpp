@@ -124,4 +124,77 @@ TEST(AdCalibrationText, ShowsThePointsOrTheFailure) {
   EXPECT_EQ(rpab34en::charger_ad_text(false, 600), "Measurement failed!\n");
 }
 
+TEST(RfInfoLines, ShowTheRadioStateAndMarkWhatItUses) {
+  rpab34en::RfView v{};
+  v.tx = true;
+  v.level = 7;
+  v.base_level = 20;
+  v.test_level = 21;
+  v.data_type = 1;
+  v.channel = 60;
+  v.channel_mhz = 902.0;
+  v.agc_db = 30;
+  v.afc = -12;
+  v.antenna_path = 2;
+  v.has_agc = true;
+  const auto lines = rpab34en::rf_info_lines(v);
+  ASSERT_EQ(lines.size(), 10u);
+  const rpab34en::InfoLine expected[] = {
+      {"Active Unit.........:  TX", true},
+      {"TX Power Level......:  7", true},
+      {"Operation Mode......:  Burst", true},
+      {"TX Data Type........:  Cont0 ", true},
+      {"Cont. Mode Channel..:  0      0.000000 ", false},
+      {"Channel.............:  60     902.000000 ", true},
+      {"Monitoring Channel..:  0      0.000000 ", true},
+      {"AGC.................:  30 dB ", false},
+      {"AFC.................: -12 ", false},
+      {"Antenna Path........:  EXTERNAL", true},
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].text, expected[i].text) << i;
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].marked, expected[i].marked) << lines[i].text;
+
+  const struct {
+    const char* name;
+    bool tx;
+    WORD level;
+    bool has_agc;
+    WORD antenna;
+    std::size_t count;
+    const char* level_line;
+    const char* antenna_line;
+  } rows[] = {
+      {"receiving: the level is off", false, 7, true, 0, 10, "TX Power Level......: ( Off )",
+       "Antenna Path........:  ( Off )"},
+      {"base level", true, 20, true, 1, 10, "TX Power Level......:  BASE", "Antenna Path........:  INTERNAL"},
+      {"test level, no AGC", true, 21, false, 0, 9, "TX Power Level......:  TEST", "Antenna Path........:  ( Off )"},
+  };
+  for (const auto& r : rows) {
+    rpab34en::RfView w = v;
+    w.tx = r.tx;
+    w.level = r.level;
+    w.has_agc = r.has_agc;
+    w.antenna_path = r.antenna;
+    const auto got = rpab34en::rf_info_lines(w);
+    ASSERT_EQ(got.size(), r.count) << r.name;
+    EXPECT_EQ(got[1].text, r.level_line) << r.name;
+    EXPECT_EQ(got.back().text, r.antenna_line) << r.name;
+    EXPECT_EQ(got.back().marked, r.antenna != 0) << r.name;
+  }
+}
+
+TEST(QuickInfoLines, SummariseThePhoneAndItsSimLocks) {
+  const auto plain = rpab34en::quick_info_lines("V 5.11", "357001234567890", 9, false);
+  ASSERT_EQ(plain.size(), 8u);
+  EXPECT_EQ(plain[1].text, "    NORMAL");
+  EXPECT_EQ(plain[3].text, "   V 5.11");
+  EXPECT_EQ(plain[5].text, "   357001234567890");
+  EXPECT_EQ(plain[7].text, "   PCN");
+  const auto locked = rpab34en::quick_info_lines("V", "S", 8, true);
+  ASSERT_EQ(locked.size(), 9u);
+  EXPECT_EQ(locked[7].text, "   GSM");
+  EXPECT_EQ(locked[8], (rpab34en::InfoLine{"*** SIM LOCKS ACTIVE ***", true}));
+  EXPECT_EQ(rpab34en::quick_info_lines("V", "S", 3, false)[7].text, "   ");
+}
+
 }  // namespace

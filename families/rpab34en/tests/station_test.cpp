@@ -419,6 +419,42 @@ TEST_F(Rpab34enStation, ChargerCalibrationReadsItsOnePoint) {
   EXPECT_NE(text, "Measurement failed!\n");
 }
 
+// The Quick Info window's lines.
+std::vector<std::string> info_lines(HWND window) {
+  std::vector<std::string> lines;
+  vtest::DialogDriver d(window);
+  for (int i = 0; i < d.count(IDC_QUICK_INFO_LIST); ++i) lines.push_back(d.item_text(IDC_QUICK_INFO_LIST, i));
+  return lines;
+}
+
+TEST_F(Rpab34enStation, QuickInfoShowsThePhoneSummaryInOneWindow) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_INFO));
+  HWND info = FindWindow(nullptr, "Quick Info");
+  ASSERT_NE(info, nullptr);
+  std::vector<std::string> lines = info_lines(info);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[1], "    NORMAL");
+  EXPECT_EQ(lines[7], "   GSM");
+  EXPECT_TRUE(plat::win::save_png(info, shot("rpab34en_quick_info.png")));
+  // Chosen again, the window stays the one there is.
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_INFO));
+  EXPECT_EQ(FindWindow(nullptr, "Quick Info"), info);
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, ActiveSimLocksOpenTheQuickInfoAtTheInitialisation) {
+  phone->st.sim_lock = 1;
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  HWND info = FindWindow(nullptr, "Quick Info");
+  ASSERT_NE(info, nullptr);
+  const std::vector<std::string> lines = info_lines(info);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "*** SIM LOCKS ACTIVE ***");
+}
+
 // The phone bus's port comes from [Z2BUS] Port with its IRQ and base from
 // SYSTEM.INI; the library hands them to the main object when it starts.
 class RqCore final : public C_RQPCIMAIN {
