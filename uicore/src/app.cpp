@@ -79,8 +79,8 @@ C_CoreUiDllApp::C_CoreUiDllApp(LPCSTR version, LPCSTR model, LPCSTR access, LPCS
       m_model(model ? model : ""),
       m_access(access ? access : ""),
       m_menuId(uicore::kMenuNoPhone) {
-  // Courier New, 15 pixels, fixed pitch (pitch and family 0x22 asks for it
-  // only through the family bits; the face is a fixed-pitch one).
+  // Courier New, 15 pixels high, weight 400. The face is a fixed-pitch one;
+  // the fixed-pitch bit makes the host's stand-in for a face it lacks one too.
   m_font.handle = CreateFont(m_font.height, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x21, m_font.face);
 }
 

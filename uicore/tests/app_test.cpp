@@ -102,8 +102,11 @@ TEST_F(App, CopiesTextsIntoBuffersOfAnEightBitLength) {
     char buffer[300];
     std::memset(buffer, 'x', sizeof buffer);
     app.ReadUIDllVersion(buffer, r.length);
-    if (r.expected) EXPECT_STREQ(buffer, r.expected) << r.length;
-    else EXPECT_EQ(buffer[0], 'x') << r.length;
+    if (r.expected) {
+      EXPECT_STREQ(buffer, r.expected) << r.length;
+    } else {
+      EXPECT_EQ(buffer[0], 'x') << r.length;
+    }
     EXPECT_EQ(buffer[(r.length & 0xFF)], 'x') << "nothing written past the length " << r.length;
   }
 }

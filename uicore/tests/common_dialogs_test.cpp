@@ -295,7 +295,9 @@ TEST_F(Common, LoadingASettingsFileMarksTheDialogModifiedOrSaysWhyNot) {
     dialog->DoModal();
     EXPECT_EQ(dialog->IsModified() != 0, r.modified);
     EXPECT_EQ(ui_.boxes().size() - boxes, r.failure_box ? 1u : 0u);
-    if (r.failure_box) EXPECT_EQ(ui_.boxes().back().text, "Failed to load some or all data from file.");
+    if (r.failure_box) {
+      EXPECT_EQ(ui_.boxes().back().text, "Failed to load some or all data from file.");
+    }
   }
 }
 

@@ -297,14 +297,25 @@ bool vardoApp::EvTimer() {
   return IsIconic(frame_->GetHandle());
 }
 
+void vardoApp::EndMenuLoop() {
+  help_for_menu_command_ = help_mode_;
+  help_mode_ = false;
+}
+
+bool vardoApp::IdleAction(long count) {
+  // Whatever the menu posted as it closed has been taken by now.
+  help_for_menu_command_ = false;
+  return plat::fw::Application::IdleAction(count);
+}
+
 bool vardoApp::ProcessAppMessage(MSG& msg) {
   if (msg.message != WM_COMMAND) return false;
   const UINT id = command_id(msg.wParam);
   DebugTrace("ProcessAppMessage");
   DebugTrace("WM_COMMAND : %04X ( %u ) %lx\n", id, id, static_cast<long>(msg.lParam));
-  // F1 in a menu: the command chosen next is the topic.
-  if (help_mode_ && command_code(msg.wParam) == 0 && msg.lParam == 0 && id != kCmHelpGeneral) {
-    help_mode_ = false;
+  // F1 in a menu: the command the menu issued is the topic.
+  if (help_for_menu_command_ && command_code(msg.wParam) == 0 && msg.lParam == 0 && id != kCmHelpGeneral) {
+    help_for_menu_command_ = false;
     help_context_ = id;
     CmHelpGeneral();
     return true;

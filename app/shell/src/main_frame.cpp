@@ -183,6 +183,14 @@ void MainFrame::SetupCommands() {
     }
     return DefaultProcessing();
   });
+  OnMessage(WM_ENTERMENULOOP, [this](WPARAM, LPARAM) {
+    app_.BeginMenuLoop();
+    return DefaultProcessing();
+  });
+  OnMessage(WM_EXITMENULOOP, [this](WPARAM, LPARAM) {
+    app_.EndMenuLoop();
+    return DefaultProcessing();
+  });
   // The library sees the popup first, then the application enables the
   // station's items of it.
   OnMessage(WM_INITMENUPOPUP, [this](WPARAM popup, LPARAM index) {

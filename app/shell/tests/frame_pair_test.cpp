@@ -51,6 +51,34 @@ TEST_F(FramePairTest, TheTimerPollsTheLoadedPairForANewPhone) {
   EXPECT_EQ(PartialRecords(), 2);
 }
 
+// The timer polls every ten seconds while a pair is loaded, and never without
+// one: the same station, with the pair and after it is unloaded.
+TEST_F(FramePairTest, TheTimerPollsEveryTenSecondsOnlyWithAPairLoaded) {
+  const struct {
+    const char* name;
+    bool unload;
+    bool polled;
+  } table[] = {{"a pair loaded", false, true}, {"the pair unloaded", true, false}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(station_.dir().path() + "/fl/flp_ABC.log");
+    StartLoggedIn();
+    if (row.unload) {
+      app_->CmPhoneUnload();
+      ASSERT_FALSE(app_->IsPhoneLoaded());
+      ClearPairLog();
+    }
+    Seconds(9);
+    EXPECT_FALSE(Logged("KP31X PHONECHANGED ")) << "not before ten seconds";
+    Seconds(1);
+    EXPECT_EQ(Logged("KP31X PHONECHANGED "), row.polled);
+    EXPECT_EQ(Logged("KP31X READFAULTLOGDATA"), row.polled);
+    EXPECT_STREQ(app_->GetMainFrame()->GetLastPsn(), row.polled ? "12345678" : "");
+    EXPECT_EQ(PartialRecords(), row.polled ? 1 : 0);
+    app_.reset();
+  }
+}
+
 TEST_F(FramePairTest, APhoneWithoutFaultLogDataLeavesNoEntry) {
   StartLoggedIn();
   Script("FN", "FaultLogResult", "1");

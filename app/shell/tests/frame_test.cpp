@@ -4,8 +4,10 @@
 
 #include <dialogs/dialog_ids.h>
 #include <dialogs/vtdialog.h>
+#include <fldialogs/fl_ids.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -230,6 +232,78 @@ TEST_F(FrameTest, F9WithoutAPhoneAsksForAManualEntry) {
   EXPECT_EQ(seen, (std::vector<std::string>{String(17) + ": " + String(30), "Repair Entry: "}));
 }
 
+// With manual entry set, the entry command opens the service entry (the
+// phone's record, or a manual one when no phone answers) and OK appends it to
+// the partial log; nothing goes in otherwise.
+TEST_F(FrameTest, ManualEntryModeAppendsTheServiceEntryToThePartialLog) {
+  // The product's library checks a manual entry: the test library, found in a
+  // program directory of this test's own.
+  vtest::TempDir programs;
+  for (const auto& e : std::filesystem::directory_iterator(VARDO_BIN_DIR))
+    if (e.path().extension() == ".so")
+      std::filesystem::create_symlink(e.path(), programs.path() + "/" + e.path().filename().string());
+  std::filesystem::create_symlink(std::string(VARDO_TEST_MODULE_DIR) + "/FlTestFn.so", programs.path() + "/FLTESTFN.so");
+  plat::path::set_program_dir(programs.path());
+  station_.write("validation/RPUIEN.val", "Module_Code_File_Format_Version=\"1.00\"\nMODULE_CODE=\"M100\",\"Board\"\n");
+  // The switch reads inverted: "False" turns manual entry on.
+  std::string ini = std::string(kFaultLogIni) + "[RTA-5]\nUserInterface=RPUI\nFunctionality=FLTESTFN\nProducts=RTA-5\n";
+  ini.replace(ini.find("ManualEntry=True"), 16, "ManualEntry=False");
+  const struct {
+    const char* name;
+    std::string psn;  // the phone's, "" for none
+    std::vector<int> answers;  // the message boxes before the entry
+    std::function<void(vtest::DialogDriver&)> entry;  // nullptr: no entry dialog
+    std::string record;  // the start of the appended record, "" for none
+  } table[] = {
+      {"a phone, OK", "0A1B2C3D", {},
+       [](vtest::DialogDriver& d) {
+         d.type(IDC_FL_REPAIR_TIME, "15");
+         d.click(IDOK);
+       },
+       "A"},
+      {"a phone, cancelled", "0A1B2C3D", {}, [](vtest::DialogDriver& d) { d.click(IDCANCEL); }, ""},
+      {"no phone, a manual entry, OK", "", {IDOK},
+       [](vtest::DialogDriver& d) {
+         d.type(IDC_FL_PRODUCT, "RTA-5");
+         d.type(IDC_FL_SERIAL, "123456789012345");
+         d.type(IDC_FL_PSN, "170208317");
+         d.type(IDC_FL_REPAIR_TIME, "15");
+         d.click(IDOK);
+       },
+       "M"},
+      {"no phone, no manual entry", "", {IDCANCEL}, nullptr, ""},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(station_.dir().path() + "/fl/flp_ABC.log");
+    StartWithLog(ini);
+    link_.connected_psn = row.psn;
+    std::vector<std::string> seen;
+    for (int a : row.answers) Answer(&seen, a);
+    bool opened = false;
+    if (row.entry) {
+      ui_.on_dialog([&](vtest::DialogDriver& d) {
+        opened = true;
+        EXPECT_EQ(d.caption(), "Fault Log Entry");
+        row.entry(d);
+      });
+    }
+    Command(0xE300);
+    EXPECT_EQ(opened, row.entry != nullptr);
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(seen.size(), row.answers.size());
+    EXPECT_EQ(PartialRecords(), row.record.empty() ? 0 : 1);
+    EXPECT_FALSE(std::filesystem::exists(station_.dir().path() + "/fl/flf_ABC.log")) << "nothing is completed";
+    if (!row.record.empty()) {
+      const std::string log = station_.read("fl/flp_ABC.log");
+      const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
+      EXPECT_EQ(last.substr(0, row.record.size()), row.record) << last;
+      EXPECT_NE(last.find(row.psn.empty() ? "0A252C3D" : row.psn), std::string::npos) << last;
+    }
+    app_.reset();
+  }
+}
+
 TEST_F(FrameTest, F9WithAPhoneOpensItsEntry) {
   StartWithLog();
   std::vector<std::string> seen;
@@ -250,6 +324,56 @@ TEST_F(FrameTest, F1InAMenuOpensHelpForTheCommand) {
   ui_.on_dialog([](vtest::DialogDriver& d) { d.click(IDCANCEL); });
   ASSERT_TRUE(vtest::choose_menu(Frame().GetHandle(), 0xE004));
   EXPECT_EQ(ui_.pending(), 0u) << "the mode is cleared: the command runs";
+}
+
+// F1 held in an open menu sets help mode; the command the menu issues as it
+// closes becomes help for that command, and nothing else does.
+TEST_F(FrameTest, F1InAMenuTurnsOnlyTheMenusCommandIntoHelp) {
+  const struct {
+    const char* name;
+    std::function<void(HWND frame)> after_f1;  // in the open menu
+    std::vector<DWORD> help;
+    int scans;
+  } table[] = {
+      {"the menu issues its highlighted command",
+       [](HWND frame) {
+         SendMessage(frame, WM_EXITMENULOOP, FALSE, 0);
+         PostMessage(frame, WM_COMMAND, 0xE001, 0);
+       },
+       {0xE001}, 0},
+      {"the menu closes without a command; the timer's scan follows",
+       [](HWND frame) { SendMessage(frame, WM_EXITMENULOOP, FALSE, 0); }, {}, 1},
+      {"a scan posted while the menu is open",
+       [](HWND frame) {
+         PostMessage(frame, WM_COMMAND, 0xE001, 0);
+         plat::win::pump_waiting();
+         SendMessage(frame, WM_EXITMENULOOP, FALSE, 0);
+       },
+       {}, 1},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    TestApp& app = Start();  // the first scan is posted a second after the start
+    const HWND frame = Frame().GetHandle();
+    SendMessage(frame, WM_ENTERMENULOOP, FALSE, 0);
+    PostMessage(frame, WM_KEYDOWN, VK_F1, 0);
+    plat::win::pump_waiting();
+    ASSERT_TRUE(GetKeyState(VK_F1) & 0x8000);
+    SendMessage(frame, WM_ENTERIDLE, MSGF_MENU, 0);
+    ASSERT_TRUE(app.IsHelpMode());
+    app.help.clear();  // F1 is also the help accelerator
+    row.after_f1(frame);
+    EXPECT_FALSE(app.IsHelpMode());
+    // The loop runs on (idle, then the timer) until the first scan is due.
+    const plat::clk::Micros until = plat::clk::now_us() + 1'500'000;
+    while (plat::clk::now_us() < until && app.scans + int(app.help.size()) < 1) plat::win::pump_one(true);
+    plat::win::pump_waiting();
+    EXPECT_EQ(app.help, row.help);
+    EXPECT_EQ(app.scans, row.scans);
+    PostMessage(frame, WM_KEYUP, VK_F1, 0);
+    plat::win::pump_waiting();
+    app_.reset();
+  }
 }
 
 }  // namespace

@@ -199,13 +199,62 @@ TEST_F(StationTest, LanguageFallsBackToEnglishTexts) {
   EXPECT_STREQ(text, "&Phone");
 }
 
+// The station as drawn without a pair: the menu bar on top, the client
+// window's colour filling everything between it and the status bar, and the
+// status texts in the status bar.
 TEST_F(StationTest, Screenshot) {
   TestApp& app = Start();
   app.GetMainFrame()->SetStatusText(0, "Ready");
   plat::win::pump_waiting();
+  const HWND frame = app.GetMainFrame()->GetHandle();
   const std::string png = std::string(VARDO_BIN_DIR) + "/../test-bin/station.png";
-  EXPECT_TRUE(plat::win::save_png(app.GetMainFrame()->GetHandle(), png));
-  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  EXPECT_TRUE(plat::win::save_png(frame, png));
+
+  // What the frame holds: the station's menus and the status texts.
+  HMENU menu = GetMenu(frame);
+  std::vector<std::string> titles;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[32] = {};
+    GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    titles.push_back(text);
+  }
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(titles.front(), "&Phone");
+  EXPECT_EQ(app.GetMainFrame()->GetStatusText(0), "Ready");
+  EXPECT_EQ(app.GetMainFrame()->GetStatusText(1), "No User");
+
+  // What is drawn. Rows are told apart by their middle pixel.
+  plat::win::Picture p;
+  ASSERT_TRUE(plat::win::grab(frame, p));
+  constexpr COLORREF kClient = RGB(128, 128, 255);
+  int top = -1, bottom = -1;
+  for (int y = 0; y < p.height; ++y)
+    if (p.at(p.width / 2, y) == kClient) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  ASSERT_GE(top, 0) << "no client colour";
+  auto dark_in = [&](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const COLORREF c = p.at(x, y);
+        n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+      }
+    return n;
+  };
+  EXPECT_GE(top, 15) << "a menu bar above the client window";
+  EXPECT_GT(dark_in(0, p.width / 2, 0, top), 20) << "the menu titles are drawn";
+  // The client window fills its part edge to edge in its own colour.
+  const int margin = 8;
+  int other = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = margin; x < p.width - margin; ++x) other += p.at(x, y) != kClient;
+  EXPECT_EQ(other, 0);
+  // The status bar below: text in the status gadget and in the user gadget.
+  ASSERT_GE(p.height - bottom, 15) << "a status bar below the client window";
+  EXPECT_GT(dark_in(0, p.width / 3, bottom + 1, p.height), 10) << "\"Ready\" is drawn";
+  EXPECT_GT(dark_in(p.width * 2 / 3, p.width, bottom + 1, p.height), 10) << "\"No User\" is drawn";
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ BOOL C_31XPCIFLASH::SETTESTON() {
   m_pFlash = new (std::nothrow) C_COREFLASH(m_nComPort, m_nLptPort, m_bTrace);
   SETTESTFLAG(1);
   if (!m_bKtxExitDone) {
-    KTX_EXIT(rec.connection);
+    kp31x::frame::ktx_close_own(rec);
     m_bKtxExitDone = 1;
   }
   return ISTESTON();
@@ -199,7 +199,7 @@ BOOL C_31XPCIFLASH::SETTESTOFF() {
   if (!ISTESTON()) return SETSTATUS(0);
   KTX_CONNECTION& rec = msg_buffer.connection;
   rec.connection = 0;
-  WORD raw = KTX_INIT(&rec) & 0xFF;
+  WORD raw = kp31x::frame::ktx_open_own(rec) & 0xFF;
   state().box_record = rec;
   if (raw == 0) {
     fn_wait_ms(200);
@@ -210,7 +210,7 @@ BOOL C_31XPCIFLASH::SETTESTOFF() {
     SETSTATUS(kp310_init());
     m_bKtxExitDone = 0;
   } else {
-    KTX_EXIT(rec.connection);
+    kp31x::frame::ktx_close_own(rec);
     m_bKtxExitDone = 1;
   }
   SETTESTFLAG(ISSTATUSOK() ? 1 : 0);

@@ -19,6 +19,9 @@ inline constexpr std::size_t kSerialChars = 20;
 
 struct LibraryState {
   WORD connection = 0;  // 1 while the phone connection is open
+  // True from a KTX_INIT of the library's record that answered 0 to its
+  // KTX_EXIT (a flash-only connection holds none).
+  bool ktx_open = false;
   WORD identified = 0;  // 1 after a successful identification
   WORD port[kSlots] = {1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
   WORD irq[kSlots] = {4, 4, 4, 4, 4, 4, 4, 0, 0, 0};

@@ -58,6 +58,18 @@ std::string model_code(const char* version) {
   return v;
 }
 
+WORD ktx_open_own(KTX_CONNECTION& record) {
+  const WORD rc = KTX_INIT(&record);
+  state().ktx_open = (rc & 0xFF) == 0;
+  return rc;
+}
+
+WORD ktx_close_own(const KTX_CONNECTION& record) {
+  if (!state().ktx_open) return KTX_NOT_INITIALIZED;
+  state().ktx_open = false;
+  return KTX_EXIT(record.connection);
+}
+
 }  // namespace kp31x::frame
 
 namespace {
@@ -138,21 +150,21 @@ BOOL C_31XPCIFNMAIN::OPENCONNECTION() {
     WORD result;
     switch (bus_type) {
       case KTX_BUS_ZBUS:
-        result = ktx_status_to_pci(KTX_INIT(&rec) & 0xFF);
+        result = ktx_status_to_pci(kp31x::frame::ktx_open_own(rec) & 0xFF);
         fn_wait_ms(200);
         break;
       case KTX_BUS_YBUS_UU:
-        result = ktx_status_to_pci(KTX_INIT(&rec) & 0xFF);
+        result = ktx_status_to_pci(kp31x::frame::ktx_open_own(rec) & 0xFF);
         break;
       case KTX_BUS_TRAVIX: {
-        WORD raw = KTX_INIT(&rec) & 0xFF;
+        WORD raw = kp31x::frame::ktx_open_own(rec) & 0xFF;
         s.box_record = rec;
         if (raw == 0) {
           box_opened = true;
           fn_wait_ms(200);
           raw = KTX_REGISTRATION(rec.connection, 1000);
         }
-        if (raw != 0) KTX_EXIT(rec.connection);
+        if (raw != 0) kp31x::frame::ktx_close_own(rec);
         result = ktx_status_to_pci(raw);
         break;
       }
@@ -166,7 +178,7 @@ BOOL C_31XPCIFNMAIN::OPENCONNECTION() {
       if (ISSTATUSOK()) {
         s.connection = 1;
       } else {
-        KTX_EXIT(rec.connection);
+        kp31x::frame::ktx_close_own(rec);
         s.connection = 0;
       }
     } else if (box_opened) {
@@ -195,7 +207,7 @@ BOOL C_31XPCIFNMAIN::CLOSECONNECTION() {
       delete pciSystem;
       pciSystem = nullptr;
     }
-    SETSTATUS(ktx_status_to_pci(KTX_EXIT(msg_buffer.connection.connection) & 0xFF));
+    SETSTATUS(ktx_status_to_pci(kp31x::frame::ktx_close_own(msg_buffer.connection) & 0xFF));
   }
   delete phone_data;
   phone_data = nullptr;

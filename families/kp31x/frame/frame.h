@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 
+#include <ktx/ktx.h>
 #include <phonelib/fault_log_phone_data.h>
 
 // Waits at least `ms` milliseconds on the clock; processes no messages.
@@ -27,6 +28,14 @@ std::string psn_hex(const char* decimal);
 // The model code in a version text: five characters from "RP", else from
 // "RT", else the whole text.
 std::string model_code(const char* version);
+
+// KTX_INIT and KTX_EXIT of the library's own connection record, with their
+// results. The exit reaches KTX only for a connection that the init opened:
+// after a failed init the record holds an index from before, which may be
+// another module's open connection by now. Without one it answers as KTX
+// does for a connection that is not open.
+WORD ktx_open_own(KTX_CONNECTION& record);
+WORD ktx_close_own(const KTX_CONNECTION& record);
 
 }  // namespace kp31x::frame
 

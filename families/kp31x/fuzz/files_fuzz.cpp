@@ -2,7 +2,7 @@
 // settings files. The first input byte chooses the reader; the rest is the
 // file. Every request reaches a transfer interface that accepts it at once.
 #include "pcic/pcic.h"
-#include "ppm/ppm.h"
+#include <kp31x/ppm.h>
 
 #include <cstdio>
 #include <cstring>

@@ -78,11 +78,12 @@ WORD pcic_sim_access_close(WORD status) {
   return pci_fail(status, kept);
 }
 
-WORD pcic_sim_card_type_read(char* area, WORD length) {
+WORD pcic_sim_card_type_read(char* area, WORD length, WORD* open_status) {
   pci_clear();
   BYTE access = 0;
   const WORD open = msg_sim_access_set(1, &access);
-  if (open) pci_mapped(open);
+  const WORD mapped = open ? pci_mapped(open) : WORD(0);
+  if (open_status) *open_status = mapped;
   if (open || access < 1)
     return pci_fail(PCI_GENERAL_ERROR,
                     "pcic_sim_card_type_read: '(status == PCI_OK) && (status_field >= 1)'");

@@ -36,7 +36,9 @@ WORD pcic_mem_read(BYTE mode, DWORD address, BYTE length, BYTE* buffer);
 WORD pcic_mem_write(BYTE mode, DWORD address, BYTE length, const BYTE* data);
 WORD pcic_dsp_read(BYTE mode, WORD address, BYTE byte_count, BYTE control, BYTE* buffer);
 WORD pcic_dsp_write(BYTE mode, WORD address, BYTE byte_count, const BYTE* data);
-WORD pcic_sim_card_type_read(char* area, WORD length);
+// `open_status`, when given, receives the PCI status of the SIM-access open
+// exchange (0 when the phone answered it), which the result reports as 19.
+WORD pcic_sim_card_type_read(char* area, WORD length, WORD* open_status = nullptr);
 WORD pcic_sim_id_read(char* area, WORD length);
 // Closes SIM access after a request that opened it: with `status` 0 the close's
 // own result; otherwise `status` and its error text, whatever the close gives.

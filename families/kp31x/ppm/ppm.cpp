@@ -1,5 +1,5 @@
 // The PPM file reader.
-#include "ppm/ppm.h"
+#include <kp31x/ppm.h>
 
 #include "proc/pci_identity.h"
 
@@ -32,6 +32,8 @@ DWORD be32(const BYTE* b) { return DWORD(b[0]) << 24 | DWORD(b[1]) << 16 | DWORD
 constexpr long kEntryHeader = 20;
 
 }  // namespace
+
+inline namespace kp31x_cb1 {
 
 C_31XPCIPPM::C_31XPCIPPM() : entries(new std::vector<std::unique_ptr<C_PPMENTRY>>) {}
 
@@ -130,3 +132,5 @@ BOOL C_31XPCIPPM::LOADDATAFROMFILE(const char* name) {
   std::fclose(f);
   return 1;
 }
+
+}  // inline namespace kp31x_cb1

@@ -78,7 +78,8 @@ WORD pci_info_read(WORD id, char* buffer, WORD length) {
   if (id == 2106)
     return give_text(PCI_VER, std::strlen(PCI_VER), buffer, length,
                      "pci_info_read: 'strlen (PCI_VER) >= len'");
-  if (id == 2105) return PCI_UNKNOWN_ID;
+  // Not supported: no text, but the code is stored as every failure's is.
+  if (id == 2105) return pci_fail(PCI_UNKNOWN_ID, "");
   if (!lookup({{2100, 1}, {2101, 9}, {2102, 3}, {2103, 2}, {2107, 11}, {2108, 12}, {2109, 13},
                {2110, 14}, {2111, 15}, {2201, 16}, {2202, 18}},
               id, &code))
@@ -185,9 +186,13 @@ WORD pci_value_read(WORD id, DWORD* out) {
     }
     case 2345: {
       char type[59] = {};
-      if (WORD rc = pcic_sim_card_type_read(type, sizeof type)) {
-        // A phone that does not answer is not a phone without a SIM card.
+      WORD open = 0;
+      if (WORD rc = pcic_sim_card_type_read(type, sizeof type, &open)) {
+        // A phone that does not answer is not a phone without a SIM card,
+        // whether the SIM-access open or the type read went unanswered (the
+        // read reports an unanswered open as a general error).
         if (rc == PCI_NO_RESPONSE) return rc;
+        if (open == PCI_NO_RESPONSE) return pci_fail(PCI_NO_RESPONSE, pci_last_error_text_get());
         pci_clear();
         return PCI_OK;
       }
@@ -429,7 +434,7 @@ WORD pci_sim_read(WORD id, char* buffer, WORD length) {
       if (length < 11) return pci_fail(PCI_INVALID_PARAMETER, "pci_sim_read: 'len < 11'");
       if (WORD rc = msg_sim_access_set(1, nullptr)) return pci_mapped(rc);
       if (WORD rc = msg_sim_data_read(id == 2813 ? 0 : 1, reinterpret_cast<BYTE*>(buffer)))
-        return pci_mapped(rc);
+        return pcic_sim_access_close(pci_mapped(rc));
       return pci_io(msg_sim_access_set(2, nullptr));
     }
     default: return pci_fail(PCI_UNKNOWN_ID, "pci_sim_read: 'default:");

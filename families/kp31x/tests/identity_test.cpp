@@ -3,6 +3,7 @@
 #include "proc/pci_identity.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -32,17 +33,18 @@ TEST_F(IdentityTest, InformationTexts) {
     WORD rc;
     std::string out;
     const char* text;
+    WORD code;  // the stored error code
   };
   const std::string ver = PCI_VER;
   const Row rows[] = {
-      {2100, 200, 0, "V 05.10", ""},
-      {2106, 200, 0, ver, ""},
-      {2106, 5, 22, "V 30", "pci_info_read: 'strlen (PCI_VER) >= len'"},
-      {2201, 11, 0, "ABCDEFGHIJ", ""},
-      {2201, 10, 22, "ABCDEFGHI", "pci_info_read: '(strlen(info)+1) > len'"},
-      {2202, 50, 194, "", "pci_info_read: 'loc_status == LOC_ERROR_NO_VERSION'"},
-      {2105, 50, 16, "", ""},
-      {2104, 50, 16, "", "pci_info_read: 'default:'"},
+      {2100, 200, 0, "V 05.10", "", 0},
+      {2106, 200, 0, ver, "", 0},
+      {2106, 5, 22, "V 30", "pci_info_read: 'strlen (PCI_VER) >= len'", 22},
+      {2201, 11, 0, "ABCDEFGHIJ", "", 0},
+      {2201, 10, 22, "ABCDEFGHI", "pci_info_read: '(strlen(info)+1) > len'", 22},
+      {2202, 50, 194, "", "pci_info_read: 'loc_status == LOC_ERROR_NO_VERSION'", 194},
+      {2105, 50, 16, "", "", 16},
+      {2104, 50, 16, "", "pci_info_read: 'default:'", 16},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
@@ -50,6 +52,7 @@ TEST_F(IdentityTest, InformationTexts) {
     EXPECT_EQ(pci_info_read(r.id, buffer, r.length), r.rc);
     EXPECT_EQ(std::string(buffer), r.out);
     EXPECT_EQ(text(), r.text);
+    EXPECT_EQ(pci_last_error_code_get(), r.code);
   }
   EXPECT_EQ(std::count(ver.begin(), ver.end(), '\n'), 4);
   EXPECT_EQ(ver.substr(0, 17), "V 30.05\n30-01-98\n");
@@ -93,16 +96,33 @@ TEST_F(IdentityTest, ValuesRead) {
 }
 
 TEST_F(IdentityTest, SimPresenceTellsASilentPhoneFromAMissingCard) {
-  DWORD value = 0;
-  // A refused card-type read keeps the documented answer: 0 and no error.
-  phone.answer_wrongly(0x40, 114, 29, [](Bytes& r) { r[2] = 0; }, 1);
-  EXPECT_EQ(pci_value_read(2345, &value), 0);
-  EXPECT_EQ(text(), "");
-  // A phone that does not answer is reported as such.
-  phone.clear_faults();
-  phone.stay_silent(0x40, 114, 19);
-  EXPECT_EQ(pci_value_read(2345, &value), 129);
-  EXPECT_EQ(pci_last_error_code_get(), 129);
+  struct Row {
+    const char* name;
+    std::function<void(sim::Kp31xPhone&)> fault;
+    WORD rc;  // also the stored error code
+    const char* text;
+  };
+  const Row rows[] = {
+      // A refused SIM access keeps the documented answer: 0 and no error.
+      {"access refused", [](sim::Kp31xPhone& p) { p.answer_wrongly(0x40, 114, 29, [](Bytes& r) { r[2] = 0; }, 1); },
+       0, ""},
+      // A phone that does not answer is reported as such, at either request.
+      {"type read unanswered", [](sim::Kp31xPhone& p) { p.stay_silent(0x40, 114, 19); }, 129, nullptr},
+      {"access open unanswered", [](sim::Kp31xPhone& p) { p.stay_silent(0x40, 114, 29); }, 129, nullptr},
+      {"silent phone", [](sim::Kp31xPhone& p) { p.stay_silent(0x40); }, 129, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    phone.clear_faults();
+    r.fault(phone);
+    DWORD value = 77;
+    EXPECT_EQ(pci_value_read(2345, &value), r.rc);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(pci_last_error_code_get(), r.rc);
+    if (r.text) {
+      EXPECT_EQ(text(), r.text);
+    }
+  }
 }
 
 TEST_F(IdentityTest, ImsiReadClosesSimAccessOnEveryPath) {
@@ -258,6 +278,16 @@ TEST_F(IdentityTest, SimData) {
   EXPECT_EQ(pci_sim_read(2814, buffer, 11), 0);
   EXPECT_EQ(Bytes(buffer, buffer + 11), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_EQ(phone.st.sim_access_log, (Bytes{1, 2}));
+  // A failed data read still closes the SIM access it opened.
+  for (WORD id : {2813, 2814}) {
+    SCOPED_TRACE(id);
+    phone.st.sim_access_log.clear();
+    phone.stay_silent(0x40, 114, 30);
+    EXPECT_EQ(pci_sim_read(id, buffer, 11), 129);
+    EXPECT_EQ(pci_last_error_code_get(), 129);
+    EXPECT_EQ(phone.st.sim_access_log, (Bytes{1, 2}));
+    phone.clear_faults();
+  }
   EXPECT_EQ(pci_sim_read(2814, buffer, 10), 18);
   EXPECT_EQ(pci_sim_read(2815, buffer, 30), 16);
   EXPECT_EQ(pci_sim_read(2811, buffer, 9), 18);

@@ -1,6 +1,6 @@
 // The PPM file reader over small files.
 #include "fixture.h"
-#include "ppm/ppm.h"
+#include <kp31x/ppm.h>
 
 #include <string>
 
@@ -126,10 +126,15 @@ TEST_F(PpmPhoneTest, PhoneVersion) {
   EXPECT_EQ(std::string(ppm.phone_version), "V 05.10\n12-03-98\nRTA-5");
   phone.stay_silent(0x40, 200);
   EXPECT_FALSE(ppm.GETDATAFROMPHONE());
-  EXPECT_EQ(ppm.GETSTATUSINDEX(), 129);
+  EXPECT_EQ(ppm.GETSTATUS(), 129);
+  // The user-interface library shows the text whose id the index answers.
+  EXPECT_EQ(ppm.GETSTATUSINDEX(), 11008);
   EXPECT_EQ(std::string(ppm.phone_version), "");
   EXPECT_FALSE(ppm.SETTESTON());
-  EXPECT_EQ(ppm.GETSTATUSINDEX(), 0x4000);
+  EXPECT_EQ(ppm.GETSTATUSINDEX(), 11001);
+  // It is a control object of the code base: its dialogs take it as one.
+  C_COREPCIBASE* as_base = &ppm;
+  EXPECT_EQ(as_base->GETSTATUS(), 0x4000);
 }
 
 }  // namespace

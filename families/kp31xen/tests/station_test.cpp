@@ -102,8 +102,11 @@ TEST_P(Kp31xenStartup, StartsThePhoneInTheModeOfTheStartupSettings) {
   // functionality library has not read the phone's designator yet, so the
   // library cannot tell the model and takes the menu with the Band popup.
   const WORD menu = app_->GetPhoneInterface()->GetMenuId();
-  if (GetParam().changes.empty()) EXPECT_TRUE(menu == IDR_MENU_FULL || menu == IDR_MENU_BAND) << menu;
-  else EXPECT_EQ(menu, IDR_MENU_FULL);
+  if (GetParam().changes.empty()) {
+    EXPECT_TRUE(menu == IDR_MENU_FULL || menu == IDR_MENU_BAND) << menu;
+  } else {
+    EXPECT_EQ(menu, IDR_MENU_FULL);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Kp31xenStartup,
@@ -356,7 +359,7 @@ TEST_F(Kp31xenDualBand, BandCommandsSwitchTheBandAndCheckTheirItem) {
 }
 
 TEST_F(Kp31xenStation, BandCommandsDoNothingForASingleBandModel) {
-  HWND frame = start();
+  start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::size_t before = phone->requests().size();
   SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_BAND_PCN, 0);

@@ -29,7 +29,7 @@ struct Policy {
   // The last index of the user settings' menu bytes.
   BYTE menu_last_index;
   // The product profile of the extended class leaves its last option out
-  // for a GSM phone without the extended range.
+  // for a GSM phone without the extended range (else: always out).
   bool profile_option_by_range;
 };
 const Policy& policy();
@@ -53,6 +53,24 @@ class ContinuousChannel {
  private:
   RQ_PHONE_DATA& d_;
   WORD saved_;
+};
+
+// The steps of a settings read: each goes on past a failed item, the
+// first failure is the result, and no response from the phone ends it.
+class ReadSteps {
+ public:
+  // False once the phone stopped answering: the read ends.
+  bool next(WORD status) {
+    if (status != 0 && first_ == 0) first_ = status;
+    if (status == fncore::pci::kNoResponse) stopped_ = true;
+    return !stopped_;
+  }
+  bool stopped() const { return stopped_; }
+  WORD result() const { return first_; }
+
+ private:
+  WORD first_ = 0;
+  bool stopped_ = false;
 };
 
 // Forgets a running call simulation (the phone it ran on is gone).

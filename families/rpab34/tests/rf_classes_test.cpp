@@ -1,27 +1,17 @@
 // The RF class and its accessors over the simulated phone.
-#include "fixture.h"
-#include "frame/frame.h"
+#include "class_fixture.h"
 
 #include <rpab34/rf.h>
 
 namespace {
 
-class RfClass : public PhoneDataTest {
+class RfClass : public ClassTest {
  protected:
-  void open(char variant = ' ', BYTE band = 8, BYTE extended = 0) {
-    phone.st.band = band;
-    phone.st.extended_range = extended;
-    rq_pci_phone_data_free();
-    PhoneDataTest::open(variant);
-    rpab34::connection_values().continuous_channel = band == 9 ? 700 : 60;
-  }
-  std::vector<BYTE> requests_of(BYTE sub, std::size_t from) const {
-    std::vector<BYTE> params;
-    for (std::size_t i = from; i < phone.requests().size(); ++i) {
-      const sim::Message& m = phone.requests()[i];
-      if (m.type == 0 && m.data.size() > 3 && m.data[2] == sub) params.push_back(m.data[3]);
-    }
-    return params;
+  // The first parameter byte of each request of a sub-command.
+  std::vector<BYTE> firsts_of(BYTE sub, std::size_t from) const {
+    std::vector<BYTE> firsts;
+    for (const Bytes& p : requests_of(sub, from)) firsts.push_back(p.empty() ? 0 : p[0]);
+    return firsts;
   }
 };
 
@@ -157,7 +147,7 @@ TEST_F(RfClass, SettingsSentToThePhone) {
     rf.SETANTENNAPATH(row.path);
     const std::size_t mark = phone.requests().size();
     EXPECT_TRUE(rf.SETDATATOPHONE());
-    EXPECT_EQ(requests_of(131, mark), row.antenna);
+    EXPECT_EQ(firsts_of(131, mark), row.antenna);
     EXPECT_EQ(phone.st.transmitting, row.transmits);
     EXPECT_EQ(phone.st.receiving, !row.transmits);
     EXPECT_EQ(d().continuous_mode, row.continuous_after);

@@ -1,7 +1,7 @@
 // The test classes over the simulated phone: call simulation, audio loops,
 // A/D readings, noise sensitivity, self tests, display and RSSI reading.
 #include "classes/classes.h"
-#include "fixture.h"
+#include "class_fixture.h"
 
 #include <rpab34/tests.h>
 
@@ -9,25 +9,9 @@
 
 namespace {
 
-class TestClasses : public PhoneDataTest {
+class TestClasses : public ClassTest {
  protected:
   ~TestClasses() override { rqcls::reset_call_simulation(); }
-  void open(char variant = ' ', BYTE band = 8, BYTE extended = 0) {
-    phone.st.band = band;
-    phone.st.extended_range = extended;
-    rq_pci_phone_data_free();
-    PhoneDataTest::open(variant);
-    rpab34::connection_values().continuous_channel = band == 9 ? 700 : 60;
-  }
-  // The parameter bytes of the test requests with a sub-command, in order.
-  std::vector<Bytes> requests_of(BYTE sub, std::size_t from = 0) const {
-    std::vector<Bytes> out;
-    for (std::size_t i = from; i < phone.requests().size(); ++i) {
-      const sim::Message& m = phone.requests()[i];
-      if (m.type == 0 && m.data.size() > 2 && m.data[2] == sub) out.emplace_back(m.data.begin() + 3, m.data.end());
-    }
-    return out;
-  }
   // The ids of the signal-processor messages sent through the controller.
   std::vector<BYTE> dsp_ids() const {
     std::vector<BYTE> ids;

@@ -1,8 +1,7 @@
 // The exported tuning classes over the simulated phone: each tuning from
 // its start to its save, read back from the phone's memory, and the checks
 // that refuse a start or leave a change undone.
-#include "fixture.h"
-#include "frame/frame.h"
+#include "class_fixture.h"
 
 #include <rpab34/tune.h>
 
@@ -10,16 +9,15 @@
 
 namespace {
 
-class TuneClasses : public PhoneDataTest {
+class TuneClasses : public ClassTest {
  protected:
   // Tuning runs with the phone in local mode.
   void open(char variant = ' ') {
     phone.st.mode = 2;
-    PhoneDataTest::open(variant);
-    rpab34::connection_values().continuous_channel = 60;
+    ClassTest::open(variant);
   }
   std::vector<BYTE> block(BYTE bank, BYTE number) { return phone.st.memory[{bank, number, 0}]; }
-  std::size_t sent_since(std::size_t mark) const { return phone.requests().size() - mark; }
+  std::size_t sent_since(std::size_t mark) const { return requests() - mark; }
 };
 
 // A tuning class of no item: what a family class would be without its number.

@@ -55,6 +55,9 @@ inline constexpr BYTE HIBYTE(WORD v) { return static_cast<BYTE>((v >> 8) & 0xFF)
 inline constexpr DWORD MAKELONG(WORD lo, WORD hi) { return DWORD(lo) | (DWORD(hi) << 16); }
 inline constexpr WORD MAKEWORD(BYTE lo, BYTE hi) { return WORD(lo | (WORD(hi) << 8)); }
 inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return DWORD(r) | (DWORD(g) << 8) | (DWORD(b) << 16); }
+inline constexpr BYTE GetRValue(COLORREF c) { return BYTE(c); }
+inline constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
+inline constexpr BYTE GetBValue(COLORREF c) { return BYTE(c >> 16); }
 
 // Marks a function or class that a module exports to other modules by name.
 #define VARDO_EXPORT __attribute__((visibility("default")))

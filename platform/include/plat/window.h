@@ -415,6 +415,14 @@ void set_beep_hook(BeepHook hook);
 bool choose_menu(HWND frame, UINT id);
 // Writes a PNG of the window (as drawn now) to host_path.
 bool save_png(HWND window, const std::string& host_path);
+// The window as drawn now, for tests that check what is on screen: its
+// pixels row by row (as RGB). False for a window that is not drawn.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+bool grab(HWND window, Picture& picture);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
 // A list or combo box item chosen by the user (a double click when asked).

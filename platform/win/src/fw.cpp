@@ -176,8 +176,10 @@ void Frame::AssignMenu(HMENU menu) {
 
 bool Frame::EvCommand(UINT id, HWND control, UINT code) {
   if (Window::EvCommand(id, control, code)) return true;
+  if (app_ && app_->Table().EvCommand(id, control, code)) return true;
+  // The client window sees every command that neither the frame nor the
+  // application handles.
   if (IsWindow(client_) && client_ != hwnd_) {
-    // The client window sees every command the frame does not handle.
     auto it = objects().find(client_);
     if (it != objects().end()) {
       auto stack = it->second;
@@ -188,16 +190,17 @@ bool Frame::EvCommand(UINT id, HWND control, UINT code) {
                   reinterpret_cast<LPARAM>(control));
     }
   }
-  return app_ && app_->Table().EvCommand(id, control, code);
+  return false;
 }
 
 bool Frame::EvCommandEnable(CommandEnabler& ce) {
   if (Window::EvCommandEnable(ce)) return true;
+  if (app_ && app_->Table().EvCommandEnable(ce)) return true;
   if (IsWindow(client_) && client_ != hwnd_) {
     SendMessage(client_, kCommandEnable, ce.id, reinterpret_cast<LPARAM>(&ce));
     if (ce.handled) return true;
   }
-  return app_ && app_->Table().EvCommandEnable(ce);
+  return false;
 }
 
 LRESULT Frame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {

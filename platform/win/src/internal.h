@@ -190,6 +190,7 @@ void qt_pump();                // processes waiting host events, never blocks
 // Blocks until a host event, one of `fds` is readable, or the time-out (-1: none).
 void qt_wait(int timeout_ms, const std::vector<int>& fds = {});
 bool qt_save_png(Window& w, const std::string& path);
+bool qt_grab(Window& w, int* width, int* height, std::vector<COLORREF>* pixels);
 int qt_text_width(const std::string& font, int points, const std::string& text);
 void qt_base_units(const std::string& font, int points, int* bx, int* by);
 void qt_screen_size(int* cx, int* cy);

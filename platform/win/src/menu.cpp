@@ -88,13 +88,20 @@ void add_item(QWidget* into, HWND frame, HMENU menu, std::size_t index) {
     auto* sub = new QMenu(qs(it.text), into);
     HMENU popup = it.popup;
     int pos = static_cast<int>(index);
+    auto* bar = dynamic_cast<QMenuBar*>(into);
+    if (bar) {
+      // A popup of the bar opening and closing is the frame's menu loop; a
+      // command chosen in it is posted as it closes.
+      QObject::connect(sub, &QMenu::aboutToShow, [frame] { SendMessage(frame, WM_ENTERMENULOOP, FALSE, 0); });
+      QObject::connect(sub, &QMenu::aboutToHide, [frame] { SendMessage(frame, WM_EXITMENULOOP, FALSE, 0); });
+    }
     QObject::connect(sub, &QMenu::aboutToShow, [sub, frame, popup, pos] {
       menu_init_popup(frame, popup, pos);
       fill_popup(sub, frame, popup);
     });
     fill_popup(sub, frame, popup);
     sub->setEnabled(enabled);
-    if (auto* bar = dynamic_cast<QMenuBar*>(into)) bar->addMenu(sub);
+    if (bar) bar->addMenu(sub);
     else static_cast<QMenu*>(into)->addMenu(sub);
     return;
   }
@@ -373,8 +380,11 @@ bool choose_menu(HWND frame, UINT id) {
     }
     return false;
   };
+  SendMessage(frame, WM_ENTERMENULOOP, FALSE, 0);
   SendMessage(frame, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-  if (!walk(bar)) return false;
+  const bool found = walk(bar);
+  SendMessage(frame, WM_EXITMENULOOP, FALSE, 0);
+  if (!found) return false;
   PostMessage(frame, WM_COMMAND, id, 0);
   return true;
 }

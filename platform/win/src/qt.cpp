@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -929,6 +930,22 @@ bool qt_save_png(Window& w, const std::string& path) {
   qt_layout_frame(w);
   QPixmap pm = w.outer->grab();
   return pm.save(QString::fromStdString(path), "PNG");
+}
+
+bool qt_grab(Window& w, int* width, int* height, std::vector<COLORREF>* pixels) {
+  if (!w.outer) return false;
+  qt_layout_frame(w);
+  const QImage img = w.outer->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  *width = img.width();
+  *height = img.height();
+  pixels->clear();
+  pixels->reserve(static_cast<std::size_t>(img.width()) * img.height());
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y);
+      pixels->push_back(RGB(qRed(c), qGreen(c), qBlue(c)));
+    }
+  return true;
 }
 
 int qt_text_width(const std::string& font, int points, const std::string& text) {

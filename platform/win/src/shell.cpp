@@ -377,4 +377,9 @@ bool save_png(HWND window, const std::string& host_path) {
   return w && detail::qt_save_png(*w, host_path);
 }
 
+bool grab(HWND window, Picture& picture) {
+  detail::Window* w = detail::get_local(window);
+  return w && detail::qt_grab(*w, &picture.width, &picture.height, &picture.pixels);
+}
+
 }  // namespace plat::win

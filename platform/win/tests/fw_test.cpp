@@ -45,7 +45,10 @@ class FwTest : public ::testing::Test {
   vtest::Ui ui;
 };
 
-TEST_F(FwTest, FrameCommandsFallThroughTheClientToTheApplication) {
+// A command goes to the frame, then the application, then the client window
+// (the family's user-interface library): the client sees only commands that
+// neither table knows, and so do the enable queries.
+TEST_F(FwTest, FrameCommandsGoToTheApplicationBeforeTheClient) {
   fw::Application app("WinVardo");
   fw::Frame frame;
   ASSERT_TRUE(frame.Create("FwPlain", "Vardo For Windows", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr));
@@ -54,24 +57,35 @@ TEST_F(FwTest, FrameCommandsFallThroughTheClientToTheApplication) {
   frame.SetClientWindow(client);
   std::vector<std::string> log;
   frame.OnCommand(1, [&] { log.push_back("frame 1"); });
+  app.Table().OnCommand(1, [&] { log.push_back("app 1"); });
   app.Table().OnCommand(2, [&] { log.push_back("app 2"); });
   app.Table().OnCommand(3, [&] { log.push_back("app 3"); });
+  app.Table().OnCommandEnable(3, [](fw::CommandEnabler& ce) { ce.Enable(true); });
   // A library attaches its handler object to the client window it did not create.
   {
     fw::Window ui_window;
     ASSERT_TRUE(ui_window.Attach(client));
+    ui_window.OnCommand(1, [&] { log.push_back("client 1"); });
     ui_window.OnCommand(3, [&] { log.push_back("client 3"); });
+    ui_window.OnCommand(4, [&] { log.push_back("client 4"); });
     ui_window.OnCommandEnable(3, [](fw::CommandEnabler& ce) { ce.Enable(false); });
-    for (WPARAM id : {1, 2, 3}) SendMessage(frame, WM_COMMAND, id, 0);
-    fw::CommandEnabler ce;
-    ce.id = 3;
-    EXPECT_TRUE(frame.EvCommandEnable(ce));
-    EXPECT_FALSE(ce.enabled);
+    ui_window.OnCommandEnable(4, [](fw::CommandEnabler& ce) { ce.Enable(false); });
+    for (WPARAM id : {1, 2, 3, 4}) SendMessage(frame, WM_COMMAND, id, 0);
+    const struct {
+      UINT id;
+      bool handled, enabled;
+    } queries[] = {{3, true, true}, {4, true, false}, {5, false, true}};
+    for (const auto& q : queries) {
+      fw::CommandEnabler ce;
+      ce.id = q.id;
+      EXPECT_EQ(frame.EvCommandEnable(ce), q.handled) << q.id;
+      EXPECT_EQ(ce.enabled, q.enabled) << q.id;
+    }
     ui_window.Detach();
   }
   EXPECT_TRUE(IsWindow(client));
-  SendMessage(frame, WM_COMMAND, 3, 0);
-  EXPECT_EQ(log, (std::vector<std::string>{"frame 1", "app 2", "client 3", "app 3"}));
+  SendMessage(frame, WM_COMMAND, 4, 0);  // nobody's now
+  EXPECT_EQ(log, (std::vector<std::string>{"frame 1", "app 2", "app 3", "client 4"}));
 }
 
 TEST_F(FwTest, ApplicationHooksRunInEveryLoopAndIdleOnce) {

@@ -61,6 +61,13 @@ class vardoApp : public plat::fw::Application {
   // The next menu command opens help for that command instead (F1 in a menu).
   void SetHelpMode(bool on) { help_mode_ = on; }
   bool IsHelpMode() const { return help_mode_; }
+  // The frame's menu loop begins and ends. Help mode set in the loop applies
+  // only to the command the menu issues as it closes (posted then, so taken
+  // before the loop next runs idle); a menu closed without one leaves no
+  // mode behind for a later command.
+  void BeginMenuLoop() { help_for_menu_command_ = false; }
+  void EndMenuLoop();
+  bool IdleAction(long count) override;
   int SetScanTimerValue(int seconds);
   // What the fault log needs of the station: its settings from the
   // configuration and the login, the resource module's strings, message
@@ -148,6 +155,7 @@ class vardoApp : public plat::fw::Application {
   bool forced_ = false;
   bool conditional_load_ = true;
   bool help_mode_ = false;
+  bool help_for_menu_command_ = false;  // from the menu loop's end to the next idle
   std::unique_ptr<C_GpibModule> gpib_;
   PhoneLink* phone_link_ = nullptr;
   std::unique_ptr<PhoneLink> pair_link_;

@@ -3,9 +3,12 @@
 // closing; and the fault-log record gathered from the phone.
 #include "fn_fixture.h"
 
+#include <kp31x/flash.h>
+
 #include <plat/clock.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -106,6 +109,70 @@ TEST_F(Connection, AFailedProcedureStartClosesTheBusAndTriesTheNext) {
   for (const auto& c : fake_open::calls()) what.push_back(c.what);
   EXPECT_EQ(what, (std::vector<std::string>{"version", "init", "registration", "exit", "init"}));
   EXPECT_EQ(msg_buffer.connection.bus_type, KTX_BUS_ZBUS);
+}
+
+// KTX_EXIT goes only to a connection this library opened: after a failed
+// KTX_INIT the record still holds the index from before, which may be another
+// module's open connection by then.
+TEST_F(Connection, OnlyAConnectionTheLibraryOpenedIsClosed) {
+  auto exits = [] {
+    std::vector<WORD> out;
+    for (const auto& c : fake_open::calls())
+      if (c.what == "exit") out.push_back(c.value);
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+    std::vector<WORD> exits;  // the connection of each KTX_EXIT
+  } table[] = {
+      {"bus-box init fails with an index left from before",
+       [this] {
+         slot(0, KTX_BUS_TRAVIX);
+         fake_open::bus_answers(KTX_BUS_TRAVIX, KTX_HARDWARE_SUPPORT_PROBLEM);
+         msg_buffer.connection.connection = 1;
+         EXPECT_FALSE(fn().OPENCONNECTION());
+       },
+       {}},
+      {"registration fails, then the flash class prepares",
+       [this] {
+         slot(0, KTX_BUS_TRAVIX);
+         fake_open::bus_answers(KTX_BUS_TRAVIX, 0);
+         fake_open::registration(KTX_REGISTRATION_FAILED);
+         EXPECT_TRUE(fn().OPENCONNECTION());  // flash only: closed at once
+         C_31XPCIFLASH f;
+         f.SETTESTON();
+       },
+       {0}},
+      {"the flash class reconnects and the bus box does not open",
+       [this] {
+         ASSERT_TRUE(open_box());
+         C_31XPCIFLASH f;
+         f.SETTESTON();  // closes the library's connection
+         fake_open::bus_answers(KTX_BUS_TRAVIX, KTX_HARDWARE_SUPPORT_PROBLEM);
+         EXPECT_FALSE(f.SETTESTOFF());
+       },
+       {0}},
+      {"a failed close after the flash class closed KTX",
+       [this] {
+         ASSERT_TRUE(open_box());
+         {
+           C_31XPCIFLASH f;
+           f.SETTESTON();
+         }
+         EXPECT_FALSE(fn().CLOSECONNECTION());
+         EXPECT_EQ(fn().GETSTATUS(), ktx_status_to_pci(KTX_NOT_INITIALIZED));
+       },
+       {0}},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    fake_open::reset();
+    row.run();
+    EXPECT_EQ(exits(), row.exits);
+    if (fn().GETSTATUS() == 0 || st().connection) fn().CLOSECONNECTION();
+    fake_open::reset();
+  }
 }
 
 TEST_F(Connection, EveryBusFailedLeavesTheLastStatus) {

@@ -253,9 +253,13 @@ void RpabPhone::add_settings_requests() {
       return true;
     };
   };
-  tests_.on({103, 137, 146}, zeros(1));
-  tests_.on({143}, zeros(2));
-  tests_.on({141, 149}, zeros(4));
+  tests_.on({103, 146}, zeros(1));
+  tests_.on(137, [this](const DataReader& in, Reply& r) {  // network search settings
+    for (std::size_t i = 0; i < st.network.size(); ++i) st.network[i] = in.b(3 + i);
+    r.out.u8(0);
+    return true;
+  });
+  add_message_requests();
   tests_.on(139, [](const DataReader&, Reply& r) {  // operator name: stored
     r.out.u8(0).u8(1);
     return true;
@@ -264,8 +268,9 @@ void RpabPhone::add_settings_requests() {
     r.out.raw(st.profile);
     return true;
   });
-  tests_.on(107, [this](const DataReader& in, Reply& r) {
-    st.profile[in.b(3) % st.profile.size()] = in.b(4);
+  tests_.on(107, [this](const DataReader& in, Reply& r) {  // the profile's two bytes
+    st.profile[0] = in.b(3);
+    st.profile[1] = in.b(4);
     r.out.u8(0);
     return true;
   });
@@ -334,22 +339,20 @@ void RpabPhone::add_settings_requests() {
     r.out.u8(1).u8(1).u16(0x42F4).u8(0x10).text0("SIM NET");
     return true;
   });
-  tests_.on(142, [](const DataReader&, Reply& r) {
-    r.out.u8(0).u8(1).text0("News").text0("Local");
-    return true;
-  });
-  tests_.on(144, zeros(5));
-  tests_.on(148, [](const DataReader&, Reply& r) {
-    for (int i = 0; i < 6 + 110; ++i) r.out.u8(0);
-    return true;
-  });
   tests_.on(150, [](const DataReader& in, Reply& r) {  // a value-added service: two pairs and a name
     r.out.u8(in.b(3)).u8(in.b(4)).u8(1).u8(2).u8(0x11).u8(0x12).u8(0x21).u8(0x22);
     if (in.b(3) != 1) r.out.str("SERVICE NAME........");
     return true;
   });
-  tests_.on(151, zeros(3));
-  tests_.on(152, zeros(7));
+  tests_.on(151, [this](const DataReader& in, Reply& r) {  // a value-added service stored
+    st.vas_writes.emplace_back(in.d.begin() + 3, in.d.end());
+    r.out.u8(in.b(3)).u8(in.b(5)).u8(1);
+    return true;
+  });
+  tests_.on(152, [this](const DataReader&, Reply& r) {
+    for (BYTE b : st.counts) r.out.u8(b);
+    return true;
+  });
   tests_.on({201, 203}, [this](const DataReader& in, Reply& r) {
     (in.b(2) == 201 ? st.prod_info : st.prod_text)[in.b(3)] = in.text(4);
     r.out.u8(in.b(3)).u8(0);
@@ -373,6 +376,49 @@ void RpabPhone::add_settings_requests() {
     return true;
   });
   tests_.on(4, zeros(1));
+}
+
+// The message settings: each reply echoes the request's selectors, then
+// tells whether the item exists (reads) or was stored (writes, 1).
+void RpabPhone::add_message_requests() {
+  tests_.on(148, [this](const DataReader& in, Reply& r) {  // over-the-air part read
+    r.out.u8(in.b(3)).u8(in.b(4)).u8(in.b(5));
+    auto it = st.ota.find({in.b(3), in.b(4), in.b(5)});
+    std::vector<BYTE> part = it == st.ota.end() ? std::vector<BYTE>{} : it->second.data;
+    r.out.u8(it == st.ota.end() ? 0 : 1).u8(it == st.ota.end() ? 0 : it->second.parts).u8(BYTE(part.size()));
+    part.resize(110, 0);
+    r.out.raw(part);
+    return true;
+  });
+  tests_.on(149, [this](const DataReader& in, Reply& r) {  // over-the-air part write
+    const std::string data = in.bytes(8, in.b(7));
+    st.ota[{in.b(3), in.b(4), in.b(5)}] = {in.b(6), std::vector<BYTE>(data.begin(), data.end())};
+    r.out.u8(in.b(3)).u8(in.b(4)).u8(in.b(5)).u8(1);
+    return true;
+  });
+  tests_.on(143, [this](const DataReader& in, Reply& r) {  // ringing tone write
+    st.ringing[in.b(3)] = {in.b(4), in.b(5), in.b(6)};
+    r.out.u8(in.b(3)).u8(1);
+    return true;
+  });
+  tests_.on(144, [this](const DataReader& in, Reply& r) {  // ringing tone read
+    auto it = st.ringing.find(in.b(3));
+    r.out.u8(in.b(3)).u8(it == st.ringing.end() ? 0 : 1);
+    for (int i = 0; i < 3; ++i) r.out.u8(it == st.ringing.end() ? 0 : it->second[std::size_t(i)]);
+    return true;
+  });
+  tests_.on(141, [this](const DataReader& in, Reply& r) {  // cell broadcast topic write
+    const std::string first = in.text(4);
+    st.topics[in.b(3)] = {first, in.text(4 + first.size() + 1)};
+    r.out.u8(in.b(3)).u8(1);
+    return true;
+  });
+  tests_.on(142, [this](const DataReader& in, Reply& r) {  // cell broadcast topic read
+    auto it = st.topics.find(in.b(3));
+    r.out.u8(in.b(3)).u8(it == st.topics.end() ? 0 : 1);
+    r.out.text0(it == st.topics.end() ? "" : it->second.first).text0(it == st.topics.end() ? "" : it->second.second);
+    return true;
+  });
 }
 
 void RpabPhone::add_signal_processor_requests() {

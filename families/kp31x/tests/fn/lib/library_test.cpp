@@ -58,6 +58,28 @@ TEST_F(Library, EveryEntryByOrdinalIsTheEntryByName) {
   EXPECT_STREQ(buffer, "01.75.50");
 }
 
+// Every class the library exports is one of its code base's: no global class
+// of a control-class name, which another library's could meet.
+TEST_F(Library, ItsClassesExportOnlyInItsCodeBase) {
+  load("KP31X.DLL");
+  void* fn = dlopen((programs_.path() + "/KP31X.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(fn, nullptr);
+  const struct {
+    const char* symbol;
+    bool exported;
+  } table[] = {
+      {"_ZTV13C_COREPCIBASE", false},              // a global base's vtable
+      {"_ZTI13C_COREPCIBASE", false},              // and its type
+      {"_ZN11C_31XPCIPPMC1Ev", false},             // the PPM reader, global
+      {"_ZN9kp31x_cb111C_31XPCIPPMC1Ev", true},    // the PPM reader of the code base
+      {"_ZTIN9kp31x_cb113C_COREPCIBASEE", true},   // the code base's base class
+      {"_ZTIN9kp31x_cb110C_PPMENTRYE", true},      // a PPM entry of the code base
+      {"_ZTI10C_PPMENTRY", false},                 // and none global
+  };
+  for (const auto& row : table) EXPECT_EQ(dlsym(fn, row.symbol) != nullptr, row.exported) << row.symbol;
+  dlclose(fn);
+}
+
 // The user-interface side fills the tables; the library's connection object
 // opens on them; the user-interface side's objects see what it found.
 TEST_F(Library, TheUserInterfaceSideSeesTheConnectionTheLibraryOpened) {

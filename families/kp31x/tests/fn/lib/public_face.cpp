@@ -9,6 +9,7 @@
 #include <kp31x/main.h>
 #include <kp31x/memory.h>
 #include <kp31x/pci_status.h>
+#include <kp31x/ppm.h>
 #include <kp31x/product.h>
 #include <kp31x/profile.h>
 #include <kp31x/rf.h>

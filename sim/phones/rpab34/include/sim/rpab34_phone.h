@@ -78,6 +78,19 @@ struct RpabState {
   std::array<std::vector<BYTE>, 5> wakeup{};
   std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> graphics;
   std::array<BYTE, 4> network{};
+  // The message settings: over-the-air parts by (group, message, part) with
+  // the message's part count, ringing tones and cell broadcast topics by
+  // index, and the counts of sub-command 152 (short code memory entries,
+  // topics, the lengths of a topic's two texts).
+  struct OtaPart {
+    BYTE parts = 1;
+    std::vector<BYTE> data;
+  };
+  std::map<std::tuple<BYTE, BYTE, BYTE>, OtaPart> ota;
+  std::map<BYTE, std::array<BYTE, 3>> ringing;
+  std::map<BYTE, std::pair<std::string, std::string>> topics;
+  std::array<BYTE, 7> counts{};
+  std::vector<std::vector<BYTE>> vas_writes;  // sub-command 151 parameters
   std::vector<BYTE> startup_tests = std::vector<BYTE>(4, 0);
   bool display_test = false;
   std::map<BYTE, WORD> param_values;  // what parameter reads answer, by id
@@ -127,6 +140,7 @@ class RpabPhone : public BasicPhone {
   void add_controller_requests();
   void add_signal_processor_requests();
   void add_settings_requests();
+  void add_message_requests();
   void add_parameter_requests();
   std::vector<Message> run(const HandlerTable<Handler>& table, const Message& request, std::size_t echo);
 

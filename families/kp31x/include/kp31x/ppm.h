@@ -8,13 +8,15 @@
 // up to an entry named "DUMFILE".
 #pragma once
 
-#include "ppm/c_corepcibase.h"
+#include <kp31x/core.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-class VARDO_EXPORT C_PPMENTRY {
+inline namespace kp31x_cb1 {
+
+class KP31X_API C_PPMENTRY {
  public:
   virtual ~C_PPMENTRY() = default;
   DWORD start = 0;
@@ -23,7 +25,7 @@ class VARDO_EXPORT C_PPMENTRY {
   char name[9] = {};
 };
 
-class VARDO_EXPORT C_31XPCIPPM : public C_COREPCIBASE {
+class KP31X_API C_31XPCIPPM : public C_COREPCIBASE {
  public:
   C_31XPCIPPM();
   ~C_31XPCIPPM() override;
@@ -51,3 +53,5 @@ class VARDO_EXPORT C_31XPCIPPM : public C_COREPCIBASE {
  private:
   long step(std::FILE* file, BYTE* buffer, long count);
 };
+
+}  // inline namespace kp31x_cb1
