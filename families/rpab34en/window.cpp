@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "resource.h"
 #include "rf_defaults.h"
+#include "settings_dialogs.h"
 
 #include <uicore/ids.h>
 
@@ -35,6 +36,7 @@ C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_TX_POWER, [] { run_dialog<C_RQPCITXPOW, C_RQTxPowerTuningDialog>(); });
   OnCommand(ID_SELF_TESTS, [] { run_dialog<C_RQPCIST, C_RQMcuSelfTestsDialog>(); });
+  rpab34en::add_settings_commands(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() = default;
