@@ -2,6 +2,7 @@
 #include "settings_dialogs.h"
 
 #include "app.h"
+#include "commands.h"
 #include "files/user_file.h"
 #include "resource.h"
 
@@ -158,26 +159,17 @@ BOOL C_RQHwSettingsDialog::OnInitDialog() {
 
 namespace rpab34en {
 
-namespace {
-template <typename Fn, typename Dialog>
-void run() {
-  Fn object;
-  Dialog dialog(object, nullptr);
-  dialog.DoModal();
-}
-}  // namespace
-
 void add_settings_commands(C_RQUiDllWin& window) {
   // The phones of the graphic project keep their own classes of both kinds.
   window.OnCommand(ID_USER_SETTINGS, [] {
-    if (project() == kTraits.lcd_project) run<C_QPCIUSER, C_RQUserSettingsDialog>();
-    else run<C_RQPCIUSER, C_RQUserSettingsDialog>();
+    if (project() == kTraits.lcd_project) run_dialog<C_QPCIUSER, C_RQUserSettingsDialog>();
+    else run_dialog<C_RQPCIUSER, C_RQUserSettingsDialog>();
   });
   window.OnCommand(ID_PRODUCT_PROFILE, [] {
-    if (project() == kTraits.lcd_project) run<C_QPCIPPS, C_QProductProfileDialog>();
-    else run<C_RQPCIPPS, C_RQProductProfileDialog>();
+    if (project() == kTraits.lcd_project) run_dialog<C_QPCIPPS, C_QProductProfileDialog>();
+    else run_dialog<C_RQPCIPPS, C_RQProductProfileDialog>();
   });
-  window.OnCommand(ID_HW_SETTINGS, [] { run<C_RQPCIHWSETTINGS, C_RQHwSettingsDialog>(); });
+  window.OnCommand(ID_HW_SETTINGS, [] { run_dialog<C_RQPCIHWSETTINGS, C_RQHwSettingsDialog>(); });
 }
 
 }  // namespace rpab34en
