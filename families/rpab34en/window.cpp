@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "resource.h"
 #include "rf_defaults.h"
+#include "flash_dialog.h"
 #include "settings_dialogs.h"
 
 #include <uicore/ids.h>
@@ -29,6 +30,7 @@ C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(ID_TX_POWER, [] { rpab34en::run_dialog<C_RQPCITXPOW, C_RQTxPowerTuningDialog>(); });
   OnCommand(ID_SELF_TESTS, [] { rpab34en::run_dialog<C_RQPCIST, C_RQMcuSelfTestsDialog>(); });
   rpab34en::add_settings_commands(*this);
+  rpab34en::add_flash_command(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() = default;
