@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "resource.h"
 #include "rf_defaults.h"
+#include "scm_dialog.h"
 #include "flash_dialog.h"
 #include "settings_dialogs.h"
 
@@ -31,6 +32,7 @@ C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(ID_SELF_TESTS, [] { rpab34en::run_dialog<C_RQPCIST, C_RQMcuSelfTestsDialog>(); });
   rpab34en::add_settings_commands(*this);
   rpab34en::add_flash_command(*this);
+  rpab34en::add_scm_command(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() = default;
