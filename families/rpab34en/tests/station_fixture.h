@@ -49,6 +49,6 @@ class FilesStation : public station_setup::LibraryStationTest {
     register_phone();
     WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
     WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", ("sim:rpab34entest" + line_args_).c_str(), "SYSTEM.INI");
+    WritePrivateProfileString("386Enh", "COM1Line", ("sim:rpab34enfiles" + line_args_).c_str(), "SYSTEM.INI");
   }
 };
