@@ -6,6 +6,7 @@
 
 #include <uicore/common_dialogs.h>
 
+#include <rpab34/settings.h>
 #include <rpab34/tests.h>
 #include <rpab34/tune.h>
 
@@ -191,4 +192,40 @@ class C_RQQuickInfoDialog : public C_CoreQuickInfoDialog {
   void DoDataExchange(plat::fw::DataExchange& dx) override;
   // The window's place is kept under one key whatever view it shows.
   std::string GetTitle() override;
+};
+
+// ---- Service dialogs ----
+
+class C_RQWarrantyStateDialog : public C_CorePciBaseDialog {
+ public:
+  C_RQWarrantyStateDialog(C_RQPCIWARRANTYSTATE& warranty, HWND parent);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ private:
+  C_RQPCIWARRANTYSTATE& m_warranty;
+  std::string m_strDate, m_strState;
+};
+
+class C_RQServiceNumbersDialog : public C_CorePciBaseDialog {
+ public:
+  C_RQServiceNumbersDialog(C_RQPCISERVICENUMBERS& numbers, HWND parent);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ private:
+  C_RQPCISERVICENUMBERS& m_numbers;
+  std::string m_astrName[3], m_astrNumber[3];
+};
+
+class C_RQDefaultSettingsDialog : public C_CorePciBaseDialog {
+ public:
+  C_RQDefaultSettingsDialog(C_RQPCIFACTORY& factory, HWND parent);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  void OnOK() override;
+
+ private:
+  C_RQPCIFACTORY& m_factory;
+  int m_nSelection = 0;
 };

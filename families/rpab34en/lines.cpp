@@ -153,4 +153,20 @@ std::vector<InfoLine> quick_info_lines(const std::string& version, const std::st
   return lines;
 }
 
+namespace {
+bool digits(const std::string& text, std::size_t count) {
+  if (text.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool valid_repair_date(const std::string& text) { return text.size() == 4 && digits(text, 4); }
+
+std::string repair_date(int month, int year) { return format("%02d%02d", month, year % 100); }
+
+bool valid_service_number(const std::string& text) { return text.size() == 3 && digits(text, 3); }
+
 }  // namespace rpab34en

@@ -92,3 +92,14 @@ std::vector<InfoLine> quick_info_lines(const std::string& version, const std::st
                                        bool sim_locks);
 
 }  // namespace rpab34en
+
+namespace rpab34en {
+
+// A repair date as the warranty takes it: "MMYY", four digits.
+bool valid_repair_date(const std::string& text);
+// The current month and year as a repair date.
+std::string repair_date(int month, int year);
+// A service number: three digits.
+bool valid_service_number(const std::string& text);
+
+}  // namespace rpab34en

@@ -10,6 +10,7 @@
 
 #include <uicore/ids.h>
 
+#include <rpab34/settings.h>
 #include <rpab34/tests.h>
 #include <rpab34/tune.h>
 
@@ -41,6 +42,10 @@ C_RQUiDllWin::C_RQUiDllWin() {
     ShowQuickInfo();
     if (m_pQuickInfo) SetFocus(m_pQuickInfo->GetHandle());
   });
+  OnCommand(ID_WARRANTY_STATE, [] { run_dialog<C_RQPCIWARRANTYSTATE, C_RQWarrantyStateDialog>(); });
+  OnCommand(ID_SERVICE_NUMBERS, [] { run_dialog<C_RQPCISERVICENUMBERS, C_RQServiceNumbersDialog>(); });
+  OnCommand(ID_DEFAULT_VALUES, [] { run_dialog<C_RQPCIFACTORY, C_RQDefaultSettingsDialog>(); });
+  OnCommand(ID_UI_DEV_DEFAULTS, [this] { OnUiDevDefaults(); });
   OnCommand(ID_TX_IQ, [] { run_dialog<C_RQPCITXIQ, C_RQTxIqTuningDialog>(); });
   OnCommand(ID_RSSI_AGC, [] { run_dialog<C_RQPCIRSSI, C_RQRssiCalibrationDialog>(); });
   OnCommand(ID_AFC, [] { run_dialog<C_RQPCIAFC, C_RQAfcDialog>(); });
@@ -106,4 +111,13 @@ void C_RQUiDllWin::OnLocalMode() {
     if (rf.GETSTATUS() != 0) app->PromptError(IDS_APP_TITLE, "", rf.GETSTATUSINDEX());
   }
   RefreshQuickInfo();
+}
+
+void C_RQUiDllWin::OnUiDevDefaults() {
+  C_CoreUiDllApp* app = GetUiApp();
+  const std::string caption = app->LoadText(IDS_FACTORY_DEFAULTS_CAPTION);
+  C_RQPCIFACTORY factory;
+  factory.m_nKind = 0;
+  if (!app->PromptYesNo(IDS_CONFIRM_UI_DEV, caption)) return;
+  if (!factory.SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, caption, factory.GETSTATUSINDEX());
 }

@@ -197,4 +197,20 @@ TEST(QuickInfoLines, SummariseThePhoneAndItsSimLocks) {
   EXPECT_EQ(rpab34en::quick_info_lines("V", "S", 3, false)[7].text, "   ");
 }
 
+TEST(ServiceValues, RepairDatesAndServiceNumbersAreDigits) {
+  const struct {
+    const char* text;
+    bool date, number;
+  } rows[] = {
+      {"1297", true, false}, {"12/9", false, false}, {"129", false, true}, {"12", false, false},
+      {"", false, false},    {"12a", false, false},  {"12345", false, false},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(rpab34en::valid_repair_date(r.text), r.date) << r.text;
+    EXPECT_EQ(rpab34en::valid_service_number(r.text), r.number) << r.text;
+  }
+  EXPECT_EQ(rpab34en::repair_date(3, 1998), "0398");
+  EXPECT_EQ(rpab34en::repair_date(11, 2001), "1101");
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include <plat/profile.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <vector>
 
@@ -453,6 +454,134 @@ TEST_F(Rpab34enStation, ActiveSimLocksOpenTheQuickInfoAtTheInitialisation) {
   const std::vector<std::string> lines = info_lines(info);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "*** SIM LOCKS ACTIVE ***");
+}
+
+// The warranty of a phone in use shows read-only; a defective phone gets
+// this month as its repair date, which OK writes.
+struct WarrantyRow {
+  const char* name;
+  char state;  // the phone's state code: 0 in use, 1 defective
+  const char* shown;
+  bool editable;
+};
+
+void PrintTo(const WarrantyRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enWarranty : public Rpab34enStation, public ::testing::WithParamInterface<WarrantyRow> {};
+
+TEST_P(Rpab34enWarranty, ShowsTheStateAndTheRepairDate) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.warranty[6] = std::string(1, GetParam().state);
+  std::string date;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Warranty State");
+    EXPECT_EQ(d.text(IDC_WARRANTY_STATE), GetParam().shown);
+    EXPECT_EQ(d.enabled(IDC_WARRANTY_DATE), GetParam().editable);
+    date = d.text(IDC_WARRANTY_DATE);
+    EXPECT_TRUE(d.png(shot(std::string("rpab34en_warranty_") + GetParam().name + ".png")));
+    if (GetParam().editable) {
+      ui_.answer_box(IDOK);
+      d.type(IDC_WARRANTY_DATE, "12/9");
+      d.click(IDOK);
+      EXPECT_EQ(ui_.boxes().size(), 1u) << "a date with a slash is refused";
+    }
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
+  if (GetParam().editable) {
+    const std::tm now = plat::clk::local_time();
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%02d%02d", now.tm_mon + 1, now.tm_year % 100);
+    EXPECT_EQ(date, expected);
+    ASSERT_EQ(ui_.boxes().size(), 1u);
+    EXPECT_EQ(ui_.boxes()[0].text, "Not valid value entered.");
+  } else {
+    EXPECT_EQ(date, "0298");
+    for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, Rpab34enWarranty,
+                         ::testing::Values(WarrantyRow{"InUse", 0, "USE", false},
+                                           WarrantyRow{"Defective", 1, "DEFECTIVE", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rpab34enStation, ServiceNumbersNeedThreeDigits) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.profile[1] |= 0x02;  // the phone keeps service numbers
+  for (BYTE entry = 0; entry < 3; ++entry) phone->st.memory_items[{10, entry}] = {"Help", "100"};
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Service Numbers");
+    for (int i = 0; i < 3; ++i) {
+      d.type(IDC_SERVICE_NAME_1 + i, "Service centre  ");
+      d.type(IDC_SERVICE_NUMBER_1 + i, "123");
+    }
+    d.type(IDC_SERVICE_NUMBER_1 + 1, "12");
+    ui_.answer_box(IDOK);
+    d.click(IDOK);
+    ASSERT_EQ(ui_.boxes().size(), 1u) << "the dialog stays open";
+    d.type(IDC_SERVICE_NUMBER_1 + 1, "124");
+    EXPECT_TRUE(d.png(shot("rpab34en_service_numbers.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SERVICE_NUMBERS));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Not valid value entered.");
+  EXPECT_EQ(ui_.boxes()[0].caption, "Service Numbers");
+}
+
+struct FactoryRow {
+  const char* name;
+  BYTE self_test_result;  // of every test
+  int entries;
+};
+
+void PrintTo(const FactoryRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enFactory : public Rpab34enStation, public ::testing::WithParamInterface<FactoryRow> {};
+
+TEST_P(Rpab34enFactory, OffersTheFullFactorySetOnlyWhenTuningAndImeiFailed) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.self_test_results.fill(GetParam().self_test_result);
+  int entries = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Default Settings");
+    entries = d.count(IDC_DEFAULT_LIST);
+    EXPECT_EQ(d.item_text(IDC_DEFAULT_LIST, 0), "UI/DEV Factory Set");
+    EXPECT_TRUE(d.png(shot(std::string("rpab34en_default_settings_") + GetParam().name + ".png")));
+    d.choose(IDC_DEFAULT_LIST, 1);
+    ui_.answer_box(IDNO);
+    d.click(IDOK);
+    // Refused: nothing was sent and the dialog is still open.
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_DEFAULT_VALUES));
+  EXPECT_EQ(entries, GetParam().entries);
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Are you sure you want to set \nfactory settings?", 0), 0u)
+      << ui_.boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, Rpab34enFactory,
+                         ::testing::Values(FactoryRow{"Passed", 0, 2}, FactoryRow{"Failed", 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rpab34enStation, UiDevDefaultsAskFirstAndSendNothingOnNo) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->requests().size();
+  ui_.answer_box(IDNO);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_UI_DEV_DEFAULTS));
+  EXPECT_EQ(phone->requests().size(), before);
+  ui_.answer_box(IDYES);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_UI_DEV_DEFAULTS));
+  EXPECT_GT(phone->requests().size(), before);
+  ASSERT_EQ(ui_.boxes().size(), 2u) << ui_.boxes().back().text;
+  EXPECT_EQ(ui_.boxes()[0].caption, "Factory Default Values");
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Are you sure you want to set \nUI and DEV to factory settings?", 0), 0u);
 }
 
 // The phone bus's port comes from [Z2BUS] Port with its IRQ and base from
