@@ -4,6 +4,9 @@
 #include "dialogs.h"
 #include "resource.h"
 #include "rf_defaults.h"
+#include "flash_dialog.h"
+#include "scm_dialog.h"
+#include "settings_dialogs.h"
 
 #include <uicore/ids.h>
 
@@ -54,6 +57,11 @@ C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(ID_AUDIO, [] { run_dialog<C_RQPCIAUDIO, C_RQAudioTestsDialog>(); });
   OnCommand(ID_DISPLAY, [] { run_dialog<C_RQPCIDISPLAY, C_RQDisplayTestsDialog>(); });
   OnCommand(ID_CALL_SIMULATION, [] { run_dialog<C_RQPCICALLSIM, C_RQCallSimDialog>(); });
+  // The settings files, the short code memory and the flash: commands of
+  // their own, which a library without these features leaves out.
+  rpab34en::add_settings_commands(*this);
+  rpab34en::add_flash_command(*this);
+  rpab34en::add_scm_command(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() = default;
