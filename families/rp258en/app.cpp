@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr uicore::UiPolicy kPolicy{.ktx_priority = false, .phone_bus_port = true, .build_date = "Dec 13 1996"};
+constexpr uicore::UiPolicy kPolicy{.ktx_priority = false,
+                                   .phone_bus_port = true,
+                                   .tx_power_tunes_on_every_selection = true,
+                                   .build_date = "Dec 13 1996"};
 
 }  // namespace
 

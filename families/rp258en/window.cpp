@@ -1,6 +1,7 @@
 // The window's commands: the phone initialisation (40005), normal and local
 // mode, the default values and one handler per dialog.
 #include "app.h"
+#include "dialogs.h"
 #include "frame.h"
 #include "resource.h"
 
@@ -25,6 +26,12 @@ C_WUiDllWin::C_WUiDllWin() {
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
   OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
+  OnCommand(ID_TX_POWER, [this] {
+    ShowQuickInfo();
+    C_WPCITXPOW tx;
+    C_WTxPowerTuningDialog dialog(tx, RfObject(), nullptr);
+    dialog.DoModal();
+  });
 }
 
 C_WUiDllWin::~C_WUiDllWin() = default;

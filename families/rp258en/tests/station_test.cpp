@@ -11,6 +11,8 @@
 #include <sim/phonebus.h>
 #include <sim/rp258_phone.h>
 
+#include <rp258/tune.h>
+
 #include <plat/line.h>
 #include <plat/profile.h>
 
@@ -134,6 +136,48 @@ TEST_F(Rp258enStation, AFailedDefaultsWriteNamesTheReason) {
   EXPECT_NE(ui_.boxes()[boxes + 1].text.find("Failed to send data to phone."), std::string::npos)
       << ui_.boxes()[boxes + 1].text;
   EXPECT_EQ(ui_.boxes()[boxes + 1].caption, "Factory Default Values");
+}
+
+TEST_F(Rp258enStation, TxPowerTuningIsSavedAndReadBackFromTheEeprom) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string base_line, tuned_line, all;
+  int selected = -1, lines = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {  // the start choice
+    EXPECT_EQ(d.item_text(1058, 1), "EEPROM Values");
+    // The phone's EEPROM holds no tuning yet: start from the values in memory.
+    EXPECT_EQ(d.item_text(1058, 0), "Current Values in PC Memory");
+    d.choose(1058, 0);
+    d.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    lines = d.count(1058);
+    selected = d.selection(1058);
+    base_line = d.item_text(1058, selected);
+    // Level 13 (the ninth line from level 5), one step down.
+    d.choose(1058, 8);
+    d.click(1060);
+    for (int i = 0; i < lines; ++i) all += d.item_text(1058, i) + "\n";
+    tuned_line = d.item_text(1058, 8);
+    d.png(shot("rp258en_tx_power.png"));
+    d.click(IDOK);
+  });
+  command(frame, ID_TX_POWER);
+  for (int i = 0; i < 6; ++i) {
+    plat::clk::advance_us(1'000'000);
+    plat::win::pump_waiting();
+  }
+  EXPECT_EQ(lines, 13);  // GSM levels 5 to 15, the base and the test level
+  EXPECT_EQ(base_line.rfind("BASE", 0), 0u) << base_line;
+  EXPECT_EQ(tuned_line.rfind("13         0.", 0), 0u) << tuned_line;
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text << all;
+
+  C_WPCITXPOW stored;
+  stored.SETTUNESTART(2);  // from the phone's EEPROM
+  ASSERT_TRUE(stored.SETTUNEON()) << stored.GETSTATUS();
+  EXPECT_LT(stored.TXPOWERTABLE()[13], 0.4f);  // not the default 0.403
+  EXPECT_NEAR(stored.TXPOWERTABLE()[13], std::stof(tuned_line.substr(4)), 0.002);
+  ASSERT_TRUE(stored.SETTUNEOFF());
 }
 
 class Rp258enTypeStation : public Rp258enStation {

@@ -1,0 +1,27 @@
+// RP258EN's dialogs over RP258's control classes. Each is made by the
+// window's command handler over a control object that outlives it.
+#pragma once
+
+#include <uicore/common_dialogs.h>
+
+#include <rp258/rf.h>
+#include <rp258/tune.h>
+
+#include <string>
+
+// ---- TX power tuning (template 118) ----
+
+class C_WTxPowerTuningDialog : public C_CoreTxPowerTuningDialog {
+ public:
+  C_WTxPowerTuningDialog(C_WPCITXPOW& tx, C_WPCIRF& rf, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  BOOL SetTuneOn() override;
+  BOOL ChangeTune() override;
+  BOOL Calculate() override;
+  std::string FormatLine(WORD level);
+
+ private:
+  void OnLevelSelected();
+  C_WPCITXPOW& m_tx;
+  C_WPCIRF& m_rf;
+};
