@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class C_31XUiDllApp : public C_CoreUiDllApp {
  public:
@@ -32,6 +33,10 @@ class C_31XUiDllWin : public C_CoreUiDllWin {
   ~C_31XUiDllWin() override;
 
   void ShowQuickInfo() override;
+  void CloseInfoWindows() override;
+  std::vector<HWND> InfoWindows() override;
+  // Shows the phone identity window, reading the phone again when it is open.
+  void ShowPhoneIdInfo();
 
   // The objects the window keeps for several dialogs (null until made).
   C_31XPCIRF* Rf() const { return m_pRf.get(); }
@@ -45,10 +50,20 @@ class C_31XUiDllWin : public C_CoreUiDllWin {
   void OnLocalMode();
   void OnBand(WORD band);
   void OnRfControls();
+  // The information, factory and settings commands (info_commands.cpp).
+  void AddInfoCommands();
+  void OnAbout();
+  void OnFactoryValues();
+  void OnProductProfile();
+  void OnStartupSelfTests();
+  void OnProductionData();
+  void OnWarrantyState();
+  void OnRestoreDefaults();
 
  private:
   std::unique_ptr<C_31XPCIRF> m_pRf;
   std::unique_ptr<C_31XPCIBAND> m_pBand;
+  C_CoreDialog* m_pPhoneIdInfo = nullptr;  // the modeless identity window, owned
 };
 
 namespace kp31xen {

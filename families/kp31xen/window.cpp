@@ -4,6 +4,7 @@
 #include "resource.h"
 #include "rf_defaults.h"
 #include "rf_controls.h"
+#include "tuning_commands.h"
 
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
@@ -54,16 +55,16 @@ C_31XUiDllWin::C_31XUiDllWin() {
   OnCommand(ID_BAND_GSM, [this] { OnBand(kp31xen::kBandGsm); });
   OnCommand(ID_BAND_PCN, [this] { OnBand(kp31xen::kBandPcn); });
   OnCommand(ID_RF_CONTROLS, [this] { OnRfControls(); });
+  AddInfoCommands();
   OnCommand(uicore::kIdHelpIndex, [this] { WinHelp(hwnd_, own_help_file().c_str(), HELP_INDEX, 0); });
   OnCommand(uicore::kIdHelpUsing, [this] { WinHelp(hwnd_, own_help_file().c_str(), HELP_HELPONHELP, 0); });
   OnCommand(ID_GENERAL_HELP, [this] { WinHelp(hwnd_, kGeneralHelp, HELP_INDEX, 0); });
   for (UINT id : kIgnored) OnCommand(id, [] {});
+  kp31xen::add_tuning_commands(*this);
 }
 
-C_31XUiDllWin::~C_31XUiDllWin() = default;
-
-// The Quick Info window comes with its own dialog; until then there is none to show.
-void C_31XUiDllWin::ShowQuickInfo() {}
+// The identity window goes before the objects it may use.
+C_31XUiDllWin::~C_31XUiDllWin() { CloseInfoWindows(); }
 
 C_31XPCIBAND& C_31XUiDllWin::BandObject() {
   if (!m_pBand) m_pBand = std::make_unique<C_31XPCIBAND>();
@@ -99,6 +100,7 @@ void C_31XUiDllWin::OnPhoneChanged() {
   // The technician sees a start-up self test that failed: the main program
   // routes the Self Tests command back to this library.
   if (C_31XPCIST().ISINITSELFTESTFAILED()) send_to_frame(ID_SELF_TESTS);
+  ShowPhoneIdInfo();
   if (main.ISSIMLOCKON()) ShowQuickInfo();
 }
 
@@ -141,6 +143,7 @@ void C_31XUiDllWin::OnLocalMode() {
     }
   }
   RefreshAndFocus();
+  ShowPhoneIdInfo();
   WriteActRepair();
 }
 

@@ -2,7 +2,7 @@
 // the main program has the connection opened: it makes its phone main
 // object, which readies the port settings, and sets the port (COM1 with its
 // standard resources).
-#include <rp258/main.h>
+#include <rp258/kp270.h>
 
 #include <memory>
 

@@ -3,7 +3,10 @@
 // version text, the program loads RP258.so through the phone's product
 // section, shows its description, the fault-log record comes from the
 // phone, and a TX power tuning is stored in the phone's EEPROM and read back,
-// all through the real phone-bus driver and the emulated UART.
+// all through the real phone-bus driver and the emulated UART. A phone of
+// the second hardware project (an RPA-5 of the KP270 project) loads the
+// same library and tunes through the KP270 classes and their engine.
+#include <rp258/kp270.h>
 #include <rp258/tune.h>
 
 #include <app/application.h>
@@ -108,6 +111,39 @@ TEST_F(Rp258PcnStation, FindsThePcnPhoneAndLoadsTheSameLibrary) {
   ASSERT_EQ(pair->READFAULTLOGDATA(&record), 0);
   EXPECT_STREQ(record.software_version, "2137 RPA-5X");
   EXPECT_STREQ(record.warranty_1, "0000");  // only the RPA-8 and RPB-8 have factory digits here
+}
+
+class Rp258Kp270Station : public Rp258Station {
+ protected:
+  const char* line() const override { return "sim:phonebus,format=short,model=rp258,band=pcn,project=270"; }
+  const char* type() const override { return "RPA-5"; }
+};
+
+TEST_F(Rp258Kp270Station, FindsAKp270PhoneAndTunesItsTxPowerThroughTheEngine) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-5");
+  EXPECT_FALSE(C_270PCIMAIN::ISKP381(1));  // the KP270 classes serve it
+
+  C_270PCI engine;
+  C_270PCITXPOW tune(&engine);
+  tune.SETTUNESTART(1);  // from the defaults
+  ASSERT_TRUE(tune.SETTUNEON()) << tune.GETSTATUS();
+  EXPECT_FLOAT_EQ(engine.m_afTxPower[0], 8683 / 16384.0f);
+  tune.m_nSelectedIndex = 8;
+  tune.m_nSteps = 3;
+  ASSERT_TRUE(tune.CHANGETUNE()) << tune.GETSTATUS();
+  const float level8 = engine.m_afTxPower[8];
+  ASSERT_TRUE(tune.SETDATATOPHONE()) << tune.GETSTATUS();
+  ASSERT_TRUE(tune.SETTUNEOFF());
+
+  C_270PCI other;
+  C_270PCITXPOW stored(&other);
+  stored.SETTUNESTART(2);  // from the phone's EEPROM
+  ASSERT_TRUE(stored.SETTUNEON()) << stored.GETSTATUS();
+  EXPECT_NEAR(other.m_afTxPower[8], level8, 1.0 / 16384);
+  EXPECT_GT(other.m_afTxPower[8], 2670 / 16384.0f);  // not the default
+  ASSERT_TRUE(stored.SETTUNEOFF());
 }
 
 }  // namespace

@@ -26,4 +26,15 @@ auto with_data(C_COREPCISTATUS& object, Get get) -> decltype(get(std::declval<U_
   return get(*p);
 }
 
+// Runs `step` with the continuous-mode channel as the traffic channel, as
+// the receiver tunings measure on it.
+template <typename Step>
+WORD on_continuous_channel(U_PHONE_DATA& p, Step step) {
+  const WORD traffic = p.traffic_channel;
+  p.traffic_channel = p.continuous_channel;
+  const WORD r = step();
+  p.traffic_channel = traffic;
+  return r;
+}
+
 }  // namespace rp258

@@ -75,6 +75,10 @@ BOOL C_WPCIUSER::GETDATAFROMPHONE() {
   char code[12] = {};
   std::memcpy(code, b, 11);
   fncore::copy_out(m_szMasterCode, 11, code);
+  return READWAKEUPMESSAGE();
+}
+
+BOOL C_WPCIUSER::READWAKEUPMESSAGE() {
   char message[32] = {};
   WORD reply = 0;
   if (!SETSTATUS(w_msg_user_data_read(5, 0, &reply, message, 31, nullptr, 0))) return FALSE;
@@ -93,8 +97,12 @@ BOOL C_WPCIUSER::SETDATATOPHONE() {
   OemToAnsi(m_szWakeUpMessage, ansi);
   if (!CHECKWAKEUPMESSAGECHARS(ansi, nullptr)) return SETSTATUS(kInvalidParameter);
   AnsiToOem(ansi, oem);
+  return SENDWAKEUPMESSAGE(oem);
+}
+
+BOOL C_WPCIUSER::SENDWAKEUPMESSAGE(LPCSTR text) {
   char phone[32] = {};
-  CONVERTSCMCHARSTOMS(oem, phone);
+  CONVERTSCMCHARSTOMS(text, phone);
   WORD reply = 0;
   if (!SETSTATUS(w_msg_user_data_write(5, 0, &reply, phone, phone))) return FALSE;
   return reply == 0x82 ? TRUE : SETSTATUS(kWrongResponse);
@@ -256,7 +264,8 @@ BOOL C_WPCIVIEWPHONEID::GETDATAFROMPHONE() {
   }
   if (w_product_code_read(256, m_szProductCode, 201) != 0) std::strcpy(m_szProductCode, "Error");
   if (w_serial_number_read(m_szSerial, 201) != 0) std::strcpy(m_szSerial, "Error");
-  if (w_factory_digits_read(257, m_szFactoryDigits, 4) != 0) std::strcpy(m_szFactoryDigits, "----");
+  if (m_bReadFactoryDigits && w_factory_digits_read(257, m_szFactoryDigits, 4) != 0)
+    std::strcpy(m_szFactoryDigits, "----");
   if (w_product_code_read(258, m_szCode258, 201) != 0) std::strcpy(m_szCode258, "Error");
   if (w_product_code_read(257, m_szCode257, 201) != 0) std::strcpy(m_szCode257, "Error");
   DWORD psn = 0;

@@ -50,12 +50,17 @@ BOOL C_WPCICALLSIM::INITCALLSIM() {
   if (r == 0) plat::clk::wait_us(3000000);
   if (r == 0) r = w_msg_dsp_0c_set(1);
   if (r == 0) r = w_msg_dsp_38_set(1, 1);
-  if (r == 0) r = w_dsp_parameters_send(*p);
+  if (r == 0) r = SENDPARAMETERBLOCK();
   if (r == 0) r = w_msg_ramp_table_set(p->ramp);
   if (r == 0) r = w_msg_tx_power_level_set(1, 0, 1, 0, p->tx_power_level);
   if (r == 0) r = w_msg_channel_list_set(m_nMonitoring);
   if (r == 0) r = w_msg_call_parameters_set(call_on(p->traffic_channel));
   return SETSTATUS(r);
+}
+
+WORD C_WPCICALLSIM::SENDPARAMETERBLOCK() {
+  U_PHONE_DATA* p = data_or_fail(*this);
+  return p ? w_dsp_parameters_send(*p) : fncore::pci::kGeneral;
 }
 
 BOOL C_WPCICALLSIM::SETDATATOPHONE() {

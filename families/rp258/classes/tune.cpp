@@ -11,20 +11,6 @@ using namespace rp258;
 using fncore::pci::kGeneral;
 using fncore::pci::kInvalidParameter;
 
-namespace {
-
-// Runs `step` with the continuous-mode channel as the traffic channel, as
-// the receiver tunings measure on it.
-template <typename Step>
-WORD on_continuous_channel(U_PHONE_DATA& p, Step step) {
-  const WORD traffic = p.traffic_channel;
-  p.traffic_channel = p.continuous_channel;
-  const WORD r = step();
-  p.traffic_channel = traffic;
-  return r;
-}
-
-}  // namespace
 
 inline namespace fncore_cb2 {
 

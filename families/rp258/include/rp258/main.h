@@ -29,6 +29,5 @@ class FNCORE_API C_WPCIMAIN : public C_COREPCIMAIN {
   WORD m_nProject = 31;
 };
 
-class FNCORE_API C_270PCIMAIN : public C_WPCIMAIN {};
 
 }  // inline namespace fncore_cb2

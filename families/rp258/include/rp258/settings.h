@@ -19,6 +19,12 @@ class FNCORE_API C_WPCIUSER : public C_COREPCIBASE {
   char m_szSecurityId[6];
   char m_szMasterCode[11];
   char m_szWakeUpMessage[31];
+
+ protected:
+  // The wake-up message from the phone, and a text in the PC's characters
+  // to it.
+  BOOL READWAKEUPMESSAGE();
+  BOOL SENDWAKEUPMESSAGE(LPCSTR text);
 };
 
 class FNCORE_API C_WPCIPPS : public C_COREPCIBASE {
@@ -63,6 +69,9 @@ class FNCORE_API C_WPCIVIEWPHONEID : public C_COREPCIBASE {
   char m_szProductCode[201], m_szSerial[201], m_szField8[201];
   char m_szFactoryDigits[5];
   char m_szField10[201], m_szCode258[201], m_szCode257[201], m_szPsn[200], m_szField14[201];
+
+ protected:
+  bool m_bReadFactoryDigits = true;  // the KP270 phones have none to show
 };
 
 class FNCORE_API C_WPCISCM : public C_COREPCIBASE {

@@ -17,6 +17,11 @@ class FNCORE_API C_WPCICALLSIM : public C_COREPCIBASE {
   WORD GETMONITORINGCHANNEL(WORD n);
   BOOL SETMONITORINGCHANNEL(WORD n, WORD channel);
   WORD m_nMonitoring[6];  // stored form
+
+ protected:
+  // The signal-processor parameter block of the call set-up, which the
+  // hardware projects keep in different places.
+  virtual WORD SENDPARAMETERBLOCK();
 };
 
 class FNCORE_API C_WPCIAUDIO : public C_COREPCIBASE {

@@ -1,0 +1,70 @@
+// Ids of KP31XEN's information, factory and settings dialogs: their
+// templates, controls and texts.
+#pragma once
+
+// Quick Info and phone identity information (modeless windows).
+#define IDD_QUICK_INFO 132
+#define IDC_QUICK_INFO_LIST 1083
+#define IDD_PHONE_ID_INFO 131
+#define IDC_PHONE_ID_TEXT 1081
+#define IDS_PHONE_ID_LABEL_FIRST 13520
+
+// About.
+#define IDD_ABOUT 158
+#define IDC_ABOUT_UI_VERSION 1229
+#define IDC_ABOUT_UI_DATE 1233
+#define IDC_ABOUT_PCI_VERSION 1231
+#define IDC_ABOUT_KTX_VERSION 1243
+
+// Factory values.
+#define IDD_FACTORY_VALUES 163
+#define IDC_FACTORY_KINDS 1114
+#define IDS_FACTORY_KIND_FIRST 181
+#define IDS_UI_DEV_CONFIRM 13099
+#define IDS_FACTORY_CONFIRM 13637
+
+// Product profile.
+#define IDD_PRODUCT_PROFILE 129
+#define IDC_PROFILE_ITEMS 1002
+#define IDC_PROFILE_OPTIONS 1003
+#define IDC_PROFILE_SAVE_FILE 1016
+#define IDC_PROFILE_LOAD_FILE 1017
+#define IDS_PROFILE_LABEL_FIRST 13036
+
+// Start-up self tests.
+#define IDD_STARTUP_SELF_TESTS 109
+#define IDC_STARTUP_TESTS 1007
+#define IDC_STARTUP_ON 1014
+#define IDC_STARTUP_OFF 1015
+
+// Production data.
+#define IDD_PRODUCTION_DATA 139
+#define IDC_PROD_MONTH 1133
+#define IDC_PROD_ORDER 1115
+#define IDC_PROD_CODE 1144
+#define IDC_PROD_SERIAL 1122
+#define IDC_PROD_HW 1152
+#define IDS_PROD_MONTH_INVALID 13632
+#define IDS_PROD_ORDER_INVALID 13633
+#define IDS_PROD_CODE_INVALID 13634
+#define IDS_PROD_SERIAL_INVALID 13635
+#define IDS_PROD_HW_INVALID 13636
+
+// Warranty state.
+#define IDD_WARRANTY_STATE 353
+#define IDC_WARRANTY_REPAIR_DATE 1097
+#define IDC_WARRANTY_STATE 1098
+#define IDC_WARRANTY_DATE 1099
+#define IDS_INVALID_DATE 32995
+
+// Restore default user settings.
+#define IDD_RESTORE_DEFAULTS 351
+#define IDC_RESTORE_MARKETS 1102
+#define IDC_RESTORE_WUG 1185
+#define IDC_RESTORE_CLI 1186
+#define IDC_RESTORE_PP 1187
+#define IDC_RESTORE_UI 1188
+#define IDC_RESTORE_OPERATOR_LOGO 1189
+#define IDC_RESTORE_WRITE 1009
+#define IDS_RESTORE_FAILED 32996
+#define IDS_RESTORE_FAILED_WHY 32997
