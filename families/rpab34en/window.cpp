@@ -1,9 +1,13 @@
 // The window's commands: the phone initialisation (40005), normal and local
 // mode, and one handler per dialog.
 #include "app.h"
+#include "commands.h"
 #include "dialogs.h"
 #include "resource.h"
 #include "rf_defaults.h"
+#include "scm_dialog.h"
+#include "flash_dialog.h"
+#include "settings_dialogs.h"
 
 #include <uicore/ids.h>
 
@@ -18,23 +22,17 @@ void send_to_frame(UINT command) {
   if (HWND frame = GetUiApp()->MainFrame()) SendMessage(frame, WM_COMMAND, command, 0);
 }
 
-// The pattern of every dialog command: the control object, the dialog over
-// it, run modally, both gone at the end.
-template <typename Fn, typename Dialog>
-void run_dialog() {
-  Fn object;
-  Dialog dialog(object, nullptr);
-  dialog.DoModal();
-}
-
 }  // namespace
 
 C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(uicore::kIdPhoneChanged, [this] { OnNormalMode(); });
   OnCommand(ID_INIT_NORMAL_MODE, [this] { OnNormalMode(); });
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
-  OnCommand(ID_TX_POWER, [] { run_dialog<C_RQPCITXPOW, C_RQTxPowerTuningDialog>(); });
-  OnCommand(ID_SELF_TESTS, [] { run_dialog<C_RQPCIST, C_RQMcuSelfTestsDialog>(); });
+  OnCommand(ID_TX_POWER, [] { rpab34en::run_dialog<C_RQPCITXPOW, C_RQTxPowerTuningDialog>(); });
+  OnCommand(ID_SELF_TESTS, [] { rpab34en::run_dialog<C_RQPCIST, C_RQMcuSelfTestsDialog>(); });
+  rpab34en::add_settings_commands(*this);
+  rpab34en::add_flash_command(*this);
+  rpab34en::add_scm_command(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() = default;

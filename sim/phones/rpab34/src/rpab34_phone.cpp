@@ -354,7 +354,10 @@ void RpabPhone::add_settings_requests() {
     return true;
   });
   tests_.on({201, 203}, [this](const DataReader& in, Reply& r) {
-    (in.b(2) == 201 ? st.prod_info : st.prod_text)[in.b(3)] = in.text(4);
+    // Code 1 of the product information is the software version: a flash
+    // programmer writes it, and the phone reports it from then on.
+    if (in.b(2) == 201 && in.b(3) == 1) set_version_text(in.text(4));
+    else (in.b(2) == 201 ? st.prod_info : st.prod_text)[in.b(3)] = in.text(4);
     r.out.u8(in.b(3)).u8(0);
     return true;
   });
