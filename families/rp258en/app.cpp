@@ -20,9 +20,9 @@ namespace rp258en {
 C_WUiDllApp& app() { return *static_cast<C_WUiDllApp*>(GetUiApp()); }
 C_WUiDllWin* window() { return static_cast<C_WUiDllWin*>(GetUiWnd()); }
 
-// RP258 exports the KP381 set only so far; the KP270 project's classes
-// answer here through the main object's project question once they exist.
-ClassSet class_set() { return ClassSet::Kp381; }
+ClassSet class_set() { return C_270PCIMAIN::ISKP381(0) ? ClassSet::Kp381 : ClassSet::Kp270; }
+
+C_270PCI* engine() { return &app().Main().ENGINE(); }
 
 }  // namespace rp258en
 

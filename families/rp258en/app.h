@@ -6,10 +6,10 @@
 #include <uicore/app.h>
 #include <uicore/window.h>
 
-#include <rp258/main.h>
-#include <rp258/rf.h>
+#include <rp258/kp270.h>
 
 #include <memory>
+#include <type_traits>
 
 class C_WUiDllApp : public C_CoreUiDllApp {
  public:
@@ -54,5 +54,20 @@ C_WUiDllWin* window();
 // KP270 project's. Every phone command asks anew which one the phone takes.
 enum class ClassSet { Kp381, Kp270 };
 ClassSet class_set();
+
+// The KP270 classes' tuning engine, in the application's main object.
+C_270PCI* engine();
+
+// A control object of the set the phone takes now: `Kp381` plain, `Kp270`
+// on the engine when it takes one.
+template <typename Kp381, typename Kp270>
+std::unique_ptr<Kp381> make_control() {
+  if (class_set() == ClassSet::Kp381) return std::make_unique<Kp381>();
+  if constexpr (std::is_constructible_v<Kp270, C_270PCI*>) {
+    return std::make_unique<Kp270>(engine());
+  } else {
+    return std::make_unique<Kp270>();
+  }
+}
 
 }  // namespace rp258en

@@ -28,8 +28,10 @@ C_WUiDllWin::C_WUiDllWin() {
   OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
   OnCommand(ID_TX_POWER, [this] {
     ShowQuickInfo();
-    C_WPCITXPOW tx;
-    C_WTxPowerTuningDialog dialog(tx, RfObject(), nullptr);
+    // The KP270 phones' own dialog stands on this one; until it is there
+    // they take this one over their own control object.
+    auto tx = rp258en::make_control<C_WPCITXPOW, C_270PCITXPOW>();
+    C_WTxPowerTuningDialog dialog(*tx, RfObject(), nullptr);
     dialog.DoModal();
   });
 }
@@ -39,7 +41,8 @@ C_WUiDllWin::~C_WUiDllWin() = default;
 void C_WUiDllWin::ShowQuickInfo() { RfObject(); }
 
 C_WPCIRF& C_WUiDllWin::RfObject() {
-  if (!m_pRf) m_pRf = std::make_unique<C_WPCIRF>();
+  // The class chosen now stays with the object, whatever the phone answers later.
+  if (!m_pRf) m_pRf = rp258en::make_control<C_WPCIRF, C_270PCIRF>();
   return *m_pRf;
 }
 
@@ -83,9 +86,9 @@ void C_WUiDllWin::OnLocalMode() {
 
 void C_WUiDllWin::OnDefaultValues(WORD mode) {
   C_CoreUiDllApp* app = GetUiApp();
-  C_WPCIFACTORY factory;
+  auto factory = rp258en::make_control<C_WPCIFACTORY, C_270PCIFACTORY>();
   const std::string caption = app->LoadText(IDS_FACTORY_DEFAULTS_CAPTION);
-  factory.m_nMode = mode;
+  factory->m_nMode = mode;
   if (!app->PromptYesNo(mode == 1 ? IDS_CONFIRM_UI_DEFAULTS : IDS_CONFIRM_FACTORY, caption)) return;
-  if (!factory.SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, caption, factory.GETSTATUSINDEX());
+  if (!factory->SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, caption, factory->GETSTATUSINDEX());
 }
