@@ -27,13 +27,15 @@ void register_phone() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Arguments: mark=<the model mark>, band=pcn for a PCN phone.
+  // Arguments: mark=<the model mark>, band=pcn for a PCN phone, project=270
+  // for the second hardware project.
   plat::line::register_factory("rp258entest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
     sim::Args args;
     args.parse(text);
     sim::Rp258Config config;
     config.pcn = args.get("band", "gsm") == "pcn";
     config.mark = args.get("mark", config.pcn ? "RPA-5" : "RPA-8");
+    config.kp270 = args.get("project", "381") == "270";
     auto model = std::make_unique<sim::Rp258Phone>(config);
     phone = model.get();
     sim::PhoneBusConfig bus;
@@ -191,6 +193,40 @@ TEST_F(Rp258enTypeStation, TheRpb2PhoneHasNoProductProfile) {
   EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_TYPE6);
   EXPECT_FALSE(has_item(frame, ID_PRODUCT_PROFILE));
   EXPECT_TRUE(has_item(frame, ID_TX_POWER));
+}
+
+}  // namespace
+
+namespace {
+
+// A KP270 phone takes the other class set: its RF object and tuning classes
+// run on the engine of the library's main object.
+class Rp258enKp270Station : public Rp258enStation {
+ protected:
+  const char* line() const override { return "sim:rp258entest,band=pcn,project=270"; }
+};
+
+TEST_F(Rp258enKp270Station, LocalModeAndTxPowerRunOnTheKp270Classes) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-5");
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_FULL);
+  command(frame, ID_INIT_LOCAL_MODE);
+  plat::clk::advance_us(4'000'000);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->mode, sim::Rp258Phone::Mode::Local);
+  int lines = 0;
+  ui_.on_dialog([](vtest::DialogDriver& d) {
+    d.choose(1058, 0);
+    d.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    lines = d.count(1058);
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_TX_POWER);
+  EXPECT_EQ(lines, 12);  // PCN levels 0 to 10 and the base, which is also its test level
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
 }  // namespace
