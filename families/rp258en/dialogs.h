@@ -25,3 +25,33 @@ class C_WTxPowerTuningDialog : public C_CoreTxPowerTuningDialog {
   C_WPCITXPOW& m_tx;
   C_WPCIRF& m_rf;
 };
+
+// ---- AFC tuning (template 121) ----
+
+class C_WAfcDialog : public C_CoreAfcDialog {
+ public:
+  C_WAfcDialog(C_WPCIAFC& afc, C_WPCIRF& rf, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  BOOL CheckPciError(UINT prompt_id) override;
+  BOOL SetTuneOn() override;
+
+ private:
+  C_WPCIAFC& m_afc;
+  C_WPCIRF& m_rf;
+};
+
+// ---- Battery and charger A/D calibration (template 122) ----
+
+class C_WBatteryAdDialog : public C_CoreAdCalibrationDialog {
+ public:
+  C_WBatteryAdDialog(C_WPCIADBAT& ad, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ private:
+  C_WPCIADBAT& m_ad;
+};
+
+class C_WChargerAdDialog : public C_WBatteryAdDialog {
+ public:
+  C_WChargerAdDialog(C_WPCIADCHA& ad, HWND parent);
+};

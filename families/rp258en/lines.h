@@ -13,4 +13,19 @@ namespace rp258en {
 // adjust shows it four columns further right.
 std::string tx_power_line(WORD level, WORD base, WORD test, float coefficient, bool adjustable);
 
+// The AFC result: the three measured points (working value w, frequency
+// error e in Hz), the AFC value found and the temperature; after a failed
+// or missing measurement the failure lines.
+struct AfcResult {
+  bool ok;
+  float working[3];
+  float error[3];
+  short afc;
+  int temperature;
+};
+std::string afc_text(const AfcResult& r);
+
+// An A/D calibration's value, or the failure text.
+std::string ad_text(bool ok, WORD value);
+
 }  // namespace rp258en

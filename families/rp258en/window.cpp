@@ -34,6 +34,25 @@ C_WUiDllWin::C_WUiDllWin() {
     C_WTxPowerTuningDialog dialog(*tx, RfObject(), nullptr);
     dialog.DoModal();
   });
+  OnCommand(ID_AFC, [this] {
+    ShowQuickInfo();
+    // The KP270 phones' AFC tuning works on other measurements, in a
+    // dialog of its own.
+    if (rp258en::class_set() != rp258en::ClassSet::Kp381) return;
+    C_WPCIAFC afc;
+    C_WAfcDialog dialog(afc, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_BATTERY_AD, [] {
+    auto ad = rp258en::make_control<C_WPCIADBAT, C_270PCIADBAT>();
+    C_WBatteryAdDialog dialog(*ad, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_CHARGER_AD, [] {
+    auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
+    C_WChargerAdDialog dialog(*ad, nullptr);
+    dialog.DoModal();
+  });
 }
 
 C_WUiDllWin::~C_WUiDllWin() = default;

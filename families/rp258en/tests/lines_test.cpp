@@ -25,4 +25,39 @@ TEST(Rp258enLines, TxPowerLine) {
   for (const TxLineRow& r : rows) EXPECT_EQ(rp258en::tx_power_line(r.level, 16, 17, r.coefficient, r.adjustable), r.line);
 }
 
+struct AfcRow {
+  const char* what;
+  rp258en::AfcResult result;
+  const char* text;
+};
+
+TEST(Rp258enLines, AfcText) {
+  constexpr const char* kHead = "Value       DAC    Voltage  Frequency\nType                        Error\n";
+  const AfcRow rows[] = {
+      {"the DAC's ends and an error in kHz",
+       {true, {-1023.7f, 0.4f, 1023.0f}, {1500.0f, -20.0f, -1500.0f}, 1023, 31},
+       "Low          -341  0.00 V   +1.50 kHz\n"
+       "Middle         +0  2.10 V   -0.02 kHz\n"
+       "High         +341  4.20 V   -1.50 kHz\n"
+       "25 C Middle +1023  4.20 V\n\n"
+       "Temperature   +31"},
+      {"a negative AFC value and temperature",
+       {true, {-500.0f, 0.0f, 500.0f}, {0.0f, 0.0f, 0.0f}, -1023, -5},
+       "Low          -341  1.07 V   +0.00 kHz\n"
+       "Middle         +0  2.10 V   +0.00 kHz\n"
+       "High         +341  3.12 V   +0.00 kHz\n"
+       "25 C Middle -1023  0.00 V\n\n"
+       "Temperature    -5"},
+      {"no measurement", {false, {}, {}, 0, 0},
+       "Low    \nMiddle Measurement failed!\nHigh   \n25 C Middle\n\nTemperature\n"},
+  };
+  for (const AfcRow& r : rows) EXPECT_EQ(rp258en::afc_text(r.result), std::string(kHead) + r.text) << r.what;
+}
+
+TEST(Rp258enLines, AdText) {
+  EXPECT_EQ(rp258en::ad_text(true, 612), "612");
+  EXPECT_EQ(rp258en::ad_text(true, 65535), "65535");
+  EXPECT_EQ(rp258en::ad_text(false, 612), "Measurement failed!\n");
+}
+
 }  // namespace

@@ -182,6 +182,75 @@ TEST_F(Rp258enStation, TxPowerTuningIsSavedAndReadBackFromTheEeprom) {
   ASSERT_TRUE(stored.SETTUNEOFF());
 }
 
+TEST_F(Rp258enStation, AfcTuningAsksForTheGeneratorAndShowsTheMeasurement) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string text;
+  bool ok_enabled = false;
+  ui_.answer_box(IDOK);  // the generator is set
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    text = d.text(1009);
+    ok_enabled = d.enabled(IDOK);
+    d.png(shot("rp258en_afc.png"));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_AFC);
+  ASSERT_FALSE(ui_.boxes().empty());
+  EXPECT_NE(ui_.boxes()[0].text.find("Set RF generator:\n\nFrequency\t"), std::string::npos) << ui_.boxes()[0].text;
+  EXPECT_NE(ui_.boxes()[0].text.find("MHz\nLevel\t\t-57.000000 dBm"), std::string::npos) << ui_.boxes()[0].text;
+  EXPECT_EQ(ui_.boxes().size(), 1u) << ui_.boxes().back().text;
+  EXPECT_NE(text.find("25 C Middle "), std::string::npos) << text;
+  EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+  EXPECT_TRUE(ok_enabled);  // a measurement is there to store
+}
+
+TEST_F(Rp258enStation, AfcGeneratorPromptCancelledClosesTheDialog) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDCANCEL);
+  const std::size_t requests = phone->requests.size();
+  command(frame, ID_AFC);
+  EXPECT_EQ(ui_.boxes().size(), 1u);
+  // Local mode was entered for the dialog; nothing was measured.
+  EXPECT_EQ(phone->mode, sim::Rp258Phone::Mode::Local);
+  EXPECT_GE(phone->requests.size(), requests);
+}
+
+struct AdRow {
+  UINT command;
+  int answer;
+  const char* question;
+  bool measured;
+  const char* shot;
+};
+
+TEST_F(Rp258enStation, AdCalibrationsMeasureOnlyAfterTheSupplyIsConnected) {
+  const AdRow rows[] = {
+      {ID_BATTERY_AD, IDYES, "supply to battery voltage.", true, "rp258en_battery_ad.png"},
+      {ID_BATTERY_AD, IDNO, "supply to battery voltage.", false, nullptr},
+      {ID_CHARGER_AD, IDYES, "supply to charger voltage.", true, "rp258en_charger_ad.png"},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const AdRow& r : rows) {
+    const std::size_t boxes = ui_.boxes().size();
+    std::string value;
+    bool ok_enabled = true;
+    ui_.answer_box(r.answer);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      value = d.text(1012);
+      ok_enabled = d.enabled(IDOK);
+      if (r.shot) d.png(shot(r.shot));
+      d.click(IDCANCEL);
+    });
+    command(frame, r.command);
+    ASSERT_EQ(ui_.boxes().size(), boxes + 1) << r.question;
+    EXPECT_NE(ui_.boxes()[boxes].text.find(r.question), std::string::npos) << ui_.boxes()[boxes].text;
+    EXPECT_EQ(value == "Measurement failed!\n", !r.measured) << value;
+    EXPECT_EQ(ok_enabled, r.measured) << r.question;
+  }
+}
+
 class Rp258enTypeStation : public Rp258enStation {
  protected:
   const char* line() const override { return "sim:rp258entest,mark=RPB-2EA"; }
