@@ -5,6 +5,7 @@
 #include <uicore/common_dialogs.h>
 
 #include <rp258/rf.h>
+#include <rp258/tests.h>
 #include <rp258/tune.h>
 
 #include <string>
@@ -54,4 +55,33 @@ class C_WBatteryAdDialog : public C_CoreAdCalibrationDialog {
 class C_WChargerAdDialog : public C_WBatteryAdDialog {
  public:
   C_WChargerAdDialog(C_WPCIADCHA& ad, HWND parent);
+};
+
+// ---- ADC readings (113), noise sensitivity (115), display tests (116) ----
+
+class C_WAdcReadingsDialog : public C_CoreAdcReadingsDialog {
+ public:
+  C_WAdcReadingsDialog(C_WPCIADCREAD& adc, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ private:
+  C_WPCIADCREAD& m_adc;
+};
+
+class C_WNoiseSensDialog : public C_CoreNoiseSensDialog {
+ public:
+  C_WNoiseSensDialog(C_WPCINOISESENS& noise, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ private:
+  C_WPCINOISESENS& m_noise;
+};
+
+class C_WDisplayTestsDialog : public C_CoreDisplayTestsDialog {
+ public:
+  C_WDisplayTestsDialog(C_WPCIDISPLAY& display, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ private:
+  C_WPCIDISPLAY& m_display;
 };

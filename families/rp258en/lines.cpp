@@ -49,6 +49,48 @@ std::string afc_text(const AfcResult& r) {
   return out + printf_text("Temperature %+5d", r.temperature);
 }
 
+std::string adc_readings_text(bool ok, const short values[7]) {
+  if (!ok) return "No measuring results";
+  static constexpr const char* kLabels[7] = {
+      "Battery Voltage.........: ", "Charge Voltage..........: ", "Battery Temperature.....: ",
+      "Board Temperature.......: ", "Junction Box Connected..: ", "Battery Size............: ",
+      "HOOK Information........: "};
+  std::string out;
+  for (int i = 0; i < 7; ++i) out += kLabels[i] + printf_text("%d\r\n", static_cast<int>(values[i]));
+  return out;
+}
+
+namespace {
+
+// The limits as the phone's values are kept: single precision.
+constexpr float kSnrLimit = 19.8f;
+constexpr float kSensitivityLimit = -81.7f;
+
+std::string value_text(float v, bool out_of_range) {
+  return printf_text("% .1f", static_cast<double>(v)) + (out_of_range ? " Out of Range" : "");
+}
+
+}  // namespace
+
+std::string noise_text(const NoiseResult& r) {
+  const bool both = r.signal_valid && r.noise_valid;
+  std::string out = "Clipping Distance..: ";
+  if (r.signal_valid) out += printf_text("% .1f", static_cast<double>(r.clipping));
+  out += "\r\nSNR (A/D converter): ";
+  if (both) out += value_text(r.snr, !(r.snr > kSnrLimit));
+  out += "\r\nSensitivity........: ";
+  if (both) out += value_text(r.sensitivity, r.sensitivity > kSensitivityLimit);
+  out += "\r\nSi-Sq..............: ";
+  if (both) out += value_text(r.si_sq, !(r.si_sq >= -1.0f && r.si_sq <= 1.0f));
+  return out;
+}
+
+std::string noise_ranges_text() {
+  return "Clipping Distance..: -\r\nSNR (A/D converter): " + printf_text(">% .1f\r\n", static_cast<double>(kSnrLimit)) +
+         "Sensitivity........: " + printf_text("<% .1f\r\n", static_cast<double>(kSensitivityLimit)) +
+         "Si-Sq..............: " + printf_text("%d..%d\r\n", -1, 1);
+}
+
 std::string ad_text(bool ok, WORD value) { return ok ? printf_text("%u", static_cast<unsigned>(value)) : "Measurement failed!\n"; }
 
 }  // namespace rp258en

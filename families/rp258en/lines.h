@@ -28,4 +28,18 @@ std::string afc_text(const AfcResult& r);
 // An A/D calibration's value, or the failure text.
 std::string ad_text(bool ok, WORD value);
 
+// The seven ADC readings (battery voltage, charge voltage, battery and
+// board temperature, junction box, battery size, hook), or the note that
+// there are none.
+std::string adc_readings_text(bool ok, const short values[7]);
+
+// The noise sensitivity texts: the measured values judged against their
+// limits (each shown only once its measurements are valid), and the limits.
+struct NoiseResult {
+  bool signal_valid, noise_valid;
+  float clipping, snr, sensitivity, si_sq;
+};
+std::string noise_text(const NoiseResult& r);
+std::string noise_ranges_text();
+
 }  // namespace rp258en

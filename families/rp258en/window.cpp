@@ -48,6 +48,21 @@ C_WUiDllWin::C_WUiDllWin() {
     C_WBatteryAdDialog dialog(*ad, nullptr);
     dialog.DoModal();
   });
+  OnCommand(ID_ADC_READINGS, [] {
+    auto adc = rp258en::make_control<C_WPCIADCREAD, C_270PCIADCREAD>();
+    C_WAdcReadingsDialog dialog(*adc, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_NOISE_SENSITIVITY, [] {
+    auto noise = rp258en::make_control<C_WPCINOISESENS, C_270PCINOISESENS>();
+    C_WNoiseSensDialog dialog(*noise, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_DISPLAY, [] {
+    auto display = rp258en::make_control<C_WPCIDISPLAY, C_270PCIDISPLAY>();
+    C_WDisplayTestsDialog dialog(*display, nullptr);
+    dialog.DoModal();
+  });
   OnCommand(ID_CHARGER_AD, [] {
     auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
     C_WChargerAdDialog dialog(*ad, nullptr);

@@ -54,6 +54,43 @@ TEST(Rp258enLines, AfcText) {
   for (const AfcRow& r : rows) EXPECT_EQ(rp258en::afc_text(r.result), std::string(kHead) + r.text) << r.what;
 }
 
+TEST(Rp258enLines, AdcReadingsText) {
+  const short values[7] = {612, 0, -3, 25, 1, 2, 0};
+  EXPECT_EQ(rp258en::adc_readings_text(true, values),
+            "Battery Voltage.........: 612\r\nCharge Voltage..........: 0\r\nBattery Temperature.....: -3\r\n"
+            "Board Temperature.......: 25\r\nJunction Box Connected..: 1\r\nBattery Size............: 2\r\n"
+            "HOOK Information........: 0\r\n");
+  EXPECT_EQ(rp258en::adc_readings_text(false, values), "No measuring results");
+}
+
+struct NoiseRow {
+  const char* what;
+  rp258en::NoiseResult r;
+  const char* text;
+};
+
+TEST(Rp258enLines, NoiseTextJudgesAtTheLimits) {
+  const NoiseRow rows[] = {
+      {"all at their limits", {true, true, 12.0f, 19.8f, -81.7f, 1.0f},
+       "Clipping Distance..:  12.0\r\nSNR (A/D converter):  19.8 Out of Range\r\n"
+       "Sensitivity........: -81.7\r\nSi-Sq..............:  1.0"},
+      {"just inside", {true, true, 3.5f, 19.81f, -81.71f, -1.0f},
+       "Clipping Distance..:  3.5\r\nSNR (A/D converter):  19.8\r\n"
+       "Sensitivity........: -81.7\r\nSi-Sq..............: -1.0"},
+      {"just outside", {true, true, 3.5f, 19.0f, -81.6f, -1.01f},
+       "Clipping Distance..:  3.5\r\nSNR (A/D converter):  19.0 Out of Range\r\n"
+       "Sensitivity........: -81.6 Out of Range\r\nSi-Sq..............: -1.0 Out of Range"},
+      {"only the signal measured", {true, false, 3.5f, 30.0f, -90.0f, 0.0f},
+       "Clipping Distance..:  3.5\r\nSNR (A/D converter): \r\nSensitivity........: \r\nSi-Sq..............: "},
+      {"nothing measured", {false, false, 3.5f, 30.0f, -90.0f, 0.0f},
+       "Clipping Distance..: \r\nSNR (A/D converter): \r\nSensitivity........: \r\nSi-Sq..............: "},
+  };
+  for (const NoiseRow& r : rows) EXPECT_EQ(rp258en::noise_text(r.r), r.text) << r.what;
+  EXPECT_EQ(rp258en::noise_ranges_text(),
+            "Clipping Distance..: -\r\nSNR (A/D converter): > 19.8\r\nSensitivity........: <-81.7\r\n"
+            "Si-Sq..............: -1..1\r\n");
+}
+
 TEST(Rp258enLines, AdText) {
   EXPECT_EQ(rp258en::ad_text(true, 612), "612");
   EXPECT_EQ(rp258en::ad_text(true, 65535), "65535");

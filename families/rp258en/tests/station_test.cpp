@@ -251,6 +251,41 @@ TEST_F(Rp258enStation, AdCalibrationsMeasureOnlyAfterTheSupplyIsConnected) {
   }
 }
 
+TEST_F(Rp258enStation, TheTestingDialogsShowWhatThePhoneMeasured) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string readings, noise, ranges;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    readings = d.text(1006);
+    d.png(shot("rp258en_adc_readings.png"));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_ADC_READINGS);
+  EXPECT_EQ(readings.rfind("Battery Voltage.........: ", 0), 0u) << readings;
+  EXPECT_NE(readings.find("HOOK Information........: "), std::string::npos) << readings;
+
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(1010);
+    d.click(1011);
+    noise = d.text(1055);
+    ranges = d.text(1056);
+    d.png(shot("rp258en_noise.png"));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_NOISE_SENSITIVITY);
+  EXPECT_EQ(noise.find("SNR (A/D converter): \r"), std::string::npos) << noise;  // both measured: values shown
+  EXPECT_NE(ranges.find("> 19.8"), std::string::npos) << ranges;
+
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(1013);
+    d.click(1012);
+    d.png(shot("rp258en_display.png"));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_DISPLAY);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
 class Rp258enTypeStation : public Rp258enStation {
  protected:
   const char* line() const override { return "sim:rp258entest,mark=RPB-2EA"; }
