@@ -5,6 +5,7 @@
 #include <uicore/common_dialogs.h>
 
 #include <rp258/rf.h>
+#include <rp258/settings.h>
 #include <rp258/tests.h>
 #include <rp258/tune.h>
 
@@ -84,4 +85,16 @@ class C_WDisplayTestsDialog : public C_CoreDisplayTestsDialog {
 
  private:
   C_WPCIDISPLAY& m_display;
+};
+
+// ---- Start-up self tests (template 109) ----
+
+class C_WStartUpSelfTestsDialog : public C_CoreStartUpSelfTestsDialog {
+ public:
+  C_WStartUpSelfTestsDialog(C_WPCISTUPSTS& tests, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  std::string GetItemText(int index) const;
+
+ private:
+  C_WPCISTUPSTS& m_tests;
 };

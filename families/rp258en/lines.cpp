@@ -91,6 +91,19 @@ std::string noise_ranges_text() {
          "Si-Sq..............: " + printf_text("%d..%d\r\n", -1, 1);
 }
 
+int startup_flag_of_line(int line) {
+  static constexpr int kFlag[4] = {1, 2, 3, 0};
+  return line >= 0 && line < 4 ? kFlag[line] : -1;
+}
+
+std::string startup_line(int line, const WORD flags[4]) {
+  static constexpr const char* kLabels[4] = {"Asic Timer & IRQX...: ", "Asic Timer & NMI....: ",
+                                             "Audio Codec.........: ", "Asic Bus............: "};
+  const int flag = startup_flag_of_line(line);
+  if (flag < 0) return "";
+  return std::string(kLabels[line]) + (flags[flag] ? "On" : "Off");
+}
+
 std::string ad_text(bool ok, WORD value) { return ok ? printf_text("%u", static_cast<unsigned>(value)) : "Measurement failed!\n"; }
 
 }  // namespace rp258en

@@ -42,4 +42,11 @@ struct NoiseResult {
 std::string noise_text(const NoiseResult& r);
 std::string noise_ranges_text();
 
+// The start-up self tests as the list shows them: index 0 to 3 (timer and
+// IRQX, timer and NMI, audio codec, ASIC bus) with "On" or "Off"; the
+// phone's flags come as ASIC bus, timer and IRQX, timer and NMI, audio
+// codec. Outside 0 to 3: -1 and an empty line.
+int startup_flag_of_line(int line);
+std::string startup_line(int line, const WORD flags[4]);
+
 }  // namespace rp258en

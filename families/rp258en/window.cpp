@@ -63,6 +63,11 @@ C_WUiDllWin::C_WUiDllWin() {
     C_WDisplayTestsDialog dialog(*display, nullptr);
     dialog.DoModal();
   });
+  OnCommand(ID_STARTUP_SELF_TESTS, [] {
+    auto tests = rp258en::make_control<C_WPCISTUPSTS, C_270PCISTUPSTS>();
+    C_WStartUpSelfTestsDialog dialog(*tests, nullptr);
+    dialog.DoModal();
+  });
   OnCommand(ID_CHARGER_AD, [] {
     auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
     C_WChargerAdDialog dialog(*ad, nullptr);

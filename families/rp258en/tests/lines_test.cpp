@@ -91,6 +91,19 @@ TEST(Rp258enLines, NoiseTextJudgesAtTheLimits) {
             "Si-Sq..............: -1..1\r\n");
 }
 
+TEST(Rp258enLines, StartUpLinesFollowThePhonesFlagOrder) {
+  // The phone's order: ASIC bus, timer and IRQX, timer and NMI, audio codec.
+  const WORD only_audio[4] = {0, 0, 0, 1};
+  EXPECT_EQ(rp258en::startup_line(0, only_audio), "Asic Timer & IRQX...: Off");
+  EXPECT_EQ(rp258en::startup_line(1, only_audio), "Asic Timer & NMI....: Off");
+  EXPECT_EQ(rp258en::startup_line(2, only_audio), "Audio Codec.........: On");
+  EXPECT_EQ(rp258en::startup_line(3, only_audio), "Asic Bus............: Off");
+  const WORD only_bus[4] = {1, 0, 0, 0};
+  EXPECT_EQ(rp258en::startup_line(3, only_bus), "Asic Bus............: On");
+  EXPECT_EQ(rp258en::startup_line(4, only_bus), "");
+  EXPECT_EQ(rp258en::startup_line(-1, only_bus), "");
+}
+
 TEST(Rp258enLines, AdText) {
   EXPECT_EQ(rp258en::ad_text(true, 612), "612");
   EXPECT_EQ(rp258en::ad_text(true, 65535), "65535");

@@ -17,6 +17,7 @@
 #include <plat/profile.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -283,6 +284,36 @@ TEST_F(Rp258enStation, TheTestingDialogsShowWhatThePhoneMeasured) {
     d.click(IDCANCEL);
   });
   command(frame, ID_DISPLAY);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+TEST_F(Rp258enStation, StartUpSelfTestsChangeOnlyTheTestSwitched) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::vector<std::string> before, after;
+  auto lines = [](vtest::DialogDriver& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.count(1007); ++i) out.push_back(d.item_text(1007, i));
+    return out;
+  };
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    before = lines(d);
+    d.choose(1007, 3);
+    d.click(before[3].ends_with("On") ? 1015 : 1014);
+    d.png(shot("rp258en_startup_self_tests.png"));
+    d.click(IDOK);
+  });
+  command(frame, ID_STARTUP_SELF_TESTS);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    after = lines(d);
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_STARTUP_SELF_TESTS);
+  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(before[3].rfind("Asic Bus............: ", 0), 0u) << before[3];
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i], before[i]) << i;
+  EXPECT_NE(after[3], before[3]);  // read back from the phone switched
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
