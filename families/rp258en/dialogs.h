@@ -98,3 +98,19 @@ class C_WStartUpSelfTestsDialog : public C_CoreStartUpSelfTestsDialog {
  private:
   C_WPCISTUPSTS& m_tests;
 };
+
+// ---- Call simulation (template 111) ----
+
+class C_WCallSimDialog : public C_CoreCallSimDialog {
+ public:
+  C_WCallSimDialog(C_WPCICALLSIM& call, C_WPCIRF& rf, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  BOOL SetTestOn() override;
+  void SaveDefaults() override;
+  void LoadDefaults() override;
+
+ private:
+  std::string Section() const;
+  C_WPCICALLSIM& m_call;
+  C_WPCIRF& m_rf;
+};

@@ -68,6 +68,12 @@ C_WUiDllWin::C_WUiDllWin() {
     C_WStartUpSelfTestsDialog dialog(*tests, nullptr);
     dialog.DoModal();
   });
+  OnCommand(ID_CALL_SIMULATION, [this] {
+    ShowQuickInfo();
+    auto call = rp258en::make_control<C_WPCICALLSIM, C_270PCICALLSIM>();
+    C_WCallSimDialog dialog(*call, RfObject(), nullptr);
+    dialog.DoModal();
+  });
   OnCommand(ID_CHARGER_AD, [] {
     auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
     C_WChargerAdDialog dialog(*ad, nullptr);

@@ -317,6 +317,38 @@ TEST_F(Rp258enStation, StartUpSelfTestsChangeOnlyTheTestSwitched) {
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
+TEST_F(Rp258enStation, CallSimulationStartsWithTheDefaultsAndStoresNewOnes) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string level, channel, first, last;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    level = d.text(1013);
+    channel = d.text(1023);
+    first = d.text(1021);
+    last = d.text(1020);
+    d.png(shot("rp258en_call_sim.png"));
+    d.type(1013, "16");
+    d.click(1009);
+    d.type(1013, "7");
+    d.type(1023, "100");
+    d.click(1001);
+    d.click(IDCANCEL);
+  });
+  ui_.answer_box(IDOK);  // the refused base level
+  command(frame, ID_CALL_SIMULATION);
+  EXPECT_EQ(level, "15");
+  EXPECT_EQ(channel, "60");
+  EXPECT_EQ(first, "61");
+  EXPECT_EQ(last, "66");
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_NE(ui_.boxes()[0].text.find("5 and 15"), std::string::npos) << ui_.boxes()[0].text;
+  char stored[16] = {};
+  GetPrivateProfileString("RPA-8CALLSIM", "Channel", "", stored, sizeof stored, ".\\vardo.ini");
+  EXPECT_STREQ(stored, "100");
+  GetPrivateProfileString("RPA-8CALLSIM", "PowerLevel", "", stored, sizeof stored, ".\\vardo.ini");
+  EXPECT_STREQ(stored, "7");
+}
+
 class Rp258enTypeStation : public Rp258enStation {
  protected:
   const char* line() const override { return "sim:rp258entest,mark=RPB-2EA"; }
