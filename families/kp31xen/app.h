@@ -50,6 +50,8 @@ class C_31XUiDllWin : public C_CoreUiDllWin {
   void OnLocalMode();
   void OnBand(WORD band);
   void OnRfControls();
+  // The short code memory, settings file and user settings commands.
+  void AddMemoryCommands();
   // The information, factory and settings commands (info_commands.cpp).
   void AddInfoCommands();
   void OnAbout();

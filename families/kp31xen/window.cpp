@@ -60,6 +60,7 @@ C_31XUiDllWin::C_31XUiDllWin() {
   OnCommand(uicore::kIdHelpUsing, [this] { WinHelp(hwnd_, own_help_file().c_str(), HELP_HELPONHELP, 0); });
   OnCommand(ID_GENERAL_HELP, [this] { WinHelp(hwnd_, kGeneralHelp, HELP_INDEX, 0); });
   for (UINT id : kIgnored) OnCommand(id, [] {});
+  AddMemoryCommands();
   kp31xen::add_tuning_commands(*this);
 }
 

@@ -3,58 +3,14 @@
 // installs the library's menu and shows its status text; the mode commands
 // and the RF controls dialog reach the phone.
 #include "resource.h"
+#include "station_fixture.h"
 
-#include <app/application.h>
-#include <app/phone_interface.h>
-#include <support/station_setup.h>
-
-#include <sim/args.h>
-#include <sim/busbox.h>
-#include <sim/bytes.h>
-#include <sim/kp31x_phone.h>
-
-#include <plat/line.h>
-#include <plat/profile.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <ostream>
 #include <set>
 
 namespace {
 
-// The phone of the test's line, reachable from the test.
-sim::Kp31xPhone* phone = nullptr;
-
-void register_phone() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // Arguments: type=<phone type> (RTD-2 is the dual-band model), regstatus=<the
-  // bus box's registration answer> (3: the phone does not register).
-  plat::line::register_factory("kp31xentest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
-    sim::Args args;
-    args.parse(text);
-    const std::string type = args.get("type", sim::kDefaultPhoneType);
-    auto model = std::make_unique<sim::Kp31xPhone>();
-    model->set_version_text(sim::make_version_text(type));
-    model->st.info[1] = model->version_text();
-    if (type == "RTD-2") model->st.cellular_type = 13;
-    phone = model.get();
-    sim::BusBoxConfig config;
-    bool ok = true;
-    config.registration_status = static_cast<BYTE>(args.get_int("regstatus", config.registration_status, &ok));
-    return std::make_unique<sim::BusBox>(config, std::move(model));
-  });
-}
-
-class Kp31xenStation : public station_setup::LibraryStationTest {
- protected:
-  void Prepare() override {
-    register_phone();
-    WritePrivateProfileString("386Enh", "COM1Line", "sim:kp31xentest", "SYSTEM.INI");
-  }
-};
+using namespace kp31xen_test;
 
 TEST_F(Kp31xenStation, LoadsThePairAndInstallsTheLibrarysMenu) {
   HWND frame = start();

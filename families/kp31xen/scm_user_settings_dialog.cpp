@@ -1,0 +1,268 @@
+#include "scm_user_settings_dialog.h"
+
+#include "app.h"
+#include "files/file_names.h"
+#include "memory_resource.h"
+#include "scm_dialog.h"
+#include "user_texts.h"
+
+#include <uicore/app.h>
+#include <uicore/choosers.h>
+#include <uicore/ids.h>
+#include <uicore/ini_file.h>
+
+#include <plat/path.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using kp31xen::kUserSection;
+constexpr const char* kCaption = "SCM & User Settings";
+constexpr WORD kNoAnswer = 129;  // the phone does not answer
+
+BYTE decimal(const std::string& text) { return static_cast<BYTE>(std::strtoul(text.c_str(), nullptr, 10)); }
+
+// The text before the next ',' (all of the rest without one); the rest after it.
+std::string take_field(std::string* rest) {
+  const std::size_t comma = rest->find(',');
+  std::string field = rest->substr(0, comma);
+  *rest = comma == std::string::npos ? "" : rest->substr(comma + 1);
+  return field;
+}
+
+}  // namespace
+
+C_ScmUserSettingsDialog::C_ScmUserSettingsDialog(C_31XPCIUSER& user, C_31XPCISCM& scm, HWND parent)
+    : C_CorePciBaseDialog(IDD_SCM_USER_SETTINGS, uicore::wrap(user), parent), m_user(user), m_scm(scm) {
+  m_bLocalModeNeeded = 1;
+  m_graphic.m_nWidth = 84;
+  m_graphic.m_nHeight = 48;
+  OnCommand(IDC_SUC_SELECT, [this] {
+    UpdateData(true);
+    uicore::choose_and_remember(hwnd_, uicore::kSettingsFile, &m_strFile, GetUiApp()->ProfileName(), Section(),
+                                "LastFileName", m_strFile.empty() ? "default.suc" : m_strFile);
+    UpdateData(false);
+  });
+}
+
+C_ScmUserSettingsDialog::~C_ScmUserSettingsDialog() { CloseProgress(); }
+
+std::string C_ScmUserSettingsDialog::Section() const {
+  return std::string(kp31xen::app().Main().GETPHONEDESIGNATOR()) + "Suck&Blow";
+}
+
+BOOL C_ScmUserSettingsDialog::OnInitDialog() {
+  const BOOL result = C_CorePciBaseDialog::OnInitDialog();
+  UseFixedFont(IDC_SUC_FILE);
+  m_strFile = C_COREINIFILE(GetUiApp()->ProfileName().c_str()).GETPROFILESTRING(Section().c_str(), "LastFileName",
+                                                                                 "default.suc");
+  UpdateData(false);
+  return result;
+}
+
+void C_ScmUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
+  C_CorePciBaseDialog::DoDataExchange(dx);
+  dx.Text(IDC_SUC_FILE, m_strFile);
+  SetFileNames(m_strFile);
+}
+
+void C_ScmUserSettingsDialog::SetFileNames(const std::string& path) {
+  m_strFile = path;
+  m_strGraphicFile = kp31xen::companion_name(path, ".BMP");
+  m_strListFile = kp31xen::companion_name(path, ".BIN");
+}
+
+BOOL C_ScmUserSettingsDialog::CheckFileName(std::string* name, bool create) {
+  if (name->empty()) return FALSE;
+  if (create) {
+    std::FILE* f = plat::path::fopen(*name, "ab");
+    if (!f) return FALSE;
+    std::fclose(f);
+  } else {
+    std::FILE* f = plat::path::fopen(*name, "rb");
+    if (!f) return FALSE;
+    std::fclose(f);
+  }
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(plat::path::to_host(*name), ec);
+  if (!ec) *name = full.string();
+  return TRUE;
+}
+
+void C_ScmUserSettingsDialog::OpenProgress(const char* text) {
+  CloseProgress();
+  m_pProgress = new C_CoreMessageDialog(hwnd_, kCaption, text);
+}
+
+void C_ScmUserSettingsDialog::CloseProgress() {
+  if (!m_pProgress) return;
+  m_pProgress->Destroy();
+  delete m_pProgress;
+  m_pProgress = nullptr;
+}
+
+bool C_ScmUserSettingsDialog::Progress(const char* text) {
+  if (!m_pProgress) return true;
+  m_pProgress->SetText(text);
+  return !m_pProgress->CheckCancel();
+}
+
+// The file set is checked (created for Read Phone) and remembered before a
+// transfer; false, with its prompt shown, when a file cannot be used.
+bool C_ScmUserSettingsDialog::PrepareFiles(bool create) {
+  C_CoreUiDllApp* app = GetUiApp();
+  if (!UpdateData(true)) return false;
+  if (!CheckFileName(&m_strFile, create)) {
+    app->PromptError(IDS_OPEN_FILE_FAILED, GetTitle(), 0);
+    return false;
+  }
+  UpdateData(false);
+  if (!CheckFileName(&m_strGraphicFile, create) || !CheckFileName(&m_strListFile, create)) {
+    app->PromptError(create ? IDS_SAVE_BMP_FAILED : IDS_LOAD_BMP_FAILED, GetTitle(), 0);
+    return false;
+  }
+  C_COREINIFILE(app->ProfileName().c_str()).SETPROFILESTRING(Section().c_str(), "LastFileName", m_strFile.c_str());
+  return true;
+}
+
+void C_ScmUserSettingsDialog::ReadFromPhone() {
+  if (!PrepareFiles(true)) return;
+  C_CoreUiDllApp* app = GetUiApp();
+  app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
+  OpenProgress("Reading User Settings from ME...");
+  const BOOL read = m_user.GETDATAFROMPHONE();
+  const BOOL written = WriteFile(m_strFile);
+  if (!(read && written)) app->PromptError(uicore::kStrReadFailed, GetTitle(), m_user.GETSTATUSINDEX());
+  app->SetStatusMessage("", "");
+  CloseProgress();
+}
+
+void C_ScmUserSettingsDialog::WriteToPhone() {
+  if (!PrepareFiles(false)) return;
+  C_CoreUiDllApp* app = GetUiApp();
+  app->SetStatusMessage(GetTitle(), "Writing Data to ME...");
+  OpenProgress("Writing Data to ME...");
+  const BOOL loaded = ReadFile(m_strFile);
+  Progress("Writing User Settings to ME...");
+  const BOOL written = m_user.SETDATATOPHONE();
+  if (!(loaded && written)) app->PromptError(IDS_WRITE_SOME_FAILED, GetTitle(), 0);
+  app->SetStatusMessage("", "");
+  CloseProgress();
+}
+
+BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
+  // The file holds the security code: only its owner may read it.
+  if (!kp31xen::create_owner_only(path)) return FALSE;
+  C_COREINIFILE file(path.c_str());
+  if (!Progress("Writing User Settings to file...")) return FALSE;
+  file.SETPROFILESTRING(kp31xen::kUserSection, "SecurityId", m_user.m_szSecurityId);
+  BYTE a = 0, b = 0, c = 0;
+  for (WORD i = 0; m_user.GETMENUSETTING(i, a, b, c); ++i) {
+    char key[16], value[32];
+    std::snprintf(key, sizeof key, "Menu%u", i);
+    std::snprintf(value, sizeof value, "%u,%u,%u", a, b, c);
+    file.SETPROFILESTRING(kUserSection, key, value);
+  }
+  char name[51] = {}, number[51] = {};
+  BYTE type = 0;
+  m_user.GETVOICEBOX(name, number, type);
+  const std::string voice_box = std::string(number) + "," + std::to_string(type) + "," + name;
+  file.SETPROFILESTRING(kUserSection, "VoiceMailBox", voice_box.c_str());
+
+  if (!Progress("Writing SCM to file...")) return FALSE;
+  C_ScmDialog entries(m_scm, nullptr);
+  m_scm.READNUMBEROFENTRIES();
+  for (int j = 0; j < m_scm.GETNUMBEROFENTRIES(); ++j) {
+    m_scm.m_nLocation = static_cast<WORD>(j);
+    // A phone that stopped answering gets no more requests.
+    const bool read = m_user.GETSTATUS() != kNoAnswer && m_scm.GETDATAFROMPHONE();
+    entries.WriteFileEntry(file, j, read ? kp31xen::ScmEntry{m_scm.GETNAME(), m_scm.GETNUMBER(), m_scm.GETGROUPID()}
+                                         : kp31xen::ScmEntry{});
+  }
+
+  if (!Progress("Writing CLI settings to file...")) return FALSE;
+  const BOOL lists = m_user.SAVELISTSETTINGS(m_strListFile.c_str());
+  BYTE hour = 0, minute = 0;
+  const BOOL alarm = m_user.GETALARM(hour, minute);
+  file.SETPROFILESTRING(kUserSection, "Alarm", alarm ? "1" : "0");
+  if (alarm) {
+    file.SETPROFILEINT(kUserSection, "AlarmHour", hour);
+    file.SETPROFILEINT(kUserSection, "AlarmMinute", minute);
+  }
+  file.SETPROFILESTRING(kUserSection, "WakeupMessage", m_user.m_szWakeUpMessage);
+  if (lists) {
+    if (!Progress("Writing Graphics to file...")) return FALSE;
+    m_graphic.SetBits(m_user.m_pPicture, m_user.GETSIZE());
+    if (!m_graphic.BitmapFromBits() || !m_graphic.SaveBmpFile(m_strGraphicFile)) {
+      GetUiApp()->PromptError(IDS_SAVE_BMP_FAILED, GetTitle(), 0);
+      m_strGraphicFile.clear();
+    }
+  }
+  return lists;
+}
+
+BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {
+  C_COREINIFILE file(path.c_str());
+  if (!Progress("Reading User Settings from file...")) return FALSE;
+  // Without the security code the data is incomplete: nothing more is taken.
+  const bool complete = kp31xen::load_user_texts(file, m_user);
+  if (file.GETPROFILEINT(kUserSection, "Alarm", 0) != 0) {
+    m_user.SETALARM(1, static_cast<BYTE>(file.GETPROFILEINT(kUserSection, "AlarmHour", 8)),
+                    static_cast<BYTE>(file.GETPROFILEINT(kUserSection, "AlarmMinute", 0)));
+  } else {
+    m_user.SETALARM(0, 0, 0);
+  }
+  if (!complete) return FALSE;
+
+  if (!Progress("Reading Graphics from file...")) return FALSE;
+  if (!m_graphic.LoadBmpFile(m_strGraphicFile, m_user.GETSIZE())) {
+    GetUiApp()->PromptError(IDS_LOAD_BMP_FAILED, GetTitle(), 0);
+    m_strGraphicFile.clear();
+    return FALSE;
+  }
+  kp31xen::copy_graphic(m_graphic, m_user);
+
+  if (!Progress("Reading UI settings from file...")) return FALSE;
+  for (WORD i = 0;; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Menu%u", i);
+    std::string value = file.GETPROFILESTRING(kUserSection, key, "");
+    if (value.empty()) break;
+    const BYTE a = decimal(take_field(&value));
+    const BYTE b = decimal(take_field(&value));
+    const BYTE c = decimal(value);
+    if (!m_user.SETMENUSETTING(i, a, b, c)) break;
+  }
+  std::string voice_box = file.GETPROFILESTRING(kUserSection, "VoiceMailBox", "");
+  if (!voice_box.empty()) {
+    const std::string number = take_field(&voice_box);
+    const BYTE type = decimal(take_field(&voice_box));
+    m_user.SETVOICEBOX(voice_box.c_str(), number.c_str(), type);
+  }
+
+  if (!Progress("Reading SCM from file...")) return FALSE;
+  C_ScmDialog entries(m_scm, nullptr);
+  m_scm.READNUMBEROFENTRIES();
+  bool written = true;
+  for (int i = 0; i < m_scm.GETNUMBEROFENTRIES() && written; ++i) {
+    m_scm.m_nLocation = static_cast<WORD>(i);
+    kp31xen::ScmEntry entry;
+    // An entry no location can hold ends the loop before it reaches the
+    // phone: the location keeps what it had.
+    if (!entries.ReadFileEntry(file, i, &entry)) {
+      written = false;
+      break;
+    }
+    std::snprintf(m_scm.m_szName, sizeof m_scm.m_szName, "%.*s", m_scm.GETSCMNAMEMAXLEN(), entry.name.c_str());
+    std::snprintf(m_scm.m_szNumber, sizeof m_scm.m_szNumber, "%.*s", m_scm.GETSCMNUMBERMAXLEN(), entry.number.c_str());
+    m_scm.SETGROUPID(static_cast<BYTE>(entry.group));
+    written = m_scm.SETDATATOPHONE() != 0;
+  }
+  if (m_user.GETSTATUS() == kNoAnswer) return FALSE;
+  if (!Progress("Reading CLI settings from file...")) return FALSE;
+  const BOOL lists = m_user.LOADLISTSETTINGS(m_strListFile.c_str());
+  return lists && written;
+}

@@ -1,0 +1,71 @@
+// The station with KP31XEN loaded over the simulated first-family phone
+// behind the bus box on COM1, and the phone reachable from the test.
+#pragma once
+
+#include <app/application.h>
+#include <app/phone_interface.h>
+#include <support/station_setup.h>
+
+#include <sim/args.h>
+#include <sim/busbox.h>
+#include <sim/bytes.h>
+#include <sim/kp31x_phone.h>
+
+#include <plat/line.h>
+#include <plat/path.h>
+#include <plat/profile.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace kp31xen_test {
+
+// The phone of the test's line, reachable from the test.
+inline sim::Kp31xPhone* phone = nullptr;
+
+inline void register_phone() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Arguments: type=<phone type> (RTD-2 is the dual-band model), regstatus=<the
+  // bus box's registration answer> (3: the phone does not register).
+  plat::line::register_factory("kp31xentest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
+    sim::Args args;
+    args.parse(text);
+    const std::string type = args.get("type", sim::kDefaultPhoneType);
+    auto model = std::make_unique<sim::Kp31xPhone>();
+    model->set_version_text(sim::make_version_text(type));
+    model->st.info[1] = model->version_text();
+    if (type == "RTD-2") model->st.cellular_type = 13;
+    phone = model.get();
+    sim::BusBoxConfig config;
+    bool ok = true;
+    config.registration_status = static_cast<BYTE>(args.get_int("regstatus", config.registration_status, &ok));
+    return std::make_unique<sim::BusBox>(config, std::move(model));
+  });
+}
+
+class Kp31xenStation : public station_setup::StationTest {
+ protected:
+  void Prepare() override {
+    register_phone();
+    WritePrivateProfileString("386Enh", "COM1Line", "sim:kp31xentest", "SYSTEM.INI");
+  }
+  HWND start() {
+    HWND frame = StartApp();
+    plat::win::pump_waiting();
+    plat::clk::advance_us(1'000'000);
+    for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+    return frame;
+  }
+  std::string shot(const std::string& name) {
+    std::filesystem::create_directories(VARDO_TEST_OUTPUT_DIR);
+    return std::string(VARDO_TEST_OUTPUT_DIR) + "/" + name;
+  }
+  // A file of the test's station directory.
+  static std::string station_file(const char* name) { return plat::path::station_dir() + "/" + name; }
+  static bool has_item(HWND frame, UINT id) { return GetMenuState(GetMenu(frame), id, MF_BYCOMMAND) != 0xFFFFFFFF; }
+};
+
+}  // namespace kp31xen_test

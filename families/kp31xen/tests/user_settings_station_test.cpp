@@ -1,0 +1,155 @@
+// The user settings dialog in the running station: the phone's security
+// code, wake-up message and graphic, the .usr file with its .BMP, and the
+// graphic opened in the desktop's program.
+#include "memory_resource.h"
+#include "resource.h"
+#include "station_fixture.h"
+
+#include "files/phone_graphic.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace kp31xen_test;
+
+std::vector<BYTE> graphic() {
+  std::vector<BYTE> bits(504);
+  for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<BYTE>((i % 84) < 42 ? 0x0F : 0xF0);
+  return bits;
+}
+
+std::vector<BYTE> read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class UserSettingsStation : public Kp31xenStation {
+ protected:
+  HWND start_with_settings() {
+    HWND frame = start();
+    phone->st.ui_codes[1] = "12345";
+    phone->st.welcome_text = "Hello there";
+    // The bitmap item carries (width / 8) x height bytes: all 504 of the graphic.
+    phone->st.welcome_w = 168;
+    phone->st.welcome_h = 24;
+    phone->st.welcome_bitmap = graphic();
+    return frame;
+  }
+};
+
+TEST_F(UserSettingsStation, SavesTheSettingsAndTheGraphicBesideThemAndOpensIt) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("cust.usr");
+  ui_.answer_box(IDYES);  // read from the phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "User Settings and Values");
+    EXPECT_EQ(d.text(IDC_USER_SECURITY), "12345");
+    EXPECT_EQ(d.text(IDC_USER_MESSAGE), "Hello there");
+    EXPECT_FALSE(d.visible(IDC_USER_MASTER));
+    EXPECT_TRUE(d.png(shot("kp31xen_user_settings.png")));
+    ui_.answer_box(IDOK);  // "Failed to start edit..."
+    d.click(IDC_USER_EDIT);
+    ui_.answer_file(path);
+    d.click(1016);
+    EXPECT_EQ(d.text(IDC_USER_GRAPHIC_FILE), station_file("cust.BMP"));
+    d.click(IDC_USER_EDIT);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[1].text, "Failed to start edit. You should save the user settings before editing is allowed.");
+  ASSERT_EQ(ui_.opened().size(), 1u);
+  EXPECT_EQ(ui_.opened()[0], station_file("cust.BMP"));
+  char value[32] = {};
+  GetPrivateProfileString("UserSettings", "SecurityId", "", value, sizeof value, path.c_str());
+  EXPECT_STREQ(value, "12345");
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file holds the security code";
+  const std::vector<BYTE> bmp = read_all(station_file("cust.BMP"));
+  const std::vector<BYTE> bits = graphic();
+  EXPECT_EQ(kp31xen::phone_from_bmp(bmp, 84, 48, 504), bits);
+}
+
+TEST_F(UserSettingsStation, LoadsAFileAndOkWritesItToThePhone) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("other.usr");
+  {
+    std::ofstream out(path);
+    out << "[UserSettings]\r\nSecurityId=54321\r\nWakeupMessage=Welcome back\r\n";
+    std::vector<BYTE> bits(504, 0xAA);
+    const std::vector<BYTE> bmp = kp31xen::bmp_from_phone(bits.data(), 84, 48);
+    std::ofstream(station_file("other.BMP"), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+  }
+  ui_.answer_box(IDNO);  // not read: the object's empty values
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.text(IDC_USER_SECURITY), "");
+    ui_.answer_file(path);
+    d.click(1017);
+    EXPECT_EQ(d.text(IDC_USER_SECURITY), "54321");
+    EXPECT_EQ(d.text(IDC_USER_MESSAGE), "Welcome back");
+    EXPECT_TRUE(d.enabled(IDOK)) << "the loaded values are to be written";
+    EXPECT_TRUE(d.png(shot("kp31xen_user_settings_loaded.png")));
+    d.click(IDOK);
+    if (IsWindow(d.handle())) d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+  ASSERT_EQ(ui_.boxes().size(), 1u) << ui_.boxes().back().text;
+  EXPECT_EQ(phone->st.ui_codes[1], "54321");
+  EXPECT_EQ(phone->st.welcome_text, "Welcome back");
+}
+
+// Files a customer brings: the texts still load, the graphic does not, and
+// the technician is told.
+struct BadUsrRow {
+  const char* name;
+  const char* usr;
+  int bmp_bytes;  // of a good .BMP; -1 none
+  std::vector<std::string> boxes;
+};
+
+class UserSettingsBadFile : public UserSettingsStation, public ::testing::WithParamInterface<BadUsrRow> {};
+
+TEST_P(UserSettingsBadFile, SaysWhatDidNotLoad) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("bad.usr");
+  std::ofstream(path) << GetParam().usr;
+  if (GetParam().bmp_bytes >= 0) {
+    std::vector<BYTE> bits(504, 0x55);
+    const std::vector<BYTE> bmp = kp31xen::bmp_from_phone(bits.data(), 84, 48);
+    std::ofstream(station_file("bad.BMP"), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), GetParam().bmp_bytes);
+  }
+  ui_.answer_box(IDNO);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(path);
+    for (std::size_t i = 0; i < GetParam().boxes.size(); ++i) ui_.answer_box(IDOK);
+    d.click(1017);
+    EXPECT_EQ(d.text(IDC_USER_MESSAGE), "Kept");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+  ASSERT_EQ(ui_.boxes().size(), GetParam().boxes.size() + 1);
+  for (std::size_t i = 0; i < GetParam().boxes.size(); ++i) {
+    EXPECT_EQ(ui_.boxes()[i + 1].text, GetParam().boxes[i]) << i;
+  }
+  EXPECT_EQ(phone->st.ui_codes[1], "12345") << "nothing reached the phone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UserSettingsBadFile,
+    ::testing::Values(
+        BadUsrRow{"TruncatedBmp", "[UserSettings]\nSecurityId=1\nWakeupMessage=Kept\n", 62 + 12 * 47,
+                  {"Failed to load BMP file.", "Failed to load some or all data from file."}},
+        BadUsrRow{"NoBmp", "[UserSettings]\nSecurityId=1\nWakeupMessage=Kept\n", -1,
+                  {"Failed to load BMP file.", "Failed to load some or all data from file."}},
+        BadUsrRow{"NoSecurityId", "[UserSettings]\nWakeupMessage=Kept\n", 62 + 12 * 48,
+                  {"Failed to load some or all data from file."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "user_texts.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kp31xen {
+
+namespace {
+constexpr std::size_t kSecurityChars = 5;
+constexpr std::size_t kMessageChars = 52;
+}  // namespace
+
+bool load_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user) {
+  const std::string security = file.GETPROFILESTRING(kUserSection, "SecurityId", "");
+  if (!security.empty()) user.SETSECURITYID(security.substr(0, kSecurityChars).c_str());
+  const std::string message = file.GETPROFILESTRING(kUserSection, "WakeupMessage", "");
+  if (!message.empty()) user.SETWAKEUPMESSAGE(message.substr(0, kMessageChars).c_str());
+  return !security.empty();
+}
+
+void save_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user) {
+  file.SETPROFILESTRING(kUserSection, "SecurityId", user.m_szSecurityId);
+  file.SETPROFILESTRING(kUserSection, "WakeupMessage", user.m_szWakeUpMessage);
+}
+
+void copy_graphic(const C_BitmapBt& button, C_31XPCIUSER& user) {
+  const std::vector<BYTE>& bits = button.Bits();
+  std::copy(bits.begin(), bits.begin() + std::min<std::size_t>(bits.size(), user.GETSIZE()), user.m_pPicture);
+}
+
+}  // namespace kp31xen

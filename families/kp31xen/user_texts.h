@@ -1,0 +1,22 @@
+// The keys the .usr and .suc files share: the security code and the
+// wake-up message of section "UserSettings", and the graphic's bytes.
+#pragma once
+
+#include "bitmap_button.h"
+
+#include <uicore/ini_file.h>
+
+#include <kp31x/user.h>
+
+namespace kp31xen {
+
+inline constexpr const char* kUserSection = "UserSettings";
+
+// Copies the two texts that are there into the user object (cut to the
+// phone's lengths); false when the security code is missing.
+bool load_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user);
+void save_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user);
+// The button's phone bytes into the user object's graphic buffer.
+void copy_graphic(const C_BitmapBt& button, C_31XPCIUSER& user);
+
+}  // namespace kp31xen
