@@ -5,6 +5,7 @@
 #include "app.h"
 #include "files/user_file.h"
 #include "resource.h"
+#include "settings_dialogs.h"
 
 #include <uicore/choosers.h>
 #include <uicore/ids.h>
@@ -29,9 +30,6 @@ constexpr UINT kStrResult[] = {13638, 13639, 13640, 13641};
 constexpr uicore::Chooser kImageFile{false, "img", nullptr, 0x100C, uicore::kFilterAll};
 constexpr int kFlashMinutes = 7;
 
-rq::files::UserSettings fields_of(C_RQPCIUSER& user) {
-  return {user.m_szSecurityCode, user.m_szWakeUp, user.m_pMenu, user.m_nMenuLast};
-}
 
 }  // namespace
 
@@ -166,11 +164,11 @@ void C_RQFlashPhoneDialog::OnDestroy() {
 }
 
 BOOL C_RQFlashPhoneDialog::SaveSettingsFile(const std::string& path) {
-  return rq::files::save_user_settings(path, fields_of(m_user));
+  return rq::files::save_user_settings(path, rpab34en::user_fields(m_user));
 }
 
 BOOL C_RQFlashPhoneDialog::LoadSettingsFile(const std::string& path) {
-  auto fields = fields_of(m_user);
+  auto fields = rpab34en::user_fields(m_user);
   return rq::files::load_user_settings(path, fields, rq::files::MenuRule::kMissingFails);
 }
 

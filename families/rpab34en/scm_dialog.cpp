@@ -141,10 +141,14 @@ BOOL C_QScmDialog::OnInitDialog() {
   for (auto i = static_cast<WORD>(SendMessage(list, LB_GETCOUNT, 0, 0)); i < m_scm.GETNUMBEROFENTRIES(); ++i)
     SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatLine(i, "", "").c_str()));
   m_scm.m_nIndex = 0;
+  ShowFields();
+  return TRUE;
+}
+
+void C_QScmDialog::ShowFields() {
   m_bShowOnly = 1;
   UpdateData(false);
   m_bShowOnly = 0;
-  return TRUE;
 }
 
 void C_QScmDialog::TakeLine(WORD index) {
@@ -154,9 +158,7 @@ void C_QScmDialog::TakeLine(WORD index) {
   m_strNumber = e.number;
   m_strName = e.name;
   m_scm.m_nIndex = index;
-  m_bShowOnly = 1;
-  UpdateData(false);
-  m_bShowOnly = 0;
+  ShowFields();
 }
 
 void C_QScmDialog::OnSelChange() {
@@ -254,9 +256,7 @@ BOOL C_QScmDialog::LoadFile(const std::string& path) {
     m_strName = entry.name;
     m_strNumber = entry.number;
     m_scm.m_nIndex = i;
-    m_bShowOnly = 1;
-    UpdateData(false);
-    m_bShowOnly = 0;
+    ShowFields();
     UpdateData(true);
     if (valid && i < m_known.size()) m_known[i] = true;
     if (cancelled) break;

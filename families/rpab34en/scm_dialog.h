@@ -29,6 +29,8 @@ class C_QScmDialog : public C_CoreScmDialog {
 
  protected:
   void OnSelChange();
+  // The dialog's own fields shown, the control object's entry untouched.
+  void ShowFields();
   // One entry's list line into the dialog's fields, shown and stored.
   void TakeLine(WORD index);
   void ReplaceLine(WORD index, const std::string& line);

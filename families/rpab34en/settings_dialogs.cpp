@@ -17,9 +17,6 @@ namespace {
 
 constexpr UINT kStrFileError = 11002;  // "- File handling error"
 
-rq::files::UserSettings fields_of(C_RQPCIUSER& user) {
-  return {user.m_szSecurityCode, user.m_szWakeUp, user.m_pMenu, user.m_nMenuLast};
-}
 
 // Copies at most `limit` characters and the terminator into a field.
 void store(char* field, const std::string& text, std::size_t limit) {
@@ -57,7 +54,7 @@ void C_RQUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 }
 
 BOOL C_RQUserSettingsDialog::SaveFile(const std::string& path) {
-  const auto fields = fields_of(m_user);
+  const auto fields = rpab34en::user_fields(m_user);
   if (rq::files::save_user_settings(path, fields)) return TRUE;
   // A file that could not be written is said so, not taken for saved.
   GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
@@ -65,7 +62,7 @@ BOOL C_RQUserSettingsDialog::SaveFile(const std::string& path) {
 }
 
 BOOL C_RQUserSettingsDialog::LoadFile(const std::string& path) {
-  auto fields = fields_of(m_user);
+  auto fields = rpab34en::user_fields(m_user);
   return rq::files::load_user_settings(path, fields, rq::files::MenuRule::kMissingFails);
 }
 

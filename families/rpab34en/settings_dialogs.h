@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files/profile_file.h"
+#include "files/user_file.h"
 
 #include <uicore/common_dialogs.h>
 
@@ -63,6 +64,10 @@ class C_RQHwSettingsDialog : public C_RQProductProfileDialog {
 };
 
 namespace rpab34en {
+// The fields of the user settings object that its files carry.
+inline rq::files::UserSettings user_fields(C_RQPCIUSER& user) {
+  return {user.m_szSecurityCode, user.m_szWakeUp, user.m_pMenu, user.m_nMenuLast};
+}
 // The user settings, product profile and hardware settings commands.
 void add_settings_commands(C_RQUiDllWin& window);
 }  // namespace rpab34en

@@ -17,6 +17,12 @@ C_RQTxPowerTuningDialog::C_RQTxPowerTuningDialog(C_RQPCITXPOW& tx, HWND parent)
   m_bRefreshQuickInfo = 1;
 }
 
+BOOL C_RQTxPowerTuningDialog::OnInitDialog() {
+  // The header stands over the list's columns.
+  UseFixedFont(IDC_TX_HEADER);
+  return C_CoreTxPowerTuningDialog::OnInitDialog();
+}
+
 std::string C_RQTxPowerTuningDialog::GetLevelLine(WORD level) {
   C_RQPCIRF* rf = rpab34en::window() ? rpab34en::window()->Rf() : nullptr;
   if (!rf) return "";
@@ -74,7 +80,10 @@ BOOL C_RQTxPowerTuningDialog::ChangeTune() {
     rf->SETTXPOWERLEVEL(level);
   }
   m_tx.m_nSteps = m_nDirection;
-  return C_CorePciBaseDialog::ChangeTune();
+  const BOOL ok = C_CorePciBaseDialog::ChangeTune();
+  // A step changed the table: OK now writes it.
+  if (ok && m_nDirection != 0) SetModified(1);
+  return ok;
 }
 
 BOOL C_RQTxPowerTuningDialog::Calculate() {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kIdFileName = 1102, kIdFlash = 1009;
 
-class FlashStation : public Rpab34enStation {
+class FlashStation : public FilesStation {
  protected:
   HWND started() {
     HWND frame = start();

@@ -12,7 +12,7 @@ constexpr int kSaveFile = 1016, kLoadFile = 1017;
 constexpr BYTE kScmLocation = 1;
 constexpr BYTE kEntries = 5;
 
-class ScmStation : public Rpab34enStation {
+class ScmStation : public FilesStation {
  protected:
   ScmStation() { line_args_ = ",project=33"; }
   HWND started() {

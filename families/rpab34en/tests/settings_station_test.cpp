@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kSaveFile = 1016, kLoadFile = 1017;
 
-class SettingsStation : public Rpab34enStation {
+class SettingsStation : public FilesStation {
  protected:
   std::string path(const std::string& name) const { return station_.dir().path() + "/" + name; }
   std::string file(const std::string& name) const { return station_.read(name); }

@@ -17,7 +17,8 @@
 #include <string>
 
 
-// The phone of the test's line, reachable from the test.
+// The phone of the test's line, reachable from the test (a line of its
+// own name, apart from the other station tests of the library).
 inline sim::RpabPhone* phone = nullptr;
 
 inline void register_phone() {
@@ -26,13 +27,13 @@ inline void register_phone() {
   done = true;
   // Arguments: project=<hardware project 32, 33 or 41> (the phone's variant
   // byte), revision=<the extended-range flag>.
-  plat::line::register_factory("rpab34entest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
+  plat::line::register_factory("rpab34enfiles", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
     sim::Args args;
     args.parse(text);
     auto model = std::make_unique<sim::RpabPhone>();
     bool ok = true;
+    model->st.variant = static_cast<BYTE>(args.get_int("project", 32, &ok));
     model->st.extended_range = static_cast<BYTE>(args.get_int("revision", 0, &ok));
-    if (args.has("project")) model->st.variant = static_cast<BYTE>(args.get_int("project", 32, &ok));
     phone = model.get();
     sim::PhoneBusConfig config;
     config.extended = false;
@@ -40,7 +41,7 @@ inline void register_phone() {
   });
 }
 
-class Rpab34enStation : public station_setup::LibraryStationTest {
+class FilesStation : public station_setup::LibraryStationTest {
  protected:
   // ",project=33" and the like, before the station starts.
   std::string line_args_;
@@ -48,6 +49,6 @@ class Rpab34enStation : public station_setup::LibraryStationTest {
     register_phone();
     WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
     WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", ("sim:rpab34entest" + line_args_).c_str(), "SYSTEM.INI");
+    WritePrivateProfileString("386Enh", "COM1Line", ("sim:rpab34enfiles" + line_args_).c_str(), "SYSTEM.INI");
   }
 };
