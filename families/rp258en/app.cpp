@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr uicore::UiPolicy kPolicy{.ktx_priority = false, .phone_bus_port = true, .build_date = "Dec 13 1996"};
+constexpr uicore::UiPolicy kPolicy{.ktx_priority = false,
+                                   .phone_bus_port = true,
+                                   .tx_power_tunes_on_every_selection = true,
+                                   .build_date = "Dec 13 1996"};
 
 }  // namespace
 
@@ -20,6 +23,8 @@ C_WUiDllWin* window() { return static_cast<C_WUiDllWin*>(GetUiWnd()); }
 // The question reads the phone type of the identity text the main object
 // holds; it does not read it from the phone again.
 ClassSet class_set() { return C_270PCIMAIN::ISKP381(0) ? ClassSet::Kp381 : ClassSet::Kp270; }
+
+C_270PCI* engine() { return &app().Main().ENGINE(); }
 
 }  // namespace rp258en
 

@@ -10,6 +10,7 @@
 #include <rp258/rf.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace rp258en {
 // The two control class sets RP258 exports: the KP381 phones' and the
@@ -61,5 +62,20 @@ namespace rp258en {
 
 C_WUiDllApp& app();
 C_WUiDllWin* window();
+
+// The KP270 classes' tuning engine, in the application's main object.
+C_270PCI* engine();
+
+// A control object of the set the phone takes now: `Kp381` plain, `Kp270`
+// on the engine when it takes one.
+template <typename Kp381, typename Kp270>
+std::unique_ptr<Kp381> make_control() {
+  if (class_set() == ClassSet::Kp381) return std::make_unique<Kp381>();
+  if constexpr (std::is_constructible_v<Kp270, C_270PCI*>) {
+    return std::make_unique<Kp270>(engine());
+  } else {
+    return std::make_unique<Kp270>();
+  }
+}
 
 }  // namespace rp258en

@@ -31,6 +31,31 @@ RfStart rf_start(WORD cellular_type) {
 
 std::string rf_section(const char* phone_type) { return std::string(phone_type ? phone_type : "") + "RF"; }
 
+namespace {
+
+bool level_ok(C_WPCIRF& rf, WORD level) {
+  return (rf.GETTXPOWERLEVELMIN() <= level && level <= rf.GETTXPOWERLEVELMAX()) ||
+         level == rf.GETTXPOWERLEVELBASE() || level == rf.GETTXPOWERLEVELTEST();
+}
+
+}  // namespace
+
+CallSimValues load_call_sim_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read) {
+  auto take_channel = [&](const char* key, WORD def) {
+    const short v = read(key, static_cast<short>(def));
+    return channel_ok(rf, v) ? static_cast<WORD>(v) : def;
+  };
+  CallSimValues out{};
+  out.channel = take_channel("Channel", start.channel);
+  for (int k = 0; k < 6; ++k) {
+    const std::string key = "MonChannel" + std::to_string(k + 1);
+    out.monitoring[k] = take_channel(key.c_str(), static_cast<WORD>(start.channel + k + 1));
+  }
+  const auto level = static_cast<WORD>(read("PowerLevel", static_cast<short>(start.power_level)));
+  out.power_level = level_ok(rf, level) ? level : start.power_level;
+  return out;
+}
+
 void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read) {
   const auto channel = static_cast<short>(start.channel);
   // Each key: read (with its default), test, fall back to the same default.
@@ -55,9 +80,7 @@ void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read) {
   rf.SETTXDATATYPE(type <= 2 ? type : type_now);
 
   const auto level = static_cast<WORD>(read("PowerLevel", static_cast<short>(start.power_level)));
-  const bool level_ok = (rf.GETTXPOWERLEVELMIN() <= level && level <= rf.GETTXPOWERLEVELMAX()) ||
-                        level == rf.GETTXPOWERLEVELBASE() || level == rf.GETTXPOWERLEVELTEST();
-  rf.SETTXPOWERLEVEL(level_ok ? level : start.power_level);
+  rf.SETTXPOWERLEVEL(level_ok(rf, level) ? level : start.power_level);
 }
 
 }  // namespace rp258en

@@ -31,4 +31,14 @@ std::string rf_section(const char* phone_type);
 using IniInt = std::function<short(const char* key, short def)>;
 void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read);
 
+// The call simulation's stored defaults (section: phone type + "CALLSIM"):
+// the traffic channel, six monitoring channels after it and the power
+// level, each tested as local mode tests its keys.
+struct CallSimValues {
+  WORD channel;
+  WORD monitoring[6];
+  WORD power_level;
+};
+CallSimValues load_call_sim_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read);
+
 }  // namespace rp258en

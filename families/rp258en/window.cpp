@@ -1,6 +1,7 @@
 // The window's commands: the phone initialisation (40005), normal and local
 // mode, the default values and one handler per dialog.
 #include "app.h"
+#include "dialogs.h"
 #include "frame.h"
 #include "kp270_dialogs.h"
 #include "resource.h"
@@ -26,12 +27,69 @@ C_WUiDllWin::C_WUiDllWin() {
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
   OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
-  // The commands whose dialogs differ for the KP270 phones.
-  for (UINT id : {ID_QUICK_INFO, ID_QUICK_TESTING, ID_TX_POWER, ID_RSSI_AGC, ID_AFC}) {
+  // The commands whose dialogs differ for the KP270 phones take those
+  // phones' own; the others are the KP381 phones' dialogs.
+  for (UINT id : {ID_QUICK_INFO, ID_QUICK_TESTING, ID_RSSI_AGC}) {
     OnCommand(id, [id] {
       if (rp258en::class_set() == rp258en::ClassSet::Kp270) rp258en::run_kp270_dialog(id);
     });
   }
+  OnCommand(ID_TX_POWER, [this] {
+    if (rp258en::class_set() == rp258en::ClassSet::Kp270) {
+      rp258en::run_kp270_dialog(ID_TX_POWER);
+      return;
+    }
+    ShowQuickInfo();
+    C_WPCITXPOW tx;
+    C_WTxPowerTuningDialog dialog(tx, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_AFC, [this] {
+    if (rp258en::class_set() == rp258en::ClassSet::Kp270) {
+      rp258en::run_kp270_dialog(ID_AFC);
+      return;
+    }
+    ShowQuickInfo();
+    C_WPCIAFC afc;
+    C_WAfcDialog dialog(afc, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_BATTERY_AD, [] {
+    auto ad = rp258en::make_control<C_WPCIADBAT, C_270PCIADBAT>();
+    C_WBatteryAdDialog dialog(*ad, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_ADC_READINGS, [] {
+    auto adc = rp258en::make_control<C_WPCIADCREAD, C_270PCIADCREAD>();
+    C_WAdcReadingsDialog dialog(*adc, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_NOISE_SENSITIVITY, [] {
+    auto noise = rp258en::make_control<C_WPCINOISESENS, C_270PCINOISESENS>();
+    C_WNoiseSensDialog dialog(*noise, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_DISPLAY, [] {
+    auto display = rp258en::make_control<C_WPCIDISPLAY, C_270PCIDISPLAY>();
+    C_WDisplayTestsDialog dialog(*display, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_STARTUP_SELF_TESTS, [] {
+    auto tests = rp258en::make_control<C_WPCISTUPSTS, C_270PCISTUPSTS>();
+    C_WStartUpSelfTestsDialog dialog(*tests, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_CALL_SIMULATION, [this] {
+    ShowQuickInfo();
+    auto call = rp258en::make_control<C_WPCICALLSIM, C_270PCICALLSIM>();
+    C_WCallSimDialog dialog(*call, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_CHARGER_AD, [] {
+    auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
+    C_WChargerAdDialog dialog(*ad, nullptr);
+    dialog.DoModal();
+  });
 }
 
 // The Quick Info window stands on the RF object: it goes first.
@@ -49,12 +107,11 @@ void C_WUiDllWin::ShowQuickInfo() {
 }
 
 C_WPCIRF& C_WUiDllWin::RfObject() {
+  // The class chosen now stays with the object until a phone of the other
+  // set comes (OnPhoneChanged).
   if (!m_pRf) {
     m_rfSet = rp258en::class_set();
-    if (m_rfSet == rp258en::ClassSet::Kp270)
-      m_pRf = std::make_unique<C_270PCIRF>(&rp258en::app().Main().ENGINE());
-    else
-      m_pRf = std::make_unique<C_WPCIRF>();
+    m_pRf = rp258en::make_control<C_WPCIRF, C_270PCIRF>();
   }
   return *m_pRf;
 }
@@ -107,9 +164,9 @@ void C_WUiDllWin::OnLocalMode() {
 
 void C_WUiDllWin::OnDefaultValues(WORD mode) {
   C_CoreUiDllApp* app = GetUiApp();
-  C_WPCIFACTORY factory;
+  auto factory = rp258en::make_control<C_WPCIFACTORY, C_270PCIFACTORY>();
   const std::string caption = app->LoadText(IDS_FACTORY_DEFAULTS_CAPTION);
-  factory.m_nMode = mode;
+  factory->m_nMode = mode;
   if (!app->PromptYesNo(mode == 1 ? IDS_CONFIRM_UI_DEFAULTS : IDS_CONFIRM_FACTORY, caption)) return;
-  if (!factory.SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, caption, factory.GETSTATUSINDEX());
+  if (!factory->SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, caption, factory->GETSTATUSINDEX());
 }

@@ -112,4 +112,35 @@ TEST(Rp258enRf, EachValueIsTestedAndReplacedWhenOutOfRange) {
   }
 }
 
+struct CallSimRow {
+  const char* what;
+  bool gsm;
+  std::map<std::string, short> stored;
+  WORD channel;
+  WORD monitoring[6];
+  WORD level;
+};
+
+TEST(Rp258enCallSim, StoredDefaultsAreTestedOneByOne) {
+  const CallSimRow rows[] = {
+      {"GSM, nothing stored", true, {}, 60, {61, 62, 63, 64, 65, 66}, 15},
+      {"PCN, nothing stored", false, {}, 698, {699, 700, 701, 702, 703, 704}, 10},
+      {"one monitoring channel out of range", true, {{"MonChannel3", 500}, {"MonChannel4", 100}}, 60,
+       {61, 62, 63, 100, 65, 66}, 15},
+      {"the test level is kept", true, {{"PowerLevel", 17}}, 60, {61, 62, 63, 64, 65, 66}, 17},
+      {"a level past the range", true, {{"PowerLevel", 18}, {"Channel", 124}}, 124, {61, 62, 63, 64, 65, 66}, 15},
+  };
+  for (const CallSimRow& r : rows) {
+    FakeRf rf(r.gsm);
+    const auto read = [&](const char* key, short def) -> short {
+      const auto it = r.stored.find(key);
+      return it == r.stored.end() ? def : it->second;
+    };
+    const rp258en::CallSimValues v = rp258en::load_call_sim_defaults(rf, rp258en::rf_start(r.gsm ? 1 : 2), read);
+    EXPECT_EQ(v.channel, r.channel) << r.what;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(v.monitoring[k], r.monitoring[k]) << r.what << " " << k;
+    EXPECT_EQ(v.power_level, r.level) << r.what;
+  }
+}
+
 }  // namespace
