@@ -4,6 +4,7 @@
 #include "kp270_dialogs.h"
 #include "kp270_lists.h"
 #include "kp270_texts.h"
+#include "resource.h"
 
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
@@ -17,11 +18,7 @@ namespace {
 constexpr UINT kTxPowerTemplate = 118;
 constexpr UINT kRssiTemplate = 401;
 constexpr int kList = 1058, kHeader = 1034, kRssiOffset = 1035, kAfcText = 1009;
-constexpr UINT kStrSetOperationModeFailed = 13014;
 constexpr UINT kStrRssiChannelRange = 13263;
-constexpr UINT kStrDspMeasurementFailed = 13275;
-constexpr UINT kStrNoSignalGenerator = 13276;
-constexpr UINT kStrAfcGenerator = 13277;
 constexpr UINT kStrRssiGenerator = 13278;
 // The DSP could not measure: on these phones no generator feeds them.
 constexpr WORD kStatusWrongResponse = 103;
@@ -56,7 +53,7 @@ BOOL set_continuous_channel(C_CoreDialog& d, C_270PCIRF& rf) {
   app->SetStatusMessage(d.GetTitle(), "Setting continuous mode channel...");
   const BOOL ok = rf.SETCONTMODECHANNELTOPHONE();
   app->SetStatusMessage("", "");
-  if (!ok) app->PromptError(kStrSetOperationModeFailed, d.GetTitle(), rf.GETSTATUSINDEX());
+  if (!ok) app->PromptError(IDS_SET_MODE_FAILED, d.GetTitle(), rf.GETSTATUSINDEX());
   return ok;
 }
 
@@ -200,13 +197,13 @@ void C_270AfcDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 
 BOOL C_270AfcDialog::CheckPciError(UINT prompt_id) {
   if (Control().Status() != kStatusWrongResponse) return C_CoreAfcDialog::CheckPciError(prompt_id);
-  GetUiApp()->PromptError(kStrDspMeasurementFailed, GetTitle(), kStrNoSignalGenerator);
+  GetUiApp()->PromptError(IDS_DSP_NOT_MEASURED, GetTitle(), IDS_NO_GENERATOR);
   return TRUE;
 }
 
 BOOL C_270AfcDialog::SetTuneOn() {
   // The measurement itself starts the tuning: the control object's own
   // tuning start is not called.
-  if (!ask_generator(*this, m_rf, kStrAfcGenerator, "AFCLevel", rp258en::kp270::Generator::kAfc)) return FALSE;
+  if (!ask_generator(*this, m_rf, IDS_SET_GENERATOR, "AFCLevel", rp258en::kp270::Generator::kAfc)) return FALSE;
   return set_continuous_channel(*this, m_rf);
 }
