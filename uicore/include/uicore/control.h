@@ -119,14 +119,20 @@ class FnMainOf : public FnMain {
 // identified while its connection is open.
 template <typename Main>
 class PhoneBusMainOf : public FnMain {
+  // The core state is a protected member: reached through a member pointer
+  // named in a derived class, so the object itself is never cast to a type
+  // it does not have.
   struct Open : Main {
-    bool open() const { return this->m_pCore && this->m_pCore->connection_open != 0; }
+    static constexpr auto core() { return &Open::m_pCore; }
   };
 
  public:
   explicit PhoneBusMainOf(Main* object) : o_(object) {}
   Main* get() const { return o_.get(); }
-  bool PhoneIdentified() override { return static_cast<Open*>(o_.get())->open(); }
+  bool PhoneIdentified() override {
+    const auto* state = o_.get()->*Open::core();
+    return state && state->connection_open != 0;
+  }
   WORD Status() override { return o_->GETSTATUS(); }
   WORD StatusIndex() override { return o_->GETSTATUSINDEX(); }
   BOOL IsLocalMode() override { return o_->ISLOCALMODE(); }
