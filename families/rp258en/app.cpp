@@ -29,7 +29,7 @@ C_270PCI* engine() { return &app().Main().ENGINE(); }
 }  // namespace rp258en
 
 C_WUiDllApp::C_WUiDllApp() : C_CoreUiDllApp("2.00", "RP-2/5/8", "Service", "RP258EN.DLL", kPolicy) {
-  m_pFnMain = std::make_unique<uicore::PhoneBusMainOf<C_270PCIMAIN>>(new C_270PCIMAIN);
+  m_pFnMain = std::make_unique<uicore::PhoneBusMainOf<C_270PCIMAIN>>();
   m_pMainWnd = new C_WUiDllWin;
 }
 
