@@ -8,6 +8,7 @@
 #include "pcit/handlers.h"
 #include "pcit/tuning.h"
 
+#include <rpab34/main.h>
 #include <rpab34/rf.h>
 #include <rpab34/settings.h>
 #include <rpab34/tests.h>
@@ -246,6 +247,22 @@ TEST_P(Families, ServiceNumbers) {
   ASSERT_TRUE(numbers.SETDATATOPHONE());
   EXPECT_EQ(phone.st.memory_items[std::make_pair(BYTE(10), BYTE(2))],
             std::make_pair(std::string(pick("Voice mail", "")), std::string("999")));
+}
+
+// Normal mode through the frame: the fourth family reads no phone settings
+// block, and its main object answers the project of a '*' phone.
+TEST_P(Families, NormalMode) {
+  phone.st.variant = '*';
+  rpab34::module_init(nullptr);
+  C_RQPCIMAIN main;
+  ASSERT_NE(CREATEFNHANDLER(nullptr, nullptr), nullptr);
+  const std::size_t mark = requests();
+  EXPECT_TRUE(main.SETNORMALMODETOPHONE());
+  EXPECT_EQ(sent(145, mark), !fourth());
+  EXPECT_EQ(main.GETPROJECT(), 42);
+  EXPECT_EQ(rq_phone_data->channel, 60);
+  EXPECT_EQ(DESTROYFNHANDLER(), 1);
+  rpab34::module_exit();
 }
 
 TEST_P(Families, ProductProfileOptionsAndUserMenus) {
