@@ -152,17 +152,14 @@ TEST_F(Rpab34Station, BesideTheFirstFamilysLibraryEachKeepsItsOwn) {
   FreeLibrary(first);
 }
 
-// The template's product section names the family's user-interface library,
-// which is not there yet: the station says which file is missing.
-TEST_F(Rpab34Station, TheTemplatesProductSectionNamesTheMissingUserInterfaceLibrary) {
-  main_object();
-  ui_.answer_box(IDOK);
+// The template's product section names the family's pair: the station
+// loads RPAB34 with its user-interface library RPAB34EN.
+TEST_F(Rpab34Station, TheTemplatesProductSectionLoadsTheFamilysPair) {
   start();
   EXPECT_STREQ(app_->GetFoundType(), "RPA-3");
-  EXPECT_FALSE(app_->IsPhoneLoaded());
-  ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes()[0].caption, "Library Load Error");
-  EXPECT_EQ(ui_.boxes()[0].text, "RPAB34EN.DLL\nFile not found.");
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-3");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
 }  // namespace
