@@ -91,6 +91,26 @@ TEST_P(Families, VariantByFeature) {
   }
 }
 
+// The receiver control: the variants without an AGC rule of their own
+// ('*' and '+') send an AGC value of 0 with the stored gain flag; ')' sends
+// the stored value.
+TEST_P(Families, ReceiverControlByVariant) {
+  const struct {
+    char variant;
+    short agc;
+  } rows[] = {{' ', -20}, {'!', -20}, {')', -20}, {'*', 0}, {'+', 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("variant '") + row.variant + "'");
+    open(row.variant);
+    ASSERT_EQ(rq_pci_continuous_mode_set(62, 3, RQ_OFF), 0);
+    ASSERT_EQ(rq_pci_receiver_control(262, 0), 0);
+    EXPECT_EQ(phone.st.rx_gain, 1);
+    ASSERT_EQ(rq_pci_receiver_control(258, -20), 0);
+    EXPECT_EQ(short(phone.st.agc), row.agc);
+    EXPECT_EQ(phone.st.rx_gain, 1);
+  }
+}
+
 TEST_P(Families, TopTxLevelByFlagAndBand) {
   const struct {
     BYTE band, flag;
