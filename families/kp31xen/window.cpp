@@ -4,6 +4,7 @@
 #include "resource.h"
 #include "rf_defaults.h"
 #include "rf_controls.h"
+#include "tuning_commands.h"
 
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
@@ -59,6 +60,7 @@ C_31XUiDllWin::C_31XUiDllWin() {
   OnCommand(uicore::kIdHelpUsing, [this] { WinHelp(hwnd_, own_help_file().c_str(), HELP_HELPONHELP, 0); });
   OnCommand(ID_GENERAL_HELP, [this] { WinHelp(hwnd_, kGeneralHelp, HELP_INDEX, 0); });
   for (UINT id : kIgnored) OnCommand(id, [] {});
+  kp31xen::add_tuning_commands(*this);
 }
 
 // The identity window goes before the objects it may use.

@@ -345,9 +345,10 @@ void BusBox::reply_timeout() {
 std::unique_ptr<BusBox> make_busbox(const std::string& text, std::string* error) {
   Args args;
   if (!args.parse(text, error)) return nullptr;
-  std::string unknown =
-      args.unknown({"present", "regstatus", "boxversion", "ackreplies", "selftest", "model", "version",
-                    "versionfile", "type"});
+  std::set<std::string> known = {"present", "regstatus", "boxversion", "ackreplies", "selftest", "model",
+                                 "version", "versionfile", "type"};
+  known.merge(model_keys(args));
+  std::string unknown = args.unknown(known);
   if (!unknown.empty()) {
     if (error) *error = "unknown bus box argument: " + unknown;
     return nullptr;

@@ -5,7 +5,11 @@
 
 namespace sim {
 namespace {
-constexpr std::array<BYTE, 7> kTypeBytes = {0x1F, 0xC9, 0xC8, 0xE5, 0xE6, 0x39, 0xDC};
+// Codes 0..6 are those of the transfer interface's short format; the third
+// family's libraries write their frames with type bytes of their own, which
+// follow from code 7 on.
+constexpr std::array<BYTE, kShortTypeCount> kTypeBytes = {0x1F, 0xC9, 0xC8, 0xE5, 0xE6, 0x39, 0xDC,
+                                                          0x20, 0x21, 0x28, 0x29, 0xC4, 0xC5, 0xC7};
 }
 
 Message reply_to(const Message& request, BYTE type, std::vector<BYTE> data) {

@@ -62,10 +62,22 @@ std::map<std::string, ModelFactory>& models() {
   return m;
 }
 
+// The models' own keys, by model name.
+std::map<std::string, std::set<std::string>>& own_keys() {
+  static std::map<std::string, std::set<std::string>> k;
+  return k;
+}
+
 }  // namespace
 
-void register_model(const std::string& name, ModelFactory factory) {
+void register_model(const std::string& name, ModelFactory factory, std::set<std::string> keys) {
   models()[name] = std::move(factory);
+  own_keys()[name] = std::move(keys);
+}
+
+std::set<std::string> model_keys(const Args& args) {
+  auto it = own_keys().find(args.get("model", "version"));
+  return it == own_keys().end() ? std::set<std::string>{} : it->second;
 }
 
 std::unique_ptr<PhoneModel> make_model(const Args& args, std::string* error) {

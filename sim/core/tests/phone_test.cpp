@@ -164,12 +164,13 @@ TEST(BasicPhone, WholeTypeHandlerAndTableReplaceEachOther) {
 }
 
 TEST(ShortTypes, TableBothWays) {
-  const BYTE bytes[] = {0x1F, 0xC9, 0xC8, 0xE5, 0xE6, 0x39, 0xDC};
-  for (BYTE code = 0; code < 7; ++code) {
+  const BYTE bytes[] = {0x1F, 0xC9, 0xC8, 0xE5, 0xE6, 0x39, 0xDC, 0x20, 0x21, 0x28, 0x29, 0xC4, 0xC5, 0xC7};
+  static_assert(sizeof bytes == sim::kShortTypeCount);
+  for (BYTE code = 0; code < sim::kShortTypeCount; ++code) {
     EXPECT_EQ(sim::short_type_byte(code), bytes[code]);
     EXPECT_EQ(sim::short_type_code(bytes[code]), code);
   }
-  EXPECT_FALSE(sim::short_type_byte(7).has_value());
+  EXPECT_FALSE(sim::short_type_byte(sim::kShortTypeCount).has_value());
   EXPECT_EQ(sim::short_type_code(0xD2), sim::kNoTypeCode);
 }
 

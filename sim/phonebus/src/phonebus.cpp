@@ -317,7 +317,9 @@ void PhoneBus::ack_timeout() {
 std::unique_ptr<PhoneBus> make_phonebus(const std::string& text, std::string* error) {
   Args args;
   if (!args.parse(text, error)) return nullptr;
-  std::string unknown = args.unknown({"format", "unit", "give", "model", "version", "versionfile", "type"});
+  std::set<std::string> known = {"format", "unit", "give", "model", "version", "versionfile", "type"};
+  known.merge(model_keys(args));
+  std::string unknown = args.unknown(known);
   if (!unknown.empty()) {
     if (error) *error = "unknown phone bus argument: " + unknown;
     return nullptr;

@@ -4,7 +4,7 @@
 // extended format has a frame id, destination, source, message type, the two
 // body bytes that lead every extended frame (extra_1, extra_2) and the data;
 // the short format of the phone bus has a destination and a source (address)
-// byte, a type code 0..6 (the bus translates it to and from its type byte)
+// byte, a type code (the bus translates it to and from its type byte)
 // and the data.
 #pragma once
 
@@ -35,7 +35,8 @@ struct Message {
 Message reply_to(const Message& request, BYTE type, std::vector<BYTE> data);
 
 // Short-format type codes and the phone bus's type bytes.
-inline constexpr BYTE kNoTypeCode = 7;
+inline constexpr BYTE kShortTypeCount = 14;
+inline constexpr BYTE kNoTypeCode = 0xFF;
 std::optional<BYTE> short_type_byte(BYTE code);
 BYTE short_type_code(BYTE type_byte);  // kNoTypeCode when the byte has no code
 

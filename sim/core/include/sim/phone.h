@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,7 +88,11 @@ class VersionPhone : public BasicPhone {
 
 // Named models for lines: "model=<name>" (default "version").
 using ModelFactory = std::function<std::unique_ptr<PhoneModel>(const Args&, std::string* error)>;
-void register_model(const std::string& name, ModelFactory factory);
+// `keys`: the model's own line arguments besides the common ones, which the
+// bus box and the phone bus then accept for it.
+void register_model(const std::string& name, ModelFactory factory, std::set<std::string> keys = {});
+// The own keys of the model a line chooses (none for an unknown model).
+std::set<std::string> model_keys(const Args& args);
 // The keys every model factory understands besides its own.
 std::unique_ptr<PhoneModel> make_model(const Args& args, std::string* error);
 
