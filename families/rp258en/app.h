@@ -25,6 +25,10 @@ class C_WUiDllApp : public C_CoreUiDllApp {
   ~C_WUiDllApp() override;
 
   C_270PCIMAIN& Main() const;
+
+ protected:
+  // RP258 posts the phone changes (40005) to this window.
+  void HandWindowToFn(C_CoreUiDllWin* window) override;
 };
 
 // The window's command table: the phone initialisation and its modes, the

@@ -116,23 +116,18 @@ class FnMainOf : public FnMain {
 
 // The same for a main object of the second code base on the phone bus: one
 // port, no connection slots, box buses or priorities; the phone counts as
-// identified while its connection is open.
+// identified while its connection is open. It makes the object itself, as
+// a class of its own that may read the connection state.
 template <typename Main>
 class PhoneBusMainOf : public FnMain {
-  // The core state is a protected member: reached through a member pointer
-  // named in a derived class, so the object itself is never cast to a type
-  // it does not have.
-  struct Open : Main {
-    static constexpr auto core() { return &Open::m_pCore; }
+  struct Open final : Main {
+    bool open() const { return this->m_pCore && this->m_pCore->connection_open != 0; }
   };
 
  public:
-  explicit PhoneBusMainOf(Main* object) : o_(object) {}
+  PhoneBusMainOf() : o_(std::make_unique<Open>()) {}
   Main* get() const { return o_.get(); }
-  bool PhoneIdentified() override {
-    const auto* state = o_.get()->*Open::core();
-    return state && state->connection_open != 0;
-  }
+  bool PhoneIdentified() override { return o_->open(); }
   WORD Status() override { return o_->GETSTATUS(); }
   WORD StatusIndex() override { return o_->GETSTATUSINDEX(); }
   BOOL IsLocalMode() override { return o_->ISLOCALMODE(); }
@@ -145,7 +140,7 @@ class PhoneBusMainOf : public FnMain {
   void SetProductFound(WORD) override {}
 
  private:
-  std::unique_ptr<Main> o_;
+  std::unique_ptr<Open> o_;
 };
 
 }  // namespace uicore
