@@ -445,6 +445,19 @@ TEST_F(Rpab34enStation, QuickInfoShowsThePhoneSummaryInOneWindow) {
   for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
 }
 
+TEST_F(Rpab34enStation, InLocalModeTheInfoWindowShowsTheRfView) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  plat::win::post_key(frame, VK_F5, true);
+  for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+  ASSERT_EQ(phone->st.mode, 2);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_INFO));
+  HWND info = FindWindow(nullptr, "RF Information");
+  ASSERT_NE(info, nullptr) << "the phone is in local mode";
+  EXPECT_TRUE(plat::win::save_png(info, shot("rpab34en_rf_information.png")));
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
 TEST_F(Rpab34enStation, ActiveSimLocksOpenTheQuickInfoAtTheInitialisation) {
   phone->st.sim_lock = 1;
   start();
