@@ -42,6 +42,7 @@ C_RQUiDllWin::C_RQUiDllWin() {
     ShowQuickInfo();
     if (m_pQuickInfo) SetFocus(m_pQuickInfo->GetHandle());
   });
+  OnCommand(ID_PHONE_IDENTITY, [this] { ShowPhoneIdInfo(); });
   OnCommand(ID_WARRANTY_STATE, [] { run_dialog<C_RQPCIWARRANTYSTATE, C_RQWarrantyStateDialog>(); });
   OnCommand(ID_SERVICE_NUMBERS, [] { run_dialog<C_RQPCISERVICENUMBERS, C_RQServiceNumbersDialog>(); });
   OnCommand(ID_DEFAULT_VALUES, [] { run_dialog<C_RQPCIFACTORY, C_RQDefaultSettingsDialog>(); });
@@ -64,7 +65,7 @@ C_RQUiDllWin::C_RQUiDllWin() {
   rpab34en::add_scm_command(*this);
 }
 
-C_RQUiDllWin::~C_RQUiDllWin() = default;
+C_RQUiDllWin::~C_RQUiDllWin() { CloseInfoWindows(); }
 
 void C_RQUiDllWin::ShowQuickInfo() {
   if (m_pQuickInfo) return;
