@@ -120,4 +120,36 @@ TEST_F(FlashStation, WithoutABackupOffersTheRestoreDefaultsDialog) {
   EXPECT_TRUE(app_->IsPhoneLoaded()) << "found again after the flash";
 }
 
+// A programming run that fails at any step shows the programmer's own
+// error, still brings the phone back and writes no defaults over it.
+struct FailedStepRow {
+  const char* step;
+};
+
+class FlashFailedStep : public FlashStation, public ::testing::WithParamInterface<FailedStepRow> {};
+
+TEST_P(FlashFailedStep, ShowsTheProgrammersErrorAndReconnects) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  prepare_files();
+  WritePrivateProfileString("QLX", "Fail", GetParam().step, ".\\QLX.INI");
+  WritePrivateProfileString("QLX", "Error", "PROGRAMMER SAYS NO", ".\\QLX.INI");
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    choose_files(d);
+    ui_.answer_box(IDNO);  // no backup
+    ui_.answer_box(IDOK);  // the programmer's error
+    d.click(IDOK);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+  ASSERT_EQ(ui_.boxes().size(), 2u) << boxes_text();
+  EXPECT_EQ(ui_.boxes()[1].text, "There was an error during flashing.\nPROGRAMMER SAYS NO");
+  EXPECT_EQ(phone->version_text().find("FLASHED"), std::string::npos);
+  EXPECT_TRUE(app_->IsPhoneLoaded()) << "found again after the failed flash";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FlashFailedStep,
+                         ::testing::Values(FailedStepRow{"init"}, FailedStepRow{"define"}, FailedStepRow{"program"}),
+                         [](const auto& info) { return std::string(info.param.step); });
+
 }  // namespace
