@@ -23,7 +23,7 @@
 #include <vtest/env.h>
 #include <vtest/ui.h>
 
-#include "../support/station_setup.h"
+#include "../support/rpab_station.h"
 
 #include <cstdint>
 #include <cstring>
@@ -31,47 +31,9 @@
 
 namespace {
 
-// A handle below 32 is the error of a failed load.
-bool loaded(HINSTANCE module) { return reinterpret_cast<std::uintptr_t>(module) >= 32; }
-
-class Rpab34Station : public station_setup::StationTest {
+class Rpab34Station : public station_setup::RpabStation {
  protected:
-  void Prepare() override {
-    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", "sim:phonebus,format=short,model=rpab34", "SYSTEM.INI");
-  }
-  // The family's user-interface library builds its phone main object at its
-  // start, before the main program opens the connection: the library is
-  // loaded here first, and the object is made with the port of the bus.
-  void main_object() {
-    fn_ = LoadLibrary("RPAB34.DLL");
-    ASSERT_TRUE(loaded(fn_));
-    main_ = std::make_unique<C_RQPCIMAIN>();
-    ASSERT_TRUE(main_->SETPORT(1, 0, 0));
-  }
-  // The test user-interface library in the product section's place, and the
-  // station started with the phone main object there.
-  void start_with_test_ui() {
-    install("PhoneTestPairUi.so", "RPAB34TESTEN.so");
-    WritePrivateProfileString("RPA-3", "UserInterface", "RPAB34TEST", ".\\vardo.ini");
-    WritePrivateProfileString("UI", "Functionality", "RPAB34", ".\\PAIRTEST.INI");
-    main_object();
-    start();
-  }
-  void start() {
-    StartApp();
-    plat::win::pump_waiting();
-    plat::clk::advance_us(1'000'000);
-    for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
-  }
-  void TearDown() override {
-    main_.reset();
-    station_setup::StationTest::TearDown();
-    if (loaded(fn_)) FreeLibrary(fn_);
-  }
-  HINSTANCE fn_ = nullptr;
-  std::unique_ptr<C_RQPCIMAIN> main_;
+  Rpab34Station() : RpabStation({"rpab34", "RPA-3", "RPAB34"}) {}
 };
 
 TEST_F(Rpab34Station, LoadsTheLibraryAndReadsTheFaultLogRecord) {
@@ -190,17 +152,14 @@ TEST_F(Rpab34Station, BesideTheFirstFamilysLibraryEachKeepsItsOwn) {
   FreeLibrary(first);
 }
 
-// The template's product section names the family's user-interface library,
-// which is not there yet: the station says which file is missing.
-TEST_F(Rpab34Station, TheTemplatesProductSectionNamesTheMissingUserInterfaceLibrary) {
-  main_object();
-  ui_.answer_box(IDOK);
+// The template's product section names the family's pair: the station
+// loads RPAB34 with its user-interface library RPAB34EN.
+TEST_F(Rpab34Station, TheTemplatesProductSectionLoadsTheFamilysPair) {
   start();
   EXPECT_STREQ(app_->GetFoundType(), "RPA-3");
-  EXPECT_FALSE(app_->IsPhoneLoaded());
-  ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes()[0].caption, "Library Load Error");
-  EXPECT_EQ(ui_.boxes()[0].text, "RPAB34EN.DLL\nFile not found.");
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-3");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
 }  // namespace

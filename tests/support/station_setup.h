@@ -89,4 +89,25 @@ class StationTest : public ::testing::Test {
   std::unique_ptr<vardoApp> app_;
 };
 
+// A station whose phone a family's library pair serves: started and given
+// a second for the scan, which loads the pair; screenshots go to the
+// library's test-output directory.
+class LibraryStationTest : public StationTest {
+ protected:
+  HWND start() {
+    HWND frame = StartApp();
+    plat::win::pump_waiting();
+    plat::clk::advance_us(1'000'000);
+    for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+    return frame;
+  }
+#ifdef VARDO_TEST_OUTPUT_DIR
+  static std::string shot(const std::string& name) {
+    std::filesystem::create_directories(VARDO_TEST_OUTPUT_DIR);
+    return std::string(VARDO_TEST_OUTPUT_DIR) + "/" + name;
+  }
+#endif
+  static bool has_item(HWND frame, UINT id) { return GetMenuState(GetMenu(frame), id, MF_BYCOMMAND) != 0xFFFFFFFF; }
+};
+
 }  // namespace station_setup

@@ -33,17 +33,26 @@ void* address(F f) {
 
 namespace uicore {
 
+// The entries every library has; the interface-version entry is the last
+// row, so a library without it takes the rows before.
+#define UICORE_COMMON_EXPORTS                                    \
+  {3, "CREATEUIHANDLER", address(CREATEUIHANDLER)},              \
+      {4, "DESTROYUIHANDLER", address(DESTROYUIHANDLER)},        \
+      {5, "SETFNWINDOW", address(SETFNWINDOW)},                  \
+      {6, "READUIDLLDESCRIPTION", address(READUIDLLDESCRIPTION)}, \
+      {7, "READUIDLLVERSION", address(READUIDLLVERSION)},        \
+      {9, "REQUIREDMENUID", address(REQUIREDMENUID)},            \
+      {10, "GETSTATUSMESSAGE", address(GETSTATUSMESSAGE)},       \
+      {12, "GETCURSORSTYLE", address(GETCURSORSTYLE)}
+
 const plat::mod::Export kUiExports[kUiExportCount] = {
-    {3, "CREATEUIHANDLER", address(CREATEUIHANDLER)},
-    {4, "DESTROYUIHANDLER", address(DESTROYUIHANDLER)},
-    {5, "SETFNWINDOW", address(SETFNWINDOW)},
-    {6, "READUIDLLDESCRIPTION", address(READUIDLLDESCRIPTION)},
-    {7, "READUIDLLVERSION", address(READUIDLLVERSION)},
-    {9, "REQUIREDMENUID", address(REQUIREDMENUID)},
-    {10, "GETSTATUSMESSAGE", address(GETSTATUSMESSAGE)},
-    {12, "GETCURSORSTYLE", address(GETCURSORSTYLE)},
+    UICORE_COMMON_EXPORTS,
     {15, "DLLINTERFACEVERSION", address(DLLINTERFACEVERSION)},
 };
+
+const plat::mod::Export kUiExportsWithoutVersion[kUiExportCount - 1] = {UICORE_COMMON_EXPORTS};
+
+#undef UICORE_COMMON_EXPORTS
 
 BOOL start(HINSTANCE instance, C_CoreUiDllApp* (*make)()) {
   C_CoreUiDllApp* app = make();

@@ -48,26 +48,14 @@ inline void register_phone() {
   });
 }
 
-class Kp31xenStation : public station_setup::StationTest {
+class Kp31xenStation : public station_setup::LibraryStationTest {
  protected:
   void Prepare() override {
     register_phone();
     WritePrivateProfileString("386Enh", "COM1Line", "sim:kp31xentest", "SYSTEM.INI");
   }
-  HWND start() {
-    HWND frame = StartApp();
-    plat::win::pump_waiting();
-    plat::clk::advance_us(1'000'000);
-    for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
-    return frame;
-  }
-  std::string shot(const std::string& name) {
-    std::filesystem::create_directories(VARDO_TEST_OUTPUT_DIR);
-    return std::string(VARDO_TEST_OUTPUT_DIR) + "/" + name;
-  }
   // A file of the test's station directory.
   static std::string station_file(const char* name) { return plat::path::station_dir() + "/" + name; }
-  static bool has_item(HWND frame, UINT id) { return GetMenuState(GetMenu(frame), id, MF_BYCOMMAND) != 0xFFFFFFFF; }
 };
 
 }  // namespace kp31xen_test

@@ -4,6 +4,7 @@
 
 #include "ktx/rq_ktx.h"
 #include "msg/rq_msg.h"
+#include "pci/family.h"
 #include "pci/item_codes.h"
 #include "pci/phone_data.h"
 #include "pcit/tuning.h"
@@ -138,6 +139,6 @@ WORD rq_pci_mode_set(WORD item) {
 WORD rq_pci_factory_set(WORD item) {
   static constexpr RqItemCode kCodes[] = {{256, 127}, {257, 8}, {258, 16}, {260, 56}, {262, 128}, {263, 2}, {264, 255}};
   const int code = rq_code_of(kCodes, item);
-  if (code < 0) return rq_pci_store(kInvalidParameter);
+  if (code < 0 || (item == 264 && !rqfam::traits().factory_item_264)) return rq_pci_store(kInvalidParameter);
   return rq_pci_store(pci(rq_msg_loc_mode_param_set(BYTE(code), item == 264 ? 1 : 0)));
 }

@@ -18,6 +18,9 @@ namespace uicore {
 // DLLINTERFACEVERSION 15 (each also by name).
 inline constexpr int kUiExportCount = 9;
 extern const plat::mod::Export kUiExports[kUiExportCount];
+// The same without DLLINTERFACEVERSION: the main program then takes the
+// library as interface version 30.
+extern const plat::mod::Export kUiExportsWithoutVersion[kUiExportCount - 1];
 
 // The library's start-up: the application object made by `make`, given its
 // module, then its InitInstance. The exit deletes it.

@@ -61,6 +61,35 @@ TEST(RpabPhone, AnswersTheRequestsOfTheWireDescription) {
   }
 }
 
+// The type line chooses the family: the fourth family's phones answer the
+// phone state with nine data bytes, report variant '*' and have no phone
+// settings block.
+TEST(RpabPhone, TheTypeLineChoosesTheFamily) {
+  const struct {
+    const char* version;
+    std::size_t state_bytes;  // behind the echo and the operation byte
+    BYTE variant;
+    bool settings_block;
+  } table[] = {
+      {"V 05.11\n30-01-98\nRPA-3\nSIMULATED", 10, ' ', true},
+      {"V 05.11\n30-01-98\nRPB-4\nSIMULATED", 10, ' ', true},
+      {"V 05.11\n30-01-98\nRPA-6\nSIMULATED", 9, '*', false},
+      {"V 05.11\n30-01-98\nRPB-6", 9, '*', false},
+      {"V 05.11\n30-01-98\nRPA-7 \nSIMULATED", 9, '*', false},
+      {"V 05.11\n30-01-98\nRPB-7\nSIMULATED", 9, '*', false},
+      {"V 05.11\n30-01-98\nRPA-67\nSIMULATED", 10, ' ', true},
+      {"RPA-6", 10, ' ', true},  // no type line
+  };
+  for (const auto& row : table) {
+    sim::RpabPhone phone(row.version);
+    const auto state = phone.handle(test(1, 100, {1}));
+    ASSERT_EQ(state.size(), 1u) << row.version;
+    EXPECT_EQ(state[0].data.size(), 3u + row.state_bytes) << row.version;
+    EXPECT_EQ(state[0].data[5], row.variant) << row.version;
+    EXPECT_EQ(phone.handle(test(1, 145)).size(), row.settings_block ? 1u : 0u) << row.version;
+  }
+}
+
 TEST(RpabPhone, BurstRepliesAreNumberedOneToTen) {
   sim::RpabPhone phone;
   const auto replies = phone.handle(test(2, 12, {10}));

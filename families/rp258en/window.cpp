@@ -1,0 +1,139 @@
+// The window's commands: the phone initialisation (40005), normal and local
+// mode, the default values and one handler per dialog.
+#include "app.h"
+#include "dialogs.h"
+#include "frame.h"
+#include "resource.h"
+
+#include <uicore/ids.h>
+#include <uicore/ini_file.h>
+
+#include <rp258/settings.h>
+
+#include <plat/window.h>
+
+namespace {
+
+void send_to_frame(UINT command) {
+  if (HWND frame = GetUiApp()->MainFrame()) SendMessage(frame, WM_COMMAND, command, 0);
+}
+
+}  // namespace
+
+C_WUiDllWin::C_WUiDllWin() {
+  OnCommand(uicore::kIdPhoneChanged, [this] { OnNormalMode(); });
+  OnCommand(ID_INIT_NORMAL_MODE, [this] { OnNormalMode(); });
+  OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
+  OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
+  OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
+  OnCommand(ID_TX_POWER, [this] {
+    ShowQuickInfo();
+    // The KP270 phones' own dialog stands on this one; until it is there
+    // they take this one over their own control object.
+    auto tx = rp258en::make_control<C_WPCITXPOW, C_270PCITXPOW>();
+    C_WTxPowerTuningDialog dialog(*tx, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_AFC, [this] {
+    ShowQuickInfo();
+    // The KP270 phones' AFC tuning works on other measurements, in a
+    // dialog of its own.
+    if (rp258en::class_set() != rp258en::ClassSet::Kp381) return;
+    C_WPCIAFC afc;
+    C_WAfcDialog dialog(afc, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_BATTERY_AD, [] {
+    auto ad = rp258en::make_control<C_WPCIADBAT, C_270PCIADBAT>();
+    C_WBatteryAdDialog dialog(*ad, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_ADC_READINGS, [] {
+    auto adc = rp258en::make_control<C_WPCIADCREAD, C_270PCIADCREAD>();
+    C_WAdcReadingsDialog dialog(*adc, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_NOISE_SENSITIVITY, [] {
+    auto noise = rp258en::make_control<C_WPCINOISESENS, C_270PCINOISESENS>();
+    C_WNoiseSensDialog dialog(*noise, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_DISPLAY, [] {
+    auto display = rp258en::make_control<C_WPCIDISPLAY, C_270PCIDISPLAY>();
+    C_WDisplayTestsDialog dialog(*display, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_STARTUP_SELF_TESTS, [] {
+    auto tests = rp258en::make_control<C_WPCISTUPSTS, C_270PCISTUPSTS>();
+    C_WStartUpSelfTestsDialog dialog(*tests, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_CALL_SIMULATION, [this] {
+    ShowQuickInfo();
+    auto call = rp258en::make_control<C_WPCICALLSIM, C_270PCICALLSIM>();
+    C_WCallSimDialog dialog(*call, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_CHARGER_AD, [] {
+    auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
+    C_WChargerAdDialog dialog(*ad, nullptr);
+    dialog.DoModal();
+  });
+}
+
+C_WUiDllWin::~C_WUiDllWin() = default;
+
+void C_WUiDllWin::ShowQuickInfo() { RfObject(); }
+
+C_WPCIRF& C_WUiDllWin::RfObject() {
+  // The class chosen now stays with the object, whatever the phone answers later.
+  if (!m_pRf) m_pRf = rp258en::make_control<C_WPCIRF, C_270PCIRF>();
+  return *m_pRf;
+}
+
+void C_WUiDllWin::OnNormalMode() {
+  C_CoreUiDllApp* app = GetUiApp();
+  C_270PCIMAIN& main = rp258en::app().Main();
+  app->SetStatusMessage("", "Initialising normal mode...");
+  main.SETNORMALMODETOPHONE();
+  app->SetStatusMessage("", "");
+  // A failed change still ends the initialisation: the menu is set and the
+  // main program told.
+  if (main.GETSTATUS() != 0) app->PromptError(IDS_NORMAL_MODE_FAILED, "", main.GETSTATUSINDEX());
+  RefreshQuickInfo();
+  app->SetRequiredMenuId(rp258en::menu_for(C_WPCIMAIN::GETPHONETYPE(), C_WPCIMAIN::SELFTESTSOK() != 0));
+  send_to_frame(uicore::kCmUpdateMenu);
+}
+
+void C_WUiDllWin::OnLocalMode() {
+  C_CoreUiDllApp* app = GetUiApp();
+  C_270PCIMAIN& main = rp258en::app().Main();
+  const rp258en::RfStart start = rp258en::rf_start(main.GETCELLULARTYPE());
+  const std::string section = rp258en::rf_section(main.GETPHONETYPESTRING());
+  app->SetStatusMessage("", "Initialising local mode...");
+  main.SETLOCALMODETOPHONE();
+  app->SetStatusMessage("", "");
+  if (main.GETSTATUS() != 0) {
+    app->PromptError(IDS_LOCAL_MODE_FAILED, "", main.GETSTATUSINDEX());
+  } else {
+    app->SetStatusMessage("", "Setting RF Defaults...");
+    C_WPCIRF& rf = RfObject();
+    C_COREINIFILE vardo(app->ProfileName().c_str());
+    rp258en::load_rf_defaults(rf, start, [&](const char* key, short def) {
+      return vardo.GETPROFILEINT(section.c_str(), key, def);
+    });
+    rf.SETDATATOPHONE();
+    app->SetStatusMessage("", "");
+    if (rf.GETSTATUS() != 0) app->PromptError(IDS_LOCAL_MODE_FAILED, "", rf.GETSTATUSINDEX());
+  }
+  RefreshQuickInfo();
+}
+
+void C_WUiDllWin::OnDefaultValues(WORD mode) {
+  C_CoreUiDllApp* app = GetUiApp();
+  auto factory = rp258en::make_control<C_WPCIFACTORY, C_270PCIFACTORY>();
+  const std::string caption = app->LoadText(IDS_FACTORY_DEFAULTS_CAPTION);
+  factory->m_nMode = mode;
+  if (!app->PromptYesNo(mode == 1 ? IDS_CONFIRM_UI_DEFAULTS : IDS_CONFIRM_FACTORY, caption)) return;
+  if (!factory->SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, caption, factory->GETSTATUSINDEX());
+}

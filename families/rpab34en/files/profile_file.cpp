@@ -1,0 +1,107 @@
+#include "files/profile_file.h"
+
+#include <uicore/ini_file.h>
+
+#include <array>
+
+namespace rq::files {
+namespace {
+
+// The texts an item's values choose from; values past the last choose
+// `other` (null: the last text, so any non-zero value of a two-text item
+// reads as its second).
+struct Options {
+  std::array<const char*, 3> texts;
+  const char* other;
+};
+
+constexpr Options kNone = {{nullptr, nullptr, nullptr}, ""};
+constexpr Options kOffOn = {{"Off", "On", nullptr}, nullptr};
+constexpr Options kRedial = {{"GSM", "Non GSM", nullptr}, nullptr};
+constexpr Options kUsed = {{"Not Used", "Used", nullptr}, nullptr};
+
+constexpr std::array<Options, 9> kRqItems = {{
+    kOffOn, kOffOn, kOffOn, kOffOn,
+    {{"Ardex Design 1", "Ardex Design 2", "OEM Design"}, ""},
+    kRedial,
+    {{"Normal", "Enhanced", nullptr}, nullptr},
+    {{"Not Available", "Available", nullptr}, nullptr},
+    kUsed,
+}};
+
+constexpr std::array<Options, 8> kQItems = {{
+    kRedial, kOffOn, kOffOn, kOffOn, kOffOn, kOffOn,
+    {{"Default set", "Set 1", "Set 2"}, "Default set"},
+    kUsed,
+}};
+
+constexpr Options kAlternateLine = {{"Not supported", "Supported", nullptr}, nullptr};
+constexpr Options kDisplayDriver = {{"Normal", "SEIKO122", nullptr}, nullptr};
+
+constexpr WORD kGsm = 8;
+
+std::string pick(const Options& options, WORD value) {
+  std::size_t count = 0;
+  while (count < options.texts.size() && options.texts[count]) ++count;
+  if (count == 0) return "";
+  if (value < count) return options.texts[value];
+  return options.other ? options.other : options.texts[count - 1];
+}
+
+const Options& item_options(ProfileTable table, WORD item, const PhoneKind& phone) {
+  switch (table) {
+    case ProfileTable::kRq:
+      return item < kRqItems.size() ? kRqItems[item] : kNone;
+    case ProfileTable::kQ:
+      if (item < kQItems.size()) return kQItems[item];
+      if (item == 8 && phone.project == 33 &&
+          (phone.cellular_type != kGsm || phone.revision == 1))
+        return kAlternateLine;
+      return kNone;
+    case ProfileTable::kHw:
+      return item == 0 ? kDisplayDriver : kNone;
+  }
+  return kNone;
+}
+
+}  // namespace
+
+WORD first_label_id(ProfileTable table) {
+  switch (table) {
+    case ProfileTable::kRq: return 13036;
+    case ProfileTable::kQ: return 13056;
+    case ProfileTable::kHw: return 13072;
+  }
+  return 0;
+}
+
+std::string option_text(ProfileTable table, WORD item, WORD value, const PhoneKind& phone) {
+  return pick(item_options(table, item, phone), value);
+}
+
+bool save_profile_file(const std::string& path, const std::vector<std::string>& labels,
+                       const std::vector<WORD>& values) {
+  C_COREINIFILE file(path.c_str());
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < labels.size() && i < values.size(); ++i)
+    ok = file.SETPROFILEINT(kProfileSection, labels[i].c_str(), short(values[i])) != 0;
+  return ok;
+}
+
+bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
+                       std::vector<WORD>& values) {
+  C_COREINIFILE file(path.c_str());
+  bool ok = true;
+  values.resize(std::max(values.size(), labels.size()));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const short value = file.GETPROFILEINT(kProfileSection, labels[i].c_str(), -1);
+    if (value == -1) {
+      ok = false;
+    } else {
+      values[i] = WORD(value);
+    }
+  }
+  return ok;
+}
+
+}  // namespace rq::files

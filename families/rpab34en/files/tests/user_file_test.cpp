@@ -1,0 +1,109 @@
+// The user settings files (.usr, and the settings copy's same section).
+#include "files/user_file.h"
+
+#include <gtest/gtest.h>
+#include <vtest/env.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+using rq::files::MenuRule;
+
+struct Fields {
+  char id[6] = {};
+  char message[53] = {};
+  BYTE menu[4] = {};
+  rq::files::UserSettings view() { return {id, message, menu, 3}; }
+};
+
+std::string usr(const std::string& keys) { return "[UserSettings]\r\n" + keys; }
+const std::string kMenus = "Menu0=1\r\nMenu1=2\r\nMenu2=3\r\nMenu3=4\r\n";
+
+struct LoadRow {
+  const char* what;
+  std::string file;
+  MenuRule rule;
+  bool ok;
+  const char* id;
+  const char* message;
+  std::array<BYTE, 4> menu;
+};
+
+TEST(UserSettingsFile, LoadTable) {
+  const std::string sixty(60, 'w');
+  const std::string fifty_two(52, 'w');
+  const LoadRow rows[] = {
+      {"everything", usr("SecurityId=12345\r\nWakeupMessage=Hello\r\n" + kMenus), MenuRule::kMissingFails,
+       true, "12345", "Hello", {1, 2, 3, 4}},
+      {"no master code is needed", usr("SecurityId=12345\r\nMasterCode=9\r\n" + kMenus),
+       MenuRule::kMissingFails, true, "12345", "old", {1, 2, 3, 4}},
+      {"missing security id", usr("WakeupMessage=Hi\r\n" + kMenus), MenuRule::kMissingFails, false, "old",
+       "Hi", {1, 2, 3, 4}},
+      {"empty security id", usr("SecurityId=\r\n" + kMenus), MenuRule::kMissingFails, false, "old", "old",
+       {1, 2, 3, 4}},
+      {"a long security id is cut", usr("SecurityId=1234567\r\n" + kMenus), MenuRule::kMissingFails, true,
+       "12345", "old", {1, 2, 3, 4}},
+      {"a 60-character message is cut to 52", usr("SecurityId=1\r\nWakeupMessage=" + sixty + "\r\n" + kMenus),
+       MenuRule::kMissingFails, true, "1", fifty_two.c_str(), {1, 2, 3, 4}},
+      {"missing menu key", usr("SecurityId=1\r\nMenu0=1\r\nMenu1=2\r\nMenu2=3\r\n"), MenuRule::kMissingFails,
+       false, "1", "old", {1, 2, 3, 0}},
+      {"a stored 255 counts as missing", usr("SecurityId=1\r\nMenu0=1\r\nMenu1=255\r\nMenu2=3\r\nMenu3=4\r\n"),
+       MenuRule::kMissingFails, false, "1", "old", {1, 0, 3, 4}},
+      {"settings copy: a missing menu is 255", usr("SecurityId=1\r\nMenu0=1\r\nMenu1=2\r\nMenu2=3\r\n"),
+       MenuRule::kMissingIs255, true, "1", "old", {1, 2, 3, 255}},
+      {"settings copy: no security id", usr(kMenus), MenuRule::kMissingIs255, false, "old", "old",
+       {1, 2, 3, 4}},
+      {"another section only", "[Other]\r\nSecurityId=1\r\n", MenuRule::kMissingFails, false, "old", "old",
+       {0, 0, 0, 0}},
+  };
+  for (const auto& row : rows) {
+    vtest::TempDir dir;
+    const std::string path = dir.write("a.usr", row.file);
+    Fields f;
+    std::strcpy(f.id, "old");
+    std::strcpy(f.message, "old");
+    std::memset(f.menu, 9, sizeof f.menu);
+    auto view = f.view();
+    EXPECT_EQ(rq::files::load_user_settings(path, view, row.rule), row.ok) << row.what;
+    EXPECT_STREQ(f.id, row.id) << row.what;
+    EXPECT_STREQ(f.message, row.message) << row.what;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(f.menu[i], row.menu[i]) << row.what << " menu " << i;
+  }
+}
+
+TEST(UserSettingsFile, SaveWritesTheKeysInOrderOwnerOnly) {
+  vtest::TempDir dir;
+  const std::string path = dir.path() + "/default.usr";
+  Fields f;
+  std::strcpy(f.id, "54321");
+  std::strcpy(f.message, "Good morning");
+  const BYTE menu[4] = {0, 7, 200, 1};
+  std::memcpy(f.menu, menu, 4);
+  auto view = f.view();
+  ASSERT_TRUE(rq::files::save_user_settings(path, view));
+  EXPECT_EQ(dir.read("default.usr"),
+            "[UserSettings]\r\nSecurityId=54321\r\nWakeupMessage=Good morning\r\n"
+            "Menu0=0\r\nMenu1=7\r\nMenu2=200\r\nMenu3=1\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  Fields back;
+  auto back_view = back.view();
+  EXPECT_TRUE(rq::files::load_user_settings(path, back_view, MenuRule::kMissingFails));
+  EXPECT_STREQ(back.id, "54321");
+  EXPECT_EQ(std::memcmp(back.menu, menu, 4), 0);
+}
+
+TEST(UserSettingsFile, SaveReportsAFileThatCannotBeMade) {
+  vtest::TempDir dir;
+  Fields f;
+  auto view = f.view();
+  EXPECT_FALSE(rq::files::save_user_settings(dir.path() + "/missing/dir/a.usr", view));
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "rf_defaults.h"
+
+#include "app.h"
+
+#include <uicore/ini_file.h>
+
+namespace rpab34en {
+
+const RfDefault kRfDefaults[8] = {
+    {"Channel", [](C_RQPCIRF& r) -> int { return r.GETCHANNEL(); },
+     [](C_RQPCIRF& r, int v) { r.SETCHANNEL(static_cast<WORD>(v)); }, false},
+    {"ContModeChannel", [](C_RQPCIRF& r) -> int { return r.GETCONTMODECHANNEL(); },
+     [](C_RQPCIRF& r, int v) { r.SETCONTMODECHANNEL(static_cast<WORD>(v)); }, false},
+    {"MonitoringChannel", [](C_RQPCIRF& r) -> int { return r.GETMONITORINGCHANNEL(); },
+     [](C_RQPCIRF& r, int v) { r.SETMONITORINGCHANNEL(static_cast<WORD>(v)); }, false},
+    {"AFC", [](C_RQPCIRF& r) -> int { return r.GETAFCVALUE(); },
+     [](C_RQPCIRF& r, int v) { r.SETAFCVALUE(static_cast<short>(v)); }, false},
+    {"AGC", [](C_RQPCIRF& r) -> int { return r.GETAGCDBVALUE(); },
+     [](C_RQPCIRF& r, int v) { r.SETAGCDBVALUE(static_cast<WORD>(v)); }, false},
+    {"DataType", [](C_RQPCIRF& r) -> int { return r.GETTXDATATYPE(); },
+     [](C_RQPCIRF& r, int v) { r.SETTXDATATYPE(static_cast<WORD>(v)); }, false},
+    {"PowerLevel", [](C_RQPCIRF& r) -> int { return r.GETTXPOWERLEVEL(); },
+     [](C_RQPCIRF& r, int v) { r.SETTXPOWERLEVEL(static_cast<WORD>(v)); }, false},
+    {"AntennaPath", [](C_RQPCIRF& r) -> int { return r.GETANTENNAPATH(); },
+     [](C_RQPCIRF& r, int v) { r.SETANTENNAPATH(static_cast<WORD>(v)); }, true},
+};
+
+void load_rf_defaults(C_RQPCIRF& rf, const char* profile) {
+  C_COREINIFILE vardo(profile);
+  const std::string section = phone_section("RF");
+  const bool extended = project() == kTraits.lcd_project;
+  for (const RfDefault& d : kRfDefaults) {
+    if (d.extended_only && !extended) continue;
+    d.set(rf, vardo.GETPROFILEINT(section.c_str(), d.key, static_cast<short>(d.get(rf))));
+  }
+}
+
+}  // namespace rpab34en

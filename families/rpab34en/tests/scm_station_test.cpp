@@ -1,0 +1,99 @@
+// The short code memory editor in the running station: the phone's entries
+// saved to a file, cleared, and restored from the file.
+#include "resource.h"
+#include "station_fixture.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kList = 1054, kName = 1014, kNumber = 1068, kWritePhone = 1009;
+constexpr int kSaveFile = 1016, kLoadFile = 1017;
+constexpr BYTE kScmLocation = 1;
+constexpr BYTE kEntries = 5;
+
+class ScmStation : public FilesStation {
+ protected:
+  ScmStation() { line_args_ = ",project=33"; }
+  HWND started() {
+    HWND frame = start();
+    EXPECT_TRUE(app_->IsPhoneLoaded());
+    phone->st.counts[0] = kEntries;
+    for (BYTE i = 1; i <= kEntries; ++i) entry(i) = {"", ""};
+    entry(1) = {"Bob", "123"};
+    entry(3) = {"Ann Lee", "+35840555"};
+    return frame;
+  }
+  std::pair<std::string, std::string>& entry(BYTE location) {
+    return phone->st.memory_items[{kScmLocation, location}];
+  }
+  std::string path(const std::string& name) const { return station_.dir().path() + "/" + name; }
+};
+
+TEST_F(ScmStation, SavedClearedAndRestored) {
+  HWND frame = started();
+  ui_.answer_box(IDYES);  // read from the phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ASSERT_EQ(d.count(kList), kEntries);
+    EXPECT_EQ(d.item_text(kList, 0), "  1: Bob" + std::string(13, ' ') + " 123" + std::string(27, ' '));
+    d.choose(kList, 2);
+    EXPECT_EQ(d.text(kName), "Ann Lee");
+    EXPECT_EQ(d.text(kNumber), "+35840555");
+    EXPECT_TRUE(d.png(shot("rpab34en_scm.png")));
+    d.click(kSaveFile);
+    d.click(IDCANCEL);
+  });
+  ui_.answer_file(path("phone.scm"));
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+  EXPECT_EQ(ui_.pending(), 0u);
+  EXPECT_EQ(station_.read("phone.scm"), "[SCM]\r\n1=Bob,123\r\n2=,\r\n3=Ann Lee,+35840555\r\n4=,\r\n5=,\r\n");
+
+  for (BYTE i = 1; i <= kEntries; ++i) entry(i) = {"", ""};
+  ui_.answer_box(IDNO);  // not read: the file is loaded instead
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(kLoadFile);
+    EXPECT_EQ(d.item_text(kList, 2).substr(0, 12), "  3: Ann Lee");
+    d.click(IDOK);  // writes them all
+  });
+  ui_.answer_file(path("phone.scm"));
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+  EXPECT_EQ(ui_.pending(), 0u);
+  EXPECT_EQ(entry(1), (std::pair<std::string, std::string>{"Bob", "123"}));
+  EXPECT_EQ(entry(3), (std::pair<std::string, std::string>{"Ann Lee", "+35840555"}));
+  for (const auto& b : ui_.boxes()) EXPECT_EQ(b.text, "Read short code memory from phone?");
+}
+
+TEST_F(ScmStation, WritingUnknownEntriesAsksFirst) {
+  HWND frame = started();
+  ui_.answer_box(IDNO);  // nothing read
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.choose(kList, 0);
+    d.type(kName, "Eve");
+    d.click(kWritePhone);
+    d.click(IDCANCEL);
+  });
+  ui_.answer_box(IDNO);  // only the known entry
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_NE(ui_.boxes()[1].text.find("4 of 5 entries were not read or loaded."), std::string::npos);
+  EXPECT_EQ(entry(1).first, "Eve");
+  EXPECT_EQ(entry(3).first, "Ann Lee");  // left as it was
+}
+
+TEST_F(ScmStation, FileWithoutScmSectionIsRefused) {
+  HWND frame = started();
+  station_.write("other.ini", "[Other]\r\nx=1\r\n");
+  ui_.answer_box(IDYES);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(kLoadFile);
+    EXPECT_EQ(d.item_text(kList, 0).substr(0, 8), "  1: Bob");
+    d.click(IDCANCEL);
+  });
+  ui_.answer_file(path("other.ini"));
+  ui_.answer_box(IDOK);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[1].text, "Invalid file format");
+}
+
+}  // namespace

@@ -1,0 +1,641 @@
+// RPAB34EN in the running station: the program scans the simulated
+// second-family phone on the phone bus of COM1, loads RPAB34 and RPAB34EN,
+// installs the library's menu, and the commands' dialogs reach the phone.
+#include "resource.h"
+
+#include <app/application.h>
+#include <app/phone_interface.h>
+#include <support/station_setup.h>
+
+#include <sim/args.h>
+#include <sim/phonebus.h>
+#include <sim/rpab34_phone.h>
+
+#include <rpab34/main.h>
+#include <fncore/state.h>
+
+#include <plat/line.h>
+#include <plat/profile.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// The phone of the test's line, reachable from the test.
+sim::RpabPhone* phone = nullptr;
+
+void register_phone() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Arguments: project=<hardware project 32, 33 or 41> (the phone's variant
+  // byte), revision=<the extended-range flag>.
+  plat::line::register_factory("rpab34entest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
+    sim::Args args;
+    args.parse(text);
+    auto model = std::make_unique<sim::RpabPhone>();
+    bool ok = true;
+    model->st.variant = static_cast<BYTE>(args.get_int("project", 32, &ok));
+    model->st.extended_range = static_cast<BYTE>(args.get_int("revision", 0, &ok));
+    phone = model.get();
+    sim::PhoneBusConfig config;
+    config.extended = false;
+    return std::make_unique<sim::PhoneBus>(config, std::move(model));
+  });
+}
+
+class Rpab34enStation : public station_setup::LibraryStationTest {
+ protected:
+  void Prepare() override {
+    register_phone();
+    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
+    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
+    WritePrivateProfileString("386Enh", "COM1Line", "sim:rpab34entest", "SYSTEM.INI");
+  }
+};
+
+TEST_F(Rpab34enStation, LoadsThePairAndInstallsTheLibrarysMenu) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-3");
+  EXPECT_EQ(app_->GetPhoneInterface()->GetUIInterfaceVersion(), 30);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_PHONE);
+  EXPECT_TRUE(has_item(frame, ID_TX_POWER));
+  EXPECT_TRUE(has_item(frame, ID_SELF_TESTS));
+  EXPECT_FALSE(has_item(frame, ID_LCD_AD));
+  char description[128] = {};
+  app_->GetPhoneInterface()->Procs().READUIDLLDESCRIPTION(description, 127);
+  EXPECT_STREQ(description, "RPA-3 Service User Interface DLL\nVersion 3.30 (Oct 20 1997)");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_TRUE(plat::win::save_png(frame, shot("rpab34en_frame.png")));
+}
+
+// The menu the initialisation chooses by the phone's hardware project.
+struct ProjectRow {
+  const char* name;
+  const char* line;
+  WORD menu;
+  bool lcd;  // the LCD tunings and the short code memory are there
+};
+
+void PrintTo(const ProjectRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enProjects : public Rpab34enStation, public ::testing::WithParamInterface<ProjectRow> {
+ protected:
+  void Prepare() override {
+    Rpab34enStation::Prepare();
+    WritePrivateProfileString("386Enh", "COM1Line", GetParam().line, "SYSTEM.INI");
+  }
+};
+
+TEST_P(Rpab34enProjects, ChoosesTheMenuOfTheProject) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), GetParam().menu);
+  EXPECT_EQ(has_item(frame, ID_LCD_AD), GetParam().lcd);
+  EXPECT_EQ(has_item(frame, ID_SHORT_CODE_MEMORY), GetParam().lcd);
+  EXPECT_EQ(has_item(frame, ID_SERVICE_NUMBERS), !GetParam().lcd);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, Rpab34enProjects,
+                         ::testing::Values(ProjectRow{"Project32", "sim:rpab34entest,project=32", IDR_MENU_PHONE, false},
+                                           ProjectRow{"Project33", "sim:rpab34entest,project=33", IDR_MENU_PHONE_33, true},
+                                           ProjectRow{"Project41", "sim:rpab34entest,project=41", IDR_MENU_PHONE, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rpab34enStation, ShiftF5TakesTheRfDefaultsAndF5GoesBackToNormalMode) {
+  WritePrivateProfileString("RPA-3RF", "Channel", "70", ".\\vardo.ini");
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  EXPECT_EQ(phone->st.mode, 1);
+  plat::win::post_key(frame, VK_F5, true);
+  for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->st.mode, 2);
+  EXPECT_EQ(phone->st.rx_channel, 70) << "the channel of the phone's RF section";
+  plat::win::post_key(frame, VK_F5);
+  for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone->st.mode, 1);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_PHONE);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+TEST_F(Rpab34enStation, AFailedNormalModeSaysSoUnderTheLibrarysNameAndStillSetsTheMenu) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->stay_silent();
+  ui_.answer_box(IDOK);
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_INIT_NORMAL_MODE, 0);
+  ASSERT_GE(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].caption, "RPAB34EN.DLL");
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("WinVardo\r\n\r\nReason:\r\n- ", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_PHONE);
+}
+
+TEST_F(Rpab34enStation, TxPowerTuningStepsALevelAndSavesTheTableToThePhone) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const auto bank1 = [] {
+    std::vector<std::vector<BYTE>> blocks;
+    for (const auto& [key, bytes] : phone->st.memory)
+      if (std::get<0>(key) == 1) blocks.push_back(bytes);
+    return blocks;
+  };
+  const auto before = bank1();
+  std::string line_before, line_after;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Start Tuning");
+    EXPECT_EQ(d.count(IDC_TX_LIST), 3);
+    EXPECT_EQ(d.item_text(IDC_TX_LIST, 1), "EEPROM Values");
+    EXPECT_TRUE(d.png(shot("rpab34en_tx_power_start.png")));
+    // The values the library holds (the phone's memory holds no tuned table yet).
+    d.choose(IDC_TX_LIST, 0);
+    d.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "TX Power Tuning");
+    EXPECT_EQ(phone->st.mode, 2) << "local mode before the tuning starts";
+    EXPECT_EQ(d.text(IDC_TX_HEADER), "Level     Coefficient   Target");
+    const int count = d.count(IDC_TX_LIST);
+    ASSERT_GT(count, 2);
+    EXPECT_EQ(d.item_text(IDC_TX_LIST, count - 2).rfind("BASE ", 0), 0u) << d.item_text(IDC_TX_LIST, count - 2);
+    EXPECT_EQ(d.item_text(IDC_TX_LIST, count - 1).rfind("TEST ", 0), 0u);
+    d.choose(IDC_TX_LIST, 0);
+    line_before = d.item_text(IDC_TX_LIST, 0);
+    d.click(IDC_TX_PLUS);
+    d.click(IDC_TX_PLUS);
+    line_after = d.item_text(IDC_TX_LIST, 0);
+    EXPECT_EQ(d.selection(IDC_TX_LIST), 0);
+    EXPECT_TRUE(d.png(shot("rpab34en_tx_power.png")));
+    d.click(IDOK);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_POWER));
+  EXPECT_NE(line_after, line_before) << "the stepped level shows its new coefficient";
+  EXPECT_NE(bank1(), before) << "the saved table is in the phone's memory";
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, McuSelfTestsRunAllAndPutThePhoneBackInLocalMode) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.self_test_failures[1] = 1;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "MCU Self-tests");
+    ASSERT_EQ(d.count(IDC_ST_LIST), 18);
+    EXPECT_EQ(d.item_text(IDC_ST_LIST, 3), "4 MCU EEPROM Component Test..........:Not executable")
+        << d.item_text(IDC_ST_LIST, 3);
+    const std::size_t runs = phone->st.self_test_runs.size();
+    d.click(IDC_ST_RUN_ALL);
+    EXPECT_GT(phone->st.self_test_runs.size(), runs);
+    EXPECT_EQ(phone->st.mode, 2) << "local mode again after the run";
+    EXPECT_EQ(d.count(IDC_ST_LIST), 18);
+    EXPECT_TRUE(d.png(shot("rpab34en_self_tests.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SELF_TESTS));
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, AdcReadingsShowTheValuesAndRssiReadingItsLevel) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string adc, rssi;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "ADC Readings");
+    adc = d.text(IDC_ADC_TEXT);
+    EXPECT_TRUE(d.png(shot("rpab34en_adc_readings.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_ADC_READINGS));
+  EXPECT_EQ(adc.rfind("Battery Voltage.........: ", 0), 0u) << adc;
+  EXPECT_EQ(adc.find("LCD Temperature"), std::string::npos) << "project 32 has no LCD";
+  EXPECT_NE(adc.find("HOOK Info...............: "), std::string::npos) << adc;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "RSSI Reading");
+    rssi = d.text(IDC_ADC_TEXT);
+    EXPECT_TRUE(d.png(shot("rpab34en_rssi_reading.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RSSI_READING));
+  EXPECT_EQ(rssi.rfind("RSSI Value = ", 0), 0u) << rssi;
+  EXPECT_NE(rssi.find(" dBm\r\n"), std::string::npos) << rssi;
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, AudioAndDisplayRadiosGoToThePhoneWhenClicked) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Audio Tests");
+    EXPECT_EQ(d.checked(IDC_AUDIO_LOOP_OFF), 1u);
+    const std::size_t before = phone->requests().size();
+    d.click(IDC_AUDIO_LOOP_ON);
+    EXPECT_GT(phone->requests().size(), before);
+    EXPECT_EQ(d.checked(IDC_AUDIO_LOOP_ON), 1u);
+    EXPECT_TRUE(d.png(shot("rpab34en_audio.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_AUDIO));
+  bool during = false;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Display Tests");
+    d.click(IDC_DISPLAY_PATTERN_2);
+    during = phone->st.display_test;
+    EXPECT_TRUE(d.png(shot("rpab34en_display.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_DISPLAY));
+  EXPECT_TRUE(during);
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, CallSimulationKeepsItsDefaultsAndItsRanges) {
+  WritePrivateProfileString("RPA-3CALLSIM", "Channel", "40", ".\\vardo.ini");
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Call Simulation");
+    EXPECT_EQ(d.text(IDC_CALL_CHANNEL), "40") << "the channel of the phone's defaults";
+    EXPECT_EQ(d.text(1021), "60");
+    EXPECT_TRUE(d.png(shot("rpab34en_call_simulation.png")));
+    d.type(1021, "62");
+    d.click(IDC_CALL_SET_DEFAULTS);
+    ui_.answer_box(IDOK);
+    d.type(IDC_CALL_CHANNEL, "5000");
+    d.click(IDC_CALL_APPLY);
+    d.type(IDC_CALL_CHANNEL, "40");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_CALL_SIMULATION));
+  EXPECT_EQ(GetPrivateProfileInt("RPA-3CALLSIM", "MonChannel1", 0, ".\\vardo.ini"), 62u);
+  EXPECT_EQ(GetPrivateProfileInt("RPA-3CALLSIM", "Channel", 0, ".\\vardo.ini"), 40u);
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Please enter an integer between", 0), 0u) << ui_.boxes()[0].text;
+}
+
+TEST_F(Rpab34enStation, TxIqTuningStartsOnTheChosenValuesAndStepsALineAtATime) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Start Tuning");
+    d.click(IDOK);
+  });
+  std::size_t stepped = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "TX I/Q Tuning");
+    EXPECT_EQ(phone->st.tx_level, 10) << "a GSM phone tunes on power level 10";
+    EXPECT_FALSE(d.text(1044).empty());
+    const std::size_t before = phone->requests().size();
+    SendMessage(d.handle(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(GetDlgItem(d.handle(), 1040)));
+    stepped = phone->requests().size() - before;
+    EXPECT_TRUE(d.png(shot("rpab34en_tx_iq.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_IQ));
+  EXPECT_GT(stepped, 0u) << "a line step goes to the phone";
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, RssiCalibrationAsksForBothReferencesAndListsTheSteps) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDOK);
+  ui_.answer_box(IDOK);
+  int lines = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "RSSI Calibration");
+    lines = d.count(IDC_RSSI_LIST);
+    EXPECT_TRUE(d.png(shot("rpab34en_rssi_calibration.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RSSI_AGC));
+  EXPECT_EQ(lines, 20);
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Set RF generator to low reference:\n\nFrequency\t", 0), 0u)
+      << ui_.boxes()[0].text;
+  EXPECT_NE(ui_.boxes()[0].text.find("Level\t\t-80.000000 dB"), std::string::npos) << ui_.boxes()[0].text;
+  EXPECT_NE(ui_.boxes()[1].text.find("Level\t\t-55.000000 dB"), std::string::npos) << ui_.boxes()[1].text;
+}
+
+TEST_F(Rpab34enStation, RssiCalibrationEndsWhenTheGeneratorPromptIsCancelled) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDCANCEL);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RSSI_AGC));
+  EXPECT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.pending(), 0u);
+}
+
+TEST_F(Rpab34enStation, AfcMeasuresAtThreePoints) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDOK);
+  std::string text;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "AFC Diagram");
+    text = d.text(IDC_AFC_TEXT);
+    EXPECT_TRUE(d.png(shot("rpab34en_afc.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_AFC));
+  EXPECT_NE(text.find("\nLow    "), std::string::npos) << text;
+  EXPECT_NE(text.find(" kHz"), std::string::npos) << text;
+  ASSERT_GE(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Set RF generator:\n\nFrequency\t", 0), 0u) << ui_.boxes()[0].text;
+}
+
+// The battery type's A/D reading the calibrations accept.
+constexpr WORD kCalibrationBattery = 30;
+
+TEST_F(Rpab34enStation, TheCalibrationsRefuseAWrongBattery) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDOK);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_BATTERY_AD));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to start tuning.\r\n\r\nReason:\r\n"
+                                      "- Wrong battery type used for A/D Calibration.", 0), 0u)
+      << ui_.boxes()[0].text;
+}
+
+// The battery calibration measures at 6 V and then at 8.4 V; a No at
+// either prompt leaves nothing measured and nothing to write.
+struct BatteryRow {
+  const char* name;
+  int first, second;  // the answers to the two prompts (0: not asked)
+  bool measured;
+};
+
+void PrintTo(const BatteryRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enBattery : public Rpab34enStation, public ::testing::WithParamInterface<BatteryRow> {};
+
+TEST_P(Rpab34enBattery, MeasuresTwoPoints) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ad[2] = kCalibrationBattery;
+  ui_.answer_box(GetParam().first);
+  if (GetParam().second) ui_.answer_box(GetParam().second);
+  std::string text;
+  bool ok_enabled = true;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "A/D Converter Calibrations");
+    text = d.text(IDC_AD_TEXT);
+    ok_enabled = d.enabled(IDOK);
+    EXPECT_TRUE(d.png(shot(std::string("rpab34en_battery_ad_") + GetParam().name + ".png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_BATTERY_AD));
+  if (GetParam().measured) {
+    EXPECT_EQ(text.rfind("Low Value.: ", 0), 0u) << text;
+    EXPECT_TRUE(ok_enabled);
+  } else {
+    EXPECT_EQ(text, "Measurement failed!\n");
+    EXPECT_FALSE(ok_enabled) << "nothing to write";
+  }
+  EXPECT_EQ(ui_.pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Rpab34enBattery,
+                         ::testing::Values(BatteryRow{"BothPoints", IDYES, IDYES, true},
+                                           BatteryRow{"NoAtTheSecond", IDYES, IDNO, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rpab34enStation, ChargerCalibrationReadsItsOnePoint) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ad[2] = kCalibrationBattery;
+  ui_.answer_box(IDYES);
+  std::string text;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    text = d.text(IDC_AD_TEXT);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_CHARGER_AD));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Please connect 6V from external power\nsupply to charger voltage.");
+  EXPECT_NE(text, "Measurement failed!\n");
+}
+
+// The Quick Info window's lines.
+std::vector<std::string> info_lines(HWND window) {
+  std::vector<std::string> lines;
+  vtest::DialogDriver d(window);
+  for (int i = 0; i < d.count(IDC_QUICK_INFO_LIST); ++i) lines.push_back(d.item_text(IDC_QUICK_INFO_LIST, i));
+  return lines;
+}
+
+TEST_F(Rpab34enStation, QuickInfoShowsThePhoneSummaryInOneWindow) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_INFO));
+  HWND info = FindWindow(nullptr, "Quick Info");
+  ASSERT_NE(info, nullptr);
+  std::vector<std::string> lines = info_lines(info);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[1], "    NORMAL");
+  EXPECT_EQ(lines[7], "   GSM");
+  EXPECT_TRUE(plat::win::save_png(info, shot("rpab34en_quick_info.png")));
+  // Chosen again, the window stays the one there is.
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_INFO));
+  EXPECT_EQ(FindWindow(nullptr, "Quick Info"), info);
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, ActiveSimLocksOpenTheQuickInfoAtTheInitialisation) {
+  phone->st.sim_lock = 1;
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  HWND info = FindWindow(nullptr, "Quick Info");
+  ASSERT_NE(info, nullptr);
+  const std::vector<std::string> lines = info_lines(info);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "*** SIM LOCKS ACTIVE ***");
+}
+
+// The warranty of a phone in use shows read-only; a defective phone gets
+// this month as its repair date, which OK writes.
+struct WarrantyRow {
+  const char* name;
+  char state;  // the phone's state code: 0 in use, 1 defective
+  const char* shown;
+  bool editable;
+};
+
+void PrintTo(const WarrantyRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enWarranty : public Rpab34enStation, public ::testing::WithParamInterface<WarrantyRow> {};
+
+TEST_P(Rpab34enWarranty, ShowsTheStateAndTheRepairDate) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.warranty[6] = std::string(1, GetParam().state);
+  std::string date;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Warranty State");
+    EXPECT_EQ(d.text(IDC_WARRANTY_STATE), GetParam().shown);
+    EXPECT_EQ(d.enabled(IDC_WARRANTY_DATE), GetParam().editable);
+    date = d.text(IDC_WARRANTY_DATE);
+    EXPECT_TRUE(d.png(shot(std::string("rpab34en_warranty_") + GetParam().name + ".png")));
+    if (GetParam().editable) {
+      ui_.answer_box(IDOK);
+      d.type(IDC_WARRANTY_DATE, "12/9");
+      d.click(IDOK);
+      EXPECT_EQ(ui_.boxes().size(), 1u) << "a date with a slash is refused";
+    }
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
+  if (GetParam().editable) {
+    const std::tm now = plat::clk::local_time();
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%02d%02d", now.tm_mon + 1, now.tm_year % 100);
+    EXPECT_EQ(date, expected);
+    ASSERT_EQ(ui_.boxes().size(), 1u);
+    EXPECT_EQ(ui_.boxes()[0].text, "Not valid value entered.");
+  } else {
+    EXPECT_EQ(date, "0298");
+    for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, Rpab34enWarranty,
+                         ::testing::Values(WarrantyRow{"InUse", 0, "USE", false},
+                                           WarrantyRow{"Defective", 1, "DEFECTIVE", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rpab34enStation, ServiceNumbersNeedThreeDigits) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.profile[1] |= 0x02;  // the phone keeps service numbers
+  for (BYTE entry = 0; entry < 3; ++entry) phone->st.memory_items[{10, entry}] = {"Help", "100"};
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Service Numbers");
+    for (int i = 0; i < 3; ++i) {
+      d.type(IDC_SERVICE_NAME_1 + i, "Service centre  ");
+      d.type(IDC_SERVICE_NUMBER_1 + i, "123");
+    }
+    d.type(IDC_SERVICE_NUMBER_1 + 1, "12");
+    ui_.answer_box(IDOK);
+    d.click(IDOK);
+    ASSERT_EQ(ui_.boxes().size(), 1u) << "the dialog stays open";
+    d.type(IDC_SERVICE_NUMBER_1 + 1, "124");
+    EXPECT_TRUE(d.png(shot("rpab34en_service_numbers.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SERVICE_NUMBERS));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Not valid value entered.");
+  EXPECT_EQ(ui_.boxes()[0].caption, "Service Numbers");
+}
+
+struct FactoryRow {
+  const char* name;
+  BYTE self_test_result;  // of every test
+  int entries;
+};
+
+void PrintTo(const FactoryRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enFactory : public Rpab34enStation, public ::testing::WithParamInterface<FactoryRow> {};
+
+TEST_P(Rpab34enFactory, OffersTheFullFactorySetOnlyWhenTuningAndImeiFailed) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.self_test_results.fill(GetParam().self_test_result);
+  int entries = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Default Settings");
+    entries = d.count(IDC_DEFAULT_LIST);
+    EXPECT_EQ(d.item_text(IDC_DEFAULT_LIST, 0), "UI/DEV Factory Set");
+    EXPECT_TRUE(d.png(shot(std::string("rpab34en_default_settings_") + GetParam().name + ".png")));
+    d.choose(IDC_DEFAULT_LIST, 1);
+    ui_.answer_box(IDNO);
+    d.click(IDOK);
+    // Refused: nothing was sent and the dialog is still open.
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_DEFAULT_VALUES));
+  EXPECT_EQ(entries, GetParam().entries);
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Are you sure you want to set \nfactory settings?", 0), 0u)
+      << ui_.boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, Rpab34enFactory,
+                         ::testing::Values(FactoryRow{"Passed", 0, 2}, FactoryRow{"Failed", 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rpab34enStation, UiDevDefaultsAskFirstAndSendNothingOnNo) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->requests().size();
+  ui_.answer_box(IDNO);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_UI_DEV_DEFAULTS));
+  EXPECT_EQ(phone->requests().size(), before);
+  ui_.answer_box(IDYES);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_UI_DEV_DEFAULTS));
+  EXPECT_GT(phone->requests().size(), before);
+  ASSERT_EQ(ui_.boxes().size(), 2u) << ui_.boxes().back().text;
+  EXPECT_EQ(ui_.boxes()[0].caption, "Factory Default Values");
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Are you sure you want to set \nUI and DEV to factory settings?", 0), 0u);
+}
+
+// The phone bus's port comes from [Z2BUS] Port with its IRQ and base from
+// SYSTEM.INI; the library hands them to the main object when it starts.
+class RqCore final : public C_RQPCIMAIN {
+ public:
+  const fncore::CoreState& core() const { return *m_pCore; }
+};
+
+struct PortRow {
+  const char* name;
+  const char* port;  // nullptr: no [Z2BUS] Port
+  const char* irq;   // the port's COMnIrq, nullptr: none
+  const char* base;  // the port's COMnBase, nullptr: none
+  WORD port_index, irq_value, base_value;
+  bool kept;  // a port outside 1..4: the values stay as they were
+};
+
+void PrintTo(const PortRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enPorts : public station_setup::StationTest, public ::testing::WithParamInterface<PortRow> {
+ protected:
+  void Prepare() override {
+    const PortRow& r = GetParam();
+    WritePrivateProfileString("Z2BUS", "Port", r.port, ".\\vardo.ini");
+    const std::string n = r.port ? r.port : "1";
+    if (r.irq) WritePrivateProfileString("386Enh", ("COM" + n + "Irq").c_str(), r.irq, "SYSTEM.INI");
+    if (r.base) WritePrivateProfileString("386Enh", ("COM" + n + "Base").c_str(), r.base, "SYSTEM.INI");
+    // The emulated PC says so of a base that is no port address.
+    if (r.base_value == 0 && !r.kept) ui_.answer_box(IDOK);
+  }
+};
+
+TEST_P(Rpab34enPorts, TheLibraryHandsThePortOfTheSettingsToTheMainObject) {
+  const PortRow& r = GetParam();
+  RqCore probe;
+  const fncore::CoreState before = probe.core();
+  HINSTANCE ui = LoadLibrary("RPAB34EN.DLL");
+  ASSERT_GE(reinterpret_cast<std::uintptr_t>(ui), 32u);
+  const fncore::CoreState& now = probe.core();
+  EXPECT_EQ(now.port_index, r.kept ? before.port_index : r.port_index);
+  EXPECT_EQ(now.irq, r.kept ? before.irq : r.irq_value);
+  EXPECT_EQ(now.base, r.kept ? before.base : r.base_value);
+  FreeLibrary(ui);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, Rpab34enPorts,
+    ::testing::Values(PortRow{"NoPortIsCom1", nullptr, nullptr, nullptr, 0, 4, 0x3F8, false},
+                      PortRow{"Com2Standard", "2", nullptr, nullptr, 1, 3, 0x2F8, false},
+                      PortRow{"Com3OwnIrqAndBase", "3", "5", "0300", 2, 5, 0x300, false},
+                      PortRow{"Com4MalformedBaseIsZero", "4", "7", "03Z8", 3, 7, 0, false},
+                      PortRow{"Com2BaseTooLong", "2", "3", "002F8", 1, 3, 0, false},
+                      PortRow{"PortOutsideKeepsTheDefaults", "7", nullptr, nullptr, 0, 0, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
