@@ -74,6 +74,7 @@ C_WUiDllWin::C_WUiDllWin() {
     C_WCallSimDialog dialog(*call, RfObject(), nullptr);
     dialog.DoModal();
   });
+  OnCommand(ID_PHONE_INFORMATION, [this] { ShowPhoneIdInfo(); });
   OnCommand(ID_CHARGER_AD, [] {
     auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
     C_WChargerAdDialog dialog(*ad, nullptr);
@@ -81,7 +82,7 @@ C_WUiDllWin::C_WUiDllWin() {
   });
 }
 
-C_WUiDllWin::~C_WUiDllWin() = default;
+C_WUiDllWin::~C_WUiDllWin() { CloseInfoWindows(); }
 
 void C_WUiDllWin::ShowQuickInfo() { RfObject(); }
 
