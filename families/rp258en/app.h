@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace rp258en {
 // The two control class sets RP258 exports: the KP381 phones' and the
@@ -57,9 +58,17 @@ class C_WUiDllWin : public C_CoreUiDllWin {
   // 1: the user-interface default values (32841), 0: the factory ones (32849).
   void OnDefaultValues(WORD mode);
 
+  // The identity window (32799): opened once, read again while it is open.
+  void ShowPhoneIdInfo();
+  void CloseInfoWindows() override;
+  std::vector<HWND> InfoWindows() override;
+
  private:
   std::unique_ptr<C_WPCIRF> m_pRf;
   rp258en::ClassSet m_rfSet = rp258en::ClassSet::Kp381;  // the set m_pRf was made for
+  // Like the RF object, the identity view keeps the class it was made with.
+  std::unique_ptr<C_WPCIVIEWPHONEID> m_pPhoneId;
+  C_CoreDialog* m_pPhoneIdInfo = nullptr;  // the modeless identity window, owned
 };
 
 namespace rp258en {

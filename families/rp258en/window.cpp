@@ -85,6 +85,7 @@ C_WUiDllWin::C_WUiDllWin() {
     C_WCallSimDialog dialog(*call, RfObject(), nullptr);
     dialog.DoModal();
   });
+  OnCommand(ID_PHONE_INFORMATION, [this] { ShowPhoneIdInfo(); });
   OnCommand(ID_CHARGER_AD, [] {
     auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
     C_WChargerAdDialog dialog(*ad, nullptr);
@@ -92,8 +93,9 @@ C_WUiDllWin::C_WUiDllWin() {
   });
 }
 
-// The Quick Info window stands on the RF object: it goes first.
-C_WUiDllWin::~C_WUiDllWin() { C_CoreUiDllWin::CloseInfoWindows(); }
+// The information windows stand on the RF object and the identity view:
+// they go first.
+C_WUiDllWin::~C_WUiDllWin() { CloseInfoWindows(); }
 
 void C_WUiDllWin::ShowQuickInfo() {
   C_WPCIRF& rf = RfObject();

@@ -14,6 +14,7 @@
 
 #include <plat/profile.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,41 @@ TEST_F(Rp258enKp270Station, LocalModeAndTxPowerRunOnTheKp270Classes) {
   });
   command(frame, ID_TX_POWER);
   EXPECT_EQ(lines, 12);  // PCN levels 0 to 10 and the base, which is also its test level
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+// The identity window is modeless: it is found among the visible top-level windows.
+HWND identity_window() {
+  for (HWND w : plat::win::top_level_windows()) {
+    char caption[64] = {};
+    GetWindowText(w, caption, sizeof caption);
+    if (std::string(caption) == "Phone Identity Information" && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+TEST_F(Rp258enStation, PhoneInformationShowsTheIdentityAndReadsAgainInTheSameWindow) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  command(frame, ID_PHONE_INFORMATION);
+  HWND id = identity_window();
+  ASSERT_TRUE(id);
+  vtest::DialogDriver d(id);
+  const std::string text = d.text(1081);
+  EXPECT_EQ(text.rfind("MCU INT SW.................: ", 0), 0u) << text;
+  EXPECT_NE(text.find("Production Serial Number...: 1234567\r\n"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11) << text;
+  EXPECT_TRUE(d.png(shot("rp258en_phone_identity.png")));
+  // The command again reads the phone into the window already open.
+  phone()->cells[59] = 0x88;
+  command(frame, ID_PHONE_INFORMATION);
+  EXPECT_EQ(identity_window(), id);
+  EXPECT_NE(d.text(1081).find("Production Serial Number...: 1234568\r\n"), std::string::npos) << d.text(1081);
+  d.click(IDCANCEL);
+  plat::win::pump_waiting();
+  EXPECT_FALSE(identity_window());
+  command(frame, ID_PHONE_INFORMATION);
+  EXPECT_TRUE(identity_window()) << "closing cleared the window's place";
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
