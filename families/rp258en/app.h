@@ -31,7 +31,7 @@ class C_WUiDllWin : public C_CoreUiDllWin {
   ~C_WUiDllWin() override;
 
   // Makes the RF object when there is none yet (the Quick Info window
-  // stands on it).
+  // stands on it), then the Quick Info window when none is open.
   void ShowQuickInfo() override;
 
   // The RF object shared by local mode, the Quick Info window, Quick
@@ -53,6 +53,9 @@ namespace rp258en {
 
 C_WUiDllApp& app();
 C_WUiDllWin* window();
+
+// Quick/RF Info (32848) and Quick Testing (32845).
+void add_quick_commands(C_WUiDllWin& window);
 
 // The two control class sets RP258 exports: the KP381 phones' and the
 // KP270 project's. Every phone command asks anew which one the phone takes.

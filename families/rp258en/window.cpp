@@ -79,11 +79,10 @@ C_WUiDllWin::C_WUiDllWin() {
     C_WChargerAdDialog dialog(*ad, nullptr);
     dialog.DoModal();
   });
+  rp258en::add_quick_commands(*this);
 }
 
 C_WUiDllWin::~C_WUiDllWin() = default;
-
-void C_WUiDllWin::ShowQuickInfo() { RfObject(); }
 
 C_WPCIRF& C_WUiDllWin::RfObject() {
   // The class chosen now stays with the object, whatever the phone answers later.
