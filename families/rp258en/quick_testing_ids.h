@@ -1,5 +1,4 @@
-// Ids of the Quick Testing template (110); the Quick Info window uses the
-// framework's template 132 (list 1083).
+// Ids of the Quick Info (132) and Quick Testing (110) templates.
 #pragma once
 
 #define IDD_QUICK_TESTING 110
