@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "frame.h"
+#include "kp270_dialogs.h"
 #include "quick_lines.h"
 #include "quick_testing_ids.h"
 #include "resource.h"
@@ -67,7 +68,12 @@ void C_WQuickInfoDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 void C_WUiDllWin::ShowQuickInfo() {
   C_WPCIRF& rf = RfObject();
   if (m_pQuickInfo) return;
-  auto* info = new C_WQuickInfoDialog(rf, nullptr);
+  C_CoreQuickInfoDialog* info = nullptr;
+  if (auto* kp270 = dynamic_cast<C_270PCIRF*>(&rf)) {
+    info = new C_270QuickInfoDialog(*kp270, nullptr);
+  } else {
+    info = new C_WQuickInfoDialog(rf, nullptr);
+  }
   m_pQuickInfo = info;
   info->SetOwnerSlot(QuickInfoSlot());
   info->CreateModeless();
@@ -198,6 +204,11 @@ void add_quick_commands(C_WUiDllWin& window) {
     if (C_CoreDialog* info = window.QuickInfo()) SetFocus(info->GetHandle());
   });
   window.OnCommand(ID_QUICK_TESTING, [&window] {
+    // The KP270 phones take their own dialog over their RF class.
+    if (class_set() == ClassSet::Kp270) {
+      run_kp270_dialog(ID_QUICK_TESTING);
+      return;
+    }
     window.ShowQuickInfo();
     C_WQuickTestingDialog dialog(window.RfObject(), nullptr);
     dialog.DoModal();

@@ -1,4 +1,4 @@
-// Ids of the Quick Info (132) and Quick Testing (110) templates.
+// Ids of the Quick Info (132) and Quick Testing (110) templates (rf_templates.rc).
 #pragma once
 
 #define IDD_QUICK_TESTING 110
