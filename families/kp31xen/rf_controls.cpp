@@ -48,19 +48,7 @@ BOOL C_RfControlsDialog::OnInitDialog() {
 
 void C_RfControlsDialog::OnDestroy() {
   C_CoreQuickTestingDialog::OnDestroy();
-  // The phone is left receiving.
-  if (!m_rf.ISTX()) return;
-  check(hwnd_, IDC_RF_TX, false);
-  check(hwnd_, IDC_RF_RX, true);
-  WriteToPhone();
-  if (!m_rf.ISTX()) return;
-  // A field that failed its check stopped the write: the receiver goes on
-  // with the values the phone had, so the transmitter is never left on.
-  m_rf.SETTX(0);
-  GetUiApp()->SetStatusMessage(GetTitle(), "Writing to ME...");
-  m_rf.SETDATATOPHONE();
-  GetUiApp()->SetStatusMessage("", "");
-  CheckPciError(m_nWritePrompt);
+  LeaveReceiving([this] { return m_rf.ISTX() != 0; }, [this] { m_rf.SETTX(0); });
 }
 
 std::string C_RfControlsDialog::PowerLevelName(WORD index) {

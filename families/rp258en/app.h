@@ -76,6 +76,9 @@ namespace rp258en {
 C_WUiDllApp& app();
 C_WUiDllWin* window();
 
+// Quick/RF Info (32848) and Quick Testing (32845).
+void add_quick_commands(C_WUiDllWin& window);
+
 // The KP270 classes' tuning engine, in the application's main object.
 C_270PCI* engine();
 

@@ -56,7 +56,7 @@ CallSimValues load_call_sim_defaults(C_WPCIRF& rf, const RfStart& start, const I
   return out;
 }
 
-void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read) {
+void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read, const RfMissing& missing) {
   const auto channel = static_cast<short>(start.channel);
   // Each key: read (with its default), test, fall back to the same default.
   auto take_channel = [&](const char* key) {
@@ -68,11 +68,11 @@ void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read) {
   rf.SETMONITORINGCHANNEL(take_channel("MonitoringChannel"));
 
   const short afc_now = rf.GETAFCVALUE();
-  const short afc = read("AFC", afc_now);
+  const short afc = read("AFC", missing.afc.value_or(afc_now));
   rf.SETAFCVALUE(rf.GETAFCVALUEMIN() <= afc && afc <= rf.GETAFCVALUEMAX() ? afc : afc_now);
 
   const WORD agc_now = rf.GETAGCDBVALUE();
-  const auto agc = static_cast<WORD>(read("AGC", static_cast<short>(agc_now)));
+  const auto agc = static_cast<WORD>(read("AGC", missing.agc.value_or(static_cast<short>(agc_now))));
   rf.SETAGCDBVALUE(rf.GETAGCDBVALUEMIN() <= agc && agc <= rf.GETAGCDBVALUEMAX() ? agc : agc_now);
 
   const WORD type_now = rf.GETTXDATATYPE();

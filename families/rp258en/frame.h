@@ -5,6 +5,7 @@
 #include <rp258/rf.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace rp258en {
@@ -28,8 +29,14 @@ std::string rf_section(const char* phone_type);
 // Each key of the section in its order, read through `read` (key, default)
 // and tested against the RF object's limits; a value outside them is
 // replaced by the default of the table, silently. The setters take it.
+// A missing AFC or AGC key gives the RF object's current value, or the
+// value `missing` names (Quick Testing's Get Defaults: AFC 0, AGC 81).
 using IniInt = std::function<short(const char* key, short def)>;
-void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read);
+struct RfMissing {
+  std::optional<short> afc, agc;
+};
+inline constexpr RfMissing kQuickTestingMissing{0, 81};
+void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read, const RfMissing& missing = {});
 
 // The call simulation's stored defaults (section: phone type + "CALLSIM"):
 // the traffic channel, six monitoring channels after it and the power

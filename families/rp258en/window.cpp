@@ -29,7 +29,7 @@ C_WUiDllWin::C_WUiDllWin() {
   OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
   // The commands whose dialogs differ for the KP270 phones take those
   // phones' own; the others are the KP381 phones' dialogs.
-  for (UINT id : {ID_QUICK_INFO, ID_QUICK_TESTING, ID_RSSI_AGC}) {
+  for (UINT id : {ID_RSSI_AGC}) {
     OnCommand(id, [id] {
       if (rp258en::class_set() == rp258en::ClassSet::Kp270) rp258en::run_kp270_dialog(id);
     });
@@ -91,22 +91,12 @@ C_WUiDllWin::C_WUiDllWin() {
     C_WChargerAdDialog dialog(*ad, nullptr);
     dialog.DoModal();
   });
+  rp258en::add_quick_commands(*this);
 }
 
 // The information windows stand on the RF object and the identity view:
 // they go first.
 C_WUiDllWin::~C_WUiDllWin() { CloseInfoWindows(); }
-
-void C_WUiDllWin::ShowQuickInfo() {
-  C_WPCIRF& rf = RfObject();
-  if (m_pQuickInfo) return;
-  if (auto* kp270 = dynamic_cast<C_270PCIRF*>(&rf)) {
-    auto* info = new C_270QuickInfoDialog(*kp270, nullptr);
-    info->SetOwnerSlot(QuickInfoSlot());
-    m_pQuickInfo = info;
-    info->CreateModeless();
-  }
-}
 
 C_WPCIRF& C_WUiDllWin::RfObject() {
   // The class chosen now stays with the object until a phone of the other

@@ -360,6 +360,20 @@ BOOL C_CoreQuickTestingDialog::OnInitDialog() {
   return result;
 }
 
+void C_CoreQuickTestingDialog::LeaveReceiving(const std::function<bool()>& transmitting,
+                                              const std::function<void()>& tx_off) {
+  if (!transmitting()) return;
+  CheckDlgButton(hwnd_, 1086, BST_UNCHECKED);
+  CheckDlgButton(hwnd_, 1087, BST_CHECKED);
+  WriteToPhone();
+  if (!transmitting()) return;
+  tx_off();
+  GetUiApp()->SetStatusMessage(GetTitle(), "Writing to ME...");
+  m_pControl->SetDataToPhone();
+  GetUiApp()->SetStatusMessage("", "");
+  CheckPciError(m_nWritePrompt);
+}
+
 void C_CoreQuickTestingDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CorePciBaseDialog::DoDataExchange(dx);
   dx.ComboIndex(1022, m_nTxDataType);

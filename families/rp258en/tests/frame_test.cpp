@@ -77,6 +77,17 @@ struct RfRow {
   int taken;
 };
 
+// The values the RF object was given when the profile holds only the row's key.
+std::map<std::string, int> load_row(const RfRow& r, const rp258en::RfMissing& missing = {}) {
+  FakeRf rf(r.gsm);
+  const auto read = [&](const char* key, short def) -> short {
+    if (r.value && std::string(key) == r.key) return static_cast<short>(std::stoi(r.value));
+    return def;
+  };
+  rp258en::load_rf_defaults(rf, rp258en::rf_start(r.gsm ? 1 : 2), read, missing);
+  return rf.set;
+}
+
 TEST(Rp258enRf, EachValueIsTestedAndReplacedWhenOutOfRange) {
   const RfRow rows[] = {
       {"channel in range", true, "Channel", "100", 100},
@@ -101,15 +112,26 @@ TEST(Rp258enRf, EachValueIsTestedAndReplacedWhenOutOfRange) {
       {"missing level on PCN", false, "PowerLevel", nullptr, 10},
   };
   for (const RfRow& r : rows) {
-    FakeRf rf(r.gsm);
-    const auto read = [&](const char* key, short def) -> short {
-      if (r.value && std::string(key) == r.key) return static_cast<short>(std::stoi(r.value));
-      return def;
-    };
-    rp258en::load_rf_defaults(rf, rp258en::rf_start(r.gsm ? 1 : 2), read);
-    EXPECT_EQ(rf.set.size(), 7u) << r.what;
-    EXPECT_EQ(rf.set[r.key], r.taken) << r.what;
+    std::map<std::string, int> set = load_row(r);
+    EXPECT_EQ(set.size(), 7u) << r.what;
+    EXPECT_EQ(set[r.key], r.taken) << r.what;
   }
+}
+
+// Quick Testing's Get Defaults reads the same keys; a missing AFC gives 0
+// and a missing AGC 81, each still tested against the RF object's range.
+TEST(Rp258enRf, QuickTestingTakesItsOwnValuesForMissingKeys) {
+  const RfRow rows[] = {
+      {"missing AFC gives 0", true, "AFC", nullptr, 0},
+      {"stored AFC", true, "AFC", "-5", -5},
+      {"AFC out of range keeps the current", true, "AFC", "1024", 7},
+      {"missing AGC gives 81, past this range: the current", true, "AGC", nullptr, 30},
+      {"stored AGC", true, "AGC", "27", 27},
+      {"the test level is kept", true, "PowerLevel", "17", 17},
+      {"level 20 falls back to GSM's 15", true, "PowerLevel", "20", 15},
+      {"missing channel on GSM", true, "Channel", nullptr, 60},
+  };
+  for (const RfRow& r : rows) EXPECT_EQ(load_row(r, rp258en::kQuickTestingMissing)[r.key], r.taken) << r.what;
 }
 
 struct CallSimRow {

@@ -327,6 +327,80 @@ TEST_F(Rp258enStation, CallSimulationStartsWithTheDefaultsAndStoresNewOnes) {
   EXPECT_STREQ(stored, "7");
 }
 
+std::vector<std::string> list_lines(HWND list) {
+  std::vector<std::string> lines;
+  const auto count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char text[128] = {};
+    SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+TEST_F(Rp258enStation, QuickInfoShowsThePhoneAndStaysOne) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  command(frame, ID_QUICK_INFO);
+  HWND info = FindWindow(nullptr, "Quick Info");
+  ASSERT_NE(info, nullptr);
+  const std::vector<std::string> lines = list_lines(GetDlgItem(info, 1083));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[1], "NORMAL");
+  EXPECT_EQ(lines[7], "   GSM");
+  EXPECT_TRUE(plat::win::save_png(info, shot("rp258en_quick_info.png")));
+  command(frame, ID_QUICK_INFO);
+  EXPECT_EQ(FindWindow(nullptr, "Quick Info"), info);
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rp258enStation, QuickTestingSetsTheRfStateAndLeavesThePhoneReceiving) {
+  WritePrivateProfileString("RPA-8RF", "PowerLevel", "20", ".\\vardo.ini");
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::vector<std::string> levels;
+  std::string agc, level_after_defaults;
+  bool continuous_enabled = true, burst_checked = false;
+  std::size_t requests_before_close = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Quick Testing");
+    for (int i = 0; i < d.count(1020); ++i) levels.push_back(d.item_text(1020, i));
+    EXPECT_EQ(d.item_text(1020, d.selection(1020)), "BASE");
+    EXPECT_EQ(d.count(1022), 3);
+    EXPECT_EQ(d.item_text(1022, 0), "Rand");
+    d.type(1025, "7");
+    d.click(1009);
+    agc = d.text(1025);
+    d.click(1086);
+    continuous_enabled = d.enabled(1089);
+    burst_checked = d.checked(1088) == BST_CHECKED;
+    d.png(shot("rp258en_quick_testing.png"));
+    // A stored level past GSM's range gives its default.
+    d.click(1002);
+    level_after_defaults = d.item_text(1020, d.selection(1020));
+    HWND info = FindWindow(nullptr, "RF Information");
+    EXPECT_NE(info, nullptr);
+    if (info) EXPECT_TRUE(plat::win::save_png(info, shot("rp258en_rf_information.png")));
+    requests_before_close = phone()->requests.size();
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_QUICK_TESTING);
+  EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Local);
+  const std::vector<std::string> gsm = {" 5", " 6", " 7", " 8", " 9", "10", "11",
+                                        "12", "13", "14", "15", "BASE", "TEST"};
+  EXPECT_EQ(levels, gsm);
+  EXPECT_EQ(agc, "9");
+  EXPECT_FALSE(continuous_enabled);
+  EXPECT_TRUE(burst_checked);
+  EXPECT_EQ(level_after_defaults, "15");
+  // Closing while transmitting wrote once more, with the receiver on.
+  EXPECT_GT(phone()->requests.size(), requests_before_close);
+  HWND info = FindWindow(nullptr, "RF Information");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(list_lines(GetDlgItem(info, 1083)).at(0), "Active Unit.........:   RX");
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
 class Rp258enTypeStation : public Rp258enStation {
  protected:
   const char* line() const override { return "sim:rp258entest,mark=RPB-2EA"; }

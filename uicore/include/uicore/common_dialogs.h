@@ -10,6 +10,7 @@
 
 #include <uicore/dialog.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,11 @@ class C_CoreQuickTestingDialog : public C_CorePciBaseDialog {
   virtual void LoadDefaults() = 0;
 
  protected:
+  // Closing leaves the phone receiving: RX is checked and written. When a
+  // field that failed its check stopped that write, `tx_off` turns the
+  // transmitter off in the RF object and the phone is sent what it holds,
+  // so the transmitter is never left on.
+  void LeaveReceiving(const std::function<bool()>& transmitting, const std::function<void()>& tx_off);
   int m_nTxDataType = -1, m_nPowerLevel = -1;
   WORD m_nValue1 = 0, m_nValue2 = 0, m_nValue3 = 0, m_nValue4 = 0, m_nValue5 = 0;
   std::string m_strChannelFreq, m_strContModeFreq, m_strMonitoringFreq;  // 1059, 1058, 1060
