@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "frame.h"
 #include "resource.h"
+#include "user_settings.h"
 
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
@@ -72,6 +73,11 @@ C_WUiDllWin::C_WUiDllWin() {
     ShowQuickInfo();
     auto call = rp258en::make_control<C_WPCICALLSIM, C_270PCICALLSIM>();
     C_WCallSimDialog dialog(*call, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_USER_SETTINGS, [] {
+    auto user = rp258en::make_control<C_WPCIUSER, C_270PCIUSER>();
+    C_WUserSettingsDialog dialog(*user, nullptr);
     dialog.DoModal();
   });
   OnCommand(ID_CHARGER_AD, [] {
