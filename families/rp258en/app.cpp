@@ -22,6 +22,8 @@ namespace rp258en {
 C_WUiDllApp& app() { return *static_cast<C_WUiDllApp*>(GetUiApp()); }
 C_WUiDllWin* window() { return static_cast<C_WUiDllWin*>(GetUiWnd()); }
 
+// The question reads the phone type of the identity text the main object
+// holds; it does not read it from the phone again.
 ClassSet class_set() { return C_270PCIMAIN::ISKP381(0) ? ClassSet::Kp381 : ClassSet::Kp270; }
 
 C_270PCI* engine() { return &app().Main().ENGINE(); }

@@ -7,9 +7,17 @@
 #include <uicore/window.h>
 
 #include <rp258/kp270.h>
+#include <rp258/rf.h>
 
 #include <memory>
 #include <type_traits>
+
+namespace rp258en {
+// The two control class sets RP258 exports: the KP381 phones' and the
+// KP270 project's. Every phone command asks anew which one the phone takes.
+enum class ClassSet { Kp381, Kp270 };
+ClassSet class_set();
+}  // namespace rp258en
 
 class C_WUiDllApp : public C_CoreUiDllApp {
  public:
@@ -31,14 +39,18 @@ class C_WUiDllWin : public C_CoreUiDllWin {
   ~C_WUiDllWin() override;
 
   // Makes the RF object when there is none yet (the Quick Info window
-  // stands on it).
+  // stands on it), then the Quick Info window of its class set.
   void ShowQuickInfo() override;
 
   // The RF object shared by local mode, the Quick Info window, Quick
   // Testing and the RF dialogs: made on first use with the class set the
-  // phone takes then, and kept (with that class) until the window goes.
+  // phone takes then, and kept (with that class) until a phone of the other
+  // hardware project comes or the window goes.
   C_WPCIRF* Rf() const { return m_pRf.get(); }
   C_WPCIRF& RfObject();
+  // 40005: a phone of the other class set drops the objects made for the
+  // last one's, so that the next use makes them for this phone.
+  void OnPhoneChanged();
 
   void OnNormalMode();
   void OnLocalMode();
@@ -47,17 +59,13 @@ class C_WUiDllWin : public C_CoreUiDllWin {
 
  private:
   std::unique_ptr<C_WPCIRF> m_pRf;
+  rp258en::ClassSet m_rfSet = rp258en::ClassSet::Kp381;  // the set m_pRf was made for
 };
 
 namespace rp258en {
 
 C_WUiDllApp& app();
 C_WUiDllWin* window();
-
-// The two control class sets RP258 exports: the KP381 phones' and the
-// KP270 project's. Every phone command asks anew which one the phone takes.
-enum class ClassSet { Kp381, Kp270 };
-ClassSet class_set();
 
 // The KP270 classes' tuning engine, in the application's main object.
 C_270PCI* engine();

@@ -3,6 +3,7 @@
 #include "app.h"
 #include "dialogs.h"
 #include "frame.h"
+#include "kp270_dialogs.h"
 #include "resource.h"
 #include "user_settings.h"
 
@@ -22,24 +23,34 @@ void send_to_frame(UINT command) {
 }  // namespace
 
 C_WUiDllWin::C_WUiDllWin() {
-  OnCommand(uicore::kIdPhoneChanged, [this] { OnNormalMode(); });
+  OnCommand(uicore::kIdPhoneChanged, [this] { OnPhoneChanged(); });
   OnCommand(ID_INIT_NORMAL_MODE, [this] { OnNormalMode(); });
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
   OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
+  // The commands whose dialogs differ for the KP270 phones take those
+  // phones' own; the others are the KP381 phones' dialogs.
+  for (UINT id : {ID_QUICK_INFO, ID_QUICK_TESTING, ID_RSSI_AGC}) {
+    OnCommand(id, [id] {
+      if (rp258en::class_set() == rp258en::ClassSet::Kp270) rp258en::run_kp270_dialog(id);
+    });
+  }
   OnCommand(ID_TX_POWER, [this] {
+    if (rp258en::class_set() == rp258en::ClassSet::Kp270) {
+      rp258en::run_kp270_dialog(ID_TX_POWER);
+      return;
+    }
     ShowQuickInfo();
-    // The KP270 phones' own dialog stands on this one; until it is there
-    // they take this one over their own control object.
-    auto tx = rp258en::make_control<C_WPCITXPOW, C_270PCITXPOW>();
-    C_WTxPowerTuningDialog dialog(*tx, RfObject(), nullptr);
+    C_WPCITXPOW tx;
+    C_WTxPowerTuningDialog dialog(tx, RfObject(), nullptr);
     dialog.DoModal();
   });
   OnCommand(ID_AFC, [this] {
+    if (rp258en::class_set() == rp258en::ClassSet::Kp270) {
+      rp258en::run_kp270_dialog(ID_AFC);
+      return;
+    }
     ShowQuickInfo();
-    // The KP270 phones' AFC tuning works on other measurements, in a
-    // dialog of its own.
-    if (rp258en::class_set() != rp258en::ClassSet::Kp381) return;
     C_WPCIAFC afc;
     C_WAfcDialog dialog(afc, RfObject(), nullptr);
     dialog.DoModal();
@@ -87,14 +98,36 @@ C_WUiDllWin::C_WUiDllWin() {
   });
 }
 
-C_WUiDllWin::~C_WUiDllWin() = default;
+// The Quick Info window stands on the RF object: it goes first.
+C_WUiDllWin::~C_WUiDllWin() { C_CoreUiDllWin::CloseInfoWindows(); }
 
-void C_WUiDllWin::ShowQuickInfo() { RfObject(); }
+void C_WUiDllWin::ShowQuickInfo() {
+  C_WPCIRF& rf = RfObject();
+  if (m_pQuickInfo) return;
+  if (auto* kp270 = dynamic_cast<C_270PCIRF*>(&rf)) {
+    auto* info = new C_270QuickInfoDialog(*kp270, nullptr);
+    info->SetOwnerSlot(QuickInfoSlot());
+    m_pQuickInfo = info;
+    info->CreateModeless();
+  }
+}
 
 C_WPCIRF& C_WUiDllWin::RfObject() {
-  // The class chosen now stays with the object, whatever the phone answers later.
-  if (!m_pRf) m_pRf = rp258en::make_control<C_WPCIRF, C_270PCIRF>();
+  // The class chosen now stays with the object until a phone of the other
+  // set comes (OnPhoneChanged).
+  if (!m_pRf) {
+    m_rfSet = rp258en::class_set();
+    m_pRf = rp258en::make_control<C_WPCIRF, C_270PCIRF>();
+  }
   return *m_pRf;
+}
+
+void C_WUiDllWin::OnPhoneChanged() {
+  if (m_pRf && m_rfSet != rp258en::class_set()) {
+    C_CoreUiDllWin::CloseInfoWindows();
+    m_pRf.reset();
+  }
+  OnNormalMode();
 }
 
 void C_WUiDllWin::OnNormalMode() {

@@ -1,19 +1,17 @@
 // RP258EN in the running station: the program scans the simulated RPA-8 on
 // the phone bus of COM1, loads RP258 and RP258EN, installs the menu the
 // phone's type and self tests choose, and the commands reach the phone.
+#include "phone_line.h"
 #include "resource.h"
 
 #include <app/application.h>
 #include <app/phone_interface.h>
 #include <support/station_setup.h>
 
-#include <sim/args.h>
-#include <sim/phonebus.h>
 #include <sim/rp258_phone.h>
 
 #include <rp258/tune.h>
 
-#include <plat/line.h>
 #include <plat/profile.h>
 
 #include <string>
@@ -21,29 +19,8 @@
 
 namespace {
 
-// The phone of the test's line, reachable from the test.
-sim::Rp258Phone* phone = nullptr;
-
-void register_phone() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // Arguments: mark=<the model mark>, band=pcn for a PCN phone, project=270
-  // for the second hardware project.
-  plat::line::register_factory("rp258entest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
-    sim::Args args;
-    args.parse(text);
-    sim::Rp258Config config;
-    config.pcn = args.get("band", "gsm") == "pcn";
-    config.mark = args.get("mark", config.pcn ? "RPA-5" : "RPA-8");
-    config.kp270 = args.get("project", "381") == "270";
-    auto model = std::make_unique<sim::Rp258Phone>(config);
-    phone = model.get();
-    sim::PhoneBusConfig bus;
-    bus.extended = false;
-    return std::make_unique<sim::PhoneBus>(bus, std::move(model));
-  });
-}
+using rp258en_test::register_phone;
+using rp258en_test::phone;
 
 class Rp258enStation : public station_setup::LibraryStationTest {
  protected:
@@ -87,10 +64,10 @@ TEST_F(Rp258enStation, LocalModeTakesTheRfValuesOfThePhonesSection) {
   command(frame, ID_INIT_LOCAL_MODE);
   plat::clk::advance_us(4'000'000);
   for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
-  EXPECT_EQ(phone->mode, sim::Rp258Phone::Mode::Local);
+  EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Local);
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
   command(frame, ID_INIT_NORMAL_MODE);
-  EXPECT_EQ(phone->mode, sim::Rp258Phone::Mode::Normal);
+  EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Normal);
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
@@ -112,14 +89,14 @@ TEST_F(Rp258enStation, DefaultValuesAskFirstAndSendOnlyOnYes) {
   ASSERT_TRUE(app_->IsPhoneLoaded());
   std::size_t boxes = ui_.boxes().size();
   for (const DefaultsRow& r : rows) {
-    const int before = phone->defaults[0] + phone->defaults[1] + phone->defaults[2];
+    const int before = phone()->defaults[0] + phone()->defaults[1] + phone()->defaults[2];
     ui_.answer_box(r.answer);
     command(frame, r.command);
     ASSERT_EQ(ui_.boxes().size(), boxes + 1) << r.question;
     EXPECT_NE(ui_.boxes()[boxes].text.find(r.question), std::string::npos) << ui_.boxes()[boxes].text;
     EXPECT_EQ(ui_.boxes()[boxes].caption, "Factory Default Values");
-    EXPECT_GE(phone->defaults[0] + phone->defaults[1] + phone->defaults[2] - before, r.sent) << r.question;
-    if (r.sent == 0) EXPECT_EQ(phone->defaults[0] + phone->defaults[1] + phone->defaults[2], before);
+    EXPECT_GE(phone()->defaults[0] + phone()->defaults[1] + phone()->defaults[2] - before, r.sent) << r.question;
+    if (r.sent == 0) EXPECT_EQ(phone()->defaults[0] + phone()->defaults[1] + phone()->defaults[2], before);
     boxes = ui_.boxes().size();
   }
 }
@@ -128,7 +105,7 @@ TEST_F(Rp258enStation, AFailedDefaultsWriteNamesTheReason) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   // The phone stays silent on every default-values request.
-  for (BYTE sub : {0x13, 0x14, 0x15}) phone->add_fault({sim::Rp258Phone::Fault::Silent, sim::rp258::kController, sub, 0, -1});
+  for (BYTE sub : {0x13, 0x14, 0x15}) phone()->add_fault({sim::Rp258Phone::Fault::Silent, sim::rp258::kController, sub, 0, -1});
   const std::size_t boxes = ui_.boxes().size();
   ui_.answer_box(IDYES);
   ui_.answer_box(IDOK);
@@ -209,12 +186,12 @@ TEST_F(Rp258enStation, AfcGeneratorPromptCancelledClosesTheDialog) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   ui_.answer_box(IDCANCEL);
-  const std::size_t requests = phone->requests.size();
+  const std::size_t requests = phone()->requests.size();
   command(frame, ID_AFC);
   EXPECT_EQ(ui_.boxes().size(), 1u);
   // Local mode was entered for the dialog; nothing was measured.
-  EXPECT_EQ(phone->mode, sim::Rp258Phone::Mode::Local);
-  EXPECT_GE(phone->requests.size(), requests);
+  EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Local);
+  EXPECT_GE(phone()->requests.size(), requests);
 }
 
 struct AdRow {
@@ -410,7 +387,7 @@ TEST_F(Rp258enKp270Station, LocalModeAndTxPowerRunOnTheKp270Classes) {
   command(frame, ID_INIT_LOCAL_MODE);
   plat::clk::advance_us(4'000'000);
   for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
-  EXPECT_EQ(phone->mode, sim::Rp258Phone::Mode::Local);
+  EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Local);
   int lines = 0;
   ui_.on_dialog([](vtest::DialogDriver& d) {
     d.choose(1058, 0);

@@ -130,7 +130,13 @@ WORD rq_pci_mode_set(WORD item) {
     case 259: break;
     default: return rq_pci_store(kInvalidParameter);
   }
-  if (item == 256 || item == 259) status = pci(rq_msg_loc_phone_state(2, nullptr));
+  if (item == 256 || item == 259) {
+    status = pci(rq_msg_loc_phone_state(2, nullptr));
+    // The mode byte is otherwise only read when the block is opened: record
+    // the change here, or the mode answers local mode only after a new
+    // connection. (Normal mode needs nothing: it identifies the phone again.)
+    if (status == kOk && rq_phone_data) rq_phone_data->phone_mode = RQ_PHONE_MODE_LOCAL;
+  }
   if (status == kOk && (item == 257 || item == 259)) status = rq_pcit_parameter_block_read();
   if (status == kOk && (item == 258 || item == 259)) status = rq_pcic_rf_rx_control_command_send();
   return rq_pci_store(status);

@@ -94,7 +94,7 @@ WORD tx_power_on(WORD mode) {
 WORD tx_power_off(WORD op) {
   RQ_PHONE_DATA& d = data();
   if (op == RQ_END_CANCEL) {
-    if (d.phone_mode != 2) return kOk;
+    if (d.phone_mode != RQ_PHONE_MODE_LOCAL) return kOk;
     d.transmitter = RQ_OFF;
     return rq_pcic_rf_control_set();
   }

@@ -42,6 +42,8 @@ TEST(RpabPhone, AnswersTheRequestsOfTheWireDescription) {
       {"serial number", test(1, 102), 1, 1, {1, 4, 102, 1, '3', '5', '7'}},
       {"product code", test(1, 200, {5}), 1, 1, {1, 4, 200, 5, 0, 'N', 'H', 'E'}},
       {"no product information under code 11", test(1, 200, {11}), 1, 1, {1, 4, 200, 11, 1}},
+      {"warranty valid, a code byte", test(1, 204, {5}), 1, 1, {1, 4, 204, 5, 0, 1}},
+      {"warranty state in use, code 0", test(1, 204, {6}), 1, 1, {1, 4, 204, 6, 0, 0}},
       {"tuning block", test(1, 1, {1, 8, 0, 0, 4}), 1, 1, {1, 4, 1, 1, 8, 0, 0, 4, 0, 0, 0, 0}},
       {"burst of ten replies", test(2, 12, {10}), 10, 1, {2, 4, 12, 1}},
       {"A/D readings", test(1, 104), 1, 1, {1, 4, 104, 8, 0x02, 0x00}},

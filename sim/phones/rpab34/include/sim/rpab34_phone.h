@@ -58,7 +58,9 @@ struct RpabState {
 
   std::map<BYTE, std::string> prod_info;  // sub-command 200 by code (1: the version text)
   std::map<BYTE, std::string> prod_text;  // sub-command 202 by code (3: the PSN, decimal)
-  std::map<BYTE, std::string> warranty;   // sub-command 204 by item
+  // Sub-command 204 by item. Items 5 and 6 hold one code byte each: 5 is 1
+  // while the warranty holds, 6 the state (0 in use, 1 defective, 2 exchange).
+  std::map<BYTE, std::string> warranty;
   std::string serial = "357001234567890";
   BYTE serial_flag = 1;
   BYTE sim_lock = 0;
