@@ -5,6 +5,7 @@
 #include "frame.h"
 #include "kp270_dialogs.h"
 #include "resource.h"
+#include "user_settings.h"
 
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
@@ -86,6 +87,11 @@ C_WUiDllWin::C_WUiDllWin() {
     dialog.DoModal();
   });
   OnCommand(ID_PHONE_INFORMATION, [this] { ShowPhoneIdInfo(); });
+  OnCommand(ID_USER_SETTINGS, [] {
+    auto user = rp258en::make_control<C_WPCIUSER, C_270PCIUSER>();
+    C_WUserSettingsDialog dialog(*user, nullptr);
+    dialog.DoModal();
+  });
   OnCommand(ID_CHARGER_AD, [] {
     auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
     C_WChargerAdDialog dialog(*ad, nullptr);

@@ -401,6 +401,35 @@ TEST_F(Rp258enStation, QuickTestingSetsTheRfStateAndLeavesThePhoneReceiving) {
   for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
 }
 
+TEST_F(Rp258enStation, UserSettingsGoToAFileAndBackIntoTheDialog) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  vtest::TempDir files;
+  const std::string path = files.path() + "/phone.usr";
+  std::string loaded_id, loaded_message;
+  ui_.answer_box(IDNO);  // open without reading the phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(1025, "12345");
+    d.type(1023, "Good morning");
+    ui_.answer_file(path);
+    d.click(1016);
+    d.png(shot("rp258en_user_settings.png"));
+    d.type(1025, "");
+    d.type(1023, "");
+    ui_.answer_file(path);
+    d.click(1017);
+    loaded_id = d.text(1025);
+    loaded_message = d.text(1023);
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_USER_SETTINGS);
+  // The master code stays out of the file.
+  EXPECT_EQ(files.read("phone.usr"), "[UserSettings]\r\nSecurityId=12345\r\nWakeupMessage=Good morning\r\n");
+  EXPECT_EQ(loaded_id, "12345");
+  EXPECT_EQ(loaded_message, "Good morning");
+  EXPECT_EQ(ui_.boxes().size(), 1u);  // only the read question
+}
+
 class Rp258enTypeStation : public Rp258enStation {
  protected:
   const char* line() const override { return "sim:rp258entest,mark=RPB-2EA"; }

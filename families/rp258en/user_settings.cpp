@@ -1,0 +1,83 @@
+#include "user_settings.h"
+
+#include "user_file.h"
+
+#include <uicore/app.h>
+#include <uicore/ids.h>
+
+#include <plat/text.h>
+#include <plat/window.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr UINT kTemplate = 300;
+constexpr UINT kStrInvalidSecurityId = 13020;
+constexpr UINT kStrInvalidWakeUp = 13021;
+constexpr UINT kStrFileError = 11002;  // "- File handling error"
+constexpr int kSecurityEdit = 1025;
+constexpr int kWakeUpEdit = 1023;
+constexpr std::size_t kSecurityChars = 5;
+constexpr std::size_t kWakeUpChars = 30;
+
+}  // namespace
+
+C_WUserSettingsDialog::C_WUserSettingsDialog(C_WPCIUSER& user, HWND parent)
+    : C_CoreUserSettingsDialog(kTemplate, uicore::wrap(user), parent), m_user(user) {
+  // An edit clears the last write's status as well: OK then writes afresh.
+  OnNotify(kSecurityEdit, EN_CHANGE, [this] { OnEdit(); });
+  OnNotify(kWakeUpEdit, EN_CHANGE, [this] { OnEdit(); });
+}
+
+void C_WUserSettingsDialog::OnEdit() {
+  m_user.SETSTATUS(0);
+  SetModified(1);
+}
+
+void C_WUserSettingsDialog::Refuse(UINT prompt_id, int field) {
+  GetUiApp()->PromptError(prompt_id, GetTitle(), 0);
+  HWND edit = GetDlgItem(field);
+  SetFocus(edit);
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+  throw plat::fw::ExchangeFailed();
+}
+
+void C_WUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
+  if (!dx.Saving()) {
+    m_strSecurityId = m_user.m_szSecurityId;
+    m_strMasterCode = m_user.m_szMasterCode;
+    char ansi[sizeof m_user.m_szWakeUpMessage] = {};
+    OemToAnsi(m_user.m_szWakeUpMessage, ansi);
+    m_strWakeupMessage = ansi;
+  }
+  C_CoreUserSettingsDialog::DoDataExchange(dx);
+  dx.Text(kSecurityEdit, m_strSecurityId);
+  dx.MaxChars(m_strSecurityId, kSecurityChars);
+  dx.Text(kWakeUpEdit, m_strWakeupMessage);
+  dx.MaxChars(m_strWakeupMessage, kWakeUpChars);
+  if (!dx.Saving()) return;
+  if (!m_user.CHECKSECURITYID(m_strSecurityId.c_str(), nullptr)) Refuse(kStrInvalidSecurityId, kSecurityEdit);
+  std::memcpy(m_user.m_szSecurityId, m_strSecurityId.c_str(), kSecurityChars + 1);
+  if (!m_user.CHECKWAKEUPMESSAGECHARS(m_strWakeupMessage.c_str(), nullptr)) Refuse(kStrInvalidWakeUp, kWakeUpEdit);
+  char oem[kWakeUpChars + 1] = {};
+  AnsiToOemBuff(m_strWakeupMessage.c_str(), oem, static_cast<UINT>(m_strWakeupMessage.size()));
+  std::memcpy(m_user.m_szWakeUpMessage, oem, sizeof oem);
+}
+
+BOOL C_WUserSettingsDialog::SaveFile(const std::string& path) {
+  const rp258en::UsrSaved saved = rp258en::save_usr(path, m_user, m_strWakeupMessage);
+  if (!saved.security_id) GetUiApp()->PromptError(kStrInvalidSecurityId, GetTitle(), 0);
+  if (!saved.wake_up) GetUiApp()->PromptError(kStrInvalidWakeUp, GetTitle(), 0);
+  if (saved.file) return TRUE;
+  // A file that could not be written is said so, not taken for saved.
+  GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
+  return FALSE;
+}
+
+BOOL C_WUserSettingsDialog::LoadFile(const std::string& path) {
+  const rp258en::UsrLoaded loaded = rp258en::load_usr(path, m_user);
+  // What was valid is taken even when the rest is not.
+  if (loaded.any()) SetModified(1);
+  return loaded.all();
+}
