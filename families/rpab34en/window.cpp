@@ -7,6 +7,7 @@
 #include "flash_dialog.h"
 #include "scm_dialog.h"
 #include "settings_dialogs.h"
+#include "network_dialog.h"
 #include "startup_noise.h"
 
 #include <uicore/ids.h>
@@ -64,6 +65,7 @@ C_RQUiDllWin::C_RQUiDllWin() {
   rpab34en::add_flash_command(*this);
   rpab34en::add_scm_command(*this);
   rpab34en::add_startup_noise_commands(*this);
+  rpab34en::add_network_command(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() = default;
