@@ -52,6 +52,8 @@ class C_31XUiDllWin : public C_CoreUiDllWin {
   void OnRfControls();
   // The short code memory, settings file and user settings commands.
   void AddMemoryCommands();
+  // The flash commands (flash_commands.cpp).
+  void AddFlashCommands();
   // The information, factory and settings commands (info_commands.cpp).
   void AddInfoCommands();
   void OnAbout();

@@ -76,20 +76,7 @@ void C_ScmUserSettingsDialog::SetFileNames(const std::string& path) {
 }
 
 BOOL C_ScmUserSettingsDialog::CheckFileName(std::string* name, bool create) {
-  if (name->empty()) return FALSE;
-  if (create) {
-    std::FILE* f = plat::path::fopen(*name, "ab");
-    if (!f) return FALSE;
-    std::fclose(f);
-  } else {
-    std::FILE* f = plat::path::fopen(*name, "rb");
-    if (!f) return FALSE;
-    std::fclose(f);
-  }
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(plat::path::to_host(*name), ec);
-  if (!ec) *name = full.string();
-  return TRUE;
+  return uicore::check_file_name(name, create) ? TRUE : FALSE;
 }
 
 void C_ScmUserSettingsDialog::OpenProgress(const char* text) {

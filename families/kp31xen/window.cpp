@@ -61,6 +61,7 @@ C_31XUiDllWin::C_31XUiDllWin() {
   OnCommand(ID_GENERAL_HELP, [this] { WinHelp(hwnd_, kGeneralHelp, HELP_INDEX, 0); });
   for (UINT id : kIgnored) OnCommand(id, [] {});
   AddMemoryCommands();
+  AddFlashCommands();
   kp31xen::add_tuning_commands(*this);
 }
 

@@ -2,13 +2,19 @@
 // and by name, and the transfer layer's functions by name.
 #include "frame/frame.h"
 #include "ktx/rq_ktx.h"
+#include "pci/family.h"
 
 #include <plat/module.h>
 
 namespace {
 
+BOOL init(HINSTANCE self) {
+  rqfam::select(rqfam::kRpab34);
+  return rpab34::module_init(self);
+}
+
 const plat::mod::Export kExports[] = {FNCORE_FRAME_EXPORTS, RQ_KTX_EXPORTS};
 
 }  // namespace
 
-VARDO_MODULE(kExports, rpab34::module_init, rpab34::module_exit)
+VARDO_MODULE(kExports, init, rpab34::module_exit)

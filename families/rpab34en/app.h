@@ -34,6 +34,8 @@ class C_RQUiDllWin : public C_CoreUiDllWin {
   ~C_RQUiDllWin() override;
 
   void ShowQuickInfo() override;
+  void ShowPhoneIdInfo();  // made once, read again on later calls
+  void CloseInfoWindows() override;
 
   // The RF object shared by local mode, Quick Testing and the RF view
   // (null until made), and the same made on first use.
@@ -46,6 +48,7 @@ class C_RQUiDllWin : public C_CoreUiDllWin {
 
  private:
   std::unique_ptr<C_RQPCIRF> m_pRf;
+  C_CoreDialog* m_pPhoneIdInfo = nullptr;  // the modeless identity window, owned
 };
 
 namespace rpab34en {

@@ -4,6 +4,7 @@
 #include "app.h"
 #include "commands.h"
 #include "files/user_file.h"
+#include "graphic_user_dialog.h"
 #include "resource.h"
 
 #include <plat/text.h>
@@ -159,7 +160,7 @@ namespace rpab34en {
 void add_settings_commands(C_RQUiDllWin& window) {
   // The phones of the graphic project keep their own classes of both kinds.
   window.OnCommand(ID_USER_SETTINGS, [] {
-    if (project() == kTraits.lcd_project) run_dialog<C_QPCIUSER, C_RQUserSettingsDialog>();
+    if (project() == kTraits.lcd_project) run_dialog<C_QPCIUSER, C_QUserSettingsDialog>();
     else run_dialog<C_RQPCIUSER, C_RQUserSettingsDialog>();
   });
   window.OnCommand(ID_PRODUCT_PROFILE, [] {

@@ -7,6 +7,7 @@
 #include "flash_dialog.h"
 #include "scm_dialog.h"
 #include "settings_dialogs.h"
+#include "suc_dialog.h"
 #include "network_dialog.h"
 #include "startup_noise.h"
 
@@ -44,6 +45,7 @@ C_RQUiDllWin::C_RQUiDllWin() {
     ShowQuickInfo();
     if (m_pQuickInfo) SetFocus(m_pQuickInfo->GetHandle());
   });
+  OnCommand(ID_PHONE_IDENTITY, [this] { ShowPhoneIdInfo(); });
   OnCommand(ID_WARRANTY_STATE, [] { run_dialog<C_RQPCIWARRANTYSTATE, C_RQWarrantyStateDialog>(); });
   OnCommand(ID_SERVICE_NUMBERS, [] { run_dialog<C_RQPCISERVICENUMBERS, C_RQServiceNumbersDialog>(); });
   OnCommand(ID_DEFAULT_VALUES, [] { run_dialog<C_RQPCIFACTORY, C_RQDefaultSettingsDialog>(); });
@@ -64,11 +66,12 @@ C_RQUiDllWin::C_RQUiDllWin() {
   rpab34en::add_settings_commands(*this);
   rpab34en::add_flash_command(*this);
   rpab34en::add_scm_command(*this);
+  rpab34en::add_suc_command(*this);
   rpab34en::add_startup_noise_commands(*this);
   rpab34en::add_network_command(*this);
 }
 
-C_RQUiDllWin::~C_RQUiDllWin() = default;
+C_RQUiDllWin::~C_RQUiDllWin() { CloseInfoWindows(); }
 
 void C_RQUiDllWin::ShowQuickInfo() {
   if (m_pQuickInfo) return;

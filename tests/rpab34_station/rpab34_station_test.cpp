@@ -23,7 +23,7 @@
 #include <vtest/env.h>
 #include <vtest/ui.h>
 
-#include "../support/station_setup.h"
+#include "../support/rpab_station.h"
 
 #include <cstdint>
 #include <cstring>
@@ -31,47 +31,9 @@
 
 namespace {
 
-// A handle below 32 is the error of a failed load.
-bool loaded(HINSTANCE module) { return reinterpret_cast<std::uintptr_t>(module) >= 32; }
-
-class Rpab34Station : public station_setup::StationTest {
+class Rpab34Station : public station_setup::RpabStation {
  protected:
-  void Prepare() override {
-    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", "sim:phonebus,format=short,model=rpab34", "SYSTEM.INI");
-  }
-  // The family's user-interface library builds its phone main object at its
-  // start, before the main program opens the connection: the library is
-  // loaded here first, and the object is made with the port of the bus.
-  void main_object() {
-    fn_ = LoadLibrary("RPAB34.DLL");
-    ASSERT_TRUE(loaded(fn_));
-    main_ = std::make_unique<C_RQPCIMAIN>();
-    ASSERT_TRUE(main_->SETPORT(1, 0, 0));
-  }
-  // The test user-interface library in the product section's place, and the
-  // station started with the phone main object there.
-  void start_with_test_ui() {
-    install("PhoneTestPairUi.so", "RPAB34TESTEN.so");
-    WritePrivateProfileString("RPA-3", "UserInterface", "RPAB34TEST", ".\\vardo.ini");
-    WritePrivateProfileString("UI", "Functionality", "RPAB34", ".\\PAIRTEST.INI");
-    main_object();
-    start();
-  }
-  void start() {
-    StartApp();
-    plat::win::pump_waiting();
-    plat::clk::advance_us(1'000'000);
-    for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
-  }
-  void TearDown() override {
-    main_.reset();
-    station_setup::StationTest::TearDown();
-    if (loaded(fn_)) FreeLibrary(fn_);
-  }
-  HINSTANCE fn_ = nullptr;
-  std::unique_ptr<C_RQPCIMAIN> main_;
+  Rpab34Station() : RpabStation({"rpab34", "RPA-3", "RPAB34"}) {}
 };
 
 TEST_F(Rpab34Station, LoadsTheLibraryAndReadsTheFaultLogRecord) {

@@ -113,7 +113,10 @@ BOOL C_CoreUiDllApp::InitInstance() {
 }
 
 void C_CoreUiDllApp::ReadBusSettings() {
-  if (!m_policy.ktx_priority) return;
+  if (!m_policy.ktx_priority) {
+    if (m_policy.phone_bus_port) ReadPhoneBusPort();
+    return;
+  }
   ReadPrioritySettings();
   ReadPortSettings();
 }
@@ -161,6 +164,24 @@ void C_CoreUiDllApp::ReadPortSettings() {
     m_pFnMain->SetPort(static_cast<WORD>(port), static_cast<WORD>(std::atoi(irq.c_str())),
                        ParseHex("0x" + base), i);
   }
+}
+
+void C_CoreUiDllApp::ReadPhoneBusPort() {
+  if (!m_pFnMain) return;
+  const int port = C_COREINIFILE(m_profile.c_str()).GETPROFILEINT("Z2BUS", "Port", 1);
+  // A port outside COM1 to COM4 has no IRQ or base to read: 0 and 0 go
+  // with it, and the main object keeps its own defaults.
+  WORD irq = 0, base = 0;
+  if (port >= 1 && port <= kComPorts) {
+    C_COREINIFILE system("SYSTEM.INI");
+    const std::string n = std::to_string(port);
+    const std::string irq_text = system.GETPROFILESTRING("386Enh", ("COM" + n + "Irq").c_str(), kIrqDefaults[port - 1]);
+    const std::string base_text =
+        system.GETPROFILESTRING("386Enh", ("COM" + n + "Base").c_str(), kBaseDefaults[port - 1]);
+    irq = static_cast<WORD>(std::atoi(irq_text.c_str()));
+    base = ParseHex("0x" + base_text);
+  }
+  m_pFnMain->SetPort(static_cast<WORD>(port), irq, base, 0);
 }
 
 WORD C_CoreUiDllApp::ParseHex(const std::string& text) {

@@ -2,7 +2,11 @@
 
 #include <uicore/ini_file.h>
 
+#include <plat/path.h>
 #include <plat/window.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <cstring>
 #include <vector>
@@ -43,6 +47,17 @@ bool choose_and_remember(HWND owner, const Chooser& chooser, std::string* member
   if (!choose_file(owner, chooser, &path, file_name, initial_dir)) return false;
   *member = path;
   C_COREINIFILE(ini.c_str()).SETPROFILESTRING(section.c_str(), key, path.c_str());
+  return true;
+}
+
+bool check_file_name(std::string* name, bool create) {
+  if (name->empty()) return false;
+  std::FILE* f = plat::path::fopen(*name, create ? "ab" : "rb");
+  if (!f) return false;
+  std::fclose(f);
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(plat::path::to_host(*name), ec);
+  if (!ec) *name = full.string();
   return true;
 }
 

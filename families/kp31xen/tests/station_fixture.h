@@ -29,7 +29,8 @@ inline void register_phone() {
   if (done) return;
   done = true;
   // Arguments: type=<phone type> (RTD-2 is the dual-band model), regstatus=<the
-  // bus box's registration answer> (3: the phone does not register).
+  // bus box's registration answer> (3: the phone does not register), boxversion=<the
+  // bus box's version text>.
   plat::line::register_factory("kp31xentest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
     sim::Args args;
     args.parse(text);
@@ -42,6 +43,7 @@ inline void register_phone() {
     sim::BusBoxConfig config;
     bool ok = true;
     config.registration_status = static_cast<BYTE>(args.get_int("regstatus", config.registration_status, &ok));
+    config.box_version = args.get("boxversion", config.box_version);
     return std::make_unique<sim::BusBox>(config, std::move(model));
   });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frame/frame.h"
+#include "pci/family.h"
 #include "pci/phone_data.h"
 
 #include <fncore/core.h>
@@ -12,26 +13,8 @@ namespace rqcls {
 // The library's phone data block; null while there is none.
 inline RQ_PHONE_DATA* data() { return rq_phone_data; }
 
-// The points where a family built from these sources differs. One
-// definition per library (policy.cpp for RPAB34).
-struct Policy {
-  // Variants whose phones have the extended features ("!" here).
-  const char* extended_variants;
-  // Self tests 5 (always), and 3 and 12 on extended phones of the extended
-  // range, are left out of single runs; test 12 also out of run-all.
-  bool self_test_skips;
-  // The battery calibration measures two points.
-  bool battery_two_points;
-  // The network class reads the IMEI and offers the message operations.
-  bool network_messages;
-  // Service numbers carry a 16-character name.
-  bool service_number_names;
-  // The last index of the user settings' menu bytes.
-  BYTE menu_last_index;
-  // The product profile of the extended class leaves its last option out
-  // for a GSM phone without the extended range (else: always out).
-  bool profile_option_by_range;
-};
+// The family's traits, as the classes read them.
+using Policy = rqfam::Traits;
 const Policy& policy();
 
 // True for a phone of an extended variant.

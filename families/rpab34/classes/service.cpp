@@ -129,7 +129,9 @@ BOOL C_RQPCISERVICENUMBERS::SETDATATOPHONE() {
   for (BYTE entry = 0; entry < 3; ++entry) {
     m_aszName[entry][kServiceNameChars] = 0;
     m_aszNumber[entry][kServiceNumberChars] = 0;
-    if (!SETSTATUS(rq_pci_memory_item_write(kServiceItem, entry, m_aszName[entry], m_aszNumber[entry]))) return FALSE;
+    // Without names the first text goes empty, whatever the entry holds.
+    const char* name = rqcls::policy().service_number_names ? m_aszName[entry] : "";
+    if (!SETSTATUS(rq_pci_memory_item_write(kServiceItem, entry, name, m_aszNumber[entry]))) return FALSE;
   }
   return TRUE;
 }

@@ -260,7 +260,12 @@ bool C_RQPCIADBAT::battery_ok(WORD read_item) {
 BOOL C_RQPCIADBAT::SETTUNEON() {
   m_bTune = 0;
   if (!battery_ok(306)) return FALSE;
-  const BOOL ok = SETSTATUS(rq_pci_tune_on(518, RQ_START_BANK1));
+  BOOL ok = SETSTATUS(rq_pci_tune_on(518, RQ_START_BANK1));
+  // A one-point calibration measures its point as the tuning starts.
+  if (ok && !rqcls::policy().battery_two_points) {
+    float measured = 0;
+    ok = SETSTATUS(rq_pci_tuning_value_get(453, &measured));
+  }
   m_bTune = ok ? 1 : 0;
   return ok;
 }
@@ -268,10 +273,11 @@ BOOL C_RQPCIADBAT::SETTUNEON() {
 BOOL C_RQPCIADBAT::GETDATAFROMPHONE() {
   bind();
   if (!data()) return SETSTATUS(kGeneral);
-  const bool first = m_nPoint == 1 || !rqcls::policy().battery_two_points;
+  DWORD value = 0;
+  if (!rqcls::policy().battery_two_points) return SETSTATUS(rq_pci_item_read(306, &value));
+  const bool first = m_nPoint == 1;
   float measured = 0;
   if (!SETSTATUS(rq_pci_tuning_value_get(first ? 453 : 454, &measured))) return FALSE;
-  DWORD value = 0;
   if (!SETSTATUS(rq_pci_item_read(306, &value))) return FALSE;
   // A reading with the top bit set is no voltage.
   if (value & 0x8000) return SETSTATUS(kInvalidData);

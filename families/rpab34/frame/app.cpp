@@ -2,6 +2,7 @@
 #include "frame/frame.h"
 
 #include "ktx/rq_ktx.h"
+#include "pci/family.h"
 #include "pci/phone_data.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ void module_exit() {
 
 inline namespace fncore_cb2 {
 
-C_RQFnDllApp::C_RQFnDllApp() : C_CoreFnDllApp(rpab34::kTexts) {
+C_RQFnDllApp::C_RQFnDllApp() : C_CoreFnDllApp(*rqfam::traits().texts) {
   m_pFnMain = new (std::nothrow) C_RQPCIFNMAIN;
   m_pFaultLog = new (std::nothrow) C_RQPCIFAULTLOG;
 }

@@ -4,6 +4,7 @@
 
 #include "ktx/rq_ktx.h"
 #include "msg/rq_msg.h"
+#include "pci/family.h"
 #include "pci/pci.h"
 #include "pci/phone_data.h"
 
@@ -86,7 +87,7 @@ BOOL C_RQPCIMAIN::SETNORMALMODETOPHONE() {
     rq_pci_rf_defaults();
     rpab34::connection_values().continuous_channel = rq_phone_data->band == RQ_BAND_PCN ? 700 : 60;
   }
-  if (status == kOk) {
+  if (status == kOk && rqfam::traits().phone_settings_block) {
     BYTE block[16];
     const bool read = rq_msg_loc_settings_block_read(block) == 0;
     rpab34::connection_values().imei_handling = read ? 1 : 0;

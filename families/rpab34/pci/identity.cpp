@@ -4,6 +4,7 @@
 
 #include "ktx/rq_ktx.h"
 #include "msg/rq_msg.h"
+#include "pci/family.h"
 #include "pci/item_codes.h"
 #include "pci/phone_data.h"
 #include "pcit/tuning.h"
@@ -129,7 +130,13 @@ WORD rq_pci_mode_set(WORD item) {
     case 259: break;
     default: return rq_pci_store(kInvalidParameter);
   }
-  if (item == 256 || item == 259) status = pci(rq_msg_loc_phone_state(2, nullptr));
+  if (item == 256 || item == 259) {
+    status = pci(rq_msg_loc_phone_state(2, nullptr));
+    // The mode byte is otherwise only read when the block is opened: record
+    // the change here, or the mode answers local mode only after a new
+    // connection. (Normal mode needs nothing: it identifies the phone again.)
+    if (status == kOk && rq_phone_data) rq_phone_data->phone_mode = RQ_PHONE_MODE_LOCAL;
+  }
   if (status == kOk && (item == 257 || item == 259)) status = rq_pcit_parameter_block_read();
   if (status == kOk && (item == 258 || item == 259)) status = rq_pcic_rf_rx_control_command_send();
   return rq_pci_store(status);
@@ -138,6 +145,6 @@ WORD rq_pci_mode_set(WORD item) {
 WORD rq_pci_factory_set(WORD item) {
   static constexpr RqItemCode kCodes[] = {{256, 127}, {257, 8}, {258, 16}, {260, 56}, {262, 128}, {263, 2}, {264, 255}};
   const int code = rq_code_of(kCodes, item);
-  if (code < 0) return rq_pci_store(kInvalidParameter);
+  if (code < 0 || (item == 264 && !rqfam::traits().factory_item_264)) return rq_pci_store(kInvalidParameter);
   return rq_pci_store(pci(rq_msg_loc_mode_param_set(BYTE(code), item == 264 ? 1 : 0)));
 }

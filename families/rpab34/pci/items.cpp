@@ -5,6 +5,7 @@
 #include "msg/rq_msg.h"
 #include "pci/item_codes.h"
 #include "pci/phone_data.h"
+#include "pci/family.h"
 
 #include <fncore/core.h>
 
@@ -81,14 +82,15 @@ WORD rq_pci_audio_setting(WORD item, WORD value) {
       break;
     case 301:
       s = audio_param(5, 1, 1152, BYTE(value));
-      if (s == kOk) s = audio_param(17, 0, 320, BYTE(value));
+      if (s == kOk && rqfam::traits().audio_second_path) s = audio_param(17, 0, 320, BYTE(value));
       break;
     case 317:
-      if (d.variant != '!') return store(kInvalidParameter);
+      if (!rqfam::traits().high_power_flag || d.variant != '!') return store(kInvalidParameter);
       d.high_power = BYTE(value);
       break;
     case 318: {
-      if (d.variant != ' ' && d.variant != ')') return store(kInvalidParameter);
+      if (!rqfam::traits().audio_memory_setting || (d.variant != ' ' && d.variant != ')'))
+        return store(kInvalidParameter);
       const BYTE byte[1] = {BYTE(value ? 2 : 0)};
       s = pci(rq_msg_loc_memory_write(1, 13, 0, 1, byte, nullptr));
       break;
@@ -156,7 +158,7 @@ WORD rq_pci_item_read(WORD item, DWORD* value) {
     case 297: v = d.data_type; break;
     case 302:
     case 304: {
-      if (d.variant != '!') return store(kInvalidParameter);
+      if (!rqfam::extended_variant(d.variant)) return store(kInvalidParameter);
       const WORD at = item == 302 ? 0x0B01 : 0x0408;
       BYTE b = 0;
       s = pci(rq_msg_param_byte(4, 1, 2, {BYTE(at >> 8), BYTE(at)}, &b));
@@ -176,7 +178,10 @@ WORD rq_pci_item_read(WORD item, DWORD* value) {
       v = d.ad[rq_code_of(kChannels, item)];
       break;
     }
-    case 316: v = d.phone_state10; break;
+    case 316:
+      if (!rqfam::traits().phone_state_byte10) return store(kInvalidParameter);
+      v = d.phone_state10;
+      break;
     default: return store(kInvalidParameter);
   }
   if (s == kOk) *value = v;

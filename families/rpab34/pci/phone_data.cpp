@@ -1,6 +1,7 @@
 // The phone data block, the RF defaults, receiver and transmitter control
 // and the self-test tables.
 #include "pci/phone_data.h"
+#include "pci/family.h"
 
 #include "ktx/rq_ktx.h"
 #include "msg/rq_msg.h"
@@ -43,7 +44,8 @@ WORD rq_pci_phone_data_open() {
     d.extended_range = s.extended_range;
     d.phone_state7 = s.state7;
     d.phone_state_word = s.word;
-    d.phone_state10 = s.byte10;
+    // A family whose state reply has nine bytes ignores anything behind them.
+    d.phone_state10 = rqfam::traits().phone_state_byte10 ? s.byte10 : 0;
     if (created) {
       rq_pci_self_test_table_init();
       rq_pci_rf_defaults();
@@ -70,7 +72,9 @@ WORD rq_pci_phone_data_status() {
 
 WORD rq_pci_top_tx_level(const RQ_PHONE_DATA& d) {
   if (d.band == RQ_BAND_PCN) return d.extended_range ? 15 : 10;
-  return d.extended_range == 1 || (d.high_power && d.variant == '!') ? 19 : 15;
+  const rqfam::Traits& t = rqfam::traits();
+  const bool range = t.top_level_any_range_flag ? d.extended_range != 0 : d.extended_range == 1;
+  return range || (t.high_power_flag && d.high_power && d.variant == '!') ? 19 : 15;
 }
 
 WORD rq_pci_first_tx_level(const RQ_PHONE_DATA& d) { return d.band == RQ_BAND_PCN ? 0 : 5; }
@@ -94,8 +98,11 @@ void rq_pci_rf_defaults() {
 WORD rq_pcic_rf_rx_control_command_send() {
   if (!rq_phone_data) return kGeneral;
   RQ_PHONE_DATA& d = *rq_phone_data;
-  short agc = d.agc_value;
+  // The stored AGC value goes out for variant ')' only; the variants with
+  // a receiver of their own rule send 0.
+  short agc = d.variant == ')' ? d.agc_value : 0;
   if (d.variant == ' ' || d.variant == '!') {
+    agc = d.agc_value;
     if (d.agc_value < -512 || d.agc_value > 511) return rq_pci_store(kInvalidParameter);
     if (!d.manual_agc) {
       if (WORD refused = rq_pcit_agc_value(d, &agc)) return rq_pci_store(refused);

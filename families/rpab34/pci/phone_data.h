@@ -56,6 +56,7 @@ struct RQ_PHONE_DATA {
 
 inline constexpr BYTE RQ_BAND_GSM = 8, RQ_BAND_PCN = 9;
 inline constexpr WORD RQ_ON = 256, RQ_OFF = 257;  // the words' values
+inline constexpr BYTE RQ_PHONE_MODE_LOCAL = 2;       // the phone mode byte in local mode
 
 // The block; null while absent.
 extern RQ_PHONE_DATA* rq_phone_data;

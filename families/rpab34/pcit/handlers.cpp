@@ -5,6 +5,7 @@
 #include "ktx/rq_ktx.h"
 #include "msg/rq_msg.h"
 #include "pci/phone_data.h"
+#include "pci/family.h"
 #include "pcit/tuning.h"
 
 #include <fncore/core.h>
@@ -93,7 +94,7 @@ WORD tx_power_on(WORD mode) {
 WORD tx_power_off(WORD op) {
   RQ_PHONE_DATA& d = data();
   if (op == RQ_END_CANCEL) {
-    if (d.phone_mode != 2) return kOk;
+    if (d.phone_mode != RQ_PHONE_MODE_LOCAL) return kOk;
     d.transmitter = RQ_OFF;
     return rq_pcic_rf_control_set();
   }
@@ -317,7 +318,7 @@ WORD noise(WORD parameter, float* value) {
 WORD rq_pci_tune_on(WORD item, WORD start_mode) {
   if (!rq_phone_data) return kGeneral;
   RQ_PHONE_DATA& d = data();
-  if (!known_item(item) || ((item == 546 || item == 547) && d.variant != '!') || !valid_start(start_mode)) {
+  if (!known_item(item) || ((item == 546 || item == 547) && !rqfam::extended_variant(d.variant)) || !valid_start(start_mode)) {
     d.active_item = 0;
     return rq_pci_store(kInvalidParameter);
   }
@@ -373,6 +374,7 @@ WORD rq_pci_tuning_value_get(WORD parameter, float* value) {
     case 453:
     case 454:
       // Each point is an A/D reading of its own (channel value 0).
+      if (parameter == 454 && !rqfam::traits().battery_two_points) return rq_pci_store(kInvalidParameter);
       s = ad_read();
       if (s == kOk) {
         if (parameter == 453) d.first_battery_point = d.ad[0];
@@ -382,7 +384,7 @@ WORD rq_pci_tuning_value_get(WORD parameter, float* value) {
       break;
     case 458: v = d.lcd_ad; break;
     case 457:
-      if (d.variant != '!') return rq_pci_store(kInvalidParameter);
+      if (!rqfam::extended_variant(d.variant)) return rq_pci_store(kInvalidParameter);
       v = d.lcd_contrast;
       break;
     case 286: v = d.high_frequency_error; break;
@@ -424,7 +426,8 @@ WORD rq_pci_tuning_value_set(WORD parameter, float value) {
   RQ_PHONE_DATA& d = data();
   switch (parameter) {
     case 457:
-      if (d.variant != '!' || !(value > 0 && value <= 31)) return rq_pci_store(kInvalidParameter);
+      if (!rqfam::extended_variant(d.variant) || !(value >= rqfam::traits().lcd_contrast_min && value <= 31))
+        return rq_pci_store(kInvalidParameter);
       d.lcd_contrast = BYTE(value);
       return rq_pci_store(lcd_send(d.lcd_contrast));
     case 458:

@@ -1,6 +1,7 @@
 // RSSI gain steps and the AGC value, receiver noise, and the values the
 // A/D calibration items write.
 #include "pcit/tuning.h"
+#include "pci/family.h"
 
 #include <fncore/core.h>
 
@@ -83,12 +84,17 @@ WORD rq_pcit_ad_calibration_values(const RQ_PHONE_DATA& d, WORD item, WORD* chan
   const bool battery_rises = d.first_battery_point < d.second_battery_point;
   switch (item) {
     case 518:
+      // A one-point calibration ends with its own channel word and no order
+      // to check.
+      if (!rqfam::traits().battery_two_points) {
+        return set(0x2100, {d.first_battery_point, d.second_battery_point, 0, 0, 0, ad[6], 0, 0});
+      }
       if (!battery_rises) return kInvalidParameter;
       return set(0x2300, {d.first_battery_point, d.second_battery_point, 0, 0, 0, ad[6], 0, 0});
     case 517: return set(0x1000, {0, 0, 0, 0, ad[1], 0, 0, 0});
     case 540:
       if (!battery_rises) return kInvalidParameter;
-      return set(d.variant == '!' ? 0xFF00 : 0x3F00,
+      return set(rqfam::extended_variant(d.variant) ? 0xFF00 : 0x3F00,
                  {d.first_battery_point, d.second_battery_point, ad[3], ad[2], ad[1], ad[6], ad[7], d.lcd_ad});
     case 544: return set(0x0400, {0, 0, ad[3], 0, 0, 0, 0, 0});
     case 545: return set(0x0800, {0, 0, 0, ad[2], 0, 0, 0, 0});

@@ -2,6 +2,8 @@
 // quadratic interpolation between three anchor levels.
 #include "pcit/tuning.h"
 
+#include "pci/family.h"
+
 #include <fncore/core.h>
 
 #include <cmath>
@@ -9,17 +11,6 @@
 using namespace fncore::pci;
 
 namespace {
-
-constexpr float kGsmDefaults[20] = {
-    0.40838623046875f, 0.40838623046875f, 0.40838623046875f, 0.40838623046875f, 0.40838623046875f,
-    0.40838623046875f, 0.35943603515625f, 0.31744384765625f, 0.281494140625f,   0.25054931640625f,
-    0.22357177734375f, 0.20159912109375f, 0.18157958984375f, 0.1656494140625f,  0.15264892578125f,
-    0.14361572265625f, 0.14361572265625f, 0.14361572265625f, 0.14361572265625f, 0.14361572265625f};
-constexpr float kPcnDefaults[20] = {
-    0.43701171875f, 0.38006591796875f, 0.33111572265625f, 0.28912353515625f, 0.253173828125f,
-    0.22222900390625f, 0.197265625f, 0.17529296875f, 0.15826416015625f, 0.144287109375f,
-    0.13330078125f, 0.13330078125f, 0.13330078125f, 0.13330078125f, 0.13330078125f,
-    0.13330078125f, 0.13330078125f, 0.13330078125f, 0.13330078125f, 0.13330078125f};
 
 WORD be16(const BYTE* p) { return WORD(p[0] << 8 | p[1]); }
 void put_be16(BYTE* p, WORD v) {
@@ -35,15 +26,16 @@ float level_origin(const RQ_PHONE_DATA& d) {
 }  // namespace
 
 int rq_pcit_variant_offset(char variant) {
+  if (rqfam::extended_variant(variant)) return 62;
   switch (variant) {
-    case '!': return 62;
     case ')': return 30;
     default: return 85;
   }
 }
 
 void rq_pcit_tx_power_defaults(RQ_PHONE_DATA& d) {
-  const float* table = d.band == RQ_BAND_PCN ? kPcnDefaults : kGsmDefaults;
+  const rqfam::Traits& t = rqfam::traits();
+  const float* table = d.band == RQ_BAND_PCN ? t.pcn_tx_defaults : t.gsm_tx_defaults;
   for (int i = 0; i < 20; ++i) d.tx_power[i] = table[i];
   d.base_tx_power = 0.151f;
   d.second_reference = 0.166f;

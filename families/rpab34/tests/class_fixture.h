@@ -10,6 +10,7 @@
 
 class ClassTest : public PhoneDataTest {
  protected:
+  using PhoneDataTest::PhoneDataTest;
   // Opens the phone data anew; the continuous-mode channel as normal mode
   // leaves it.
   void open(char variant = ' ', BYTE band = 8, BYTE extended = 0) {

@@ -9,6 +9,7 @@
 #include <fncore/state.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -176,6 +177,22 @@ TEST_F(Connection, NormalAndLocalMode) {
   EXPECT_EQ(main.GETIMEIHANDLINGTYPE(), 1);
   EXPECT_EQ(rq_phone_data->channel, 700);
   EXPECT_EQ(fake_hlb::pending(), 0u);  // the phone's extra message was taken
+  // Each mode change shows in the answer at once, not only after the phone
+  // data is opened again.
+  const struct {
+    const char* name;
+    std::function<BOOL()> change;
+    BOOL local;
+  } modes[] = {
+      {"local mode", [&] { return main.SETLOCALMODETOPHONE(); }, 1},
+      {"normal mode", [&] { return main.SETNORMALMODETOPHONE(); }, 0},
+      {"local mode again", [&] { return main.SETLOCALMODETOPHONE(); }, 1},
+  };
+  for (const auto& row : modes) {
+    ASSERT_TRUE(row.change()) << row.name;
+    EXPECT_EQ(main.ISLOCALMODE(), row.local) << row.name;
+  }
+  EXPECT_TRUE(main.SETNORMALMODETOPHONE());
   // The answers follow the phone data across a new connection.
   EXPECT_EQ(DESTROYFNHANDLER(), 1);
   EXPECT_EQ(main.GETCELLULARTYPE(), 0);  // no phone data while closed

@@ -17,6 +17,11 @@ PhoneTest::PhoneTest() {
   open_connection();
 }
 
+PhoneTest::PhoneTest(const std::string& version_text) : phone(version_text) {
+  fake_hlb::reset(&phone);
+  open_connection();
+}
+
 PhoneTest::~PhoneTest() { rqktx::reset(); }
 
 PhoneDataTest::~PhoneDataTest() { rq_pci_phone_data_free(); }

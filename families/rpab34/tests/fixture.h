@@ -22,6 +22,8 @@ using Bytes = std::vector<BYTE>;
 class PhoneTest : public ::testing::Test {
  protected:
   PhoneTest();
+  // With a phone of that version text (its type line chooses its family).
+  explicit PhoneTest(const std::string& version_text);
   ~PhoneTest() override;
   // The data bytes of the last frame sent.
   static Bytes sent();
@@ -34,6 +36,7 @@ class PhoneTest : public ::testing::Test {
 // The same with the phone data block open for a phone of a variant.
 class PhoneDataTest : public PhoneTest {
  protected:
+  using PhoneTest::PhoneTest;
   ~PhoneDataTest() override;
   void open(char variant = ' ');
   static RQ_PHONE_DATA& d() { return *rq_phone_data; }

@@ -445,6 +445,34 @@ TEST_F(Rpab34enStation, QuickInfoShowsThePhoneSummaryInOneWindow) {
   for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
 }
 
+TEST_F(Rpab34enStation, InLocalModeTheInfoWindowShowsTheRfView) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  plat::win::post_key(frame, VK_F5, true);
+  for (int i = 0; i < 6; ++i) plat::win::pump_waiting();
+  ASSERT_EQ(phone->st.mode, 2);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_INFO));
+  HWND info = FindWindow(nullptr, "RF Information");
+  ASSERT_NE(info, nullptr) << "the phone is in local mode";
+  EXPECT_TRUE(plat::win::save_png(info, shot("rpab34en_rf_information.png")));
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+TEST_F(Rpab34enStation, PhoneIdentityListsTheTwelveItemsAndReadsAgainWhenChosenAgain) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDOK);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_PHONE_IDENTITY));
+  HWND window = FindWindow(nullptr, "Phone Identity Information");
+  ASSERT_NE(window, nullptr);
+  const std::string text = vtest::DialogDriver(window).text(1081);
+  EXPECT_EQ(text.rfind("MCU SW.....................: ", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nProduct Code...............: "), std::string::npos) << text;
+  EXPECT_TRUE(plat::win::save_png(window, shot("rpab34en_phone_identity.png")));
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_PHONE_IDENTITY));
+  EXPECT_EQ(FindWindow(nullptr, "Phone Identity Information"), window) << "the one window there is";
+}
+
 TEST_F(Rpab34enStation, ActiveSimLocksOpenTheQuickInfoAtTheInitialisation) {
   phone->st.sim_lock = 1;
   start();

@@ -30,6 +30,9 @@ struct UiPolicy {
   // SYSTEM.INI into the main object (families whose library talks through
   // the transfer interface); a family without them overrides ReadBusSettings.
   bool ktx_priority = true;
+  // Without the priorities: the one phone-bus port of VARDO.INI [Z2BUS]
+  // "Port" with its IRQ and base from SYSTEM.INI, handed to the main object.
+  bool phone_bus_port = false;
   // The TX power tuning list tunes on every selection change, also right
   // after a step key (where the common rule only resets the step).
   bool tx_power_tunes_on_every_selection = false;
@@ -85,6 +88,7 @@ class C_CoreUiDllApp : public plat::fw::LibApp {
   void SaveWindowPlacement(HWND window, const std::string& title);
 
   void ReadPortSettings();
+  void ReadPhoneBusPort();
   void ReadPrioritySettings();
   // 0x prefix, 1 to 4 hexadecimal digits; 0 for anything else.
   static WORD ParseHex(const std::string& text);

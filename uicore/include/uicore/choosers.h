@@ -50,4 +50,9 @@ bool choose_and_remember(HWND owner, const Chooser& chooser, std::string* member
                          const std::string& section, const char* key, const std::string& file_name = "",
                          const std::string& initial_dir = "");
 
+// The settings-copy dialogs' file check: the file opened (created empty when
+// `create`) and closed again, and the name replaced by its full path. False,
+// the name unchanged, when it is empty or cannot be opened.
+bool check_file_name(std::string* name, bool create);
+
 }  // namespace uicore

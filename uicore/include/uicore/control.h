@@ -114,4 +114,33 @@ class FnMainOf : public FnMain {
   std::unique_ptr<Core> o_;
 };
 
+// The same for a main object of the second code base on the phone bus: one
+// port, no connection slots, box buses or priorities; the phone counts as
+// identified while its connection is open. It makes the object itself, as
+// a class of its own that may read the connection state.
+template <typename Main>
+class PhoneBusMainOf : public FnMain {
+  struct Open final : Main {
+    bool open() const { return this->m_pCore && this->m_pCore->connection_open != 0; }
+  };
+
+ public:
+  PhoneBusMainOf() : o_(std::make_unique<Open>()) {}
+  Main* get() const { return o_.get(); }
+  bool PhoneIdentified() override { return o_->open(); }
+  WORD Status() override { return o_->GETSTATUS(); }
+  WORD StatusIndex() override { return o_->GETSTATUSINDEX(); }
+  BOOL IsLocalMode() override { return o_->ISLOCALMODE(); }
+  LPCSTR Designator() override { return o_->GETPHONEDESIGNATOR(); }
+  LPCSTR Psn() override { return o_->GETPSN(); }
+  void SetConnection(WORD, WORD) override {}
+  WORD GetConnection(WORD) override { return 0; }
+  void SetPort(WORD port, WORD irq, WORD base, WORD) override { o_->SETPORT(port, irq, base); }
+  void SetBoxBus(WORD, WORD) override {}
+  void SetProductFound(WORD) override {}
+
+ private:
+  std::unique_ptr<Open> o_;
+};
+
 }  // namespace uicore

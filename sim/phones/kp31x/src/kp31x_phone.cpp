@@ -419,8 +419,13 @@ void Kp31xPhone::add_main_processor_commands() {
     table[in.b(1)] = (q[0] == 205 && (in.b(1) == 5 || in.b(1) == 6)) ? in.bytes(2, 1)
                                                                       : in.text(2);
     // New software (a flash programmer writes information 1) answers the
-    // version request with its own text too.
-    if (q[0] == 201 && in.b(1) == 1) set_version_text(st.info[1]);
+    // version request with its own text too, and starts without the
+    // customer's wake-up text and menu settings: the flash erases them.
+    if (q[0] == 201 && in.b(1) == 1) {
+      set_version_text(st.info[1]);
+      st.welcome_text.clear();
+      st.ui_settings.clear();
+    }
     o.u8(in.b(1)).u8(0);
     return true;
   });

@@ -16,11 +16,30 @@ constexpr Block kBlocks[] = {{0, 42}, {1, 10}, {2, 64}, {3, 93}, {4, 64}, {5, 64
 
 }  // namespace
 
-RpabPhone::RpabPhone(std::string version_text) : version_(version_text) {
+const RpabFamily& rpab_family_of_type(const std::string& phone_type) {
+  for (const char* fourth : {"RPA-6", "RPB-6", "RPA-7", "RPB-7"})
+    if (phone_type == fourth) return kFourthFamily;
+  return kSecondFamily;
+}
+
+const RpabFamily& rpab_family_of(const std::string& version_text) {
+  std::size_t at = 0;
+  for (int line = 0; line < 2 && at != std::string::npos; ++line) {
+    at = version_text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return kSecondFamily;
+  const std::size_t end = version_text.find_first_of("\n ", at);
+  return rpab_family_of_type(version_text.substr(at, end == std::string::npos ? end : end - at));
+}
+
+RpabPhone::RpabPhone(std::string version_text) : family_(rpab_family_of(version_text)), version_(version_text) {
+  st.short_state_reply = !family_.state_byte10;
+  st.variant = family_.variant;
   st.prod_info = {{1, version_text}, {2, "0500"}, {3, "A"}, {4, "B"},  {5, "NHE-4"},
                   {6, "C"},          {7, "D"},    {8, "E"}, {9, "F"},  {10, "G"}};
   st.prod_text = {{1, "0510123"}, {2, "1234567"}, {3, "123456"}};
-  st.warranty = {{1, "1234567890123456"}, {2, "0198"}, {3, "0298"}, {4, "0398"}, {5, "TRUE"}, {6, "USE"}};
+  st.warranty = {{1, "1234567890123456"}, {2, "0198"}, {3, "0298"}, {4, "0398"}, {5, "\x01"}, {6, std::string(1, '\0')}};
   for (BYTE bank : {1, 3})
     for (const Block& b : kBlocks) st.memory[{bank, b.block, 0}] = std::vector<BYTE>(b.length, 0);
   st.memory[{2, 255, 0x8030}] = {0x02};
@@ -202,10 +221,12 @@ void RpabPhone::add_controller_requests() {
     for (int i = 0; i < 5; ++i) r.out.u8(0);
     return true;
   });
-  tests_.on(145, [this](const DataReader&, Reply& r) {
-    for (BYTE b : st.settings_block) r.out.u8(b);
-    return true;
-  });
+  if (family_.settings_block) {
+    tests_.on(145, [this](const DataReader&, Reply& r) {
+      for (BYTE b : st.settings_block) r.out.u8(b);
+      return true;
+    });
+  }
   auto text_of = [](std::map<BYTE, std::string>& texts) {
     return [&texts](const DataReader& in, Reply& r) {
       auto it = texts.find(in.b(3));

@@ -42,6 +42,8 @@ TEST(RpabPhone, AnswersTheRequestsOfTheWireDescription) {
       {"serial number", test(1, 102), 1, 1, {1, 4, 102, 1, '3', '5', '7'}},
       {"product code", test(1, 200, {5}), 1, 1, {1, 4, 200, 5, 0, 'N', 'H', 'E'}},
       {"no product information under code 11", test(1, 200, {11}), 1, 1, {1, 4, 200, 11, 1}},
+      {"warranty valid, a code byte", test(1, 204, {5}), 1, 1, {1, 4, 204, 5, 0, 1}},
+      {"warranty state in use, code 0", test(1, 204, {6}), 1, 1, {1, 4, 204, 6, 0, 0}},
       {"tuning block", test(1, 1, {1, 8, 0, 0, 4}), 1, 1, {1, 4, 1, 1, 8, 0, 0, 4, 0, 0, 0, 0}},
       {"burst of ten replies", test(2, 12, {10}), 10, 1, {2, 4, 12, 1}},
       {"A/D readings", test(1, 104), 1, 1, {1, 4, 104, 8, 0x02, 0x00}},
@@ -58,6 +60,35 @@ TEST(RpabPhone, AnswersTheRequestsOfTheWireDescription) {
     ASSERT_GE(replies[0].data.size(), row.starts.size()) << row.name;
     EXPECT_EQ(Bytes(replies[0].data.begin(), replies[0].data.begin() + long(row.starts.size())), row.starts)
         << row.name;
+  }
+}
+
+// The type line chooses the family: the fourth family's phones answer the
+// phone state with nine data bytes, report variant '*' and have no phone
+// settings block.
+TEST(RpabPhone, TheTypeLineChoosesTheFamily) {
+  const struct {
+    const char* version;
+    std::size_t state_bytes;  // behind the echo and the operation byte
+    BYTE variant;
+    bool settings_block;
+  } table[] = {
+      {"V 05.11\n30-01-98\nRPA-3\nSIMULATED", 10, ' ', true},
+      {"V 05.11\n30-01-98\nRPB-4\nSIMULATED", 10, ' ', true},
+      {"V 05.11\n30-01-98\nRPA-6\nSIMULATED", 9, '*', false},
+      {"V 05.11\n30-01-98\nRPB-6", 9, '*', false},
+      {"V 05.11\n30-01-98\nRPA-7 \nSIMULATED", 9, '*', false},
+      {"V 05.11\n30-01-98\nRPB-7\nSIMULATED", 9, '*', false},
+      {"V 05.11\n30-01-98\nRPA-67\nSIMULATED", 10, ' ', true},
+      {"RPA-6", 10, ' ', true},  // no type line
+  };
+  for (const auto& row : table) {
+    sim::RpabPhone phone(row.version);
+    const auto state = phone.handle(test(1, 100, {1}));
+    ASSERT_EQ(state.size(), 1u) << row.version;
+    EXPECT_EQ(state[0].data.size(), 3u + row.state_bytes) << row.version;
+    EXPECT_EQ(state[0].data[5], row.variant) << row.version;
+    EXPECT_EQ(phone.handle(test(1, 145)).size(), row.settings_block ? 1u : 0u) << row.version;
   }
 }
 

@@ -29,6 +29,24 @@
 namespace sim {
 
 inline constexpr const char* kRpab34PhoneType = "RPA-3";
+inline constexpr const char* kRpab67PhoneType = "RPA-6";
+
+// What sets the fourth family's phones apart from the second family's on the
+// wire: a phone state reply of nine data bytes, the variants '*' and '+'
+// besides ' ', '!' and ')', and no phone settings block (sub-command 145).
+// A phone's family follows the type line of its version text.
+struct RpabFamily {
+  bool state_byte10;    // the state reply carries a tenth byte
+  BYTE variant;         // the hardware variant a new phone reports
+  bool settings_block;  // sub-command 145 is answered
+};
+inline constexpr RpabFamily kSecondFamily = {true, ' ', true};
+inline constexpr RpabFamily kFourthFamily = {false, '*', false};
+// The family of a phone type ("RPA-6", "RPB-6", "RPA-7", "RPB-7": the
+// fourth; any other the second).
+const RpabFamily& rpab_family_of_type(const std::string& phone_type);
+// The family by the type line (the third) of a version text.
+const RpabFamily& rpab_family_of(const std::string& version_text);
 
 struct RpabState {
   // The phone state reply (sub-command 100, operation 1).
@@ -40,7 +58,9 @@ struct RpabState {
 
   std::map<BYTE, std::string> prod_info;  // sub-command 200 by code (1: the version text)
   std::map<BYTE, std::string> prod_text;  // sub-command 202 by code (3: the PSN, decimal)
-  std::map<BYTE, std::string> warranty;   // sub-command 204 by item
+  // Sub-command 204 by item. Items 5 and 6 hold one code byte each: 5 is 1
+  // while the warranty holds, 6 the state (0 in use, 1 defective, 2 exchange).
+  std::map<BYTE, std::string> warranty;
   std::string serial = "357001234567890";
   BYTE serial_flag = 1;
   BYTE sim_lock = 0;
@@ -100,6 +120,8 @@ struct RpabState {
 class RpabPhone : public BasicPhone {
  public:
   explicit RpabPhone(std::string version_text = make_version_text(kRpab34PhoneType));
+  // The family chosen by the version text's type line when it was made.
+  const RpabFamily& family() const { return family_; }
   void set_version_text(std::string text);
   const std::string& version_text() const { return version_.version_text(); }
 
@@ -147,6 +169,7 @@ class RpabPhone : public BasicPhone {
   HandlerTable<Handler> tests_{2};
   HandlerTable<Handler> params_{0};
 
+  const RpabFamily& family_;
   VersionPhone version_;
   std::vector<Message> requests_;
   std::vector<Rule> rules_;

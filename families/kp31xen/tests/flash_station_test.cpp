@@ -1,0 +1,155 @@
+// The flash dialog in the running station: the simulated phone flashed
+// through the programmer stand-in behind the bus box, its user settings
+// backed up to a .suc file set before and written back after.
+#include "flash_ids.h"
+#include "resource.h"
+#include "station_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace kp31xen_test;
+
+std::string be32(DWORD v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+// A one-block package: its header text and version, then one entry and the
+// end entry.
+std::string package(const std::string& header, const std::string& code, const std::string& name) {
+  auto entry = [](const std::string& text, const std::string& entry_name) {
+    std::string t = text, n = entry_name;
+    t.resize(4, ' ');
+    n.resize(8, '\0');
+    return be32(0x100) + be32(20) + t + n;
+  };
+  std::string h = header, version = "0001";
+  h.resize(36, '\0');
+  const std::string data = std::string("PPM\0", 4) + h + version + entry(code, name) + entry("XXXX", "DUMFILE");
+  const std::size_t n = data.size();
+  return std::string("\x11\x22\x33\x44\x55", 5) + char(n >> 16) + char(n >> 8) + char(n) + '\x66' + data;
+}
+
+// The bus box that flashes phones, of the version without the warning.
+constexpr const char* kFlashingBox = "sim:kp31xentest,boxversion=TV 3.01 BUS BOX  JKW-8";
+
+class FlashStation : public Kp31xenStation {
+ protected:
+  void Prepare() override {
+    Kp31xenStation::Prepare();
+    WritePrivateProfileString("386Enh", "COM1Line", kFlashingBox, "SYSTEM.INI");
+  }
+  void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  // Both files chosen through the dialog's choosers.
+  void choose_files(vtest::DialogDriver& d) {
+    ui_.answer_file(station_file("PHONE.PPM"));
+    d.click(IDC_FLASH_LOAD_PPM);
+    ui_.answer_file(station_file("PHONE.FLS"));
+    d.click(IDC_FLASH_LOAD_IMAGE);
+  }
+  void prepare_files() {
+    write(station_file("PHONE.FLS"), "QLX FLASH IMAGE\r\nVERSION=V 06.00|01-03-98|RTA-5|FLASHED\r\n");
+    write(station_file("PHONE.PPM"), package("V 06.00 PACKAGE", "MCU", "V1.0"));
+  }
+  std::string boxes_text() const {
+    std::string text;
+    for (const auto& box : ui_.boxes()) text += "[" + box.text + "]\n";
+    return text;
+  }
+};
+
+TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ui_codes[1] = "12345";
+  phone->st.welcome_text = "Hello";
+  phone->st.scm_capacity[2] = 2;
+  phone->st.scm[11] = {{0, {"0401111111", "Voice", 1}}};
+  // The menu settings' second pass ends the list at its first record.
+  phone->st.ui_settings[{0, 1}] = 255;
+  prepare_files();
+  const std::string backup = station_file("flash.suc");
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Flash");
+    choose_files(d);
+    EXPECT_EQ(d.text(IDC_FLASH_CONTENTS), "MCU :V1.0\r\n");
+    EXPECT_TRUE(d.png(shot("kp31xen_flash.png")));
+    ui_.answer_box(IDYES);  // save the user settings
+    ui_.answer_file(backup);
+    ui_.answer_box(IDOK);  // the date set
+    d.click(IDOK);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+  EXPECT_EQ(phone->version_text(), "V 06.00\n01-03-98\nRTA-5\nFLASHED");
+  // The flash erased them; the backup brought them back.
+  EXPECT_EQ(phone->st.welcome_text, "Hello");
+  char security[16] = {};
+  GetPrivateProfileString("UserSettings", "SecurityId", "", security, sizeof security, backup.c_str());
+  EXPECT_STREQ(security, "12345");
+  EXPECT_EQ(ui_.pending(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(backup));
+  EXPECT_TRUE(phone->unhandled().empty()) << "every request was answered";
+}
+
+// Without a backup nothing is restored: the restore defaults dialog is
+// offered instead, with its usual parts checked; closing the dialog has the
+// phone identified again.
+TEST_F(FlashStation, WithoutABackupOffersTheRestoreDefaultsDialog) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.welcome_text = "Hello";
+  prepare_files();
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    choose_files(d);
+    ui_.answer_box(IDNO);  // no backup
+    ui_.answer_box(IDOK);  // the date set
+    ui_.on_dialog([&](vtest::DialogDriver& restore) {
+      EXPECT_EQ(restore.checked(1185), 1u) << "welcome graphic";
+      EXPECT_EQ(restore.checked(1188), 1u) << "user settings";
+      EXPECT_EQ(restore.checked(1189), 0u) << "operator logo";
+      EXPECT_TRUE(restore.png(shot("kp31xen_flash_restore.png")));
+      restore.click(IDCANCEL);
+    });
+    d.click(IDOK);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+  EXPECT_EQ(ui_.pending(), 0u) << boxes_text();
+  EXPECT_EQ(phone->st.welcome_text, "") << "nothing was restored";
+  EXPECT_TRUE(app_->IsPhoneLoaded()) << "found again after the flash";
+}
+
+// A programming run that fails at any step shows the programmer's own
+// error, still brings the phone back and writes no defaults over it.
+struct FailedStepRow {
+  const char* step;
+};
+
+class FlashFailedStep : public FlashStation, public ::testing::WithParamInterface<FailedStepRow> {};
+
+TEST_P(FlashFailedStep, ShowsTheProgrammersErrorAndReconnects) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  prepare_files();
+  WritePrivateProfileString("QLX", "Fail", GetParam().step, ".\\QLX.INI");
+  WritePrivateProfileString("QLX", "Error", "PROGRAMMER SAYS NO", ".\\QLX.INI");
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    choose_files(d);
+    ui_.answer_box(IDNO);  // no backup
+    ui_.answer_box(IDOK);  // the programmer's error
+    d.click(IDOK);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+  ASSERT_EQ(ui_.boxes().size(), 2u) << boxes_text();
+  EXPECT_EQ(ui_.boxes()[1].text, "There was an error during flashing.\nPROGRAMMER SAYS NO");
+  EXPECT_EQ(phone->version_text().find("FLASHED"), std::string::npos);
+  EXPECT_TRUE(app_->IsPhoneLoaded()) << "found again after the failed flash";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FlashFailedStep,
+                         ::testing::Values(FailedStepRow{"init"}, FailedStepRow{"define"}, FailedStepRow{"program"}),
+                         [](const auto& info) { return std::string(info.param.step); });
+
+}  // namespace

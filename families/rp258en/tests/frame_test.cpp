@@ -1,0 +1,146 @@
+// The frame's decisions: the menu per phone type and self-test result, and
+// the RF values local mode takes from VARDO.INI, tested against a fake RF
+// object's limits (GSM channels 1 to 124, power levels 5 to 15, PCN 0 to
+// 10, base 16, test 17).
+#include "frame.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+struct MenuRow {
+  WORD type;
+  bool self_tests_ok;
+  WORD menu;
+};
+
+TEST(Rp258enMenu, FollowsThePhoneTypeAndTheSelfTests) {
+  const MenuRow rows[] = {
+      {2, true, IDR_MENU_FULL},         {5, true, IDR_MENU_FULL},
+      {7, true, IDR_MENU_FULL},         {10, true, IDR_MENU_FULL},
+      {8, false, IDR_MENU_NO_TUNING},   {3, false, IDR_MENU_NO_TUNING},
+      {6, true, IDR_MENU_TYPE6},        {6, false, IDR_MENU_TYPE6_FAILED},
+      {1, true, IDR_MENU_UNKNOWN},      {1, false, IDR_MENU_UNKNOWN},
+      {0, true, IDR_MENU_UNKNOWN},      {11, true, IDR_MENU_UNKNOWN},
+  };
+  for (const MenuRow& r : rows)
+    EXPECT_EQ(rp258en::menu_for(r.type, r.self_tests_ok), r.menu) << r.type << " " << r.self_tests_ok;
+}
+
+TEST(Rp258enRf, SectionAndStartFollowTheBand) {
+  EXPECT_EQ(rp258en::rf_section("RPA-8"), "RPA-8RF");
+  EXPECT_EQ(rp258en::rf_start(1).channel, 60);
+  EXPECT_EQ(rp258en::rf_start(1).power_level, 15);
+  EXPECT_EQ(rp258en::rf_start(2).channel, 698);
+  EXPECT_EQ(rp258en::rf_start(2).power_level, 10);
+}
+
+// The RF object's limits and what its setters were given.
+class FakeRf : public C_WPCIRF {
+ public:
+  explicit FakeRf(bool gsm) : gsm_(gsm) {}
+  WORD GETCHANNELMIN() override { return gsm_ ? 1 : 512; }
+  WORD GETCHANNELMAX() override { return gsm_ ? 124 : 885; }
+  short GETAFCVALUEMIN() override { return -1024; }
+  short GETAFCVALUEMAX() override { return 1023; }
+  short GETAFCVALUE() override { return 7; }
+  WORD GETAGCDBVALUEMIN() override { return 0; }
+  WORD GETAGCDBVALUEMAX() override { return 57; }
+  WORD GETAGCDBVALUE() override { return 30; }
+  WORD GETTXDATATYPE() override { return 1; }
+  WORD GETTXPOWERLEVELMIN() override { return gsm_ ? 5 : 0; }
+  WORD GETTXPOWERLEVELMAX() override { return gsm_ ? 15 : 10; }
+  WORD GETTXPOWERLEVELBASE() override { return 16; }
+  WORD GETTXPOWERLEVELTEST() override { return 17; }
+  WORD SETCHANNEL(WORD v) override { return set["Channel"] = v; }
+  WORD SETCONTMODECHANNEL(WORD v) override { return set["ContModeChannel"] = v; }
+  WORD SETMONITORINGCHANNEL(WORD v) override { return set["MonitoringChannel"] = v; }
+  short SETAFCVALUE(short v) override { return static_cast<short>(set["AFC"] = v); }
+  WORD SETAGCDBVALUE(WORD v) override { return set["AGC"] = v; }
+  WORD SETTXDATATYPE(WORD v) override { return set["DataType"] = v; }
+  WORD SETTXPOWERLEVEL(WORD v) override { return set["PowerLevel"] = v; }
+  std::map<std::string, int> set;
+
+ private:
+  bool gsm_;
+};
+
+struct RfRow {
+  const char* what;
+  bool gsm;
+  const char* key;
+  const char* value;  // null: the key is missing
+  int taken;
+};
+
+TEST(Rp258enRf, EachValueIsTestedAndReplacedWhenOutOfRange) {
+  const RfRow rows[] = {
+      {"channel in range", true, "Channel", "100", 100},
+      {"channel past the band", true, "Channel", "5000", 60},
+      {"channel below the band", true, "Channel", "0", 60},
+      {"negative channel (unsigned test)", true, "Channel", "-1", 60},
+      {"missing channel", false, "Channel", nullptr, 698},
+      {"continuous-mode channel on PCN", false, "ContModeChannel", "600", 600},
+      {"monitoring channel outside PCN", false, "MonitoringChannel", "124", 698},
+      {"AFC in range (signed)", true, "AFC", "-1000", -1000},
+      {"AFC below the range keeps the current", true, "AFC", "-2000", 7},
+      {"missing AFC keeps the current", true, "AFC", nullptr, 7},
+      {"AGC at its top", true, "AGC", "57", 57},
+      {"AGC past its top keeps the current", true, "AGC", "58", 30},
+      {"data type 2", true, "DataType", "2", 2},
+      {"data type 3 keeps the current", true, "DataType", "3", 1},
+      {"power level in range", true, "PowerLevel", "12", 12},
+      {"the base level", true, "PowerLevel", "16", 16},
+      {"the test level", true, "PowerLevel", "17", 17},
+      {"PCN level past 10", false, "PowerLevel", "12", 10},
+      {"GSM level below 5", true, "PowerLevel", "4", 15},
+      {"missing level on PCN", false, "PowerLevel", nullptr, 10},
+  };
+  for (const RfRow& r : rows) {
+    FakeRf rf(r.gsm);
+    const auto read = [&](const char* key, short def) -> short {
+      if (r.value && std::string(key) == r.key) return static_cast<short>(std::stoi(r.value));
+      return def;
+    };
+    rp258en::load_rf_defaults(rf, rp258en::rf_start(r.gsm ? 1 : 2), read);
+    EXPECT_EQ(rf.set.size(), 7u) << r.what;
+    EXPECT_EQ(rf.set[r.key], r.taken) << r.what;
+  }
+}
+
+struct CallSimRow {
+  const char* what;
+  bool gsm;
+  std::map<std::string, short> stored;
+  WORD channel;
+  WORD monitoring[6];
+  WORD level;
+};
+
+TEST(Rp258enCallSim, StoredDefaultsAreTestedOneByOne) {
+  const CallSimRow rows[] = {
+      {"GSM, nothing stored", true, {}, 60, {61, 62, 63, 64, 65, 66}, 15},
+      {"PCN, nothing stored", false, {}, 698, {699, 700, 701, 702, 703, 704}, 10},
+      {"one monitoring channel out of range", true, {{"MonChannel3", 500}, {"MonChannel4", 100}}, 60,
+       {61, 62, 63, 100, 65, 66}, 15},
+      {"the test level is kept", true, {{"PowerLevel", 17}}, 60, {61, 62, 63, 64, 65, 66}, 17},
+      {"a level past the range", true, {{"PowerLevel", 18}, {"Channel", 124}}, 124, {61, 62, 63, 64, 65, 66}, 15},
+  };
+  for (const CallSimRow& r : rows) {
+    FakeRf rf(r.gsm);
+    const auto read = [&](const char* key, short def) -> short {
+      const auto it = r.stored.find(key);
+      return it == r.stored.end() ? def : it->second;
+    };
+    const rp258en::CallSimValues v = rp258en::load_call_sim_defaults(rf, rp258en::rf_start(r.gsm ? 1 : 2), read);
+    EXPECT_EQ(v.channel, r.channel) << r.what;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(v.monitoring[k], r.monitoring[k]) << r.what << " " << k;
+    EXPECT_EQ(v.power_level, r.level) << r.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+// RP258EN in the running station: the program scans the simulated RPA-8 on
+// the phone bus of COM1, loads RP258 and RP258EN, installs the menu the
+// phone's type and self tests choose, and the commands reach the phone.
+#include "phone_line.h"
+#include "resource.h"
+
+#include <app/application.h>
+#include <app/phone_interface.h>
+#include <support/station_setup.h>
+
+#include <sim/rp258_phone.h>
+
+#include <rp258/tune.h>
+
+#include <plat/profile.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rp258en_test::register_phone;
+using rp258en_test::phone;
+
+class Rp258enStation : public station_setup::LibraryStationTest {
+ protected:
+  virtual const char* line() const { return "sim:rp258entest"; }
+  void Prepare() override {
+    register_phone();
+    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
+    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
+    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
+  }
+  void command(HWND frame, UINT id) {
+    SendMessage(frame, WM_COMMAND, id, 0);
+    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  }
+};
+
+TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-8");
+  EXPECT_EQ(app_->GetPhoneInterface()->GetUIInterfaceVersion(), 30);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_FULL);
+  for (UINT id : {ID_AFC, ID_TX_POWER, ID_QUICK_TESTING, ID_PRODUCT_PROFILE, ID_SHORT_CODE_MEMORY, ID_QUICK_INFO})
+    EXPECT_TRUE(has_item(frame, id)) << id;
+  char description[128] = {};
+  app_->GetPhoneInterface()->Procs().READUIDLLDESCRIPTION(description, 127);
+  // The phone's designator names the library while a phone is there.
+  EXPECT_STREQ(description, "RPA-8XG Service User Interface DLL\nVersion 2.00 (Dec 13 1996)");
+  char version[16] = {};
+  app_->GetPhoneInterface()->Procs().READUIDLLVERSION(version, 15);
+  EXPECT_STREQ(version, "2.00");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_TRUE(plat::win::save_png(frame, shot("rp258en_frame.png")));
+}
+
+TEST_F(Rp258enStation, LocalModeTakesTheRfValuesOfThePhonesSection) {
+  WritePrivateProfileString("RPA-8RF", "Channel", "5000", ".\\vardo.ini");
+  WritePrivateProfileString("RPA-8RF", "PowerLevel", "16", ".\\vardo.ini");
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  command(frame, ID_INIT_LOCAL_MODE);
+  plat::clk::advance_us(4'000'000);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Local);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  command(frame, ID_INIT_NORMAL_MODE);
+  EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Normal);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+struct DefaultsRow {
+  UINT command;
+  int answer;
+  const char* question;
+  int sent;  // requests of the default values the phone took
+};
+
+TEST_F(Rp258enStation, DefaultValuesAskFirstAndSendOnlyOnYes) {
+  const DefaultsRow rows[] = {
+      {ID_UI_DEFAULTS, IDNO, "Are you sure you want to set \nUI to factory settings?", 0},
+      {ID_UI_DEFAULTS, IDYES, "Are you sure you want to set \nUI to factory settings?", 1},
+      {ID_DEFAULT_VALUES, IDNO, "Are you sure you want to set \nfactory settings?", 0},
+      {ID_DEFAULT_VALUES, IDYES, "Are you sure you want to set \nfactory settings?", 1},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::size_t boxes = ui_.boxes().size();
+  for (const DefaultsRow& r : rows) {
+    const int before = phone()->defaults[0] + phone()->defaults[1] + phone()->defaults[2];
+    ui_.answer_box(r.answer);
+    command(frame, r.command);
+    ASSERT_EQ(ui_.boxes().size(), boxes + 1) << r.question;
+    EXPECT_NE(ui_.boxes()[boxes].text.find(r.question), std::string::npos) << ui_.boxes()[boxes].text;
+    EXPECT_EQ(ui_.boxes()[boxes].caption, "Factory Default Values");
+    EXPECT_GE(phone()->defaults[0] + phone()->defaults[1] + phone()->defaults[2] - before, r.sent) << r.question;
+    if (r.sent == 0) EXPECT_EQ(phone()->defaults[0] + phone()->defaults[1] + phone()->defaults[2], before);
+    boxes = ui_.boxes().size();
+  }
+}
+
+TEST_F(Rp258enStation, AFailedDefaultsWriteNamesTheReason) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  // The phone stays silent on every default-values request.
+  for (BYTE sub : {0x13, 0x14, 0x15}) phone()->add_fault({sim::Rp258Phone::Fault::Silent, sim::rp258::kController, sub, 0, -1});
+  const std::size_t boxes = ui_.boxes().size();
+  ui_.answer_box(IDYES);
+  ui_.answer_box(IDOK);
+  command(frame, ID_UI_DEFAULTS);
+  plat::clk::advance_us(10'000'000);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  ASSERT_EQ(ui_.boxes().size(), boxes + 2);
+  EXPECT_NE(ui_.boxes()[boxes + 1].text.find("Failed to send data to phone."), std::string::npos)
+      << ui_.boxes()[boxes + 1].text;
+  EXPECT_EQ(ui_.boxes()[boxes + 1].caption, "Factory Default Values");
+}
+
+TEST_F(Rp258enStation, TxPowerTuningIsSavedAndReadBackFromTheEeprom) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string base_line, tuned_line, all;
+  int selected = -1, lines = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {  // the start choice
+    EXPECT_EQ(d.item_text(1058, 1), "EEPROM Values");
+    // The phone's EEPROM holds no tuning yet: start from the values in memory.
+    EXPECT_EQ(d.item_text(1058, 0), "Current Values in PC Memory");
+    d.choose(1058, 0);
+    d.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    lines = d.count(1058);
+    selected = d.selection(1058);
+    base_line = d.item_text(1058, selected);
+    // Level 13 (the ninth line from level 5), one step down.
+    d.choose(1058, 8);
+    d.click(1060);
+    for (int i = 0; i < lines; ++i) all += d.item_text(1058, i) + "\n";
+    tuned_line = d.item_text(1058, 8);
+    d.png(shot("rp258en_tx_power.png"));
+    d.click(IDOK);
+  });
+  command(frame, ID_TX_POWER);
+  for (int i = 0; i < 6; ++i) {
+    plat::clk::advance_us(1'000'000);
+    plat::win::pump_waiting();
+  }
+  EXPECT_EQ(lines, 13);  // GSM levels 5 to 15, the base and the test level
+  EXPECT_EQ(base_line.rfind("BASE", 0), 0u) << base_line;
+  EXPECT_EQ(tuned_line.rfind("13         0.", 0), 0u) << tuned_line;
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text << all;
+
+  C_WPCITXPOW stored;
+  stored.SETTUNESTART(2);  // from the phone's EEPROM
+  ASSERT_TRUE(stored.SETTUNEON()) << stored.GETSTATUS();
+  EXPECT_LT(stored.TXPOWERTABLE()[13], 0.4f);  // not the default 0.403
+  EXPECT_NEAR(stored.TXPOWERTABLE()[13], std::stof(tuned_line.substr(4)), 0.002);
+  ASSERT_TRUE(stored.SETTUNEOFF());
+}
+
+TEST_F(Rp258enStation, AfcTuningAsksForTheGeneratorAndShowsTheMeasurement) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string text;
+  bool ok_enabled = false;
+  ui_.answer_box(IDOK);  // the generator is set
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    text = d.text(1009);
+    ok_enabled = d.enabled(IDOK);
+    d.png(shot("rp258en_afc.png"));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_AFC);
+  ASSERT_FALSE(ui_.boxes().empty());
+  EXPECT_NE(ui_.boxes()[0].text.find("Set RF generator:\n\nFrequency\t"), std::string::npos) << ui_.boxes()[0].text;
+  EXPECT_NE(ui_.boxes()[0].text.find("MHz\nLevel\t\t-57.000000 dBm"), std::string::npos) << ui_.boxes()[0].text;
+  EXPECT_EQ(ui_.boxes().size(), 1u) << ui_.boxes().back().text;
+  EXPECT_NE(text.find("25 C Middle "), std::string::npos) << text;
+  EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+  EXPECT_TRUE(ok_enabled);  // a measurement is there to store
+}
+
+TEST_F(Rp258enStation, AfcGeneratorPromptCancelledClosesTheDialog) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDCANCEL);
+  const std::size_t requests = phone()->requests.size();
+  command(frame, ID_AFC);
+  EXPECT_EQ(ui_.boxes().size(), 1u);
+  // Local mode was entered for the dialog; nothing was measured.
+  EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Local);
+  EXPECT_GE(phone()->requests.size(), requests);
+}
+
+struct AdRow {
+  UINT command;
+  int answer;
+  const char* question;
+  bool measured;
+  const char* shot;
+};
+
+TEST_F(Rp258enStation, AdCalibrationsMeasureOnlyAfterTheSupplyIsConnected) {
+  const AdRow rows[] = {
+      {ID_BATTERY_AD, IDYES, "supply to battery voltage.", true, "rp258en_battery_ad.png"},
+      {ID_BATTERY_AD, IDNO, "supply to battery voltage.", false, nullptr},
+      {ID_CHARGER_AD, IDYES, "supply to charger voltage.", true, "rp258en_charger_ad.png"},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const AdRow& r : rows) {
+    const std::size_t boxes = ui_.boxes().size();
+    std::string value;
+    bool ok_enabled = true;
+    ui_.answer_box(r.answer);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      value = d.text(1012);
+      ok_enabled = d.enabled(IDOK);
+      if (r.shot) d.png(shot(r.shot));
+      d.click(IDCANCEL);
+    });
+    command(frame, r.command);
+    ASSERT_EQ(ui_.boxes().size(), boxes + 1) << r.question;
+    EXPECT_NE(ui_.boxes()[boxes].text.find(r.question), std::string::npos) << ui_.boxes()[boxes].text;
+    EXPECT_EQ(value == "Measurement failed!\n", !r.measured) << value;
+    EXPECT_EQ(ok_enabled, r.measured) << r.question;
+  }
+}
+
+TEST_F(Rp258enStation, TheTestingDialogsShowWhatThePhoneMeasured) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string readings, noise, ranges;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    readings = d.text(1006);
+    d.png(shot("rp258en_adc_readings.png"));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_ADC_READINGS);
+  EXPECT_EQ(readings.rfind("Battery Voltage.........: ", 0), 0u) << readings;
+  EXPECT_NE(readings.find("HOOK Information........: "), std::string::npos) << readings;
+
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(1010);
+    d.click(1011);
+    noise = d.text(1055);
+    ranges = d.text(1056);
+    d.png(shot("rp258en_noise.png"));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_NOISE_SENSITIVITY);
+  EXPECT_EQ(noise.find("SNR (A/D converter): \r"), std::string::npos) << noise;  // both measured: values shown
+  EXPECT_NE(ranges.find("> 19.8"), std::string::npos) << ranges;
+
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(1013);
+    d.click(1012);
+    d.png(shot("rp258en_display.png"));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_DISPLAY);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+TEST_F(Rp258enStation, StartUpSelfTestsChangeOnlyTheTestSwitched) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::vector<std::string> before, after;
+  auto lines = [](vtest::DialogDriver& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.count(1007); ++i) out.push_back(d.item_text(1007, i));
+    return out;
+  };
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    before = lines(d);
+    d.choose(1007, 3);
+    d.click(before[3].ends_with("On") ? 1015 : 1014);
+    d.png(shot("rp258en_startup_self_tests.png"));
+    d.click(IDOK);
+  });
+  command(frame, ID_STARTUP_SELF_TESTS);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    after = lines(d);
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_STARTUP_SELF_TESTS);
+  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(before[3].rfind("Asic Bus............: ", 0), 0u) << before[3];
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i], before[i]) << i;
+  EXPECT_NE(after[3], before[3]);  // read back from the phone switched
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+TEST_F(Rp258enStation, CallSimulationStartsWithTheDefaultsAndStoresNewOnes) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string level, channel, first, last;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    level = d.text(1013);
+    channel = d.text(1023);
+    first = d.text(1021);
+    last = d.text(1020);
+    d.png(shot("rp258en_call_sim.png"));
+    d.type(1013, "16");
+    d.click(1009);
+    d.type(1013, "7");
+    d.type(1023, "100");
+    d.click(1001);
+    d.click(IDCANCEL);
+  });
+  ui_.answer_box(IDOK);  // the refused base level
+  command(frame, ID_CALL_SIMULATION);
+  EXPECT_EQ(level, "15");
+  EXPECT_EQ(channel, "60");
+  EXPECT_EQ(first, "61");
+  EXPECT_EQ(last, "66");
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_NE(ui_.boxes()[0].text.find("5 and 15"), std::string::npos) << ui_.boxes()[0].text;
+  char stored[16] = {};
+  GetPrivateProfileString("RPA-8CALLSIM", "Channel", "", stored, sizeof stored, ".\\vardo.ini");
+  EXPECT_STREQ(stored, "100");
+  GetPrivateProfileString("RPA-8CALLSIM", "PowerLevel", "", stored, sizeof stored, ".\\vardo.ini");
+  EXPECT_STREQ(stored, "7");
+}
+
+class Rp258enTypeStation : public Rp258enStation {
+ protected:
+  const char* line() const override { return "sim:rp258entest,mark=RPB-2EA"; }
+};
+
+TEST_F(Rp258enTypeStation, TheRpb2PhoneHasNoProductProfile) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_TYPE6);
+  EXPECT_FALSE(has_item(frame, ID_PRODUCT_PROFILE));
+  EXPECT_TRUE(has_item(frame, ID_TX_POWER));
+}
+
+}  // namespace
+
+namespace {
+
+// A KP270 phone takes the other class set: its RF object and tuning classes
+// run on the engine of the library's main object.
+class Rp258enKp270Station : public Rp258enStation {
+ protected:
+  const char* line() const override { return "sim:rp258entest,band=pcn,project=270"; }
+};
+
+TEST_F(Rp258enKp270Station, LocalModeAndTxPowerRunOnTheKp270Classes) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-5");
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_FULL);
+  command(frame, ID_INIT_LOCAL_MODE);
+  plat::clk::advance_us(4'000'000);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Local);
+  int lines = 0;
+  ui_.on_dialog([](vtest::DialogDriver& d) {
+    d.choose(1058, 0);
+    d.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    lines = d.count(1058);
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_TX_POWER);
+  EXPECT_EQ(lines, 12);  // PCN levels 0 to 10 and the base, which is also its test level
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+// The identity window is modeless: it is found among the visible top-level windows.
+HWND identity_window() {
+  for (HWND w : plat::win::top_level_windows()) {
+    char caption[64] = {};
+    GetWindowText(w, caption, sizeof caption);
+    if (std::string(caption) == "Phone Identity Information" && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+TEST_F(Rp258enStation, PhoneInformationShowsTheIdentityAndReadsAgainInTheSameWindow) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  command(frame, ID_PHONE_INFORMATION);
+  HWND id = identity_window();
+  ASSERT_TRUE(id);
+  vtest::DialogDriver d(id);
+  const std::string text = d.text(1081);
+  EXPECT_EQ(text.rfind("MCU INT SW.................: ", 0), 0u) << text;
+  EXPECT_NE(text.find("Production Serial Number...: 1234567\r\n"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11) << text;
+  EXPECT_TRUE(d.png(shot("rp258en_phone_identity.png")));
+  // The command again reads the phone into the window already open.
+  phone()->cells[59] = 0x88;
+  command(frame, ID_PHONE_INFORMATION);
+  EXPECT_EQ(identity_window(), id);
+  EXPECT_NE(d.text(1081).find("Production Serial Number...: 1234568\r\n"), std::string::npos) << d.text(1081);
+  d.click(IDCANCEL);
+  plat::win::pump_waiting();
+  EXPECT_FALSE(identity_window());
+  command(frame, ID_PHONE_INFORMATION);
+  EXPECT_TRUE(identity_window()) << "closing cleared the window's place";
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The window's commands: the phone initialisation (40005), normal and local
+// mode, the default values and one handler per dialog.
+#include "app.h"
+#include "dialogs.h"
+#include "frame.h"
+#include "kp270_dialogs.h"
+#include "resource.h"
+
+#include <uicore/ids.h>
+#include <uicore/ini_file.h>
+
+#include <rp258/settings.h>
+
+#include <plat/window.h>
+
+namespace {
+
+void send_to_frame(UINT command) {
+  if (HWND frame = GetUiApp()->MainFrame()) SendMessage(frame, WM_COMMAND, command, 0);
+}
+
+}  // namespace
+
+C_WUiDllWin::C_WUiDllWin() {
+  OnCommand(uicore::kIdPhoneChanged, [this] { OnPhoneChanged(); });
+  OnCommand(ID_INIT_NORMAL_MODE, [this] { OnNormalMode(); });
+  OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
+  OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
+  OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
+  // The commands whose dialogs differ for the KP270 phones take those
+  // phones' own; the others are the KP381 phones' dialogs.
+  for (UINT id : {ID_QUICK_INFO, ID_QUICK_TESTING, ID_RSSI_AGC}) {
+    OnCommand(id, [id] {
+      if (rp258en::class_set() == rp258en::ClassSet::Kp270) rp258en::run_kp270_dialog(id);
+    });
+  }
+  OnCommand(ID_TX_POWER, [this] {
+    if (rp258en::class_set() == rp258en::ClassSet::Kp270) {
+      rp258en::run_kp270_dialog(ID_TX_POWER);
+      return;
+    }
+    ShowQuickInfo();
+    C_WPCITXPOW tx;
+    C_WTxPowerTuningDialog dialog(tx, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_AFC, [this] {
+    if (rp258en::class_set() == rp258en::ClassSet::Kp270) {
+      rp258en::run_kp270_dialog(ID_AFC);
+      return;
+    }
+    ShowQuickInfo();
+    C_WPCIAFC afc;
+    C_WAfcDialog dialog(afc, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_BATTERY_AD, [] {
+    auto ad = rp258en::make_control<C_WPCIADBAT, C_270PCIADBAT>();
+    C_WBatteryAdDialog dialog(*ad, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_ADC_READINGS, [] {
+    auto adc = rp258en::make_control<C_WPCIADCREAD, C_270PCIADCREAD>();
+    C_WAdcReadingsDialog dialog(*adc, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_NOISE_SENSITIVITY, [] {
+    auto noise = rp258en::make_control<C_WPCINOISESENS, C_270PCINOISESENS>();
+    C_WNoiseSensDialog dialog(*noise, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_DISPLAY, [] {
+    auto display = rp258en::make_control<C_WPCIDISPLAY, C_270PCIDISPLAY>();
+    C_WDisplayTestsDialog dialog(*display, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_STARTUP_SELF_TESTS, [] {
+    auto tests = rp258en::make_control<C_WPCISTUPSTS, C_270PCISTUPSTS>();
+    C_WStartUpSelfTestsDialog dialog(*tests, nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_CALL_SIMULATION, [this] {
+    ShowQuickInfo();
+    auto call = rp258en::make_control<C_WPCICALLSIM, C_270PCICALLSIM>();
+    C_WCallSimDialog dialog(*call, RfObject(), nullptr);
+    dialog.DoModal();
+  });
+  OnCommand(ID_PHONE_INFORMATION, [this] { ShowPhoneIdInfo(); });
+  OnCommand(ID_CHARGER_AD, [] {
+    auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
+    C_WChargerAdDialog dialog(*ad, nullptr);
+    dialog.DoModal();
+  });
+}
+
+// The information windows stand on the RF object and the identity view:
+// they go first.
+C_WUiDllWin::~C_WUiDllWin() { CloseInfoWindows(); }
+
+void C_WUiDllWin::ShowQuickInfo() {
+  C_WPCIRF& rf = RfObject();
+  if (m_pQuickInfo) return;
+  if (auto* kp270 = dynamic_cast<C_270PCIRF*>(&rf)) {
+    auto* info = new C_270QuickInfoDialog(*kp270, nullptr);
+    info->SetOwnerSlot(QuickInfoSlot());
+    m_pQuickInfo = info;
+    info->CreateModeless();
+  }
+}
+
+C_WPCIRF& C_WUiDllWin::RfObject() {
+  // The class chosen now stays with the object until a phone of the other
+  // set comes (OnPhoneChanged).
+  if (!m_pRf) {
+    m_rfSet = rp258en::class_set();
+    m_pRf = rp258en::make_control<C_WPCIRF, C_270PCIRF>();
+  }
+  return *m_pRf;
+}
+
+void C_WUiDllWin::OnPhoneChanged() {
+  if (m_pRf && m_rfSet != rp258en::class_set()) {
+    C_CoreUiDllWin::CloseInfoWindows();
+    m_pRf.reset();
+  }
+  OnNormalMode();
+}
+
+void C_WUiDllWin::OnNormalMode() {
+  C_CoreUiDllApp* app = GetUiApp();
+  C_270PCIMAIN& main = rp258en::app().Main();
+  app->SetStatusMessage("", "Initialising normal mode...");
+  main.SETNORMALMODETOPHONE();
+  app->SetStatusMessage("", "");
+  // A failed change still ends the initialisation: the menu is set and the
+  // main program told.
+  if (main.GETSTATUS() != 0) app->PromptError(IDS_NORMAL_MODE_FAILED, "", main.GETSTATUSINDEX());
+  RefreshQuickInfo();
+  app->SetRequiredMenuId(rp258en::menu_for(C_WPCIMAIN::GETPHONETYPE(), C_WPCIMAIN::SELFTESTSOK() != 0));
+  send_to_frame(uicore::kCmUpdateMenu);
+}
+
+void C_WUiDllWin::OnLocalMode() {
+  C_CoreUiDllApp* app = GetUiApp();
+  C_270PCIMAIN& main = rp258en::app().Main();
+  const rp258en::RfStart start = rp258en::rf_start(main.GETCELLULARTYPE());
+  const std::string section = rp258en::rf_section(main.GETPHONETYPESTRING());
+  app->SetStatusMessage("", "Initialising local mode...");
+  main.SETLOCALMODETOPHONE();
+  app->SetStatusMessage("", "");
+  if (main.GETSTATUS() != 0) {
+    app->PromptError(IDS_LOCAL_MODE_FAILED, "", main.GETSTATUSINDEX());
+  } else {
+    app->SetStatusMessage("", "Setting RF Defaults...");
+    C_WPCIRF& rf = RfObject();
+    C_COREINIFILE vardo(app->ProfileName().c_str());
+    rp258en::load_rf_defaults(rf, start, [&](const char* key, short def) {
+      return vardo.GETPROFILEINT(section.c_str(), key, def);
+    });
+    rf.SETDATATOPHONE();
+    app->SetStatusMessage("", "");
+    if (rf.GETSTATUS() != 0) app->PromptError(IDS_LOCAL_MODE_FAILED, "", rf.GETSTATUSINDEX());
+  }
+  RefreshQuickInfo();
+}
+
+void C_WUiDllWin::OnDefaultValues(WORD mode) {
+  C_CoreUiDllApp* app = GetUiApp();
+  auto factory = rp258en::make_control<C_WPCIFACTORY, C_270PCIFACTORY>();
+  const std::string caption = app->LoadText(IDS_FACTORY_DEFAULTS_CAPTION);
+  factory->m_nMode = mode;
+  if (!app->PromptYesNo(mode == 1 ? IDS_CONFIRM_UI_DEFAULTS : IDS_CONFIRM_FACTORY, caption)) return;
+  if (!factory->SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, caption, factory->GETSTATUSINDEX());
+}

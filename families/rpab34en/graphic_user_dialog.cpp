@@ -1,0 +1,83 @@
+#include "graphic_user_dialog.h"
+
+#include "app.h"
+#include "files/wakeup_graphic.h"
+
+#include <uicore/app.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int kPreview = 1000, kGraphicFile = 1092, kEdit = 1019;
+constexpr UINT kStrEditBeforeSave = 13019, kStrSaveBmpFailed = 13020, kStrLoadBmpFailed = 13021,
+               kStrLaunchFailed = 13022;
+constexpr std::size_t kGraphicLength = rq::graphic::kPhoneSize;
+
+}  // namespace
+
+C_QUserSettingsDialog::C_QUserSettingsDialog(C_QPCIUSER& user, HWND parent)
+    : C_RQUserSettingsDialog(user, parent, 310), m_graphicUser(user) {
+  OnCommand(kEdit, [this] { OnEdit(); });
+  OnMessage(WM_DRAWITEM, [this](WPARAM id, LPARAM item) -> LRESULT {
+    if (id != kPreview) return FALSE;
+    m_preview.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(item));
+    return TRUE;
+  });
+}
+
+BOOL C_QUserSettingsDialog::OnInitDialog() {
+  const BOOL result = C_RQUserSettingsDialog::OnInitDialog();
+  m_preview.SubclassDlgItem(kPreview, hwnd_);
+  UseFixedFont(kGraphicFile);
+  m_preview.SetBits(m_graphicUser.m_abBlocks, kGraphicLength);
+  m_preview.BitmapFromBits();
+  m_preview.Redraw();
+  return result;
+}
+
+void C_QUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
+  C_RQUserSettingsDialog::DoDataExchange(dx);
+  dx.Text(kGraphicFile, m_strGraphicFile);
+}
+
+BOOL C_QUserSettingsDialog::SaveFile(const std::string& path) {
+  const BOOL ok = C_RQUserSettingsDialog::SaveFile(path);
+  m_strGraphicFile = rq::graphic::bmp_name_beside(path);
+  // The picture as the phone holds it now, not as last shown.
+  m_preview.SetBits(m_graphicUser.m_abBlocks, kGraphicLength);
+  m_preview.BitmapFromBits();
+  if (!m_preview.SaveBmpFile(m_strGraphicFile)) {
+    GetUiApp()->PromptError(kStrSaveBmpFailed, GetTitle(), 0);
+    m_strGraphicFile.clear();
+  }
+  UpdateData(false);
+  return ok;
+}
+
+BOOL C_QUserSettingsDialog::LoadFile(const std::string& path) {
+  BOOL ok = C_RQUserSettingsDialog::LoadFile(path);
+  m_strGraphicFile = rq::graphic::bmp_name_beside(path);
+  if (m_preview.LoadBmpFile(m_strGraphicFile, kGraphicLength)) {
+    std::copy_n(m_preview.Bits().begin(), kGraphicLength, m_graphicUser.m_abBlocks);
+  } else {
+    GetUiApp()->PromptError(kStrLoadBmpFailed, GetTitle(), 0);
+    m_strGraphicFile.clear();
+    ok = FALSE;
+  }
+  m_preview.Redraw();
+  return ok;
+}
+
+void C_QUserSettingsDialog::OnEdit() {
+  if (m_strGraphicFile.empty()) {
+    GetUiApp()->PromptError(kStrEditBeforeSave, GetTitle(), 0);
+    return;
+  }
+  // The platform starts the desktop's opener with the file as one argument,
+  // never through a shell line, so no file name can run a command.
+  const auto started = reinterpret_cast<std::uintptr_t>(
+      ShellExecute(hwnd_, "open", m_strGraphicFile.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (started < 32) GetUiApp()->PromptError(kStrLaunchFailed, GetTitle(), 0);
+}

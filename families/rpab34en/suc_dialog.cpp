@@ -1,0 +1,211 @@
+#include "suc_dialog.h"
+
+#include "app.h"
+#include "commands.h"
+#include "files/scm_file.h"
+#include "files/user_file.h"
+#include "files/wakeup_graphic.h"
+#include "resource.h"
+#include "settings_dialogs.h"
+
+#include <uicore/app.h>
+#include <uicore/choosers.h>
+#include <uicore/ids.h>
+#include <uicore/ini_file.h>
+
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFileName = 1102, kSelectFile = 1104;
+constexpr const char* kCaption = "SCM & User Settings";
+constexpr UINT kStrNoFile = 32300, kStrNoBmp = 32301, kStrReadSome = 32302, kStrInvalidFormat = 32294;
+constexpr UINT kStrSaveBmpFailed = 13020, kStrLoadBmpFailed = 13021;
+constexpr std::size_t kGraphicLength = rq::graphic::kPhoneSize;
+
+// Copies at most `limit` characters and the terminator into a field.
+void store(char* field, const std::string& text, std::size_t limit) {
+  const std::size_t n = std::min(text.size(), limit);
+  std::copy_n(text.data(), n, field);
+  field[n] = '\0';
+}
+
+}  // namespace
+
+// ---- Both projects: the user settings ----
+
+C_RQScmUserSettingsDialog::C_RQScmUserSettingsDialog(C_RQPCIUSER& user, HWND parent)
+    : C_CorePciBaseDialog(316, uicore::wrap(user), parent), m_user(user) {
+  OnCommand(kSelectFile, [this] {
+    UpdateData(true);
+    std::string chosen;
+    if (uicore::choose_file(hwnd_, uicore::kSettingsFile, &chosen, m_strFile.empty() ? "default.suc" : m_strFile)) {
+      m_strFile = chosen;
+      UpdateData(false);
+    }
+  });
+}
+
+C_RQScmUserSettingsDialog::~C_RQScmUserSettingsDialog() { delete m_pProgress; }
+
+std::string C_RQScmUserSettingsDialog::Section() const {
+  return std::string(rpab34en::app().Main().GETPHONEDESIGNATOR()) + "Suck&Blow";
+}
+
+BOOL C_RQScmUserSettingsDialog::OnInitDialog() {
+  C_CorePciBaseDialog::OnInitDialog();
+  UseFixedFont(kFileName);
+  m_strFile = C_COREINIFILE(GetUiApp()->ProfileName().c_str()).GETPROFILESTRING(Section().c_str(), "LastFileName", "");
+  UpdateData(false);
+  return TRUE;
+}
+
+void C_RQScmUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
+  C_CorePciBaseDialog::DoDataExchange(dx);
+  dx.Text(kFileName, m_strFile);
+}
+
+BOOL C_RQScmUserSettingsDialog::CheckFileName(std::string* name, bool create) {
+  return uicore::check_file_name(name, create) ? TRUE : FALSE;
+}
+
+void C_RQScmUserSettingsDialog::Progress(const char* text) {
+  if (!m_pProgress) m_pProgress = new C_CoreMessageDialog(hwnd_, kCaption, text);
+  else m_pProgress->SetText(text);
+}
+
+// The files are checked (created for Read Phone) and the name remembered for
+// this kind of phone; false, its prompt shown, when a file cannot be used.
+bool C_RQScmUserSettingsDialog::PrepareFiles(bool create) {
+  C_CoreUiDllApp* app = GetUiApp();
+  if (!UpdateData(true)) return false;
+  if (!CheckFileName(&m_strFile, create)) {
+    app->PromptError(kStrNoFile, GetTitle(), 0);
+    return false;
+  }
+  if (!CheckCompanion(create)) {
+    app->PromptError(kStrNoBmp, GetTitle(), 0);
+    return false;
+  }
+  UpdateData(false);
+  C_COREINIFILE(app->ProfileName().c_str()).SETPROFILESTRING(Section().c_str(), "LastFileName", m_strFile.c_str());
+  return true;
+}
+
+void C_RQScmUserSettingsDialog::ReadFromPhone() {
+  if (!PrepareFiles(true)) return;
+  C_CoreUiDllApp* app = GetUiApp();
+  app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
+  Progress("Reading User Settings from ME...");
+  if (!m_user.GETDATAFROMPHONE()) app->PromptError(kStrReadSome, GetTitle(), 0);
+  // A file that could not be written whole is said so, not taken for saved.
+  else if (!WriteFile(m_strFile)) app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), 11002);
+  app->SetStatusMessage("", "");
+  delete m_pProgress;
+  m_pProgress = nullptr;
+}
+
+void C_RQScmUserSettingsDialog::WriteToPhone() {
+  if (!PrepareFiles(false)) return;
+  C_CoreUiDllApp* app = GetUiApp();
+  app->SetStatusMessage(GetTitle(), "Writing Data to ME...");
+  Progress("Writing Data to ME...");
+  if (ReadFile(m_strFile)) {
+    Progress("Writing User Settings to ME...");
+    if (!m_user.SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, GetTitle(), m_user.GETSTATUSINDEX());
+  } else {
+    app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrInvalidFormat);
+  }
+  app->SetStatusMessage("", "");
+  delete m_pProgress;
+  m_pProgress = nullptr;
+}
+
+BOOL C_RQScmUserSettingsDialog::WriteFile(const std::string& path) {
+  Progress("Writing User Settings to file...");
+  return rq::files::save_user_settings(path, rpab34en::user_fields(m_user));
+}
+
+BOOL C_RQScmUserSettingsDialog::ReadFile(const std::string& path) {
+  Progress("Reading User Settings from file...");
+  auto fields = rpab34en::user_fields(m_user);
+  return rq::files::load_user_settings(path, fields, rq::files::MenuRule::kMissingIs255);
+}
+
+// ---- The graphic project: the graphic and the short code memory too ----
+
+C_QScmUserSettingsDialog::C_QScmUserSettingsDialog(C_QPCIUSER& user, C_QPCISCM& scm, HWND parent)
+    : C_RQScmUserSettingsDialog(user, parent), m_graphicUser(user), m_scm(scm) {}
+
+void C_QScmUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
+  C_RQScmUserSettingsDialog::DoDataExchange(dx);
+  m_strGraphicFile = rq::graphic::bmp_name_beside(m_strFile);
+}
+
+bool C_QScmUserSettingsDialog::CheckCompanion(bool create) {
+  m_strGraphicFile = rq::graphic::bmp_name_beside(m_strFile);
+  return CheckFileName(&m_strGraphicFile, create);
+}
+
+BOOL C_QScmUserSettingsDialog::WriteFile(const std::string& path) {
+  if (!C_RQScmUserSettingsDialog::WriteFile(path)) return FALSE;
+  Progress("Writing Graphics to file...");
+  m_graphic.SetBits(m_graphicUser.m_abBlocks, kGraphicLength);
+  if (!m_graphic.BitmapFromBits() || !m_graphic.SaveBmpFile(m_strGraphicFile)) {
+    GetUiApp()->PromptError(kStrSaveBmpFailed, "", 0);
+    m_strGraphicFile.clear();
+    return FALSE;
+  }
+  Progress("Reading SCM from ME...");
+  C_COREINIFILE file(path.c_str());
+  if (rpab34en::revision() == 1) m_scm.GETNUMBEROFENTRIESFROMPHONE();
+  for (WORD i = 0; i < m_scm.GETNUMBEROFENTRIES(); ++i) {
+    m_scm.m_nIndex = i;
+    if (!m_scm.GETDATAFROMPHONE()) return FALSE;
+    if (!rq::scm::write_profile_entry(file, i, {m_scm.m_szName, m_scm.m_szNumber})) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL C_QScmUserSettingsDialog::ReadFile(const std::string& path) {
+  if (!C_RQScmUserSettingsDialog::ReadFile(path)) return FALSE;
+  Progress("Reading Graphics from file...");
+  if (!m_graphic.LoadBmpFile(m_strGraphicFile, kGraphicLength)) {
+    GetUiApp()->PromptError(kStrLoadBmpFailed, "", 0);
+    m_strGraphicFile.clear();
+    return FALSE;
+  }
+  std::copy_n(m_graphic.Bits().begin(), kGraphicLength, m_graphicUser.m_abBlocks);
+  Progress("Writing SCM to ME...");
+  C_COREINIFILE file(path.c_str());
+  m_scm.GETNUMBEROFENTRIESFROMPHONE();
+  for (WORD i = 0; i < m_scm.GETNUMBEROFENTRIES(); ++i) {
+    m_scm.m_nIndex = i;
+    // A value without ',' goes to the phone as an empty entry.
+    rq::scm::Entry entry;
+    rq::scm::Errors errors;
+    rq::scm::read_profile_entry(file, i, entry, errors);
+    store(m_scm.m_szNumber, entry.number, std::min<std::size_t>(m_scm.GETSCMNUMBERMAXLEN(), sizeof m_scm.m_szNumber - 1));
+    store(m_scm.m_szName, entry.name, std::min<std::size_t>(m_scm.GETSCMNAMEMAXLEN(), sizeof m_scm.m_szName - 1));
+    if (!m_scm.SETDATATOPHONE()) return FALSE;
+  }
+  return TRUE;
+}
+
+namespace rpab34en {
+
+void add_suc_command(C_RQUiDllWin& window) {
+  window.OnCommand(ID_SCM_USER_SETTINGS, [] {
+    if (project() == kTraits.lcd_project) {
+      C_QPCIUSER user;
+      C_QPCISCM scm;
+      C_QScmUserSettingsDialog dialog(user, scm, nullptr);
+      dialog.DoModal();
+    } else {
+      run_dialog<C_RQPCIUSER, C_RQScmUserSettingsDialog>();
+    }
+  });
+}
+
+}  // namespace rpab34en

@@ -1,0 +1,143 @@
+// The "SCM & User Settings" dialog in the running station: a customer's
+// settings read from the phone into a .suc file (with the graphic project's
+// .BMP and short code memory), the phone cleared, and written back.
+#include "resource.h"
+#include "station_fixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kFileName = 1102, kSelectFile = 1104, kWritePhone = 1009, kReadPhone = 1010;
+constexpr BYTE kScmLocation = 1;
+constexpr BYTE kEntries = 4;
+constexpr std::size_t kBand = 83;
+
+class SucStation : public FilesStation {
+ protected:
+  // The extended phones tell how many short code memory entries they keep.
+  SucStation() { line_args_ = ",project=33,revision=1"; }
+  HWND started() {
+    HWND frame = start();
+    EXPECT_TRUE(app_->IsPhoneLoaded());
+    phone->st.ui_data[1] = "12345";
+    phone->st.ui_data[0] = "Operator";
+    phone->st.memory_items[{3, 0}] = {"Hello", ""};
+    for (BYTE i = 0; i <= 38; ++i) phone->st.graphics[{1, i}] = {BYTE(i + 1)};
+    for (std::size_t b = 0; b < 5; ++b) phone->st.wakeup[b].assign(kBand, BYTE(0x0F << b));
+    phone->st.counts[0] = kEntries;
+    for (BYTE i = 1; i <= kEntries; ++i) entry(i) = {"", ""};
+    entry(1) = {"Bob", "123"};
+    entry(3) = {"Ann Lee", "+35840555"};
+    return frame;
+  }
+  std::pair<std::string, std::string>& entry(BYTE location) {
+    return phone->st.memory_items[{kScmLocation, location}];
+  }
+  std::string path(const std::string& name) const { return station_.dir().path() + "/" + name; }
+  bool exists(const std::string& name) const {
+    std::FILE* f = std::fopen(path(name).c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+  }
+  // Read Phone, or Write Phone, on the named file, with `boxes` prompts
+  // answered; `shot_name` names a screenshot.
+  void run(HWND frame, int button, const std::string& name, const char* shot_name = nullptr, int boxes = 0) {
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      EXPECT_EQ(d.caption(), "SCM & User Settings");
+      d.type(kFileName, path(name));
+      if (shot_name) EXPECT_TRUE(d.png(shot(shot_name)));
+      d.click(button);
+      d.click(IDCANCEL);
+    });
+    for (int i = 0; i < boxes; ++i) ui_.answer_box(IDOK);
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  }
+};
+
+TEST_F(SucStation, GraphicProjectSettingsMovedThroughTheFile) {
+  HWND frame = started();
+  const auto wakeup = phone->st.wakeup;
+  run(frame, kReadPhone, "cust.suc", "rpab34en_suc.png");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  const std::string suc = station_.read("cust.suc");
+  EXPECT_EQ(suc.rfind("[UserSettings]\r\nSecurityId=12345\r\n", 0), 0u) << suc;
+  EXPECT_EQ(suc.find("MasterCode"), std::string::npos);
+  EXPECT_NE(suc.find("[SCM]\r\n1=Bob,123\r\n2=,\r\n3=Ann Lee,+35840555\r\n4=,\r\n"), std::string::npos) << suc;
+  EXPECT_EQ(station_.read("cust.BMP").size(), 542u);
+  struct stat st {};
+  ASSERT_EQ(::stat(path("cust.suc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds the security code";
+
+  // Another phone: everything cleared, then written from the file.
+  entry(1) = entry(3) = {"", ""};
+  for (auto& band : phone->st.wakeup) band.assign(kBand, 0);
+  phone->st.ui_data[1] = "00000";
+  run(frame, kWritePhone, "cust.suc");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  EXPECT_EQ(entry(1), (std::pair<std::string, std::string>{"Bob", "123"}));
+  EXPECT_EQ(entry(3), (std::pair<std::string, std::string>{"Ann Lee", "+35840555"}));
+  EXPECT_EQ(phone->st.wakeup, wakeup);
+  EXPECT_EQ(phone->st.ui_data[1], "12345");
+}
+
+class PlainSucStation : public SucStation {
+ protected:
+  PlainSucStation() { line_args_ = ",project=32"; }
+};
+
+TEST_F(PlainSucStation, KeepsOnlyTheUserSettings) {
+  HWND frame = started();
+  run(frame, kReadPhone, "plain.suc");
+  const std::string suc = station_.read("plain.suc");
+  EXPECT_NE(suc.find("SecurityId=12345"), std::string::npos) << suc;
+  EXPECT_EQ(suc.find("[SCM]"), std::string::npos);
+  EXPECT_FALSE(exists("plain.BMP"));
+  // A missing menu key goes to the phone as 255; the file still loads.
+  station_.write("menu.suc", "[UserSettings]\r\nSecurityId=54321\r\nWakeupMessage=Hi\r\n");
+  run(frame, kWritePhone, "menu.suc");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  EXPECT_EQ(phone->st.ui_data[1], "54321");
+  const std::pair<BYTE, BYTE> menu3{1, 3};
+  EXPECT_EQ(phone->st.graphics[menu3], std::vector<BYTE>{255});
+}
+
+// Files a customer brings: each is refused with its prompt and nothing
+// reaches the phone.
+struct RefusedRow {
+  const char* name;
+  const char* suc;  // nullptr: no .suc file
+  bool bmp;         // a .BMP beside it (a refused one when it is too short)
+  const char* prompt;
+};
+
+TEST_F(SucStation, RefusedFilesSendNothing) {
+  const RefusedRow rows[] = {
+      {"no file", nullptr, false, "File does not exist."},
+      {"no picture beside it", "[UserSettings]\r\nSecurityId=54321\r\n", false, "Failed to open BMP-file."},
+      {"picture cut short", "[UserSettings]\r\nSecurityId=54321\r\n", true, "Failed to load BMP file."},
+      {"no security id", "[UserSettings]\r\nWakeupMessage=Hi\r\n", true, "Failed to load some or all data from file."},
+  };
+  HWND frame = started();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::remove(path("bad.suc").c_str());
+    std::remove(path("bad.BMP").c_str());
+    if (row.suc) station_.write("bad.suc", row.suc);
+    if (row.bmp) station_.write("bad.BMP", "BM short");
+    // A refused picture is followed by the file-format prompt.
+    const int boxes = std::string(row.prompt) == "Failed to load BMP file." ? 2 : 1;
+    run(frame, kWritePhone, "bad.suc", nullptr, boxes);
+    ASSERT_FALSE(ui_.boxes().empty());
+    bool told = false;
+    for (const auto& box : ui_.boxes()) told = told || box.text.find(row.prompt) != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(phone->st.ui_data[1], "12345");
+    EXPECT_EQ(ui_.pending(), 0u);
+  }
+}
+
+}  // namespace
