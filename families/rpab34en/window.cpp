@@ -8,6 +8,8 @@
 #include "scm_dialog.h"
 #include "settings_dialogs.h"
 #include "suc_dialog.h"
+#include "network_dialog.h"
+#include "startup_noise.h"
 
 #include <uicore/ids.h>
 
@@ -65,6 +67,8 @@ C_RQUiDllWin::C_RQUiDllWin() {
   rpab34en::add_flash_command(*this);
   rpab34en::add_scm_command(*this);
   rpab34en::add_suc_command(*this);
+  rpab34en::add_startup_noise_commands(*this);
+  rpab34en::add_network_command(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() { CloseInfoWindows(); }
