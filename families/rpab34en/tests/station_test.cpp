@@ -2,6 +2,7 @@
 // second-family phone on the phone bus of COM1, loads RPAB34 and RPAB34EN,
 // installs the library's menu, and the commands' dialogs reach the phone.
 #include "resource.h"
+#include "station_fixture.h"
 
 #include <app/application.h>
 #include <app/phone_interface.h>
@@ -24,38 +25,8 @@
 
 namespace {
 
-// The phone of the test's line, reachable from the test.
-sim::RpabPhone* phone = nullptr;
-
-void register_phone() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // Arguments: project=<hardware project 32, 33 or 41> (the phone's variant
-  // byte), revision=<the extended-range flag>.
-  plat::line::register_factory("rpab34entest", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
-    sim::Args args;
-    args.parse(text);
-    auto model = std::make_unique<sim::RpabPhone>();
-    bool ok = true;
-    model->st.variant = static_cast<BYTE>(args.get_int("project", 32, &ok));
-    model->st.extended_range = static_cast<BYTE>(args.get_int("revision", 0, &ok));
-    phone = model.get();
-    sim::PhoneBusConfig config;
-    config.extended = false;
-    return std::make_unique<sim::PhoneBus>(config, std::move(model));
-  });
-}
-
-class Rpab34enStation : public station_setup::LibraryStationTest {
- protected:
-  void Prepare() override {
-    register_phone();
-    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", "sim:rpab34entest", "SYSTEM.INI");
-  }
-};
+// The plain station: the shared fixture without line arguments.
+class Rpab34enStation : public FilesStation {};
 
 TEST_F(Rpab34enStation, LoadsThePairAndInstallsTheLibrarysMenu) {
   HWND frame = start();
@@ -102,9 +73,9 @@ TEST_P(Rpab34enProjects, ChoosesTheMenuOfTheProject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Projects, Rpab34enProjects,
-                         ::testing::Values(ProjectRow{"Project32", "sim:rpab34entest,project=32", IDR_MENU_PHONE, false},
-                                           ProjectRow{"Project33", "sim:rpab34entest,project=33", IDR_MENU_PHONE_33, true},
-                                           ProjectRow{"Project41", "sim:rpab34entest,project=41", IDR_MENU_PHONE, false}),
+                         ::testing::Values(ProjectRow{"Project32", "sim:rpab34enfiles,project=32", IDR_MENU_PHONE, false},
+                                           ProjectRow{"Project33", "sim:rpab34enfiles,project=33", IDR_MENU_PHONE_33, true},
+                                           ProjectRow{"Project41", "sim:rpab34enfiles,project=41", IDR_MENU_PHONE, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Rpab34enStation, ShiftF5TakesTheRfDefaultsAndF5GoesBackToNormalMode) {
