@@ -188,7 +188,7 @@ void add_flash_command(C_RQUiDllWin& window) {
     // The phones of the graphic project keep their settings in their own class.
     C_QPCIUSER graphic_user;
     C_RQPCIUSER plain_user;
-    C_RQPCIUSER& user = p == kTraits.lcd_project ? static_cast<C_RQPCIUSER&>(graphic_user) : plain_user;
+    C_RQPCIUSER& user = project_policy(p).user == SettingsKind::kGraphic ? static_cast<C_RQPCIUSER&>(graphic_user) : plain_user;
     C_RQFlashPhoneDialog dialog(flash, user, nullptr);
     if (!connected) dialog.m_bSettingsSaved = 0;
     dialog.DoModal();

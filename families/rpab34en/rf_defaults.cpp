@@ -28,7 +28,7 @@ const RfDefault kRfDefaults[8] = {
 void load_rf_defaults(C_RQPCIRF& rf, const char* profile) {
   C_COREINIFILE vardo(profile);
   const std::string section = phone_section("RF");
-  const bool extended = project() == kTraits.lcd_project;
+  const bool extended = lcd_phone();
   for (const RfDefault& d : kRfDefaults) {
     if (d.extended_only && !extended) continue;
     d.set(rf, vardo.GETPROFILEINT(section.c_str(), d.key, static_cast<short>(d.get(rf))));

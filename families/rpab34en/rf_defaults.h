@@ -10,7 +10,7 @@ struct RfDefault {
   const char* key;
   int (*get)(C_RQPCIRF&);
   void (*set)(C_RQPCIRF&, int);
-  bool extended_only;  // only for the project with the antenna path
+  bool extended_only;  // only for the projects with the antenna path
 };
 
 extern const RfDefault kRfDefaults[8];

@@ -27,6 +27,21 @@ void copy_field(char (&field)[N], const std::string& text) {
   std::strncpy(field, text.c_str(), N - 1);
 }
 
+// Setting an edit's text notifies a change as typing does. Only typing
+// marks these dialogs modified: otherwise showing the values again after a
+// good write would mark the dialog anew, and OK would never close it.
+class Showing {
+ public:
+  Showing(bool& flag, bool loading) : flag_(flag), old_(flag) { flag_ = flag_ || loading; }
+  ~Showing() { flag_ = old_; }
+  Showing(const Showing&) = delete;
+  Showing& operator=(const Showing&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
 }  // namespace
 
 // ---- Warranty state ----
@@ -34,7 +49,9 @@ void copy_field(char (&field)[N], const std::string& text) {
 C_RQWarrantyStateDialog::C_RQWarrantyStateDialog(C_RQPCIWARRANTYSTATE& warranty, HWND parent)
     : C_CorePciBaseDialog(IDD_WARRANTY, uicore::wrap(warranty), parent), m_warranty(warranty) {
   m_bReadAtStart = 1;
-  OnNotify(IDC_WARRANTY_DATE, EN_CHANGE, [this] { SetModified(1); });
+  OnNotify(IDC_WARRANTY_DATE, EN_CHANGE, [this] {
+    if (!m_bShowing) SetModified(1);
+  });
 }
 
 BOOL C_RQWarrantyStateDialog::OnInitDialog() {
@@ -52,6 +69,7 @@ BOOL C_RQWarrantyStateDialog::OnInitDialog() {
 }
 
 void C_RQWarrantyStateDialog::DoDataExchange(plat::fw::DataExchange& dx) {
+  const Showing showing(m_bShowing, !dx.Saving());
   C_CorePciBaseDialog::DoDataExchange(dx);
   if (!dx.Saving()) {
     m_strDate = m_warranty.m_szCode;
@@ -79,35 +97,45 @@ C_RQServiceNumbersDialog::C_RQServiceNumbersDialog(C_RQPCISERVICENUMBERS& number
     : C_CorePciBaseDialog(IDD_SERVICE_NUMBERS, uicore::wrap(numbers), parent), m_numbers(numbers) {
   m_bReadAtStart = 1;
   for (int i = 0; i < 3; ++i) {
-    OnNotify(kNameIds[i], EN_CHANGE, [this] { SetModified(1); });
-    OnNotify(kNumberIds[i], EN_CHANGE, [this] { SetModified(1); });
+    const auto typed = [this] {
+      if (!m_bShowing) SetModified(1);
+    };
+    if (rpab34en::kTraits.service_number_names) OnNotify(kNameIds[i], EN_CHANGE, typed);
+    OnNotify(kNumberIds[i], EN_CHANGE, typed);
   }
 }
 
 BOOL C_RQServiceNumbersDialog::OnInitDialog() {
   for (int i = 0; i < 3; ++i) {
-    UseFieldFont(kNameIds[i]);
+    if (rpab34en::kTraits.service_number_names) UseFieldFont(kNameIds[i]);
     UseFieldFont(kNumberIds[i]);
   }
   return C_CorePciBaseDialog::OnInitDialog();
 }
 
 void C_RQServiceNumbersDialog::DoDataExchange(plat::fw::DataExchange& dx) {
+  const Showing showing(m_bShowing, !dx.Saving());
   C_CorePciBaseDialog::DoDataExchange(dx);
+  // The fourth family's numbers have no names (and its template no edits for them).
+  const bool names = rpab34en::kTraits.service_number_names;
   for (int i = 0; i < 3; ++i) {
     if (!dx.Saving()) {
       m_astrName[i] = m_numbers.m_aszName[i];
       m_astrNumber[i] = m_numbers.m_aszNumber[i];
     }
-    dx.Text(kNameIds[i], m_astrName[i]);
-    dx.MaxChars(m_astrName[i], kNameChars);
+    if (names) {
+      dx.Text(kNameIds[i], m_astrName[i]);
+      dx.MaxChars(m_astrName[i], kNameChars);
+    }
     dx.Text(kNumberIds[i], m_astrNumber[i]);
     dx.MaxChars(m_astrNumber[i], kNumberChars);
   }
   if (!dx.Saving()) return;
+  // Numbers are taken in order: the first that is not three digits stops
+  // the exchange, those before it already copied.
   for (int i = 0; i < 3; ++i) {
     if (!rpab34en::valid_service_number(m_astrNumber[i])) refuse(GetTitle());
-    copy_field(m_numbers.m_aszName[i], m_astrName[i]);
+    if (names) copy_field(m_numbers.m_aszName[i], m_astrName[i]);
     copy_field(m_numbers.m_aszNumber[i], m_astrNumber[i]);
   }
 }
