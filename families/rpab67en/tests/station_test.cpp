@@ -36,6 +36,20 @@ TEST_F(Rpab67enStation, LoadsThePairAndInstallsTheMenuOfItsProject) {
   EXPECT_TRUE(plat::win::save_png(frame, shot("rpab67en_frame.png")));
 }
 
+// A failed change to normal mode is said under the library's name; the
+// menu of the phone's project is still set and the main program told.
+TEST_F(Rpab67enStation, AFailedNormalModeSaysSoAndStillSetsTheMenu) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->stay_silent();
+  ui_.answer_box(IDOK);
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_INIT_NORMAL_MODE, 0);
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].caption, "RPAB67EN.DLL");
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("WinVardo\r\n\r\nReason:\r\n- ", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_LCD_PROJECTS);
+}
+
 TEST_F(Rpab67enStation, TheMenuBeforeInitialisationHasOnlyGrayedPhoneItems) {
   start();
   HMENU menu = LoadMenu(GetModuleHandle("RPAB67EN.DLL"), MAKEINTRESOURCE(IDR_MENU_START));
