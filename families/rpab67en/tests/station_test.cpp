@@ -7,6 +7,7 @@
 #include "rpa6_station.h"
 
 #include <plat/module.h>
+#include <plat/resource.h>
 #include <plat/window.h>
 
 #include <ostream>
@@ -50,6 +51,22 @@ TEST_F(Rpab67enStation, AFailedNormalModeSaysSoAndStillSetsTheMenu) {
   EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_LCD_PROJECTS);
 }
 
+// The simulated peer a station is given (libvardosim's phone bus with the
+// RPA-6 model), as the README names it.
+class Rpab67enOnThePhoneBusPeer : public Rpab67enStation {
+ protected:
+  Rpab67enOnThePhoneBusPeer() { line_ = "phonebus,format=short,model=rpab67"; }
+};
+
+TEST_F(Rpab67enOnThePhoneBusPeer, LoadsThePairAndItsMenu) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_STREQ(app_->GetLoadedType(), "RPA-6");
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_LCD_PROJECTS);
+  EXPECT_TRUE(has_item(frame, ID_TX_POWER));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
 TEST_F(Rpab67enStation, TheMenuBeforeInitialisationHasOnlyGrayedPhoneItems) {
   start();
   HMENU menu = LoadMenu(GetModuleHandle("RPAB67EN.DLL"), MAKEINTRESOURCE(IDR_MENU_START));
@@ -57,6 +74,24 @@ TEST_F(Rpab67enStation, TheMenuBeforeInitialisationHasOnlyGrayedPhoneItems) {
   for (UINT id : {ID_INIT_NORMAL_MODE, ID_FLASH_PHONE}) EXPECT_TRUE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
   EXPECT_EQ(GetMenuState(menu, ID_TX_POWER, MF_BYCOMMAND), 0xFFFFFFFFu);
   DestroyMenu(menu);
+}
+
+// The string table has the second family's texts but those of the absent
+// features: the ninth product profile option, the two-point battery
+// measurement, the external supply prompt and the flash's questions.
+TEST_F(Rpab67enStation, TheStringTableLeavesOutTheAbsentFeaturesTexts) {
+  start();
+  HINSTANCE library = GetModuleHandle("RPAB67EN.DLL");
+  ASSERT_NE(library, nullptr);
+  const struct {
+    UINT id;
+    bool present;
+  } rows[] = {{13064, false}, {13294, false}, {13295, false}, {32303, false}, {13645, false}, {13648, false},
+              {13056, true},  {13063, true},  {13293, true},  {12502, true},  {13023, true},  {32821, true}};
+  for (const auto& r : rows) {
+    char text[256] = {};
+    EXPECT_EQ(LoadString(library, r.id, text, sizeof text) > 0, r.present) << r.id;
+  }
 }
 
 // The commands of the second family's features this library does not
