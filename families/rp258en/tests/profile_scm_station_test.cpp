@@ -205,6 +205,47 @@ TEST_F(SettingsStation, ScmWritesOnlyKnownEntriesUnlessAskedTo) {
   }
 }
 
+TEST_F(SettingsStation, ScmStaysOpenUnreadWhenNormalModeFails) {
+  HWND frame = started();
+  entry(1) = {"Bob", "123"};
+  command(frame, ID_INIT_LOCAL_MODE);
+  plat::clk::advance_us(4'000'000);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  // The phone answers no band selection: it cannot be brought back to normal mode.
+  phone()->add_fault({sim::Rp258Phone::Fault::Silent, sim::rp258::kController, 0x0D, 0, -1});
+  const std::size_t boxes = ui_.boxes().size();
+  bool ran = false;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ran = true;
+    ASSERT_EQ(d.count(kScmList), 125);
+    EXPECT_EQ(d.item_text(kScmList, 0), "  1: " + std::string(51, ' '));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_SHORT_CODE_MEMORY);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(box_texts(boxes), "");  // neither a prompt of its own nor the read question
+}
+
+TEST_F(SettingsStation, ScmDecliningTheWriteKeepsTheEditorOpen) {
+  HWND frame = started();
+  entry(1) = {"Bob", "123"};
+  int passes = 0;
+  ui_.answer_box(IDYES);  // read
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.choose(kScmList, 0);
+    d.type(kScmName, "Eve");
+    ui_.answer_box(IDNO);  // not written
+    d.click(IDOK);
+    passes += d.visible(kScmList) ? 1 : 0;
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_SHORT_CODE_MEMORY);
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(entry(1).first, "Bob");
+  ASSERT_EQ(ui_.boxes().size(), 2u) << box_texts();
+  EXPECT_EQ(ui_.boxes()[1].text, "Write SCM entries to phone");
+}
+
 TEST_F(SettingsStation, ScmLoadsTheTextFormAndSaysWhatItCut) {
   HWND frame = started();
   std::string codes;
