@@ -226,9 +226,10 @@ TEST_F(SettingsStation, ScmStaysOpenUnreadWhenNormalModeFails) {
   EXPECT_EQ(box_texts(boxes), "");  // neither a prompt of its own nor the read question
 }
 
-TEST_F(SettingsStation, ScmDecliningTheWriteKeepsTheEditorOpen) {
+TEST_F(SettingsStation, ScmInNormalModeAsksBeforeWritingAndKeepsTheEditorOpenOnNo) {
   HWND frame = started();
   entry(1) = {"Bob", "123"};
+  const int restarts = phone()->restarts;
   int passes = 0;
   ui_.answer_box(IDYES);  // read
   ui_.on_dialog([&](vtest::DialogDriver& d) {
@@ -241,6 +242,7 @@ TEST_F(SettingsStation, ScmDecliningTheWriteKeepsTheEditorOpen) {
   });
   command(frame, ID_SHORT_CODE_MEMORY);
   EXPECT_EQ(passes, 1);
+  EXPECT_EQ(phone()->restarts, restarts);  // already in normal mode: no mode change
   EXPECT_EQ(entry(1).first, "Bob");
   ASSERT_EQ(ui_.boxes().size(), 2u) << box_texts();
   EXPECT_EQ(ui_.boxes()[1].text, "Write SCM entries to phone");
