@@ -119,6 +119,20 @@ TEST_F(SettingsStation, ProductProfileFileRoundTripTakesTheValidOptions) {
   EXPECT_EQ(settings_word(), (std::vector<BYTE>{0x14, 0x01}));
 }
 
+TEST_F(SettingsStation, ProductProfileFileThatCannotBeWrittenIsSaidSo) {
+  HWND frame = started();
+  const std::size_t boxes = ui_.boxes().size();
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(files_.path() + "/no such folder/phone.pps");
+    ui_.answer_box(IDOK);
+    d.click(kSaveFile);
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_PRODUCT_PROFILE);
+  ASSERT_EQ(ui_.boxes().size(), boxes + 1);
+  EXPECT_NE(ui_.boxes()[boxes].text.find("File handling error"), std::string::npos) << box_texts(boxes);
+}
+
 class Kp270SettingsStation : public SettingsStation {
  protected:
   const char* line() const override { return "sim:rp258entest,mark=RPA-5,project=270"; }
