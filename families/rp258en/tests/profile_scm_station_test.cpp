@@ -1,15 +1,10 @@
 // The product profile and the short code memory editor in the running
 // station, against the simulated RPA-8 (and the RPA-5 of the KP270 project)
 // on the phone bus of COM1.
-#include "phone_line.h"
 #include "resource.h"
-
-#include <app/application.h>
-#include <support/station_setup.h>
+#include "station_fixture.h"
 
 #include <sim/rp258_phone.h>
-
-#include <plat/profile.h>
 
 #include <string>
 #include <utility>
@@ -23,36 +18,10 @@ constexpr int kOptions = 1002, kValues = 1003, kSaveFile = 1016, kLoadFile = 101
 constexpr int kScmList = 1054, kScmName = 1014, kScmNumber = 1068, kScmWritePhone = 1009;
 constexpr int kScmKind = 3;  // the phone's user data kind of list 256
 
-class SettingsStation : public station_setup::LibraryStationTest {
+class SettingsStation : public rp258en_test::StationFixture {
  protected:
-  virtual const char* line() const { return "sim:rp258entest"; }
-  void Prepare() override {
-    rp258en_test::register_phone();
-    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
-  }
-  HWND started() {
-    HWND frame = start();
-    EXPECT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
-    return frame;
-  }
-  void command(HWND frame, UINT id) {
-    SendMessage(frame, WM_COMMAND, id, 0);
-    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
-  }
-  static std::vector<std::string> lines(vtest::DialogDriver& d, int id) {
-    std::vector<std::string> out;
-    for (int i = 0; i < d.count(id); ++i) out.push_back(d.item_text(id, i));
-    return out;
-  }
   std::vector<BYTE>& settings_word() { return phone()->eeprom[32]; }
   std::pair<std::string, std::string>& entry(int location) { return phone()->user_data[{kScmKind, location}]; }
-  std::string box_texts(std::size_t from = 0) const {
-    std::string all;
-    for (std::size_t i = from; i < ui_.boxes().size(); ++i) all += ui_.boxes()[i].text + "\n--\n";
-    return all;
-  }
   vtest::TempDir files_;
 };
 
