@@ -11,6 +11,7 @@
 #include "network_dialog.h"
 #include "startup_noise.h"
 #include "quick_testing.h"
+#include "lcd_dialogs.h"
 
 #include <uicore/ids.h>
 
@@ -71,6 +72,7 @@ C_RQUiDllWin::C_RQUiDllWin() {
   rpab34en::add_startup_noise_commands(*this);
   rpab34en::add_network_command(*this);
   rpab34en::add_quick_testing_command(*this);
+  rpab34en::add_lcd_commands(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() { CloseInfoWindows(); }
