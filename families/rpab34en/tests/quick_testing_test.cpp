@@ -167,6 +167,26 @@ TEST_F(QuickTestingStation, TransmittingBurstsAndClosingLeavesThePhoneReceiving)
   ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_TESTING));
 }
 
+TEST_F(QuickTestingStation, AFailedWriteIsSaidAndTheDialogStaysOpen) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  bool open_after = false;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    phone->stay_silent(0, 119, 1);  // the receiver control
+    ui_.answer_box(IDOK);
+    d.type(IDC_QT_CHANNEL, "90");
+    d.click(IDC_QT_APPLY);
+    open_after = IsWindow(d.handle()) && vtest::active_dialog() == d.handle();
+    EXPECT_EQ(d.text(IDC_QT_CHANNEL), "90") << "the entry stays";
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_TESTING));
+  EXPECT_TRUE(open_after);
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to send data to phone.", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_EQ(ui_.boxes()[0].caption, "Quick Testing");
+}
+
 TEST_F(QuickTestingStation, GetDefaultsShowsTheStoredValuesWithoutSendingThem) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
