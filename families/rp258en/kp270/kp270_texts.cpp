@@ -102,11 +102,6 @@ std::string level_text(WORD level, WORD test_level) {
   return level == test_level ? "TEST" : format("%2d", level);
 }
 
-std::string info_power_text(WORD level, WORD test_level, bool transmitting) {
-  if (!transmitting) return "( Off )";
-  return level == test_level ? "  TEST" : format("  %d", level);
-}
-
 std::string tx_power_line(WORD level, float coefficient, bool adjustable, WORD test_level) {
   const double c = coefficient;
   if (!adjustable) return format("%2d           %.3f", level, c);

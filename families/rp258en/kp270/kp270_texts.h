@@ -60,9 +60,6 @@ std::string adc_text(const std::optional<std::array<int, kAdcValues>>& values);
 
 // A level of the Quick Testing list: "TEST" for the test level, else "%2d".
 std::string level_text(WORD level, WORD test_level);
-// The TX power line of the RF information view: "  TEST", "  %d", or
-// "( Off )" while the phone is receiving.
-std::string info_power_text(WORD level, WORD test_level, bool transmitting);
 // The TX power tuning line of `level` with its coefficient: adjustable
 // levels narrow, the others wide; the test level reads "TEST" only when it
 // is adjustable.

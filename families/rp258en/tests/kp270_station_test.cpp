@@ -3,6 +3,7 @@
 // KP270 variant of its dialog from the menu.
 #include "phone_line.h"
 #include "resource.h"
+#include "windows.h"
 
 #include <app/application.h>
 #include <app/phone_interface.h>
@@ -10,13 +11,18 @@
 
 #include <sim/rp258_phone.h>
 
+#include <rp258/rf.h>
+
 #include <plat/profile.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
+using rp258en_test::identity_window;
 using rp258en_test::phone;
+using rp258en_test::text_lines;
 
 constexpr int kTxPowerList = 1058;
 constexpr int kRepeat = 1010;
@@ -227,6 +233,92 @@ TEST_F(Kp270Station, AFailedFrequencyReadShowsNoResponseAndTheFailureLines) {
   EXPECT_NE(ui_.boxes()[1].text.find("Failed to read data from phone."), std::string::npos) << box_texts(0);
   EXPECT_NE(ui_.boxes()[1].text.find("No response"), std::string::npos) << box_texts(0);
   EXPECT_EQ(ui_.boxes()[1].text.find("signal generator"), std::string::npos) << box_texts(0);
+}
+
+// Every command whose dialog the KP270 phones share with the KP381 phones
+// opens it over the KP270 class on this phone, with no error.
+struct SharedRow {
+  UINT command;
+  int box;  // the answer to the question the dialog starts with, or 0
+  const char* caption;
+};
+
+TEST_F(Kp270Station, EverySharedCommandOpensItsDialog) {
+  const SharedRow rows[] = {
+      {ID_USER_SETTINGS, IDNO, "User Settings and Values"},  // not read: the dialog opens empty
+      {ID_STARTUP_SELF_TESTS, 0, "MCU Start Up Self-tests"},
+      {ID_CALL_SIMULATION, 0, "Call Simulation"},
+      {ID_ADC_READINGS, 0, "ADC Readings"},
+      {ID_NOISE_SENSITIVITY, 0, "Noise Sensitivity"},
+      {ID_DISPLAY, 0, "Display Tests"},
+      {ID_BATTERY_AD, IDYES, "A/D Converter Calibrations"},
+      {ID_CHARGER_AD, IDYES, "A/D Converter Calibrations"},
+  };
+  HWND frame = started();
+  for (const SharedRow& r : rows) {
+    const std::size_t boxes = ui_.boxes().size();
+    if (r.box) ui_.answer_box(r.box);
+    std::string caption;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      caption = d.caption();
+      d.click(IDCANCEL);
+    });
+    command(frame, r.command);
+    EXPECT_EQ(caption, r.caption) << r.command;
+    EXPECT_EQ(ui_.boxes().size(), boxes + (r.box ? 1 : 0)) << r.command << "\n" << box_texts(boxes);
+  }
+}
+
+TEST_F(Kp270Station, AdcReadingsHaveNoBoardTemperature) {
+  HWND frame = started();
+  std::string readings;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    readings = d.text(1006);
+    EXPECT_TRUE(d.png(shot("kp270_adc_readings.png")));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_ADC_READINGS);
+  const std::vector<std::string> lines = text_lines(readings);
+  ASSERT_EQ(lines.size(), 6u) << readings;
+  EXPECT_EQ(lines[3].rfind("Junction Box Connected..: ", 0), 0u) << readings;
+  EXPECT_EQ(lines[5].rfind("HOOK Information........: ", 0), 0u) << readings;
+  EXPECT_EQ(readings.find("Board Temperature"), std::string::npos) << readings;
+  EXPECT_TRUE(ui_.boxes().empty()) << box_texts(0);
+}
+
+TEST_F(Kp270Station, PhoneIdentityHasNoManufacturingDate) {
+  HWND frame = started();
+  command(frame, ID_PHONE_INFORMATION);
+  HWND window = identity_window();
+  ASSERT_NE(window, nullptr);
+  vtest::DialogDriver d(window);
+  const std::vector<std::string> lines = text_lines(d.text(1081));
+  ASSERT_EQ(lines.size(), 10u) << d.text(1081);
+  EXPECT_EQ(lines[6].rfind("IMEI.......................: ", 0), 0u) << lines[6];
+  EXPECT_EQ(lines[7].rfind("Order Number...............: ", 0), 0u) << lines[7];
+  EXPECT_TRUE(d.png(shot("kp270_phone_identity.png")));
+  d.click(IDCANCEL);
+  plat::win::pump_waiting();
+  EXPECT_TRUE(ui_.boxes().empty()) << box_texts(0);
+}
+
+TEST_F(Kp270Station, QuickTestingApplySetsTheAfcToZero) {
+  // Local mode takes the AFC of the phone type's RF values; the KP270
+  // Quick Testing has none to show, and every Apply clears it.
+  WritePrivateProfileString("RPA-5RF", "AFC", "250", ".\\vardo.ini");
+  HWND frame = started();
+  command(frame, ID_INIT_LOCAL_MODE);
+  C_WPCIRF probe;  // reads the RF state the library's objects share
+  ASSERT_EQ(probe.GETAFCVALUE(), 250);
+  short after_apply = -1;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(1009);
+    after_apply = probe.GETAFCVALUE();
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_QUICK_TESTING);
+  EXPECT_EQ(after_apply, 0);
+  EXPECT_TRUE(ui_.boxes().empty()) << box_texts(0);
 }
 
 }  // namespace
