@@ -50,7 +50,9 @@ class C_WUiDllWin : public C_CoreUiDllWin {
   C_WPCIRF* Rf() const { return m_pRf.get(); }
   C_WPCIRF& RfObject();
   // 40005: a phone of the other class set drops the objects made for the
-  // last one's, so that the next use makes them for this phone.
+  // last one's (the RF object and the identity view, with the Quick Info
+  // and identity windows over them), so that the next use makes them for
+  // this phone.
   void OnPhoneChanged();
 
   void OnNormalMode();

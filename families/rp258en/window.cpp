@@ -75,9 +75,19 @@ C_WPCIRF& C_WUiDllWin::RfObject() {
 }
 
 void C_WUiDllWin::OnPhoneChanged() {
-  if (m_pRf && m_rfSet != rp258en::class_set()) {
+  // The RF object and the identity view keep the class set they were made
+  // with. A phone of the other set has them, and the window over each, made
+  // anew at their next use.
+  const rp258en::ClassSet now = rp258en::class_set();
+  if (m_pRf && m_rfSet != now) {
     C_CoreUiDllWin::CloseInfoWindows();
     m_pRf.reset();
+  }
+  const bool kp270_view = dynamic_cast<C_270PCIVIEWPHONEID*>(m_pPhoneId.get()) != nullptr;
+  if (m_pPhoneId && kp270_view != (now == rp258en::ClassSet::Kp270)) {
+    delete m_pPhoneIdInfo;
+    m_pPhoneIdInfo = nullptr;
+    m_pPhoneId.reset();
   }
   OnNormalMode();
 }

@@ -26,6 +26,7 @@ using rp258en_test::text_lines;
 
 constexpr int kTxPowerList = 1058;
 constexpr int kRepeat = 1010;
+constexpr UINT kPhoneChanged = 40005;
 
 class Kp270Station : public station_setup::LibraryStationTest {
  protected:
@@ -33,8 +34,9 @@ class Kp270Station : public station_setup::LibraryStationTest {
     rp258en_test::register_phone();
     WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
     WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", "sim:rp258entest,mark=RPA-5,project=270", "SYSTEM.INI");
+    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
   }
+  virtual const char* line() const { return "sim:rp258entest,mark=RPA-5,project=270"; }
   HWND started() {
     HWND frame = start();
     EXPECT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
@@ -320,5 +322,74 @@ TEST_F(Kp270Station, QuickTestingApplySetsTheAfcToZero) {
   EXPECT_EQ(after_apply, 0);
   EXPECT_TRUE(ui_.boxes().empty()) << box_texts(0);
 }
+
+}  // namespace
+
+namespace {
+
+using rp258en_test::top_level_window;
+
+// A phone of the other hardware project in place of the first: its
+// identity read (which the library refuses for another phone type, but
+// keeps), then the phone change (40005). The RF object and the identity
+// view were made for the first phone's class set: they and the windows
+// over them go, and the next commands make them for the new phone.
+struct ChangeRow {
+  const char* line;
+  std::size_t identity_before, identity_after;
+  // Quick Testing's power levels on the new phone; 0 where local mode is
+  // refused (a KP270 phone after a phone of another type).
+  int levels_after;
+};
+
+class Kp270PhoneChange : public Kp270Station, public ::testing::WithParamInterface<ChangeRow> {
+ protected:
+  const char* line() const override { return GetParam().line; }
+  std::size_t identity_lines(HWND frame) {
+    command(frame, ID_PHONE_INFORMATION);
+    HWND window = identity_window();
+    return window ? text_lines(vtest::DialogDriver(window).text(1081)).size() : 0;
+  }
+};
+
+TEST_P(Kp270PhoneChange, RebuildsTheRfObjectAndIdentityViewForTheNewSet) {
+  const ChangeRow& r = GetParam();
+  HWND frame = started();
+  EXPECT_EQ(identity_lines(frame), r.identity_before);
+  command(frame, ID_QUICK_INFO);
+  ASSERT_NE(top_level_window("Quick Info"), nullptr);
+
+  rp258en_test::swap_phone();
+  char version[64] = {};
+  app_->GetPhoneInterface()->Procs().GETPHONEVERSION(version, sizeof version - 1);
+  // RP258 takes no phone of a type other than its first until it is loaded
+  // again: the normal mode that ends the change fails, and says so.
+  ui_.answer_box(IDOK);
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, kPhoneChanged, 0);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(top_level_window("Quick Info"), nullptr);
+  EXPECT_EQ(identity_window(), nullptr);
+
+  EXPECT_EQ(identity_lines(frame), r.identity_after);
+  if (r.levels_after) {
+    int levels = 0;
+    bool afc = false;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      levels = d.count(1020);
+      afc = d.visible(1026);
+      d.click(IDCANCEL);
+    });
+    command(frame, ID_QUICK_TESTING);
+    EXPECT_EQ(levels, r.levels_after);
+    EXPECT_TRUE(afc);
+  }
+  ASSERT_EQ(ui_.boxes().size(), 1u) << box_texts(0);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to set the phone to normal mode", 0), 0u) << box_texts(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, Kp270PhoneChange,
+                         ::testing::Values(ChangeRow{"sim:rp258entest,mark=RPA-8,next=RPA-5:270", 11, 10, 0},
+                                           ChangeRow{"sim:rp258entest,mark=RPA-5,project=270,next=RPA-8:381", 10,
+                                                     11, 13}));
 
 }  // namespace

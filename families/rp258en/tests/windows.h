@@ -8,15 +8,17 @@
 
 namespace rp258en_test {
 
-// The identity window is modeless: it is found among the visible top-level windows.
-inline HWND identity_window() {
+// The modeless windows are found among the top-level windows (the visible
+// ones only, with `visible`).
+inline HWND top_level_window(const std::string& caption, bool visible = false) {
   for (HWND w : plat::win::top_level_windows()) {
-    char caption[64] = {};
-    GetWindowText(w, caption, sizeof caption);
-    if (std::string(caption) == "Phone Identity Information" && IsWindowVisible(w)) return w;
+    char text[64] = {};
+    GetWindowText(w, text, sizeof text);
+    if (text == caption && (!visible || IsWindowVisible(w))) return w;
   }
   return nullptr;
 }
+inline HWND identity_window() { return top_level_window("Phone Identity Information", true); }
 
 // The lines of a text whose every line ends in CR LF.
 inline std::vector<std::string> text_lines(const std::string& text) {
