@@ -14,6 +14,7 @@
 
 #include <rp258/kp270.h>
 
+#include <array>
 #include <string>
 
 // ---- Quick Testing (template 110) ----
@@ -77,6 +78,28 @@ class C_270AfcDialog : public rp258en::GeneratorAfcDialog {
 
  private:
   const C_270PCI& m_engine;
+};
+
+// ---- Product profile (template 303) ----
+
+// The options of the profile that the KP270 phones take part in (only the
+// brand): the list shows one line per option of the visibility table, the
+// product profile file holds one key per such option.
+class C_270ProductProfileDialog : public C_CoreProductProfileDialog {
+ public:
+  C_270ProductProfileDialog(C_270PCIPPS& pps, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  BOOL SaveFile(const std::string& path) override;
+  BOOL LoadFile(const std::string& path) override;
+  // An option's label followed by its value's text.
+  std::string GetItemLine(WORD option);
+
+ private:
+  std::string Label(WORD option);
+  // The option the selected line of the list stands for.
+  WORD SelectedOption();
+  C_270PCIPPS& m_pps;
+  std::array<WORD, 7> m_visibility;
 };
 
 namespace rp258en {

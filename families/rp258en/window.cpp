@@ -57,6 +57,12 @@ C_WUiDllWin::C_WUiDllWin() {
   OnCommand(ID_PHONE_INFORMATION, [this] { ShowPhoneIdInfo(); });
   OnCommand(ID_USER_SETTINGS, [] { rp258en::run_modal<C_270UserSettingsDialog>(nullptr); });
   OnCommand(ID_CHARGER_AD, [] { rp258en::run_modal<C_270ChargerAdDialog>(nullptr); });
+  // The KP270 side of the product profile; the KP381 dialog is not built yet.
+  OnCommand(ID_PRODUCT_PROFILE, [] {
+    if (rp258en::class_set() != rp258en::ClassSet::Kp270) return;
+    C_270PCIPPS pps;
+    C_270ProductProfileDialog(pps, nullptr).DoModal();
+  });
   rp258en::add_quick_commands(*this);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace rp258en::kp270 {
 namespace {
@@ -28,6 +29,17 @@ constexpr Kp270Dialog kDialogs[] = {
     {32833, 122, "C_270BatteryAdDialog", false},
     {32834, 122, "C_270ChargerAdDialog", false},
     {32821, 134, "C_270ScmDialog", false},
+};
+
+// The values of the product profile's options, by option: four languages
+// on or off, the brand, the keypad layout and the ringing tone set.
+constexpr const char* kOffOn[] = {"Off", "On"};
+constexpr const char* kBrands[] = {"Ardex", "Vos", "3", "4", "5", "6", "7", "8"};
+constexpr const char* kKeypads[] = {"Normal", "AT&T", "3", "4"};
+constexpr const char* kRingingTones[] = {"Default set", "Set 1 Ardex", "Set 2 Ardex", "Set 3 Ardex",
+                                         "Set 4 Ardex", "Set 5 Ardex", "Set 6 Ardex", "Set 7 Ardex"};
+constexpr std::span<const char* const> kProfileValues[kProfileVisibility.size()] = {
+    kOffOn, kOffOn, kOffOn, kOffOn, kBrands, kKeypads, kRingingTones,
 };
 
 constexpr const char* kIdentityLabels[kIdentityLines] = {
@@ -83,6 +95,11 @@ WORD option_of_line(std::span<const WORD> visibility, int line) {
   if (options.empty()) return 0;
   if (line < 0 || static_cast<std::size_t>(line) >= options.size()) return options.front();
   return options[static_cast<std::size_t>(line)];
+}
+
+std::string profile_value_text(WORD option, WORD value) {
+  if (option >= std::size(kProfileValues) || value >= kProfileValues[option].size()) return "";
+  return kProfileValues[option][value];
 }
 
 std::string identity_text(const std::array<std::string, kIdentityLines>& values) {

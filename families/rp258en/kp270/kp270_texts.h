@@ -46,6 +46,10 @@ std::vector<WORD> visible_options(std::span<const WORD> visibility);
 // option when no line is selected (`line` < 0) or the line is past the end.
 WORD option_of_line(std::span<const WORD> visibility, int line);
 
+// The text of value `value` of product profile option `option`: empty for
+// a value without one and for an option from 7 on.
+std::string profile_value_text(WORD option, WORD value);
+
 // ---- identity and A/D readings ----
 
 // The ten identity texts in the order the window shows them.

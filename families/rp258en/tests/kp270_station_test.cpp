@@ -12,6 +12,7 @@
 #include <sim/rp258_phone.h>
 
 #include <rp258/rf.h>
+#include <rp258/settings.h>
 
 #include <plat/profile.h>
 
@@ -302,6 +303,60 @@ TEST_F(Kp270Station, PhoneIdentityHasNoManufacturingDate) {
   d.click(IDCANCEL);
   plat::win::pump_waiting();
   EXPECT_TRUE(ui_.boxes().empty()) << box_texts(0);
+}
+
+TEST_F(Kp270Station, ProductProfileShowsAndStoresOnlyTheBrand) {
+  vtest::TempDir files;
+  const std::string saved = files.path() + "/saved.pps";
+  // Every option's key, as a KP381 phone's file holds them: only the brand
+  // is taken.
+  const std::string all = files.write("all.pps",
+                                      "[ProductProfileSettings]\r\nItalian Language..: =1\r\n"
+                                      "Greek Language....: =1\r\nHungarian Language: =1\r\n"
+                                      "Turkish Language..: =1\r\nBrand.............: =1\r\n"
+                                      "Keypad Layout.....: =1\r\nRinging tone set..: =3\r\n");
+  const std::string bad = files.write("bad.pps", "[ProductProfileSettings]\r\nBrand.............: =8\r\n");
+  HWND frame = started();
+  C_WPCIPPS before;  // the phone's profile, read as the library reads it
+  ASSERT_TRUE(before.GETDATAFROMPHONE()) << before.GETSTATUS();
+  ASSERT_EQ(before.GETVALUE(4), 5);  // the simulated phone's brand "6"
+  std::vector<std::string> opened, values, after_bad, after_all;
+  int selected = -1;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    opened = lines(d, 1002);
+    selected = d.selection(1002);
+    for (int i = 0; i < d.count(1003); ++i) values.push_back(d.item_text(1003, i));
+    EXPECT_TRUE(d.png(shot("kp270_product_profile.png")));
+    ui_.answer_file(saved);
+    d.click(1016);
+    ui_.answer_file(bad);
+    ui_.answer_box(IDOK);  // the load failed
+    d.click(1017);
+    after_bad = lines(d, 1002);
+    ui_.answer_file(all);
+    d.click(1017);
+    after_all = lines(d, 1002);
+    d.click(IDOK);
+  });
+  command(frame, ID_PRODUCT_PROFILE);
+  EXPECT_EQ(opened, std::vector<std::string>{"Brand.............: 6"});
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(values, (std::vector<std::string>{"Ardex", "Vos", "3", "4", "5", "6", "7", "8"}));
+  EXPECT_EQ(after_bad, opened);  // 8 is no brand: the brand stays
+  EXPECT_EQ(after_all, std::vector<std::string>{"Brand.............: Vos"});
+  ASSERT_EQ(ui_.boxes().size(), 1u) << box_texts(0);
+
+  // The saved file holds the brand's key alone.
+  char keys[256] = {};
+  const DWORD size = GetPrivateProfileString("ProductProfileSettings", nullptr, "", keys, sizeof keys, saved.c_str());
+  EXPECT_EQ(std::string(keys, size), std::string("Brand.............:") + '\0');
+  EXPECT_EQ(GetPrivateProfileInt("ProductProfileSettings", "Brand.............: ", -1, saved.c_str()), 5u);
+
+  // OK wrote the brand, and only the brand.
+  C_WPCIPPS after;
+  ASSERT_TRUE(after.GETDATAFROMPHONE()) << after.GETSTATUS();
+  EXPECT_EQ(after.GETVALUE(4), 1);
+  for (WORD option : {0, 1, 2, 3, 5, 6}) EXPECT_EQ(after.GETVALUE(option), before.GETVALUE(option)) << option;
 }
 
 TEST_F(Kp270Station, QuickTestingApplySetsTheAfcToZero) {

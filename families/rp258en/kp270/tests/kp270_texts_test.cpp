@@ -61,6 +61,21 @@ TEST(Kp270ProductProfile, OnlyTheBrandTakesPart) {
   for (const Row& row : rows) EXPECT_EQ(option_of_line(row.visibility, row.line), row.option) << row.line;
 }
 
+TEST(Kp270ProductProfile, ValueTexts) {
+  struct Row {
+    WORD option, value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {0, 0, "Off"}, {3, 1, "On"}, {3, 2, ""},  // a language is off or on
+      {4, 0, "Ardex"}, {4, 1, "Vos"}, {4, 7, "8"}, {4, 8, ""},
+      {5, 1, "AT&T"}, {5, 3, "4"}, {5, 4, ""},
+      {6, 0, "Default set"}, {6, 7, "Set 7 Ardex"},
+      {7, 0, ""},  // no such option
+  };
+  for (const Row& r : rows) EXPECT_EQ(profile_value_text(r.option, r.value), r.text) << r.option << "/" << r.value;
+}
+
 TEST(Kp270Identity, TenLinesWithoutTheManufacturingDate) {
   const std::string text = identity_text({"V 3.1", "V 3.2", "D1", "D2", "A", "HW 7", "4900", "ON", "PC", "123"});
   EXPECT_EQ(count_lines(text), 10);
