@@ -244,18 +244,20 @@ struct SharedRow {
   UINT command;
   int box;  // the answer to the question the dialog starts with, or 0
   const char* caption;
+  const char* shot;
 };
 
 TEST_F(Kp270Station, EverySharedCommandOpensItsDialog) {
   const SharedRow rows[] = {
-      {ID_USER_SETTINGS, IDNO, "User Settings and Values"},  // not read: the dialog opens empty
-      {ID_STARTUP_SELF_TESTS, 0, "MCU Start Up Self-tests"},
-      {ID_CALL_SIMULATION, 0, "Call Simulation"},
-      {ID_ADC_READINGS, 0, "ADC Readings"},
-      {ID_NOISE_SENSITIVITY, 0, "Noise Sensitivity"},
-      {ID_DISPLAY, 0, "Display Tests"},
-      {ID_BATTERY_AD, IDYES, "A/D Converter Calibrations"},
-      {ID_CHARGER_AD, IDYES, "A/D Converter Calibrations"},
+      // Not read: the dialog opens empty.
+      {ID_USER_SETTINGS, IDNO, "User Settings and Values", "kp270_user_settings.png"},
+      {ID_STARTUP_SELF_TESTS, 0, "MCU Start Up Self-tests", "kp270_startup_self_tests.png"},
+      {ID_CALL_SIMULATION, 0, "Call Simulation", "kp270_call_simulation.png"},
+      {ID_ADC_READINGS, 0, "ADC Readings", nullptr},  // its own test takes its picture
+      {ID_NOISE_SENSITIVITY, 0, "Noise Sensitivity", "kp270_noise.png"},
+      {ID_DISPLAY, 0, "Display Tests", "kp270_display.png"},
+      {ID_BATTERY_AD, IDYES, "A/D Converter Calibrations", "kp270_battery_ad.png"},
+      {ID_CHARGER_AD, IDYES, "A/D Converter Calibrations", "kp270_charger_ad.png"},
   };
   HWND frame = started();
   for (const SharedRow& r : rows) {
@@ -264,6 +266,7 @@ TEST_F(Kp270Station, EverySharedCommandOpensItsDialog) {
     std::string caption;
     ui_.on_dialog([&](vtest::DialogDriver& d) {
       caption = d.caption();
+      if (r.shot) EXPECT_TRUE(d.png(shot(r.shot))) << r.shot;
       d.click(IDCANCEL);
     });
     command(frame, r.command);
