@@ -61,8 +61,6 @@ constexpr double kAfcLevel[2] = {-57.0, -47.0};
 // The phone measures a little above the channel's centre frequency (MHz).
 constexpr double kGeneratorOffset = 0.06771;
 
-constexpr WORD kGsmDefaultLevel = 15;
-constexpr WORD kOtherDefaultLevel = 10;
 constexpr int kNifLevel = 12;  // dB, the NIF line of the compensation list
 
 std::string format(const char* pattern, auto... values) {
@@ -124,11 +122,6 @@ std::string tx_power_line(WORD level, float coefficient, bool adjustable, WORD t
   if (!adjustable) return format("%2d           %.3f", level, c);
   if (level == test_level) return format("TEST     %.3f", c);
   return format("%2d       %.3f", level, c);
-}
-
-WORD stored_power_level(std::optional<int> stored, WORD min, WORD max, WORD test_level, bool gsm) {
-  if (stored && ((*stored >= min && *stored <= max) || *stored == test_level)) return static_cast<WORD>(*stored);
-  return gsm ? kGsmDefaultLevel : kOtherDefaultLevel;
 }
 
 double default_generator_level(Generator use, bool gsm) {

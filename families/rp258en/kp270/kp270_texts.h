@@ -69,10 +69,6 @@ std::string level_text(WORD level, WORD test_level);
 // is adjustable.
 std::string tx_power_line(WORD level, float coefficient, bool adjustable, WORD test_level);
 
-// The stored Quick Testing power level (nullopt: no key), used when it lies
-// between `min` and `max` or is the test level; otherwise 15 on a GSM phone,
-// 10 on any other.
-WORD stored_power_level(std::optional<int> stored, WORD min, WORD max, WORD test_level, bool gsm);
 
 // ---- RF generator prompts ----
 

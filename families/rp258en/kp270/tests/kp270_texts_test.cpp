@@ -112,23 +112,6 @@ TEST(Kp270Levels, TextsHaveNoBaseLevel) {
   for (const Row& row : rows) EXPECT_EQ(row.text, row.expected) << row.name;
 }
 
-TEST(Kp270Levels, StoredPowerLevel) {
-  struct Row {
-    std::optional<int> stored;
-    bool gsm;
-    WORD level;
-  };
-  const Row rows[] = {
-      {std::nullopt, true, 15}, {std::nullopt, false, 10}, {7, true, 7},  {5, true, 5},
-      {15, true, 15},           {16, true, 16},  // the test level, outside 5..15
-      {17, true, 15},           {17, false, 10}, {4, true, 15}, {-1, true, 15},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(stored_power_level(row.stored, 5, 15, 16, row.gsm), row.level)
-        << row.stored.value_or(-99) << (row.gsm ? " GSM" : " other");
-  }
-}
-
 TEST(Kp270Generator, LevelsAndFrequency) {
   struct Row {
     Generator use;
