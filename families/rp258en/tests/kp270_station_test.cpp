@@ -16,6 +16,7 @@
 
 #include <plat/profile.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -266,7 +267,9 @@ TEST_F(Kp270Station, EverySharedCommandOpensItsDialog) {
     std::string caption;
     ui_.on_dialog([&](vtest::DialogDriver& d) {
       caption = d.caption();
-      if (r.shot) EXPECT_TRUE(d.png(shot(r.shot))) << r.shot;
+      if (r.shot) {
+        EXPECT_TRUE(d.png(shot(r.shot))) << r.shot;
+      }
       d.click(IDCANCEL);
     });
     command(frame, r.command);
@@ -393,12 +396,15 @@ using rp258en_test::top_level_window;
 // view were made for the first phone's class set: they and the windows
 // over them go, and the next commands make them for the new phone.
 struct ChangeRow {
+  const char* name;
   const char* line;
   std::size_t identity_before, identity_after;
   // Quick Testing's power levels on the new phone; 0 where local mode is
   // refused (a KP270 phone after a phone of another type).
   int levels_after;
 };
+
+void PrintTo(const ChangeRow& row, std::ostream* os) { *os << row.name; }
 
 class Kp270PhoneChange : public Kp270Station, public ::testing::WithParamInterface<ChangeRow> {
  protected:
@@ -445,9 +451,10 @@ TEST_P(Kp270PhoneChange, RebuildsTheRfObjectAndIdentityViewForTheNewSet) {
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to set the phone to normal mode", 0), 0u) << box_texts(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, Kp270PhoneChange,
-                         ::testing::Values(ChangeRow{"sim:rp258entest,mark=RPA-8,next=RPA-5:270", 11, 10, 0},
-                                           ChangeRow{"sim:rp258entest,mark=RPA-5,project=270,next=RPA-8:381", 10,
-                                                     11, 13}));
+INSTANTIATE_TEST_SUITE_P(
+    BothWays, Kp270PhoneChange,
+    ::testing::Values(ChangeRow{"Kp381ToKp270", "sim:rp258entest,mark=RPA-8,next=RPA-5:270", 11, 10, 0},
+                      ChangeRow{"Kp270ToKp381", "sim:rp258entest,mark=RPA-5,project=270,next=RPA-8:381", 10, 11, 13}),
+    [](const ::testing::TestParamInfo<ChangeRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
