@@ -281,7 +281,10 @@ void RpabPhone::add_settings_requests() {
     return true;
   });
   add_message_requests();
-  tests_.on(139, [](const DataReader&, Reply& r) {  // operator name: stored
+  tests_.on(139, [this](const DataReader& in, Reply& r) {  // operator name: stored
+    st.operator_country = WORD(in.b(4) << 8 | in.b(5));
+    st.operator_network = in.b(6);
+    st.operator_name = in.text(7);
     r.out.u8(0).u8(1);
     return true;
   });
@@ -356,8 +359,8 @@ void RpabPhone::add_settings_requests() {
     r.out.u8(st.network[0]).u8(st.network[1]).u8(st.network[2]);
     return true;
   });
-  tests_.on(140, [](const DataReader&, Reply& r) {
-    r.out.u8(1).u8(1).u16(0x42F4).u8(0x10).text0("SIM NET");
+  tests_.on(140, [this](const DataReader&, Reply& r) {
+    r.out.u8(1).u8(1).u16(st.operator_country).u8(st.operator_network).text0(st.operator_name);
     return true;
   });
   tests_.on(150, [](const DataReader& in, Reply& r) {  // a value-added service: two pairs and a name

@@ -98,6 +98,11 @@ struct RpabState {
   std::array<std::vector<BYTE>, 5> wakeup{};
   std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> graphics;
   std::array<BYTE, 4> network{};
+  // The operator (sub-commands 139 and 140): the country code as BCD digits
+  // (244 is 0x42F4), the network code (01 is 0x10) and the name.
+  WORD operator_country = 0x42F4;
+  BYTE operator_network = 0x10;
+  std::string operator_name = "SIM NET";
   // The message settings: over-the-air parts by (group, message, part) with
   // the message's part count, ringing tones and cell broadcast topics by
   // index, and the counts of sub-command 152 (short code memory entries,
