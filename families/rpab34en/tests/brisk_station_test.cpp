@@ -182,6 +182,17 @@ TEST_F(BriskStation, AFailedReadLeavesNoFile) {
   EXPECT_EQ(station_.read("kept.bkm"), "kept");
 }
 
+// A file keeps the IMEI's last five characters apart from the rest: a
+// shorter one cannot be stored, and no file is made.
+TEST_F(BriskStation, AnImeiShorterThanFiveIsRefused) {
+  HWND frame = started();
+  phone->st.serial = "1234";
+  press(frame, kBriskSave, "short.bkm", {IDOK});
+  EXPECT_EQ(box_texts(), std::vector<std::string>{kNotToFile});
+  EXPECT_FALSE(plat::path::exists(path("short.bkm")));
+  EXPECT_FALSE(sent(kOtaRead));
+}
+
 TEST_F(BriskStation, AFileThatCannotBeCreatedIsAFileError) {
   HWND frame = started();
   press(frame, kBriskSave, "no-such-directory/cust.bkm", {IDOK});
