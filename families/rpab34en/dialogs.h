@@ -205,7 +205,6 @@ class C_RQWarrantyStateDialog : public C_CorePciBaseDialog {
  private:
   C_RQPCIWARRANTYSTATE& m_warranty;
   std::string m_strDate, m_strState;
-  bool m_bShowing = false;  // the edit's text is being set from the object
 };
 
 class C_RQServiceNumbersDialog : public C_CorePciBaseDialog {
@@ -217,7 +216,6 @@ class C_RQServiceNumbersDialog : public C_CorePciBaseDialog {
  private:
   C_RQPCISERVICENUMBERS& m_numbers;
   std::string m_astrName[3], m_astrNumber[3];
-  bool m_bShowing = false;  // the edits' texts are being set from the object
 };
 
 class C_RQDefaultSettingsDialog : public C_CorePciBaseDialog {

@@ -132,11 +132,6 @@ const char* rssi_four_values_header(const UiTraits& t) {
   return t.rssi_voltage ? "   AGC   dB     Voltage" : "   AGC   dB";
 }
 
-AgcRange quick_testing_agc_range(const UiTraits& t, int rf_min, int rf_max) {
-  if (t.agc_range_of_rf) return {rf_min, rf_max};
-  return {0, 255};
-}
-
 float afc_default_level(const UiTraits& t, WORD project) {
   return project == t.no_agc_project ? t.no_agc_afc_level : -55.0f;
 }

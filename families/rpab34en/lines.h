@@ -68,14 +68,6 @@ std::vector<std::string> rssi_lines(const UiTraits& t, bool four_values, const s
                                     const float* differences);
 const char* rssi_four_values_header(const UiTraits& t);
 
-// The range Quick Testing's AGC entry (dB) must lie in (the project without
-// an AGC has no entry); `rf_min` and `rf_max` are the RF object's dB range.
-struct AgcRange {
-  int min, max;
-  bool operator==(const AgcRange&) const = default;
-};
-AgcRange quick_testing_agc_range(const UiTraits& t, int rf_min, int rf_max);
-
 // The AFC generator level when VARDO.INI has none.
 float afc_default_level(const UiTraits& t, WORD project);
 

@@ -27,21 +27,6 @@ void copy_field(char (&field)[N], const std::string& text) {
   std::strncpy(field, text.c_str(), N - 1);
 }
 
-// Setting an edit's text notifies a change as typing does. Only typing
-// marks these dialogs modified: otherwise showing the values again after a
-// good write would mark the dialog anew, and OK would never close it.
-class Showing {
- public:
-  Showing(bool& flag, bool loading) : flag_(flag), old_(flag) { flag_ = flag_ || loading; }
-  ~Showing() { flag_ = old_; }
-  Showing(const Showing&) = delete;
-  Showing& operator=(const Showing&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
-
 }  // namespace
 
 // ---- Warranty state ----
@@ -49,9 +34,7 @@ class Showing {
 C_RQWarrantyStateDialog::C_RQWarrantyStateDialog(C_RQPCIWARRANTYSTATE& warranty, HWND parent)
     : C_CorePciBaseDialog(IDD_WARRANTY, uicore::wrap(warranty), parent), m_warranty(warranty) {
   m_bReadAtStart = 1;
-  OnNotify(IDC_WARRANTY_DATE, EN_CHANGE, [this] {
-    if (!m_bShowing) SetModified(1);
-  });
+  OnNotify(IDC_WARRANTY_DATE, EN_CHANGE, [this] { SetModified(1); });
 }
 
 BOOL C_RQWarrantyStateDialog::OnInitDialog() {
@@ -69,7 +52,6 @@ BOOL C_RQWarrantyStateDialog::OnInitDialog() {
 }
 
 void C_RQWarrantyStateDialog::DoDataExchange(plat::fw::DataExchange& dx) {
-  const Showing showing(m_bShowing, !dx.Saving());
   C_CorePciBaseDialog::DoDataExchange(dx);
   if (!dx.Saving()) {
     m_strDate = m_warranty.m_szCode;
@@ -97,11 +79,8 @@ C_RQServiceNumbersDialog::C_RQServiceNumbersDialog(C_RQPCISERVICENUMBERS& number
     : C_CorePciBaseDialog(IDD_SERVICE_NUMBERS, uicore::wrap(numbers), parent), m_numbers(numbers) {
   m_bReadAtStart = 1;
   for (int i = 0; i < 3; ++i) {
-    const auto typed = [this] {
-      if (!m_bShowing) SetModified(1);
-    };
-    if (rpab34en::kTraits.service_number_names) OnNotify(kNameIds[i], EN_CHANGE, typed);
-    OnNotify(kNumberIds[i], EN_CHANGE, typed);
+    if (rpab34en::kTraits.service_number_names) OnNotify(kNameIds[i], EN_CHANGE, [this] { SetModified(1); });
+    OnNotify(kNumberIds[i], EN_CHANGE, [this] { SetModified(1); });
   }
 }
 
@@ -114,7 +93,6 @@ BOOL C_RQServiceNumbersDialog::OnInitDialog() {
 }
 
 void C_RQServiceNumbersDialog::DoDataExchange(plat::fw::DataExchange& dx) {
-  const Showing showing(m_bShowing, !dx.Saving());
   C_CorePciBaseDialog::DoDataExchange(dx);
   // The fourth family's numbers have no names (and its template no edits for them).
   const bool names = rpab34en::kTraits.service_number_names;

@@ -45,8 +45,10 @@ struct UiTraits {
   // The main object reports a revision level (the fourth family's has none:
   // taken as 0).
   bool revision_level;
-  // Quick Testing: the AGC entry lies in the RF object's dB range (else 0
-  // to 255).
+  // Quick Testing's AGC entry takes values from `agc_min` to `agc_max`, or
+  // (`agc_range_of_rf`) the RF object's own limits.
+  short agc_min;
+  short agc_max;
   bool agc_range_of_rf;
   // TX power tuning: the target power column, its header, and the external
   // supply prompt on revision 1.
@@ -82,6 +84,8 @@ inline const ProjectPolicy& project_policy(const UiTraits& t, WORD project) {
   return kNoProject;
 }
 inline const ProjectPolicy& project_policy(WORD project) { return project_policy(kTraits, project); }
+// The projects whose phones have an antenna path to choose: those with the LCD.
+inline bool has_antenna_path(WORD project) { return project_policy(project).lcd; }
 // The menu the normal-mode initialisation installs for `project`.
 inline WORD menu_after_init(const UiTraits& t, WORD project) {
   return project_policy(t, project).lcd ? t.menu_lcd : t.menu_other;

@@ -8,6 +8,8 @@
 #include "settings_dialogs.h"
 #include "network_dialog.h"
 #include "startup_noise.h"
+#include "quick_testing.h"
+#include "lcd_dialogs.h"
 
 #include <uicore/ids.h>
 
@@ -60,11 +62,13 @@ C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(ID_DISPLAY, [] { run_dialog<C_RQPCIDISPLAY, C_RQDisplayTestsDialog>(); });
   OnCommand(ID_CALL_SIMULATION, [] { run_dialog<C_RQPCICALLSIM, C_RQCallSimDialog>(); });
   // The settings files, and the features only one family's library has
-  // (the short code memory, the .suc file, the flash).
+  // (the short code memory, the .suc file, the flash; the network settings
+  // with or without the Brisk Messages buttons).
   rpab34en::add_settings_commands(*this);
   rpab34en::add_family_commands(*this);
   rpab34en::add_startup_noise_commands(*this);
-  rpab34en::add_network_command(*this);
+  rpab34en::add_quick_testing_command(*this);
+  rpab34en::add_lcd_commands(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() { CloseInfoWindows(); }

@@ -531,25 +531,6 @@ TEST_F(Rpab34enStation, ServiceNumbersNeedThreeDigits) {
   EXPECT_EQ(ui_.boxes()[0].caption, "Service Numbers");
 }
 
-// Showing the values again after a good write does not mark the dialog
-// modified anew: OK writes and closes.
-TEST_F(Rpab34enStation, ServiceNumbersOkWritesTheNumbersAndCloses) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  phone->st.profile[1] |= 0x02;  // the phone keeps service numbers
-  for (BYTE entry = 0; entry < 3; ++entry) phone->st.memory_items[{10, entry}] = {"Help", "100"};
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    d.type(IDC_SERVICE_NAME_1 + 1, "Centre");
-    d.type(IDC_SERVICE_NUMBER_1 + 1, "124");
-    d.click(IDOK);
-  });
-  ASSERT_TRUE(vtest::choose_menu(frame, ID_SERVICE_NUMBERS));
-  const std::pair<std::string, std::string> second = phone->st.memory_items[std::make_pair(BYTE(10), BYTE(1))];
-  EXPECT_EQ(second.first, "Centre");
-  EXPECT_EQ(second.second, "124");
-  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
-}
-
 struct FactoryRow {
   const char* name;
   BYTE self_test_result;  // of every test
@@ -655,5 +636,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PortRow{"Com2BaseTooLong", "2", "3", "002F8", 1, 3, 0, false},
                       PortRow{"PortOutsideKeepsTheDefaults", "7", nullptr, nullptr, 0, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// OK writes the numbers and closes: showing again the values just written
+// is no edit that would keep the dialog open.
+TEST_F(Rpab34enStation, ServiceNumbersOkWritesAndCloses) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.profile[1] |= 0x02;  // the phone keeps service numbers
+  for (BYTE entry = 0; entry < 3; ++entry) phone->st.memory_items[{10, entry}] = {"Help", "100"};
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_SERVICE_NAME_1 + 2, "Taxi");
+    d.type(IDC_SERVICE_NUMBER_1 + 2, "555");
+    d.click(IDOK);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SERVICE_NUMBERS));
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+  const auto written = phone->st.memory_items[{10, 2}];
+  EXPECT_EQ(written.first, "Taxi");
+  EXPECT_EQ(written.second, "555");
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // per case with both libraries' traits.
 #include "lines.h"
 #include "menus.h"
+#include "quick_testing_lines.h"
 #include "resource.h"
 #include "traits.h"
 
@@ -134,8 +135,15 @@ TEST(RssiLines, TheFourthFamilysFourValuesShowTheirVoltageInRange) {
 TEST(QuickTestingAgc, TheFourthFamilyChecksTheRfObjectsRange) {
   // An RF object whose AGC reaches from -10 dB to 60 dB: a negative entry
   // down to -10 is taken, and nothing above 60 though below 256.
-  EXPECT_EQ(rpab34en::quick_testing_agc_range(kRpab34enTraits, -10, 60), (rpab34en::AgcRange{0, 255}));
-  EXPECT_EQ(rpab34en::quick_testing_agc_range(kRpab67enTraits, -10, 60), (rpab34en::AgcRange{-10, 60}));
+  const struct {
+    const UiTraits* traits;
+    long min, max;
+  } rows[] = {{&kRpab34enTraits, 0, 255}, {&kRpab67enTraits, -10, 60}};
+  for (const auto& r : rows) {
+    const rpab34en::AgcRange range = rpab34en::agc_range(*r.traits, -10, 60);
+    EXPECT_EQ(range.min, r.min) << r.traits->file_name;
+    EXPECT_EQ(range.max, r.max) << r.traits->file_name;
+  }
 }
 
 TEST(AfcLevel, TheProjectWithoutAgcHasItsFamilysDefault) {
