@@ -3,6 +3,7 @@
 // phone's project, and the commands' dialogs reach the phone with the fourth
 // family's differences.
 #include "menus.h"
+#include "quick_testing_ids.h"
 #include "resource.h"
 #include "rpa6_station.h"
 
@@ -243,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SharedRow{"Warranty", ID_WARRANTY_STATE, "Warranty State", 0},
                       SharedRow{"DefaultValues", ID_DEFAULT_VALUES, "Default Settings", 0},
                       SharedRow{"StartUpSelfTests", ID_STARTUP_SELF_TESTS, "MCU Start Up Self-tests", 0},
-                      SharedRow{"NoiseSensitivity", ID_NOISE_SENSITIVITY, "Noise Sensitivity", 1}),
+                      SharedRow{"NoiseSensitivity", ID_NOISE_SENSITIVITY, "Noise Sensitivity", 1},
+                      SharedRow{"LcdDisplay", ID_LCD_DISPLAY, "LCD Display Tuning", 0},
+                      SharedRow{"LcdAd", ID_LCD_AD, "LCD ADC Calibration", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Rpab67enStation, TxPowerListsCoefficientsWithoutTargetsUnderTheTemplatesLabel) {
@@ -538,5 +541,80 @@ INSTANTIATE_TEST_SUITE_P(
                       NumbersRow{"LetterInNumber2", {"123", "4x5", "789"}, true},
                       NumbersRow{"TwoDigitsInNumber3", {"123", "456", "78"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Quick Testing: the antenna path for the LCD projects, kept with the RF
+// defaults; the AGC entry within the RF object's range (0 to 81 dB on a
+// GSM phone), unless the project has no AGC.
+struct QuickTestingRow {
+  const char* name;
+  int project;
+  bool antenna, agc;
+};
+
+void PrintTo(const QuickTestingRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab67enQuickTesting : public Rpab67enStation, public ::testing::WithParamInterface<QuickTestingRow> {
+ protected:
+  void Prepare() override {
+    line_args_ = ",project=" + std::to_string(GetParam().project);
+    Rpab67enStation::Prepare();
+  }
+};
+
+TEST_P(Rpab67enQuickTesting, EnablesTheAntennaPathAndKeepsItForTheLcdProjects) {
+  const QuickTestingRow& r = GetParam();
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Quick Testing");
+    EXPECT_EQ(d.enabled(IDC_QT_ANTENNA_PATH), r.antenna);
+    EXPECT_EQ(d.enabled(IDC_QT_AGC), r.agc);
+    if (r.antenna) d.choose(IDC_QT_ANTENNA_PATH, 2);
+    d.click(IDC_QT_SET_DEFAULTS);
+    EXPECT_TRUE(d.png(shot(std::string("rpab67en_quick_testing_") + r.name + ".png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_TESTING));
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+  char value[16] = {};
+  GetPrivateProfileString("RPA-6RF", "AntennaPath", "<none>", value, sizeof value, ".\\vardo.ini");
+  EXPECT_STREQ(value, r.antenna ? "2" : "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, Rpab67enQuickTesting,
+                         ::testing::Values(QuickTestingRow{"Project32", 32, false, true},
+                                           QuickTestingRow{"Project41", 41, false, false},
+                                           QuickTestingRow{"Project42", 42, true, true},
+                                           QuickTestingRow{"Project43", 43, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AgcRow {
+  const char* agc;
+  bool refused;
+};
+
+TEST_F(Rpab67enStation, QuickTestingTakesTheAgcWithinTheRfObjectsRange) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const AgcRow rows[] = {{"0", false}, {"81", false}, {"82", true}, {"255", true}};
+  std::size_t refusals = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    for (const AgcRow& r : rows) {
+      if (r.refused) ui_.answer_box(IDOK);
+      const std::size_t before = ui_.boxes().size();
+      d.type(IDC_QT_AGC, r.agc);
+      d.click(IDC_QT_APPLY);
+      EXPECT_EQ(ui_.boxes().size() - before, r.refused ? 1u : 0u) << r.agc;
+      if (r.refused) ++refusals;
+    }
+    d.type(IDC_QT_AGC, "0");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_TESTING));
+  ASSERT_EQ(ui_.boxes().size(), refusals);
+  for (const auto& b : ui_.boxes()) {
+    EXPECT_EQ(b.text.rfind("Please enter an integer between 0 and 81", 0), 0u) << b.text;
+  }
+}
 
 }  // namespace
