@@ -17,6 +17,16 @@
 
 namespace {
 
+// A station whose phone is of the row's project.
+template <typename Row>
+class ProjectStation : public Rpab67enStation, public ::testing::WithParamInterface<Row> {
+ protected:
+  void Prepare() override {
+    line_args_ = ",project=" + std::to_string(this->GetParam().project);
+    Rpab67enStation::Prepare();
+  }
+};
+
 TEST_F(Rpab67enStation, LoadsThePairAndInstallsTheMenuOfItsProject) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
@@ -133,13 +143,7 @@ struct ProjectRow {
 
 void PrintTo(const ProjectRow& r, std::ostream* os) { *os << r.name; }
 
-class Rpab67enProjects : public Rpab67enStation, public ::testing::WithParamInterface<ProjectRow> {
- protected:
-  void Prepare() override {
-    line_args_ = ",project=" + std::to_string(GetParam().project);
-    Rpab67enStation::Prepare();
-  }
-};
+class Rpab67enProjects : public ProjectStation<ProjectRow> {};
 
 constexpr int kGraphicButton = 1000;
 
@@ -323,13 +327,7 @@ struct AdcRow {
 
 void PrintTo(const AdcRow& r, std::ostream* os) { *os << r.name; }
 
-class Rpab67enAdc : public Rpab67enStation, public ::testing::WithParamInterface<AdcRow> {
- protected:
-  void Prepare() override {
-    line_args_ = ",project=" + std::to_string(GetParam().project);
-    Rpab67enStation::Prepare();
-  }
-};
+class Rpab67enAdc : public ProjectStation<AdcRow> {};
 
 TEST_P(Rpab67enAdc, ShowsTheLcdTemperatureForTheLcdProjects) {
   HWND frame = start();
@@ -553,13 +551,7 @@ struct QuickTestingRow {
 
 void PrintTo(const QuickTestingRow& r, std::ostream* os) { *os << r.name; }
 
-class Rpab67enQuickTesting : public Rpab67enStation, public ::testing::WithParamInterface<QuickTestingRow> {
- protected:
-  void Prepare() override {
-    line_args_ = ",project=" + std::to_string(GetParam().project);
-    Rpab67enStation::Prepare();
-  }
-};
+class Rpab67enQuickTesting : public ProjectStation<QuickTestingRow> {};
 
 TEST_P(Rpab67enQuickTesting, EnablesTheAntennaPathAndKeepsItForTheLcdProjects) {
   const QuickTestingRow& r = GetParam();
