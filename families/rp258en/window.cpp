@@ -1,10 +1,12 @@
 // The window's commands: the phone initialisation (40005), normal and local
 // mode, the default values and one handler per dialog.
 #include "app.h"
+#include "audio_tests.h"
 #include "dialogs.h"
 #include "frame.h"
 #include "kp270_dialogs.h"
 #include "resource.h"
+#include "self_tests.h"
 #include "user_settings.h"
 
 #include <uicore/ids.h>
@@ -98,6 +100,8 @@ C_WUiDllWin::C_WUiDllWin() {
     dialog.DoModal();
   });
   rp258en::add_quick_commands(*this);
+  rp258en::add_self_test_commands(*this);
+  rp258en::add_audio_command(*this);
 }
 
 // The information windows stand on the RF object and the identity view:

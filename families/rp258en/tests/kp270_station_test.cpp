@@ -1,8 +1,8 @@
 // The KP270 dialogs in the running station: a simulated RPA-5 of the
 // second hardware project on the phone bus of COM1; each command opens the
 // KP270 variant of its dialog from the menu.
-#include "phone_line.h"
 #include "resource.h"
+#include "station_fixture.h"
 
 #include <app/application.h>
 #include <app/phone_interface.h>
@@ -21,23 +21,9 @@ using rp258en_test::phone;
 constexpr int kTxPowerList = 1058;
 constexpr int kRepeat = 1010;
 
-class Kp270Station : public station_setup::LibraryStationTest {
+class Kp270Station : public rp258en_test::Station {
  protected:
-  void Prepare() override {
-    rp258en_test::register_phone();
-    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", "sim:rp258entest,mark=RPA-5,project=270", "SYSTEM.INI");
-  }
-  HWND started() {
-    HWND frame = start();
-    EXPECT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
-    return frame;
-  }
-  void command(HWND frame, UINT id) {
-    SendMessage(frame, WM_COMMAND, id, 0);
-    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
-  }
+  const char* line() const override { return "sim:rp258entest,mark=RPA-5,project=270"; }
   // The texts of a list box.
   static std::vector<std::string> lines(vtest::DialogDriver& d, int id) {
     std::vector<std::string> out;
