@@ -7,8 +7,6 @@
 #include "test_ids.h"
 #include "test_lines.h"
 
-#include <uicore/ids.h>
-
 #include <plat/window.h>
 
 #include <algorithm>
@@ -16,7 +14,7 @@
 namespace {
 
 constexpr int kStartFailed = 3;  // the dialog's result when the phone cannot go on
-constexpr WORD kNoResponse = 102;
+constexpr WORD kNoResponse = 102;  // the control object's status: the phone did not answer
 
 // The MCU self tests' flag bytes are the control object's own table.
 struct FlagAccess : C_WPCIST {
