@@ -174,6 +174,24 @@ TEST_F(SelfTestsStation, McuSelfTestsRunTheSelectedTestsInMinimumMode) {
   EXPECT_TRUE(ui_.boxes().empty()) << box_texts();
 }
 
+TEST_F(SelfTestsStation, ADoubleClickRunsTheTestOfItsLine) {
+  HWND frame = started();
+  phone()->results[4] = 255;  // line 3
+  std::string before, after;
+  choose_type("Run Self-test in minimum mode");
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    before = d.item_text(kList, 3);
+    select_lines(d, {3});  // the double click's first click
+    d.double_click(kList, 3);
+    after = d.item_text(kList, 3);
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_SELF_TESTS);
+  EXPECT_EQ(before, "4 ROM DATA Test.........................(p): Not executed");
+  EXPECT_EQ(after, "4 ROM DATA Test.........................(p): Passed");
+  EXPECT_TRUE(ui_.boxes().empty()) << box_texts();
+}
+
 struct PowerOffRow {
   const char* what;
   bool answers;        // the phone answers the power-off test's run
