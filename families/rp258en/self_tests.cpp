@@ -35,7 +35,7 @@ C_WTestTypeDialog::C_WTestTypeDialog(HWND parent) : C_CoreStartTuningDialog(pare
 BOOL C_WTestTypeDialog::OnInitDialog() {
   SetTitle("Test type selection");
   SetHeader("&Test type:");
-  // The choices are listed in alphabetical order, the first one selected.
+  // The list sorts its choices: their indexes follow the sorted order.
   std::sort(m_choices.begin(), m_choices.end());
   return C_CoreStartTuningDialog::OnInitDialog();
 }
