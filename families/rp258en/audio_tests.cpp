@@ -110,11 +110,7 @@ void C_WAudioTestsDialog::Measure(int id) {
 namespace rp258en {
 
 void add_audio_command(C_WUiDllWin& window) {
-  window.OnCommand(ID_AUDIO, [] {
-    auto audio = make_control<C_WPCIAUDIO, C_270PCIAUDIO>();
-    C_WAudioTestsDialog dialog(*audio, nullptr);
-    dialog.DoModal();
-  });
+  window.OnCommand(ID_AUDIO, [] { run_modal<C_270AudioTestsDialog>(nullptr); });
 }
 
 }  // namespace rp258en

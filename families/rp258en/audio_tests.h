@@ -3,13 +3,14 @@
 // the hands-free interface. Every click goes to the phone at once.
 #pragma once
 
+#include "kp270_classes.h"
+
 #include <uicore/dialog.h>
 
+#include <rp258/kp270.h>
 #include <rp258/tests.h>
 
 #include <string>
-
-class C_WUiDllWin;
 
 class C_WAudioTestsDialog : public C_CorePciBaseDialog {
  public:
@@ -25,6 +26,11 @@ class C_WAudioTestsDialog : public C_CorePciBaseDialog {
   void Measure(int id);
   C_WPCIAUDIO& m_audio;
   std::string m_strMeasurement, m_strRange;
+};
+
+// The KP270 phones' audio panel: its KP381 twin over the KP270 class.
+class C_270AudioTestsDialog : public rp258en::Kp270Twin<C_WAudioTestsDialog, C_WPCIAUDIO, C_270PCIAUDIO> {
+  using Kp270Twin::Kp270Twin;
 };
 
 namespace rp258en {

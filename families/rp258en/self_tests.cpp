@@ -293,13 +293,9 @@ void add_self_test_commands(C_WUiDllWin& window) {
     choice.AddChoice(kPowerUpResults);
     if (choice.DoModal() != IDOK) return;
     if (choice.Choice() == kPowerUpResults) {
-      auto tests = make_control<C_WPCIPOWERUPST, C_270PCIPOWERUPST>();
-      C_WPowerUpSelfTestsDialog dialog(*tests, nullptr);
-      dialog.DoModal();
+      run_modal<C_270PowerUpSelfTestsDialog>(nullptr);
     } else if (choice.Choice() == kMinimumModeTests) {
-      auto tests = make_control<C_WPCIST, C_270PCIST>();
-      C_WMcuSelfTestsDialog dialog(*tests, nullptr);
-      dialog.DoModal();
+      run_modal<C_270McuSelfTestsDialog>(nullptr);
     }
   });
 }

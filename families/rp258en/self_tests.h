@@ -3,13 +3,14 @@
 // the BUS errors window (306) both open.
 #pragma once
 
+#include "kp270_classes.h"
+
 #include <uicore/common_dialogs.h>
 
+#include <rp258/kp270.h>
 #include <rp258/tests.h>
 
 #include <string>
-
-class C_WUiDllWin;
 
 class C_WTestTypeDialog : public C_CoreStartTuningDialog {
  public:
@@ -67,6 +68,16 @@ class C_WBusTestDialog : public C_CorePciBaseDialog {
  private:
   C_WPCIPOWERUPST& m_tests;
   std::string m_strTable, m_strTitle;
+};
+
+// The KP270 phones' self-test dialogs: their KP381 twins over the KP270
+// control classes.
+class C_270PowerUpSelfTestsDialog
+    : public rp258en::Kp270Twin<C_WPowerUpSelfTestsDialog, C_WPCIPOWERUPST, C_270PCIPOWERUPST> {
+  using Kp270Twin::Kp270Twin;
+};
+class C_270McuSelfTestsDialog : public rp258en::Kp270Twin<C_WMcuSelfTestsDialog, C_WPCIST, C_270PCIST> {
+  using Kp270Twin::Kp270Twin;
 };
 
 namespace rp258en {

@@ -21,7 +21,7 @@ constexpr int kTypeList = 1058, kTypeHeader = 1034;
 constexpr int kList = 1007, kRun = 1008, kBusErrors = 1412, kBusTitle = 1475, kBusTable = 1476;
 constexpr BYTE kController = sim::rp258::kController;
 
-class SelfTestsStation : public rp258en_test::Station {
+class SelfTestsStation : public rp258en_test::StationFixture {
  protected:
   // The test type dialog answered with the choice of that text.
   void choose_type(const std::string& choice) {
@@ -31,11 +31,7 @@ class SelfTestsStation : public rp258en_test::Station {
       d.click(IDOK);
     });
   }
-  static std::vector<std::string> lines(vtest::DialogDriver& d) {
-    std::vector<std::string> out;
-    for (int i = 0; i < d.count(kList); ++i) out.push_back(d.item_text(kList, i));
-    return out;
-  }
+  static std::vector<std::string> lines(vtest::DialogDriver& d) { return StationFixture::lines(d, kList); }
   // A bus test whose run finds errors answers 0 instead of 1; `mask` is
   // its bit in the first byte of the run's test mask.
   void fail_bus_test(int test, BYTE mask) {

@@ -1,7 +1,6 @@
-// The running station with the pair RP258/RP258EN over the simulated phone
-// of phone_line.h on COM1: line() chooses the phone, started() starts the
-// station and checks that it loaded the pair, command() runs a menu command
-// to its end.
+// The station with the simulated third-family phone of `line()` on the
+// phone bus of COM1: the program scans it, loads RP258 and RP258EN and
+// installs the menu the phone's type chooses.
 #pragma once
 
 #include "phone_line.h"
@@ -12,11 +11,13 @@
 #include <plat/profile.h>
 
 #include <string>
+#include <vector>
 
 namespace rp258en_test {
 
-class Station : public station_setup::LibraryStationTest {
+class StationFixture : public station_setup::LibraryStationTest {
  protected:
+  // The COM1 line: "sim:rp258entest" and its arguments (phone_line.h).
   virtual const char* line() const { return "sim:rp258entest"; }
   void Prepare() override {
     register_phone();
@@ -24,6 +25,7 @@ class Station : public station_setup::LibraryStationTest {
     WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
     WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
   }
+  // The station started with the pair loaded.
   HWND started() {
     HWND frame = start();
     EXPECT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
@@ -33,10 +35,16 @@ class Station : public station_setup::LibraryStationTest {
     SendMessage(frame, WM_COMMAND, id, 0);
     for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
   }
-  // Every message box shown so far, for a failure's message.
-  std::string box_texts() const {
+  // The texts of a list box.
+  static std::vector<std::string> lines(vtest::DialogDriver& d, int id) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.count(id); ++i) out.push_back(d.item_text(id, i));
+    return out;
+  }
+  // The message boxes' texts from the `from`-th on, for failure messages.
+  std::string box_texts(std::size_t from = 0) const {
     std::string all;
-    for (const auto& b : ui_.boxes()) all += b.text + "\n--\n";
+    for (std::size_t i = from; i < ui_.boxes().size(); ++i) all += ui_.boxes()[i].text + "\n--\n";
     return all;
   }
 };

@@ -1,8 +1,9 @@
 // RP258EN in the running station: the program scans the simulated RPA-8 on
 // the phone bus of COM1, loads RP258 and RP258EN, installs the menu the
 // phone's type and self tests choose, and the commands reach the phone.
+#include "phone_line.h"
 #include "resource.h"
-#include "station_fixture.h"
+#include "windows.h"
 
 #include <app/application.h>
 #include <app/phone_interface.h>
@@ -20,9 +21,23 @@
 
 namespace {
 
+using rp258en_test::register_phone;
 using rp258en_test::phone;
 
-using Rp258enStation = rp258en_test::Station;
+class Rp258enStation : public station_setup::LibraryStationTest {
+ protected:
+  virtual const char* line() const { return "sim:rp258entest"; }
+  void Prepare() override {
+    register_phone();
+    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
+    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
+    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
+  }
+  void command(HWND frame, UINT id) {
+    SendMessage(frame, WM_COMMAND, id, 0);
+    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  }
+};
 
 TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
   HWND frame = start();
@@ -463,15 +478,7 @@ TEST_F(Rp258enKp270Station, LocalModeAndTxPowerRunOnTheKp270Classes) {
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
-// The identity window is modeless: it is found among the visible top-level windows.
-HWND identity_window() {
-  for (HWND w : plat::win::top_level_windows()) {
-    char caption[64] = {};
-    GetWindowText(w, caption, sizeof caption);
-    if (std::string(caption) == "Phone Identity Information" && IsWindowVisible(w)) return w;
-  }
-  return nullptr;
-}
+using rp258en_test::identity_window;
 
 TEST_F(Rp258enStation, PhoneInformationShowsTheIdentityAndReadsAgainInTheSameWindow) {
   HWND frame = start();
