@@ -102,6 +102,10 @@ TEST_F(SettingsStation, OkAfterAFailedReadWritesOnlyWhatWasRead) {
     ui_.on_dialog([&](vtest::DialogDriver& d) {
       if (row.typed) d.type(1023, row.typed);
       d.click(IDOK);
+      if (d.enabled(IDOK)) {  // the write failed, or left the dialog modified
+        ADD_FAILURE() << "still open after OK";
+        d.click(IDCANCEL);
+      }
     });
     ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
     EXPECT_EQ(ui_.pending(), 0u);
