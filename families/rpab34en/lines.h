@@ -72,6 +72,8 @@ const char* rssi_four_values_header(const UiTraits& t);
 float afc_default_level(const UiTraits& t, WORD project);
 
 // The A/D calibrations' texts; `measured` false: the measurement failed.
+// The one-value text serves the charger, and the battery where the family
+// measures one point.
 std::string battery_ad_text(bool measured, WORD low, WORD high);
 std::string charger_ad_text(bool measured, WORD value);
 
