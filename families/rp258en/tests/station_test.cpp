@@ -513,3 +513,39 @@ TEST_F(Rp258enStation, PhoneInformationShowsTheIdentityAndReadsAgainInTheSameWin
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Rp258enStation, UserSettingsAreReadFromThePhoneAndWrittenBack) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string id, master, message;
+  bool ok_after_read = true, open_after_ok = true;
+  ui_.answer_box(IDYES);  // read the phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    id = d.text(1025);
+    master = d.text(1026);
+    message = d.text(1023);
+    // What was just read is nothing to write back.
+    ok_after_read = d.enabled(IDOK);
+    d.type(1025, "54321");
+    d.type(1023, "Good morning");
+    d.png(shot("rp258en_user_settings_read.png"));
+    d.click(IDOK);
+    // A good write leaves nothing modified, so the dialog closes; were it
+    // still modified, it would stay open (and the test must not hang).
+    open_after_ok = d.enabled(IDOK);
+    if (open_after_ok) d.click(IDCANCEL);
+  });
+  command(frame, ID_USER_SETTINGS);
+  EXPECT_EQ(id, "12345");
+  EXPECT_EQ(master, "1234567890");
+  EXPECT_EQ(message, "HELLO");
+  EXPECT_FALSE(ok_after_read);
+  EXPECT_FALSE(open_after_ok);
+  EXPECT_EQ(phone()->user_settings[2], "54321");
+  EXPECT_EQ((phone()->user_data[{5, 0}].first), "Good morning");
+  EXPECT_EQ(ui_.boxes().size(), 1u) << ui_.boxes().back().text;  // only the read question
+}
+
+}  // namespace
