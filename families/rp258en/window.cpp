@@ -28,13 +28,6 @@ C_WUiDllWin::C_WUiDllWin() {
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
   OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
-  // The commands whose dialogs differ for the KP270 phones take those
-  // phones' own; the others are the KP381 phones' dialogs.
-  for (UINT id : {ID_RSSI_AGC}) {
-    OnCommand(id, [id] {
-      if (rp258en::class_set() == rp258en::ClassSet::Kp270) rp258en::run_kp270_dialog(id);
-    });
-  }
   OnCommand(ID_TX_POWER, [this] {
     if (rp258en::class_set() == rp258en::ClassSet::Kp270) {
       rp258en::run_kp270_dialog(ID_TX_POWER);
@@ -98,6 +91,7 @@ C_WUiDllWin::C_WUiDllWin() {
     dialog.DoModal();
   });
   rp258en::add_quick_commands(*this);
+  rp258en::add_rf_tuning_commands(*this);
 }
 
 // The information windows stand on the RF object and the identity view:

@@ -1,8 +1,8 @@
 // RP258EN in the running station: the program scans the simulated RPA-8 on
 // the phone bus of COM1, loads RP258 and RP258EN, installs the menu the
 // phone's type and self tests choose, and the commands reach the phone.
-#include "phone_line.h"
 #include "resource.h"
+#include "station_fixture.h"
 
 #include <app/application.h>
 #include <app/phone_interface.h>
@@ -20,23 +20,9 @@
 
 namespace {
 
-using rp258en_test::register_phone;
 using rp258en_test::phone;
 
-class Rp258enStation : public station_setup::LibraryStationTest {
- protected:
-  virtual const char* line() const { return "sim:rp258entest"; }
-  void Prepare() override {
-    register_phone();
-    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
-  }
-  void command(HWND frame, UINT id) {
-    SendMessage(frame, WM_COMMAND, id, 0);
-    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
-  }
-};
+using Rp258enStation = rp258en_test::Station;
 
 TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
   HWND frame = start();
