@@ -52,7 +52,7 @@ TEST_F(Rp258enTuning, TxIqShowsTheEepromValuesAndStoresAStep) {
     d.png(shot("rp258en_tx_iq.png"));
     d.click(IDOK);
   });
-  command(frame, ID_TX_IQ);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_IQ));
   EXPECT_EQ(texts, (std::vector<std::string>{"100", "-100", "1.0", "85.0"}));
   EXPECT_EQ(positions, (std::vector<int>{100, 0, 100, 0}));
   EXPECT_EQ(stepped, (std::vector<std::string>{"100", "-96", "1.0", "85.0"}));
@@ -94,7 +94,7 @@ TEST_F(Rp258enTuning, RssiCalibrationListsTheTableAndStoresIt) {
     d.png(shot("rp258en_rssi.png"));
     d.click(IDOK);
   });
-  command(frame, ID_RSSI_AGC);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RSSI_AGC));
   const std::vector<std::string> boxes = texts_from(ui_, 0);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].rfind("Note ! Due to new DSP version, you must use new RF levels !\n\n"
@@ -202,6 +202,31 @@ TEST_F(Rp258enTuning, RssiReferenceRefusedEndsTheCalibration) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[1].find("Failed to set RSSI low reference."), std::string::npos) << boxes[1];
   EXPECT_EQ(ui_.pending(), 0u);
+}
+
+// The KP270 phones' class of the I/Q tuning runs in the same dialog.
+class Rp258enKp270Tuning : public Rp258enTuning {
+ protected:
+  const char* line() const override { return "sim:rp258entest,band=pcn,project=270"; }
+};
+
+TEST_F(Rp258enKp270Tuning, TxIqRunsOnTheKp270Class) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone()->eeprom[kEepromIq] = {BYTE(-10), 10, BYTE(-16), 0};
+  std::vector<std::string> texts;
+  ui_.on_dialog([](vtest::DialogDriver& d) {
+    d.choose(1058, 1);
+    d.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    line_step(d, 1042, SB_LINELEFT);  // the amplitude is at its bottom: nothing changes
+    for (int id : kIqTexts) texts.push_back(d.text(id));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_IQ));
+  EXPECT_EQ(texts, (std::vector<std::string>{"-50", "0", "-1.0", "95.0"}));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
 }  // namespace
