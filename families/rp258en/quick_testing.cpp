@@ -11,8 +11,6 @@
 
 #include <uicore/ini_file.h>
 
-#include <cstdio>
-
 namespace {
 
 void check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -21,12 +19,6 @@ bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 // The frequency of a channel on the unit that is active now.
 double frequency(C_WPCIRF& rf, bool tx, WORD channel) {
   return tx ? rf.GETTXFREQUENCY(channel) : rf.GETRXFREQUENCY(channel);
-}
-
-std::string mhz_text(double mhz) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%4.6f", mhz);
-  return text;
 }
 
 }  // namespace
@@ -112,27 +104,10 @@ void C_WQuickTestingDialog::OnDestroy() {
 }
 
 void C_WQuickTestingDialog::LoadFromRf() {
-  HWND levels = GetDlgItem(IDC_QT_POWER_LEVEL);
-  if (SendMessage(levels, CB_GETCOUNT, 0, 0) == 0) {
-    for (WORD i = 0; i < m_rf.GETTXPOWERLEVELCOUNT(); ++i) {
-      const std::string text = GetLevelText(i);
-      SendMessage(levels, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-  }
-  const bool tx = m_rf.ISTX() != 0;
-  check(hwnd_, IDC_QT_TX, tx);
-  check(hwnd_, IDC_QT_RX, !tx);
-  const bool cont = m_rf.ISCONTMODE() != 0;
-  check(hwnd_, IDC_QT_CONTINUOUS, cont);
-  check(hwnd_, IDC_QT_BURST, !cont);
-  m_nPowerLevel = m_rf.GETTXPOWERLEVELINDEX();
-  m_nTxDataType = m_rf.GETTXDATATYPE();
+  ShowRf(m_rf, [this](WORD index) { return GetLevelText(index); });
   m_nContChannel = m_rf.GETCONTMODECHANNEL();
   m_nChannel = m_rf.GETCHANNEL();
   m_nMonChannel = m_rf.GETMONITORINGCHANNEL();
-  m_strChannelFreq = mhz_text(frequency(m_rf, tx, static_cast<WORD>(m_nChannel)));
-  m_strMonitoringFreq = mhz_text(frequency(m_rf, tx, static_cast<WORD>(m_nMonChannel)));
-  m_strContModeFreq = mhz_text(frequency(m_rf, tx, static_cast<WORD>(m_nContChannel)));
   m_nAgc = static_cast<short>(m_rf.GETAGCDBVALUE());
   m_nAfc = m_rf.GETAFCVALUE();
   if (C_CoreUiDllWin* window = GetUiWnd()) window->RefreshQuickInfo();

@@ -25,14 +25,31 @@ const RfDefault kRfDefaults[8] = {
      [](C_RQPCIRF& r, int v) { r.SETANTENNAPATH(static_cast<WORD>(v)); }, true},
 };
 
-void load_rf_defaults(C_RQPCIRF& rf, const char* profile) {
+namespace {
+
+// Runs `use` over the keys that apply to the phone, in their order.
+template <typename F>
+void for_each_default(const char* profile, F use) {
   C_COREINIFILE vardo(profile);
   const std::string section = phone_section("RF");
-  const bool extended = project() == kTraits.lcd_project;
+  const bool antenna = has_antenna_path(project());
   for (const RfDefault& d : kRfDefaults) {
-    if (d.extended_only && !extended) continue;
-    d.set(rf, vardo.GETPROFILEINT(section.c_str(), d.key, static_cast<short>(d.get(rf))));
+    if (!d.antenna_only || antenna) use(vardo, section.c_str(), d);
   }
+}
+
+}  // namespace
+
+void load_rf_defaults(C_RQPCIRF& rf, const char* profile) {
+  for_each_default(profile, [&rf](C_COREINIFILE& vardo, const char* section, const RfDefault& d) {
+    d.set(rf, vardo.GETPROFILEINT(section, d.key, static_cast<short>(d.get(rf))));
+  });
+}
+
+void save_rf_defaults(C_RQPCIRF& rf, const char* profile) {
+  for_each_default(profile, [&rf](C_COREINIFILE& vardo, const char* section, const RfDefault& d) {
+    vardo.SETPROFILEINT(section, d.key, static_cast<short>(d.get(rf)));
+  });
 }
 
 }  // namespace rpab34en

@@ -10,12 +10,14 @@ struct RfDefault {
   const char* key;
   int (*get)(C_RQPCIRF&);
   void (*set)(C_RQPCIRF&, int);
-  bool extended_only;  // only for the project with the antenna path
+  bool antenna_only;  // only for the projects with an antenna path
 };
 
 extern const RfDefault kRfDefaults[8];
 
 // Each key's value (the object's own as the default) into the object.
 void load_rf_defaults(C_RQPCIRF& rf, const char* profile);
+// The object's values under the keys, in the same order.
+void save_rf_defaults(C_RQPCIRF& rf, const char* profile);
 
 }  // namespace rpab34en

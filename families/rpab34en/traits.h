@@ -17,8 +17,16 @@ struct UiTraits {
   WORD lcd_project;
   // The project without an AGC.
   WORD no_agc_project;
+  // Quick Testing's AGC entry takes values from `agc_min` to `agc_max`, or
+  // (`agc_range_of_rf`) the RF object's own limits.
+  short agc_min;
+  short agc_max;
+  bool agc_range_of_rf;
 };
 
-inline constexpr UiTraits kTraits = {"3.30", "RPA/B-3/4", "Service", "RPAB34EN.DLL", "Oct 20 1997", 33, 41};
+inline constexpr UiTraits kTraits = {"3.30", "RPA/B-3/4", "Service", "RPAB34EN.DLL", "Oct 20 1997", 33, 41, 0, 255, false};
+
+// The projects whose phones have an antenna path to choose.
+inline bool has_antenna_path(WORD project) { return project == kTraits.lcd_project; }
 
 }  // namespace rpab34en

@@ -10,6 +10,8 @@
 #include "suc_dialog.h"
 #include "network_dialog.h"
 #include "startup_noise.h"
+#include "quick_testing.h"
+#include "lcd_dialogs.h"
 
 #include <uicore/ids.h>
 
@@ -69,6 +71,8 @@ C_RQUiDllWin::C_RQUiDllWin() {
   rpab34en::add_suc_command(*this);
   rpab34en::add_startup_noise_commands(*this);
   rpab34en::add_network_command(*this);
+  rpab34en::add_quick_testing_command(*this);
+  rpab34en::add_lcd_commands(*this);
 }
 
 C_RQUiDllWin::~C_RQUiDllWin() { CloseInfoWindows(); }

@@ -374,6 +374,25 @@ void C_CoreQuickTestingDialog::LeaveReceiving(const std::function<bool()>& trans
   CheckPciError(m_nWritePrompt);
 }
 
+void C_CoreQuickTestingDialog::ShowRf(const RfShown& rf, const std::function<std::string(WORD)>& level_text) {
+  HWND levels = GetDlgItem(1020);
+  if (SendMessage(levels, CB_GETCOUNT, 0, 0) == 0) {
+    for (WORD i = 0; i < rf.level_count; ++i) {
+      const std::string text = level_text(i);
+      SendMessage(levels, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+  }
+  CheckDlgButton(hwnd_, 1086, rf.tx ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(hwnd_, 1087, rf.tx ? BST_UNCHECKED : BST_CHECKED);
+  CheckDlgButton(hwnd_, 1089, rf.cont ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(hwnd_, 1088, rf.cont ? BST_UNCHECKED : BST_CHECKED);
+  m_nPowerLevel = rf.level_index;
+  m_nTxDataType = rf.data_type;
+  m_strChannelFreq = format("%4.6f", rf.channel_mhz);
+  m_strContModeFreq = format("%4.6f", rf.cont_mhz);
+  m_strMonitoringFreq = format("%4.6f", rf.monitoring_mhz);
+}
+
 void C_CoreQuickTestingDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CorePciBaseDialog::DoDataExchange(dx);
   dx.ComboIndex(1022, m_nTxDataType);

@@ -349,6 +349,15 @@ TEST_P(SharedDirectory, StationsOnTheirOwnMountsLoseNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "station " << ids[i];
   }
   Unmount();
+  // A file a killed writer still held is hidden by its mount until the
+  // writer's close reaches the server, which can trail the unmount a little
+  // on a busy machine: give it a few seconds before looking.
+  auto hidden = [&] {
+    for (auto& f : stdfs::directory_iterator(served()))
+      if (f.path().filename().string().rfind(".fuse_hidden", 0) == 0) return true;
+    return false;
+  };
+  for (int i = 0; i < 100 && hidden(); ++i) plat::clk::wait_us(50'000);
 
   EXPECT_GE(kills, 1);
   EXPECT_GT(reports.count, ids.size() * kEntries / 2);

@@ -177,6 +177,25 @@ class C_CoreQuickTestingDialog : public C_CorePciBaseDialog {
   // transmitter off in the RF object and the phone is sent what it holds,
   // so the transmitter is never left on.
   void LeaveReceiving(const std::function<bool()>& transmitting, const std::function<void()>& tx_off);
+  // What the RF objects of the families answer alike, shown: the power
+  // level list (filled once, entry i reading `level_text(i)`), the unit and
+  // mode radios, the chosen level and data type, and the three channels'
+  // frequencies on the active unit.
+  struct RfShown {
+    bool tx, cont;
+    int level_index, data_type;
+    WORD level_count;
+    double channel_mhz, cont_mhz, monitoring_mhz;
+  };
+  void ShowRf(const RfShown& rf, const std::function<std::string(WORD)>& level_text);
+  template <typename Rf>
+  void ShowRf(Rf& rf, const std::function<std::string(WORD)>& level_text) {
+    const bool tx = rf.ISTX() != 0;
+    const auto mhz = [&rf, tx](WORD channel) { return tx ? rf.GETTXFREQUENCY(channel) : rf.GETRXFREQUENCY(channel); };
+    ShowRf(RfShown{tx, rf.ISCONTMODE() != 0, rf.GETTXPOWERLEVELINDEX(), rf.GETTXDATATYPE(), rf.GETTXPOWERLEVELCOUNT(),
+                   mhz(rf.GETCHANNEL()), mhz(rf.GETCONTMODECHANNEL()), mhz(rf.GETMONITORINGCHANNEL())},
+           level_text);
+  }
   int m_nTxDataType = -1, m_nPowerLevel = -1;
   WORD m_nValue1 = 0, m_nValue2 = 0, m_nValue3 = 0, m_nValue4 = 0, m_nValue5 = 0;
   std::string m_strChannelFreq, m_strContModeFreq, m_strMonitoringFreq;  // 1059, 1058, 1060

@@ -1,0 +1,24 @@
+// Ids of the Quick Testing template (311, rpab34en_quick_testing.rc).
+#pragma once
+
+#define IDD_QUICK_TESTING 311
+
+#define IDC_QT_RX 1087
+#define IDC_QT_TX 1086
+#define IDC_QT_CONTINUOUS 1089
+#define IDC_QT_BURST 1088
+#define IDC_QT_DATA_TYPE 1022
+#define IDC_QT_POWER_LEVEL 1020
+#define IDC_QT_ANTENNA_PATH 1023
+#define IDC_QT_AFC 1026
+#define IDC_QT_AGC 1025
+#define IDC_QT_AGC_LABEL 1077
+#define IDC_QT_CHANNEL 1079
+#define IDC_QT_CONT_CHANNEL 1048
+#define IDC_QT_MON_CHANNEL 1024
+#define IDC_QT_CHANNEL_FREQ 1059
+#define IDC_QT_CONT_FREQ 1058
+#define IDC_QT_MON_FREQ 1060
+#define IDC_QT_APPLY 1009
+#define IDC_QT_SET_DEFAULTS 1001
+#define IDC_QT_GET_DEFAULTS 1002
