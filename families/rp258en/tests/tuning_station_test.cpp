@@ -113,6 +113,25 @@ TEST_F(Rp258enTuning, RssiCalibrationListsTheTableAndStoresIt) {
   EXPECT_NE(stored[0] | stored[1], 0);
 }
 
+TEST_F(Rp258enTuning, RssiRepeatCancelledClosesTheCalibration) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  bool ok_after_cancel = true;
+  ui_.answer_box(IDOK);
+  ui_.answer_box(IDOK);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_box(IDCANCEL);  // the low reference of the repeat
+    d.click(1010);
+    // Nothing measured is left to store; the dialog has ended.
+    ok_after_cancel = d.enabled(IDOK);
+    if (ok_after_cancel) d.click(IDCANCEL);
+  });
+  command(frame, ID_RSSI_AGC);
+  EXPECT_FALSE(ok_after_cancel);
+  EXPECT_EQ(ui_.boxes().size(), 3u);
+  EXPECT_EQ(ui_.pending(), 0u);
+}
+
 struct RssiRunRow {
   const char* what;
   const char* dsp;       // the signal processor's version text
