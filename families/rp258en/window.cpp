@@ -4,7 +4,9 @@
 #include "dialogs.h"
 #include "frame.h"
 #include "kp270_dialogs.h"
+#include "product_profile.h"
 #include "resource.h"
+#include "short_code_memory.h"
 #include "user_settings.h"
 
 #include <uicore/ids.h>
@@ -92,6 +94,8 @@ C_WUiDllWin::C_WUiDllWin() {
   });
   rp258en::add_quick_commands(*this);
   rp258en::add_rf_tuning_commands(*this);
+  rp258en::add_product_profile_command(*this);
+  rp258en::add_scm_command(*this);
 }
 
 // The information windows stand on the RF object and the identity view:

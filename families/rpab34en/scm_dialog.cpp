@@ -1,287 +1,40 @@
-// The short code memory editor.
+// The graphic project's short code memory editor.
 #include "scm_dialog.h"
 
 #include "app.h"
 #include "commands.h"
 #include "resource.h"
 
-#include <uicore/ids.h>
-#include <uicore/ini_file.h>
-
-#include <plat/text.h>
-#include <plat/window.h>
-
-#include <cstdio>
-#include <cstring>
-
 namespace {
 
-constexpr int kIdLocation = 1000, kIdName = 1014, kIdNumber = 1068, kIdList = 1054;
-constexpr int kIdWritePhone = 1009, kIdReadPhone = 1010;
-constexpr UINT kStrReadScm = 32299, kStrInvalidFormat = 32294, kStrNameTooLong = 32295, kStrNumberTooLong = 32296,
-               kStrBadNumberChar = 32298, kStrBadNameChar = 32297, kStrFileError = 11002;
-
-std::string oem_to_ansi(const std::string& oem) {
-  std::string ansi(oem.size() + 1, '\0');
-  OemToAnsi(oem.c_str(), ansi.data());
-  ansi.resize(std::strlen(ansi.c_str()));
-  return ansi;
-}
-std::string ansi_to_oem(const std::string& ansi) {
-  std::string oem(ansi.size() + 1, '\0');
-  AnsiToOem(ansi.c_str(), oem.data());
-  oem.resize(std::strlen(oem.c_str()));
-  return oem;
-}
+constexpr UINT kStrReadScm = 32299;
+constexpr rq::scm::ScmPolicy kPolicy = {
+    .invalid_format = 32294,
+    .name_too_long = 32295,
+    .number_too_long = 32296,
+    .bad_number_char = 32298,
+    .bad_name_char = 32297,
+    .number_end = rq::scm::NumberEnd::kCrOrLf,
+    .close_on_mode_failure = true,
+};
 
 }  // namespace
 
-C_QScmDialog::C_QScmDialog(C_QPCISCM& scm, HWND parent)
-    : C_CoreScmDialog(uicore::wrap(scm), parent, 134), m_scm(scm) {
-  m_bReadAtStart = 1;
+C_QScmDialog::C_QScmDialog(C_QPCISCM& scm, HWND parent) : ScmEditor(scm, parent, kPolicy), m_scm(scm) {
   m_nReadConfirmPrompt = kStrReadScm;
-  m_scm.m_nIndex = 0;
-  OnCommand(kIdReadPhone, [this] { ReadFromPhone(); });
-  OnCommand(kIdWritePhone, [this] { WriteToPhone(); });
-  OnNotify(kIdList, LBN_SELCHANGE, [this] { OnSelChange(); });
-  // An edited entry is known; the edit itself goes on as in every editor.
-  for (int id : {kIdName, kIdNumber}) {
-    OnNotify(id, EN_CHANGE, [this] {
-      // The exchange's own text changes are not edits.
-      if (m_bExchanging) return;
-      if (m_scm.m_nIndex < m_known.size()) m_known[m_scm.m_nIndex] = true;
-      UpdateData(true);
-      SetModified(1);
-    });
-  }
 }
 
-std::string C_QScmDialog::FormatLine(WORD index, const std::string& number, const std::string& name) const {
-  return rq::scm::format_line(index, number, name);
-}
-
-void C_QScmDialog::ReplaceLine(WORD index, const std::string& line) {
-  HWND list = GetDlgItem(kIdList);
-  const bool had = SendMessage(list, LB_DELETESTRING, index, 0) != LB_ERR;
-  SendMessage(list, had ? LB_INSERTSTRING : LB_ADDSTRING, had ? index : 0, reinterpret_cast<LPARAM>(line.c_str()));
-}
-
-void C_QScmDialog::DoDataExchange(plat::fw::DataExchange& dx) {
-  struct Guard {
-    bool& flag;
-    bool saved;
-    explicit Guard(bool& f) : flag(f), saved(f) { flag = true; }
-    ~Guard() { flag = saved; }
-  } guard(m_bExchanging);
-  const WORD index = m_scm.m_nIndex;
-  if (!dx.Saving() && !m_bShowOnly) {
-    char number[sizeof m_scm.m_szNumber], name[sizeof m_scm.m_szName];
-    std::memcpy(number, m_scm.m_szNumber, sizeof number);
-    std::memcpy(name, m_scm.m_szName, sizeof name);
-    if (number[0]) m_scm.CHECKNUMBERCHARS(number);
-    if (name[0]) m_scm.CHECKNAMECHARS(name);
-    m_strNumber = oem_to_ansi(number);
-    m_strName = oem_to_ansi(name);
-    ReplaceLine(index, FormatLine(index, m_strNumber, m_strName));
-  }
-  m_strLocation = std::to_string(index + 1);
-  C_CoreScmDialog::DoDataExchange(dx);
-  dx.Text(kIdLocation, m_strLocation);
-  dx.Text(kIdName, m_strName);
-  dx.MaxChars(m_strName, rq::scm::kNameMax);
-  dx.Text(kIdNumber, m_strNumber);
-  dx.MaxChars(m_strNumber, rq::scm::kNumberMax);
-  if (!dx.Saving()) return;
-  std::string number = ansi_to_oem(m_strNumber), name = ansi_to_oem(m_strName);
-  if (!number.empty() && !m_scm.CHECKNUMBERCHARS(number.data())) m_errors.invalid_number_char = true;
-  if (!name.empty() && !m_scm.CHECKNAMECHARS(name.data())) m_errors.invalid_name_char = true;
-  number.resize(std::min(number.size(), rq::scm::kNumberMax));
-  name.resize(std::min(name.size(), rq::scm::kNameMax));
-  std::memcpy(m_scm.m_szNumber, number.c_str(), number.size() + 1);
-  std::memcpy(m_scm.m_szName, name.c_str(), name.size() + 1);
-  // The list shows what the phone will hold ('?' for what it cannot).
-  ReplaceLine(index, FormatLine(index, oem_to_ansi(number), oem_to_ansi(name)));
-  ShowErrors();
-  m_errors = {};
-}
-
-void C_QScmDialog::ShowErrors() {
-  C_CoreUiDllApp* app = GetUiApp();
-  if (m_errors.invalid_format) {
-    app->PromptOkCancel(kStrInvalidFormat, GetTitle(), FALSE);
-    return;
-  }
-  const std::pair<bool, UINT> boxes[] = {{m_errors.name_too_long, kStrNameTooLong},
-                                         {m_errors.number_too_long, kStrNumberTooLong},
-                                         {m_errors.invalid_number_char, kStrBadNumberChar},
-                                         {m_errors.invalid_name_char, kStrBadNameChar}};
-  for (const auto& [set, id] : boxes)
-    if (set) app->PromptOkCancel(id, GetTitle(), FALSE);
-}
-
-BOOL C_QScmDialog::OnInitDialog() {
-  C_CoreUiDllApp* app = GetUiApp();
+bool C_QScmDialog::PreparePhone() {
   C_RQPCIMAIN& main = rpab34en::app().Main();
   bool ok = true;
   if (!main.ISLOCALMODE()) {
-    app->SetStatusMessage(GetTitle(), "Setting local mode...");
+    GetUiApp()->SetStatusMessage(GetTitle(), "Setting local mode...");
     ok = main.SETLOCALMODETOPHONE() != 0;
-    app->SetStatusMessage("", "");
+    GetUiApp()->SetStatusMessage("", "");
   }
-  m_errors = {};
+  // These phones tell how many entries they keep.
   if (ok) m_scm.GETNUMBEROFENTRIESFROMPHONE();
-  m_known.assign(m_scm.GETNUMBEROFENTRIES(), false);
-  C_CoreScmDialog::OnInitDialog();
-  if (!ok) {
-    EndDialog(3);
-    return TRUE;
-  }
-  for (int id : {kIdList, kIdName, kIdNumber}) UseFieldFont(id);
-  HWND list = GetDlgItem(kIdList);
-  for (auto i = static_cast<WORD>(SendMessage(list, LB_GETCOUNT, 0, 0)); i < m_scm.GETNUMBEROFENTRIES(); ++i)
-    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatLine(i, "", "").c_str()));
-  m_scm.m_nIndex = 0;
-  ShowFields();
-  return TRUE;
-}
-
-void C_QScmDialog::ShowFields() {
-  m_bShowOnly = 1;
-  UpdateData(false);
-  m_bShowOnly = 0;
-}
-
-void C_QScmDialog::TakeLine(WORD index) {
-  char line[128] = {};
-  SendDlgItemMessage(kIdList, LB_GETTEXT, index, reinterpret_cast<LPARAM>(line));
-  const rq::scm::Entry e = rq::scm::parse_line(line);
-  m_strNumber = e.number;
-  m_strName = e.name;
-  m_scm.m_nIndex = index;
-  ShowFields();
-}
-
-void C_QScmDialog::OnSelChange() {
-  const int selected = static_cast<int>(SendDlgItemMessage(kIdList, LB_GETCURSEL));
-  if (selected < 0) return;
-  TakeLine(WORD(selected));
-  UpdateData(true);
-  SendDlgItemMessage(kIdList, LB_SETCURSEL, selected);
-}
-
-void C_QScmDialog::BeginLoop(const char* text) {
-  EnableWindow(GetHandle(), FALSE);
-  m_pMessage = new C_CoreMessageDialog(GetHandle(), GetTitle(), text);
-  m_bShowOnly = 0;
-}
-
-bool C_QScmDialog::Progress(const char* format, WORD index, WORD count) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, index + 1, count);
-  m_pMessage->SetText(text);
-  return m_pMessage->CheckCancel() != 0;
-}
-
-void C_QScmDialog::EndLoop() {
-  EnableWindow(GetHandle(), TRUE);
-  delete m_pMessage;
-  m_pMessage = nullptr;
-  SetActiveWindow(GetHandle());
-}
-
-void C_QScmDialog::ReadFromPhone() {
-  const WORD n = m_scm.GETNUMBEROFENTRIES();
-  BeginLoop("Please be patient!\r\nReading All SCM entries");
-  SetModified(0);
-  for (WORD i = 0; i < n; ++i) {
-    const bool cancelled = Progress("Please be patient!\nReading entry %d of %d entries.", i, n);
-    m_scm.m_nIndex = i;
-    C_CorePciBaseDialog::ReadFromPhone();
-    UpdateData(true);
-    if (m_scm.GETSTATUS() != 0 || cancelled) {
-      SetModified(1);
-      break;
-    }
-    if (i < m_known.size()) m_known[i] = true;
-  }
-  EndLoop();
-}
-
-void C_QScmDialog::WriteToPhone() {
-  const WORD n = m_scm.GETNUMBEROFENTRIES();
-  std::size_t unknown = 0;
-  for (WORD i = 0; i < n && i < m_known.size(); ++i) unknown += m_known[i] ? 0 : 1;
-  bool write_unknown = false;
-  if (unknown > 0) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "%zu of %u entries were not read or loaded. Writing all would blank them in the phone.\n\n"
-                  "Write them too?",
-                  unknown, unsigned(n));
-    write_unknown = MessageBox(GetHandle(), text, GetTitle().c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
-  }
-  BeginLoop("Please be patient!\r\nWriting All SCM entries");
-  SetModified(0);
-  for (WORD i = 0; i < n; ++i) {
-    if (i < m_known.size() && !m_known[i] && !write_unknown) continue;
-    const bool cancelled = Progress("Please be patient!\nWriting entry %d of %d entries.", i, n);
-    TakeLine(i);
-    C_CorePciBaseDialog::WriteToPhone();
-    if (m_scm.GETSTATUS() != 0 || cancelled) {
-      SetModified(1);
-      break;
-    }
-  }
-  EndLoop();
-}
-
-BOOL C_QScmDialog::LoadFile(const std::string& path) {
-  const WORD n = m_scm.GETNUMBEROFENTRIES();
-  rq::scm::TextReader text;
-  const bool text_form = text.open(path);
-  if (!text_form && !rq::scm::has_scm_section(path)) {
-    // Not an SCM file: loading it would blank every entry.
-    GetUiApp()->PromptOkCancel(kStrInvalidFormat, GetTitle(), FALSE);
-    return FALSE;
-  }
-  C_COREINIFILE profile(path.c_str());
-  BeginLoop("Please be patient!\r\nLoading All SCM entries");
-  SetModified(1);
-  bool valid = true;
-  for (WORD i = 0; i < n && valid; ++i) {
-    const bool cancelled = Progress("Please be patient!\nReading entry %d of %d entries.", i, n);
-    rq::scm::Entry entry;
-    valid = text_form ? text.read_entry(entry, m_errors) : rq::scm::read_profile_entry(profile, i, entry, m_errors);
-    if (text_form) entry = {oem_to_ansi(entry.name), oem_to_ansi(entry.number)};
-    m_strName = entry.name;
-    m_strNumber = entry.number;
-    m_scm.m_nIndex = i;
-    ShowFields();
-    UpdateData(true);
-    if (valid && i < m_known.size()) m_known[i] = true;
-    if (cancelled) break;
-  }
-  SetModified(1);
-  EndLoop();
-  return valid;
-}
-
-BOOL C_QScmDialog::SaveFile(const std::string& path) {
-  const WORD n = m_scm.GETNUMBEROFENTRIES();
-  C_COREINIFILE profile(path.c_str());
-  BOOL result = TRUE;
-  BeginLoop("Please be patient!\r\nSaving All SCM entries");
-  for (WORD i = 0; i < n && result; ++i) {
-    const bool cancelled = Progress("Please be patient!\nWriting entry %d of %d entries.", i, n);
-    TakeLine(i);
-    UpdateData(true);
-    result = rq::scm::write_profile_entry(profile, i, {m_strName, m_strNumber});
-    if (cancelled) break;
-  }
-  EndLoop();
-  // A file that could not be written is said so.
-  if (!result) GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
-  return result;
+  return ok;
 }
 
 namespace rpab34en {

@@ -21,7 +21,7 @@
 namespace {
 
 using rp258en_test::phone;
-using Rp258enPhoneChange = rp258en_test::Station;
+using Rp258enPhoneChange = rp258en_test::StationFixture;
 
 // Another phone of the same model: a new production serial number and the
 // power-up self tests passed or failed.

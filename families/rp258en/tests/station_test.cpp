@@ -22,7 +22,7 @@ namespace {
 
 using rp258en_test::phone;
 
-using Rp258enStation = rp258en_test::Station;
+using Rp258enStation = rp258en_test::StationFixture;
 
 TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
   HWND frame = start();

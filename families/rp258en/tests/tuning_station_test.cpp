@@ -16,7 +16,7 @@
 namespace {
 
 using rp258en_test::phone;
-using Rp258enTuning = rp258en_test::Station;
+using Rp258enTuning = rp258en_test::StationFixture;
 
 constexpr int kIqBars[] = {1040, 1041, 1042, 1043};
 constexpr int kIqTexts[] = {1044, 1045, 1046, 1047};

@@ -26,26 +26,26 @@ std::string pad(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-std::string format_line(unsigned index, const std::string& number, const std::string& name) {
+std::string format_line(unsigned index, const std::string& number, const std::string& name, const Limits& limits) {
   char location[16];
   std::snprintf(location, sizeof location, "%3u", index + 1);
-  return std::string(location) + ": " + pad(name, kNameMax) + " " + pad(number, kNumberMax);
+  return std::string(location) + ": " + pad(name, limits.name) + " " + pad(number, limits.number);
 }
 
-Entry parse_line(const std::string& line) {
+Entry parse_line(const std::string& line, const Limits& limits) {
   Entry entry;
   const auto colon = line.find(':');
   if (colon == std::string::npos) return entry;
   const std::size_t name_at = colon + 2;
-  const std::size_t number_at = name_at + kNameMax + 1;
-  if (name_at < line.size()) entry.name = line.substr(name_at, kNameMax);
-  if (number_at < line.size()) entry.number = line.substr(number_at, kNumberMax);
+  const std::size_t number_at = name_at + limits.name + 1;
+  if (name_at < line.size()) entry.name = line.substr(name_at, limits.name);
+  if (number_at < line.size()) entry.number = line.substr(number_at, limits.number);
   entry.name = trim(entry.name);
   entry.number = trim(entry.number);
   return entry;
 }
 
-bool read_profile_entry(C_COREINIFILE& file, unsigned index, Entry& entry, Errors& errors) {
+bool read_profile_entry(C_COREINIFILE& file, unsigned index, Entry& entry, Errors& errors, const Limits& limits) {
   const std::string key = std::to_string(index + 1);
   const std::string value = file.GETPROFILESTRING(kSection, key.c_str(), ",");
   const auto comma = value.rfind(',');
@@ -54,8 +54,8 @@ bool read_profile_entry(C_COREINIFILE& file, unsigned index, Entry& entry, Error
     errors.invalid_format = true;
     return false;
   }
-  entry.name = value.substr(0, std::min(comma, kNameMax));
-  entry.number = value.substr(comma + 1, kNumberMax);
+  entry.name = value.substr(0, std::min(comma, limits.name));
+  entry.number = value.substr(comma + 1, limits.number);
   return true;
 }
 
@@ -134,7 +134,7 @@ bool TextReader::read_entry(Entry& entry, Errors& errors) {
   bool valid = true;
   bool ended = false;
   auto add_name_char = [&](char c) {
-    if (count < kNameMax) {
+    if (count < limits_.name) {
       entry.name += c;
       ++count;
     } else {
@@ -160,7 +160,7 @@ bool TextReader::read_entry(Entry& entry, Errors& errors) {
           count = 0;
           state = State::kNumber;
         } else if (c == '/') {
-          if (count < kNameMax) {
+          if (count < limits_.name) {
             entry.name += '/';
             ++count;
             state = State::kName;
@@ -199,9 +199,11 @@ bool TextReader::read_entry(Entry& entry, Errors& errors) {
         else if (c == '\r') state = State::kSkipLine;
         break;
       case State::kNumber:
-        if (c == '\r' || c == '\n') {
+        if (c == '\r' && number_end_ == NumberEnd::kCr) {
+          state = State::kSkipLine;
+        } else if (c == '\r' || (c == '\n' && number_end_ == NumberEnd::kCrOrLf)) {
           ended = true;
-        } else if (count < kNumberMax) {
+        } else if (count < limits_.number) {
           entry.number += c;
           ++count;
         } else {

@@ -17,6 +17,13 @@ inline constexpr std::size_t kNameMax = 16;
 inline constexpr std::size_t kNumberMax = 30;
 inline constexpr char kSection[] = "SCM";
 
+// The longest name and number the phone keeps (its control object says);
+// the list columns are as wide.
+struct Limits {
+  std::size_t name = kNameMax;
+  std::size_t number = kNumberMax;
+};
+
 // What went wrong while entries were loaded or stored; the editor shows one
 // box for each (the file format alone when that is set).
 struct Errors {
@@ -37,25 +44,36 @@ struct Entry {
 };
 
 // "  5: Bob              123      ...": the location (index + 1) in three
-// places, the name in 16, a blank and the number in 30.
-std::string format_line(unsigned index, const std::string& number, const std::string& name);
+// places, the name in `limits.name` (16), a blank and the number in
+// `limits.number` (30).
+std::string format_line(unsigned index, const std::string& number, const std::string& name,
+                        const Limits& limits = {});
 // The line back into its two fields, trimmed of blanks; a line without ':'
 // gives two empty fields.
-Entry parse_line(const std::string& line);
+Entry parse_line(const std::string& line, const Limits& limits = {});
 
 // One entry of the profile form. A missing key is a valid empty entry; a
 // value without ',' is invalid (both fields empty, invalid_format set). The
-// value splits at its last ','.
-bool read_profile_entry(C_COREINIFILE& file, unsigned index, Entry& entry, Errors& errors);
+// value splits at its last ','; each part is cut to its limit.
+bool read_profile_entry(C_COREINIFILE& file, unsigned index, Entry& entry, Errors& errors,
+                        const Limits& limits = {});
 bool write_profile_entry(C_COREINIFILE& file, unsigned index, const Entry& entry);
 // True when the file holds an "SCM" section: a file without one is not an SCM
 // file at all and is refused rather than read as all entries empty.
 bool has_scm_section(const std::string& path);
 
+// How a number of the text form ends. kCrOrLf: at CR or line feed. kCr:
+// at CR, the rest of its line skipped; a line feed without a CR before it
+// is a character of the number (the phones whose files always end their
+// lines in CR LF).
+enum class NumberEnd { kCrOrLf, kCr };
+
 // The text form, read entry by entry. Texts stay in the phone's character
 // set; the editor converts them.
 class TextReader {
  public:
+  explicit TextReader(const Limits& limits = {}, NumberEnd number_end = NumberEnd::kCrOrLf)
+      : limits_(limits), number_end_(number_end) {}
   // False (nothing open) when the file cannot be opened or does not start
   // with the header.
   bool open(const std::string& path);
@@ -64,12 +82,13 @@ class TextReader {
   // invalid_format set). Past the last line every entry is valid and empty.
   bool read_entry(Entry& entry, Errors& errors);
   ~TextReader();
-  TextReader() = default;
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
  private:
   int next();  // the next character, EOF at the end or on a read error
+  Limits limits_;
+  NumberEnd number_end_;
   std::FILE* file_ = nullptr;
   char chunk_[255] = {};
   std::size_t at_ = 0;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -54,14 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 4: {
-      rq::scm::TextReader reader;
-      if (reader.open(path)) {
+      // Both phones' rules: names of 16 with numbers ending at CR or line
+      // feed, names of 20 with numbers ending at CR.
+      const std::pair<rq::scm::Limits, rq::scm::NumberEnd> rules[] = {
+          {{}, rq::scm::NumberEnd::kCrOrLf}, {{20, 30}, rq::scm::NumberEnd::kCr}};
+      for (const auto& [limits, end] : rules) {
+        rq::scm::TextReader reader(limits, end);
+        if (!reader.open(path)) break;
         for (int i = 0; i < 300; ++i) {
           rq::scm::Entry entry;
           rq::scm::Errors errors;
           const bool valid = reader.read_entry(entry, errors);
-          if (entry.name.size() > rq::scm::kNameMax || entry.number.size() > rq::scm::kNumberMax)
-            __builtin_trap();
+          if (entry.name.size() > limits.name || entry.number.size() > limits.number) __builtin_trap();
           if (!valid) break;
         }
       }

@@ -6,10 +6,23 @@
 #include <gtest/gtest.h>
 #include <vtest/env.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using rq::scm::Entry;
 using rq::scm::Errors;
+
+TEST(ScmLine, WiderNamesWidenTheColumn) {
+  const rq::scm::Limits wide{20, 30};
+  const std::string line = rq::scm::format_line(124, "555", "Carol", wide);
+  EXPECT_EQ(line, "125: Carol" + std::string(15, ' ') + " 555" + std::string(27, ' '));
+  const Entry e = rq::scm::parse_line(rq::scm::format_line(0, "1", std::string(20, 'N'), wide), wide);
+  EXPECT_EQ(e.name, std::string(20, 'N'));
+  EXPECT_EQ(e.number, "1");
+}
 
 TEST(ScmLine, FormatAndParse) {
   EXPECT_EQ(rq::scm::format_line(4, "123", "Bob"),
@@ -150,6 +163,47 @@ TEST(ScmTextFile, EntriesFollowLineByLineAndEmptyPastTheEnd) {
     EXPECT_EQ(e.name, name);
     EXPECT_EQ(e.number, number);
     EXPECT_FALSE(errors.any());
+  }
+}
+
+struct RuleRow {
+  const char* what;
+  rq::scm::Limits limits;
+  rq::scm::NumberEnd end;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> entries;
+  bool name_too_long;
+};
+
+// The phones differ in how long a name may be and in how a number ends.
+TEST(ScmTextFile, LimitsAndNumberEnds) {
+  using rq::scm::NumberEnd;
+  const rq::scm::Limits wide{20, 30};
+  std::string codes;
+  for (int i = 0; i < 21; ++i) codes += "/0" + std::to_string(65 + i % 26);
+  const std::string long_rest = "Ann/=1\r" + std::string(300, 'x') + "\r\nBob/=2\r\n";
+  const RuleRow rows[] = {
+      {"line feed ends", {}, NumberEnd::kCrOrLf, "Ann/=12\nBob/=3\r\nCy/=4\r\n", {{"Ann", "12"}, {"Bob", "3"}, {"Cy", "4"}}, false},
+      {"line feed is a character", wide, NumberEnd::kCr, "Ann/=12\nBob/=3\r\nCy/=4\r\n",
+       {{"Ann", "12\nBob/=3"}, {"Cy", "4"}}, false},
+      {"CR LF ends either way", wide, NumberEnd::kCr, "Ann/=12\r\nBob/=3\r\n", {{"Ann", "12"}, {"Bob", "3"}}, false},
+      {"the rest of a line after CR is skipped", wide, NumberEnd::kCr, long_rest, {{"Ann", "1"}, {"Bob", "2"}}, false},
+      {"20 of 21 escaped codes", wide, NumberEnd::kCr, codes + "/=5\r\n", {{"ABCDEFGHIJKLMNOPQRST", "5"}}, true},
+      {"a 20-character name fits", wide, NumberEnd::kCr, std::string(20, 'n') + "/=5\r\n", {{std::string(20, 'n'), "5"}},
+       false},
+  };
+  for (const auto& row : rows) {
+    vtest::TempDir dir;
+    rq::scm::TextReader reader(row.limits, row.end);
+    ASSERT_TRUE(reader.open(dir.write("t.scm", kHeader + "\r\n" + row.body))) << row.what;
+    Errors errors;
+    for (const auto& [name, number] : row.entries) {
+      Entry e;
+      EXPECT_TRUE(reader.read_entry(e, errors)) << row.what;
+      EXPECT_EQ(e.name, name) << row.what;
+      EXPECT_EQ(e.number, number) << row.what;
+    }
+    EXPECT_EQ(errors.name_too_long, row.name_too_long) << row.what;
   }
 }
 
