@@ -16,12 +16,9 @@ void add_rf_tuning_commands(C_WUiDllWin& window) {
     dialog.DoModal();
   });
   window.OnCommand(ID_RSSI_AGC, [&window] {
-    // The KP270 phones calibrate at one level, in a dialog of their own.
-    if (class_set() == ClassSet::Kp270) {
-      run_kp270_dialog(ID_RSSI_AGC);
-      return;
-    }
-    window.ShowQuickInfo();
+    // An RF object of the KP270 set calibrates at one level, in the KP270
+    // phones' own dialog; either way the Quick Info window is open first.
+    if (run_kp270_dialog(ID_RSSI_AGC)) return;
     C_WPCIRSSI rssi;
     C_WRssiCalibrationDialog dialog(rssi, window.RfObject(), nullptr);
     dialog.DoModal();
