@@ -2,6 +2,7 @@
 // the phone measuring each; the table calculated from them is listed as
 // AGC steps with their DAC values and voltages, and OK stores it.
 #include "app.h"
+#include "generator.h"
 #include "resource.h"
 #include "tuning_dialogs.h"
 #include "tuning_ids.h"
@@ -10,13 +11,9 @@
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kTableEntries = 20;
-// The generator feeds the phone this far above the channel's RX frequency (MHz).
-constexpr double kGeneratorOffset = 0.06771;
 
 }  // namespace
 
@@ -48,19 +45,13 @@ BOOL C_WRssiCalibrationDialog::SetTuneOn() {
     return FALSE;
   }
   if (!C_CorePciBaseDialog::SetTuneOn()) return FALSE;
-  app->SetStatusMessage(GetTitle(), "Setting continuous mode channel...");
-  const BOOL ok = m_rf.SETCONTMODECHANNELTOPHONE();
-  app->SetStatusMessage("", "");
-  if (!ok) app->PromptError(IDS_SET_MODE_FAILED, GetTitle(), m_rf.GETSTATUSINDEX());
-  return ok;
+  return rp258en::set_continuous_channel(*this, m_rf);
 }
 
 bool C_WRssiCalibrationDialog::Reference(UINT text_id, double frequency, float level, const char* action,
                                          BOOL (C_WPCIRSSI::*set)(float), UINT failed_id) {
+  if (!rp258en::show_generator_prompt(*this, text_id, frequency, level)) return false;
   C_CoreUiDllApp* app = GetUiApp();
-  char text[256];
-  std::snprintf(text, sizeof text, app->LoadText(text_id).c_str(), frequency, static_cast<double>(level));
-  if (app->ShowMessageBox(text, GetTitle().c_str(), MB_OKCANCEL, text_id) != IDOK) return false;
   app->SetStatusMessage(GetTitle(), action);
   const BOOL ok = (m_rssi.*set)(level);
   app->SetStatusMessage("", "");
@@ -75,7 +66,7 @@ void C_WRssiCalibrationDialog::ReadFromPhone() {
   C_COREINIFILE vardo(GetUiApp()->ProfileName().c_str());
   const float low = vardo.GETPROFILEFLOAT(defaults.section.c_str(), "RSSILow", defaults.low);
   const float high = vardo.GETPROFILEFLOAT(defaults.section.c_str(), "RSSIHigh", defaults.high);
-  const double frequency = m_rf.GETRXFREQUENCY(m_rf.GETCONTMODECHANNEL()) + kGeneratorOffset;
+  const double frequency = rp258en::kp270::generator_frequency(m_rf.GETRXFREQUENCY(m_rf.GETCONTMODECHANNEL()));
   // A failed look at the signal processor's version counts as cancelled.
   const bool measured =
       m_rssi.GETSTATUS() == 0 &&
