@@ -3,7 +3,6 @@
 // AGC steps with their DAC values and voltages, and OK stores it.
 #include "app.h"
 #include "generator.h"
-#include "resource.h"
 #include "tuning_dialogs.h"
 #include "tuning_ids.h"
 #include "tuning_lines.h"
