@@ -19,7 +19,4 @@ class C_WUserSettingsDialog : public C_CoreUserSettingsDialog {
   void OnEdit();
   [[noreturn]] void Refuse(UINT prompt_id, int field);
   C_WPCIUSER& m_user;
-  // Set while the exchange fills the fields: the edits' change
-  // notifications it raises are the dialog's own, not the technician's.
-  bool m_bLoading = false;
 };
