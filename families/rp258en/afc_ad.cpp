@@ -2,56 +2,41 @@
 // text; OK stores it.
 #include "app.h"
 #include "dialogs.h"
+#include "generator.h"
 #include "lines.h"
 #include "resource.h"
-
-#include <uicore/ini_file.h>
-
-#include <cstdio>
 
 namespace {
 
 constexpr int kAfcText = 1009;
 constexpr int kAdText = 1012;
-constexpr WORD kGsm = 1;
 constexpr WORD kWrongResponse = 103;  // the signal processor could not measure
-// The generator feeds the phone this far above the channel's RX frequency (MHz).
-constexpr double kGeneratorOffset = 0.06771;
 
 }  // namespace
 
-C_WAfcDialog::C_WAfcDialog(C_WPCIAFC& afc, C_WPCIRF& rf, HWND parent)
-    : C_CoreAfcDialog(uicore::wrap(afc), parent), m_afc(afc), m_rf(rf) {
+rp258en::GeneratorAfcDialog::GeneratorAfcDialog(std::unique_ptr<uicore::PciObject> control, C_WPCIRF& rf,
+                                                HWND parent)
+    : C_CoreAfcDialog(std::move(control), parent), m_rf(rf) {
   m_bLocalModeNeeded = 1;
   m_bModifiedAfterRead = 1;
   m_bReadAtStart = 1;
 }
 
-BOOL C_WAfcDialog::SetTuneOn() {
-  C_CoreUiDllApp* app = GetUiApp();
-  C_270PCIMAIN& main = rp258en::app().Main();
-  const std::string section = std::string(main.GETPHONETYPESTRING()) + "LEVELS";
-  const float level = C_COREINIFILE(app->ProfileName().c_str())
-                          .GETPROFILEFLOAT(section.c_str(), "AFCLevel", main.GETCELLULARTYPE() == kGsm ? -57.0f : -47.0f);
-  const double frequency = m_rf.GETRXFREQUENCY(m_rf.GETCONTMODECHANNEL()) + kGeneratorOffset;
-  char text[160];
-  std::snprintf(text, sizeof text, app->LoadText(IDS_SET_GENERATOR).c_str(), frequency, static_cast<double>(level));
-  if (app->ShowMessageBox(text, GetTitle().c_str(), MB_OKCANCEL, IDS_SET_GENERATOR) != IDOK) return FALSE;
-  app->SetStatusMessage(GetTitle(), "Setting continuous mode channel...");
-  const BOOL ok = m_rf.SETCONTMODECHANNELTOPHONE();
-  app->SetStatusMessage("", "");
-  if (!ok) {
-    app->PromptError(IDS_SET_MODE_FAILED, GetTitle(), m_rf.GETSTATUSINDEX());
-    return FALSE;
-  }
-  return TRUE;
+BOOL rp258en::GeneratorAfcDialog::SetTuneOn() {
+  // The measurement itself starts the tuning: the control object's own
+  // tuning start is not called.
+  if (!ask_generator(*this, m_rf, IDS_SET_GENERATOR, "AFCLevel", kp270::Generator::kAfc)) return FALSE;
+  return set_continuous_channel(*this, m_rf);
 }
 
-BOOL C_WAfcDialog::CheckPciError(UINT prompt_id) {
-  if (m_afc.GETSTATUS() != kWrongResponse) return C_CoreAfcDialog::CheckPciError(prompt_id);
+BOOL rp258en::GeneratorAfcDialog::CheckPciError(UINT prompt_id) {
+  if (Control().Status() != kWrongResponse) return C_CoreAfcDialog::CheckPciError(prompt_id);
   GetUiApp()->PromptError(IDS_DSP_NOT_MEASURED, GetTitle(), IDS_NO_GENERATOR);
   return TRUE;
 }
+
+C_WAfcDialog::C_WAfcDialog(C_WPCIAFC& afc, C_WPCIRF& rf, HWND parent)
+    : GeneratorAfcDialog(uicore::wrap(afc), rf, parent), m_afc(afc) {}
 
 void C_WAfcDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CoreAfcDialog::DoDataExchange(dx);

@@ -50,7 +50,9 @@ class C_WUiDllWin : public C_CoreUiDllWin {
   C_WPCIRF* Rf() const { return m_pRf.get(); }
   C_WPCIRF& RfObject();
   // 40005: a phone of the other class set drops the objects made for the
-  // last one's, so that the next use makes them for this phone.
+  // last one's (the RF object and the identity view, with the Quick Info
+  // and identity windows over them), so that the next use makes them for
+  // this phone.
   void OnPhoneChanged();
 
   void OnNormalMode();
@@ -82,16 +84,22 @@ void add_quick_commands(C_WUiDllWin& window);
 // The KP270 classes' tuning engine, in the application's main object.
 C_270PCI* engine();
 
-// A control object of the set the phone takes now: `Kp381` plain, `Kp270`
-// on the engine when it takes one.
-template <typename Kp381, typename Kp270>
-std::unique_ptr<Kp381> make_control() {
-  if (class_set() == ClassSet::Kp381) return std::make_unique<Kp381>();
+// A KP270 control object, on the engine when its class tunes through one.
+template <typename Kp270>
+std::unique_ptr<Kp270> make_kp270() {
   if constexpr (std::is_constructible_v<Kp270, C_270PCI*>) {
     return std::make_unique<Kp270>(engine());
   } else {
     return std::make_unique<Kp270>();
   }
+}
+
+// A control object of the set the phone takes now: `Kp381` plain, `Kp270`
+// on the engine when it takes one.
+template <typename Kp381, typename Kp270>
+std::unique_ptr<Kp381> make_control() {
+  if (class_set() == ClassSet::Kp381) return std::make_unique<Kp381>();
+  return make_kp270<Kp270>();
 }
 
 }  // namespace rp258en

@@ -20,7 +20,14 @@ class C_WTxPowerTuningDialog : public C_CoreTxPowerTuningDialog {
   BOOL SetTuneOn() override;
   BOOL ChangeTune() override;
   BOOL Calculate() override;
-  std::string FormatLine(WORD level);
+  virtual std::string FormatLine(WORD level);
+
+ protected:
+  // The control object's calculation of the other levels.
+  virtual BOOL CalculateTable();
+  // The KP381 phones start tuning on their base level; the KP270 phones,
+  // which have none of their own, on the level the RF object holds.
+  bool m_bStartOnBase = true;
 
  private:
   void OnLevelSelected();
@@ -30,16 +37,30 @@ class C_WTxPowerTuningDialog : public C_CoreTxPowerTuningDialog {
 
 // ---- AFC tuning (template 121) ----
 
-class C_WAfcDialog : public C_CoreAfcDialog {
+namespace rp258en {
+
+// The AFC measurement of either hardware project: the RF generator set to
+// the continuous-mode channel, the channel sent to the phone, then the
+// read; a phone that could not measure (103) has no generator connected.
+class GeneratorAfcDialog : public C_CoreAfcDialog {
  public:
-  C_WAfcDialog(C_WPCIAFC& afc, C_WPCIRF& rf, HWND parent);
-  void DoDataExchange(plat::fw::DataExchange& dx) override;
+  GeneratorAfcDialog(std::unique_ptr<uicore::PciObject> control, C_WPCIRF& rf, HWND parent);
   BOOL CheckPciError(UINT prompt_id) override;
   BOOL SetTuneOn() override;
 
  private:
-  C_WPCIAFC& m_afc;
   C_WPCIRF& m_rf;
+};
+
+}  // namespace rp258en
+
+class C_WAfcDialog : public rp258en::GeneratorAfcDialog {
+ public:
+  C_WAfcDialog(C_WPCIAFC& afc, C_WPCIRF& rf, HWND parent);
+  void DoDataExchange(plat::fw::DataExchange& dx) override;
+
+ private:
+  C_WPCIAFC& m_afc;
 };
 
 // ---- Battery and charger A/D calibration (template 122) ----

@@ -56,7 +56,7 @@ CallSimValues load_call_sim_defaults(C_WPCIRF& rf, const RfStart& start, const I
   return out;
 }
 
-void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read, const RfMissing& missing) {
+void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read, const RfMissing& missing, bool afc) {
   const auto channel = static_cast<short>(start.channel);
   // Each key: read (with its default), test, fall back to the same default.
   auto take_channel = [&](const char* key) {
@@ -67,9 +67,11 @@ void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read, co
   rf.SETCONTMODECHANNEL(take_channel("ContModeChannel"));
   rf.SETMONITORINGCHANNEL(take_channel("MonitoringChannel"));
 
-  const short afc_now = rf.GETAFCVALUE();
-  const short afc = read("AFC", missing.afc.value_or(afc_now));
-  rf.SETAFCVALUE(rf.GETAFCVALUEMIN() <= afc && afc <= rf.GETAFCVALUEMAX() ? afc : afc_now);
+  if (afc) {
+    const short afc_now = rf.GETAFCVALUE();
+    const short value = read("AFC", missing.afc.value_or(afc_now));
+    rf.SETAFCVALUE(rf.GETAFCVALUEMIN() <= value && value <= rf.GETAFCVALUEMAX() ? value : afc_now);
+  }
 
   const WORD agc_now = rf.GETAGCDBVALUE();
   const auto agc = static_cast<WORD>(read("AGC", missing.agc.value_or(static_cast<short>(agc_now))));

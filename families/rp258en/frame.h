@@ -36,7 +36,9 @@ struct RfMissing {
   std::optional<short> afc, agc;
 };
 inline constexpr RfMissing kQuickTestingMissing{0, 81};
-void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read, const RfMissing& missing = {});
+// Without `afc` (a phone with no AFC to tune) the AFC key is not read.
+void load_rf_defaults(C_WPCIRF& rf, const RfStart& start, const IniInt& read, const RfMissing& missing = {},
+                      bool afc = true);
 
 // The call simulation's stored defaults (section: phone type + "CALLSIM"):
 // the traffic channel, six monitoring channels after it and the power

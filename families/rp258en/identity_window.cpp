@@ -2,6 +2,7 @@
 // at the next ones, closed with the other information windows.
 #include "app.h"
 #include "identity.h"
+#include "kp270_classes.h"
 
 #include <plat/window.h>
 
@@ -11,7 +12,13 @@ void C_WUiDllWin::ShowPhoneIdInfo() {
   } else {
     // The view is made at the first command, with the class set the phone takes then.
     if (!m_pPhoneId) m_pPhoneId = rp258en::make_control<C_WPCIVIEWPHONEID, C_270PCIVIEWPHONEID>();
-    auto* window = new C_WPhoneIdInfoDialog(*m_pPhoneId, nullptr);
+    // The window is of the view's set, which may be older than the phone's.
+    C_WPhoneIdInfoDialog* window = nullptr;
+    if (auto* kp270 = dynamic_cast<C_270PCIVIEWPHONEID*>(m_pPhoneId.get())) {
+      window = new C_270PhoneIdInfoDialog(*kp270, nullptr);
+    } else {
+      window = new C_WPhoneIdInfoDialog(*m_pPhoneId, nullptr);
+    }
     window->SetOwnerSlot(&m_pPhoneIdInfo);
     m_pPhoneIdInfo = window;
     window->CreateModeless();

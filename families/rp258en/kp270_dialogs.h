@@ -7,57 +7,48 @@
 // which for these phones is a C_270PCIRF on the main object's engine.
 #pragma once
 
+#include "dialogs.h"
+#include "quick_testing.h"
+
 #include <uicore/common_dialogs.h>
 
 #include <rp258/kp270.h>
 
+#include <array>
 #include <string>
 
 // ---- Quick Testing (template 110) ----
 
-class C_270QuickTestingDialog : public C_CoreQuickTestingDialog {
+class C_270QuickTestingDialog : public C_WQuickTestingDialog {
  public:
   C_270QuickTestingDialog(C_270PCIRF& rf, HWND parent);
-  BOOL OnInitDialog() override;
-  void DoDataExchange(plat::fw::DataExchange& dx) override;
-  void OnDestroy() override;
-  void SaveDefaults() override;
-  void LoadDefaults() override;
-  std::string GetLevelText(int index);
+  // "TEST" for the test level (which is also the base level), no "BASE".
+  std::string GetLevelText(WORD index) override;
 
  private:
   C_270PCIRF& m_rf;
-  int m_nChannel = 0, m_nContModeChannel = 0, m_nMonitoringChannel = 0;
-  int m_nAgc = 0;
-  // Never loaded: the KP270 phones have no adjustable AFC in their RF
-  // tests, so every write sets it to 0.
-  short m_nAfc = 0;
 };
 
 // ---- Quick Info and RF information (template 132, modeless) ----
 
-class C_270QuickInfoDialog : public C_CoreQuickInfoDialog {
+class C_270QuickInfoDialog : public C_WQuickInfoDialog {
  public:
   C_270QuickInfoDialog(C_270PCIRF& rf, HWND parent);
-  void DoDataExchange(plat::fw::DataExchange& dx) override;
-  std::string GetTitle() override { return "InfoWindow"; }
-
- private:
-  C_270PCIRF& m_rf;
 };
 
 // ---- TX power tuning (template 118) ----
 
-class C_270TxPowerTuningDialog : public C_CoreTxPowerTuningDialog {
+class C_270TxPowerTuningDialog : public C_WTxPowerTuningDialog {
  public:
-  C_270TxPowerTuningDialog(C_270PCITXPOW& tx, C_270PCIRF& rf, const float* table, HWND parent);
-  void DoDataExchange(plat::fw::DataExchange& dx) override;
-  BOOL SetTuneOn() override;
-  BOOL ChangeTune() override;
-  BOOL Calculate() override;
-  std::string FormatLine(WORD level);
+  C_270TxPowerTuningDialog(C_270PCITXPOW& tx, C_270PCIRF& rf, HWND parent);
+  std::string FormatLine(WORD level) override;
+
+ protected:
+  BOOL CalculateTable() override;
 
  private:
+  // The KP270 classes answer the adjustable levels and the calculation
+  // themselves, not through the KP381 class's operations.
   C_270PCITXPOW& m_tx;
   C_270PCIRF& m_rf;
   const float* m_pfTable;  // the engine's TX power table
@@ -67,7 +58,7 @@ class C_270TxPowerTuningDialog : public C_CoreTxPowerTuningDialog {
 
 class C_270RssiCalibrationDialog : public C_CoreRssiCalibrationDialog {
  public:
-  C_270RssiCalibrationDialog(C_270PCIRSSI& rssi, C_270PCIRF& rf, const C_270PCI& engine, HWND parent);
+  C_270RssiCalibrationDialog(C_270PCIRSSI& rssi, C_270PCIRF& rf, HWND parent);
   void DoDataExchange(plat::fw::DataExchange& dx) override;
   BOOL SetTuneOn() override;
   void ReadFromPhone() override;
@@ -80,22 +71,22 @@ class C_270RssiCalibrationDialog : public C_CoreRssiCalibrationDialog {
 
 // ---- AFC diagram (template 121) ----
 
-class C_270AfcDialog : public C_CoreAfcDialog {
+class C_270AfcDialog : public rp258en::GeneratorAfcDialog {
  public:
-  C_270AfcDialog(C_270PCIAFC& afc, C_270PCIRF& rf, const C_270PCI& engine, HWND parent);
+  C_270AfcDialog(C_270PCIAFC& afc, C_270PCIRF& rf, HWND parent);
   void DoDataExchange(plat::fw::DataExchange& dx) override;
-  BOOL CheckPciError(UINT prompt_id) override;
-  BOOL SetTuneOn() override;
 
  private:
-  C_270PCIRF& m_rf;
   const C_270PCI& m_engine;
 };
 
 namespace rp258en {
 
-// Runs the KP270 dialog of a command the KP270 phones answer with a
-// variant of their own; false for a command without one here.
+// The KP270 side of a command whose dialog stands on the window's RF object
+// (AFC, RSSI, TX power): the Quick Info window is opened first (which makes
+// the RF object), and when the RF object is of the KP270 set the KP270
+// dialog runs over it. False when the RF object is a KP381 one, for the
+// command's KP381 side to run.
 bool run_kp270_dialog(UINT command);
 
 }  // namespace rp258en

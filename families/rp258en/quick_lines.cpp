@@ -31,7 +31,7 @@ std::vector<InfoLine> rf_information_lines(const RfInfo& rf) {
   }
   static constexpr const char* kDataTypes[] = {" Random ", " Cont0 ", " Cont1 "};
   const std::string data_type = rf.data_type < 3 ? kDataTypes[rf.data_type] : "";
-  return {
+  std::vector<InfoLine> lines = {
       {std::string("Active Unit.........: ") + (rf.tx ? "  TX" : "  RX"), true},
       {"TX Power Level......: " + level, rf.tx},
       {std::string("Operation Mode......: ") + (rf.cont_mode ? "  Cont." : "  Burst"), true},
@@ -40,8 +40,9 @@ std::vector<InfoLine> rf_information_lines(const RfInfo& rf) {
       {"Channel.............: " + channel_text(rf.channel, rf.frequency), !rf.cont_mode},
       {"Monitoring Channel..: " + channel_text(rf.monitoring_channel, rf.monitoring_frequency), !rf.cont_mode},
       {"AGC.................: " + printf_text("% d dB ", static_cast<int>(rf.agc_db)), rf.cont_mode},
-      {"AFC.................: " + printf_text("% d ", static_cast<int>(rf.afc)), rf.cont_mode},
   };
+  if (rf.afc) lines.push_back({"AFC.................: " + printf_text("% d ", static_cast<int>(*rf.afc)), rf.cont_mode});
+  return lines;
 }
 
 std::vector<InfoLine> quick_info_lines(const std::string& version, const std::string& serial, int cellular_type) {
@@ -54,7 +55,7 @@ std::vector<InfoLine> quick_info_lines(const std::string& version, const std::st
   return lines;
 }
 
-std::string power_level_text(WORD level, WORD base, WORD test) {
+std::string power_level_text(WORD level, std::optional<WORD> base, WORD test) {
   if (level == base) return "BASE";
   if (level == test) return "TEST";
   return printf_text("%2d", static_cast<int>(level));

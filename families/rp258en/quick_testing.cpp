@@ -11,6 +11,8 @@
 
 #include <uicore/ini_file.h>
 
+#include <string_view>
+
 namespace {
 
 void check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -25,8 +27,8 @@ double frequency(C_WPCIRF& rf, bool tx, WORD channel) {
 
 // ---- Quick Info ----
 
-C_WQuickInfoDialog::C_WQuickInfoDialog(C_WPCIRF& rf, HWND parent)
-    : C_CoreQuickInfoDialog(parent, IDD_QUICK_INFO), m_rf(rf) {}
+C_WQuickInfoDialog::C_WQuickInfoDialog(C_WPCIRF& rf, HWND parent, rp258en::RfProject project)
+    : C_CoreQuickInfoDialog(parent, IDD_QUICK_INFO), m_rf(rf), m_project(project) {}
 
 std::string C_WQuickInfoDialog::GetTitle() { return "InfoWindow"; }
 
@@ -38,11 +40,15 @@ void C_WQuickInfoDialog::DoDataExchange(plat::fw::DataExchange& dx) {
       SetWindowText(hwnd_, "RF Information");
       const bool tx = m_rf.ISTX() != 0;
       const WORD cont = m_rf.GETCONTMODECHANNEL(), channel = m_rf.GETCHANNEL(), mon = m_rf.GETMONITORINGCHANNEL();
-      lines = rp258en::rf_information_lines({tx, m_rf.GETTXPOWERLEVEL(), m_rf.GETTXPOWERLEVELBASE(),
-                                             m_rf.GETTXPOWERLEVELTEST(), m_rf.ISCONTMODE() != 0,
-                                             m_rf.GETTXDATATYPE(), cont, channel, mon, frequency(m_rf, tx, cont),
-                                             frequency(m_rf, tx, channel), frequency(m_rf, tx, mon),
-                                             static_cast<short>(m_rf.GETAGCDBVALUE()), m_rf.GETAFCVALUE()});
+      std::optional<WORD> base;
+      if (m_project.base_level) base = m_rf.GETTXPOWERLEVELBASE();
+      std::optional<short> afc;
+      if (m_project.afc) afc = m_rf.GETAFCVALUE();
+      lines = rp258en::rf_information_lines({tx, m_rf.GETTXPOWERLEVEL(), base, m_rf.GETTXPOWERLEVELTEST(),
+                                             m_rf.ISCONTMODE() != 0, m_rf.GETTXDATATYPE(), cont, channel, mon,
+                                             frequency(m_rf, tx, cont), frequency(m_rf, tx, channel),
+                                             frequency(m_rf, tx, mon), static_cast<short>(m_rf.GETAGCDBVALUE()),
+                                             afc});
     } else {
       SetWindowText(hwnd_, "Quick Info");
       lines = rp258en::quick_info_lines(main.GETPHONEVERSION(), main.GETSERIALNUMBER(), main.GETCELLULARTYPE());
@@ -60,7 +66,7 @@ void C_WQuickInfoDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 void C_WUiDllWin::ShowQuickInfo() {
   C_WPCIRF& rf = RfObject();
   if (m_pQuickInfo) return;
-  C_CoreQuickInfoDialog* info = nullptr;
+  C_WQuickInfoDialog* info = nullptr;
   if (auto* kp270 = dynamic_cast<C_270PCIRF*>(&rf)) {
     info = new C_270QuickInfoDialog(*kp270, nullptr);
   } else {
@@ -73,8 +79,8 @@ void C_WUiDllWin::ShowQuickInfo() {
 
 // ---- Quick Testing ----
 
-C_WQuickTestingDialog::C_WQuickTestingDialog(C_WPCIRF& rf, HWND parent)
-    : C_CoreQuickTestingDialog(IDD_QUICK_TESTING, uicore::wrap(rf), parent), m_rf(rf) {
+C_WQuickTestingDialog::C_WQuickTestingDialog(C_WPCIRF& rf, HWND parent, rp258en::RfProject project)
+    : C_CoreQuickTestingDialog(IDD_QUICK_TESTING, uicore::wrap(rf), parent), m_rf(rf), m_project(project) {
   m_bLocalModeNeeded = 1;
 }
 
@@ -89,9 +95,14 @@ BOOL C_WQuickTestingDialog::OnInitDialog() {
     SendDlgItemMessage(IDC_QT_DATA_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type));
   // Not the base's start: the stored defaults are not loaded here.
   C_CorePciBaseDialog::OnInitDialog();
+  if (!m_project.afc) {
+    ShowWindow(GetDlgItem(IDC_QT_AFC), SW_HIDE);
+    ShowWindow(GetDlgItem(IDC_QT_AFC_LABEL), SW_HIDE);
+  }
   for (int id : {IDC_QT_MON_FREQ, IDC_QT_CHANNEL_FREQ, IDC_QT_CONT_FREQ, IDC_QT_POWER_LEVEL, IDC_QT_DATA_TYPE,
-                 IDC_QT_CHANNEL, IDC_QT_MON_CHANNEL, IDC_QT_CONT_CHANNEL, IDC_QT_AFC, IDC_QT_AGC})
+                 IDC_QT_CHANNEL, IDC_QT_MON_CHANNEL, IDC_QT_CONT_CHANNEL, IDC_QT_AGC})
     UseFixedFont(id);
+  if (m_project.afc) UseFixedFont(IDC_QT_AFC);
   // The dialog opens on the base level; the phone hears of it on Apply.
   m_rf.SETTXPOWERLEVEL(m_rf.GETTXPOWERLEVELBASE());
   UpdateData(false);
@@ -109,15 +120,17 @@ void C_WQuickTestingDialog::LoadFromRf() {
   m_nChannel = m_rf.GETCHANNEL();
   m_nMonChannel = m_rf.GETMONITORINGCHANNEL();
   m_nAgc = static_cast<short>(m_rf.GETAGCDBVALUE());
-  m_nAfc = m_rf.GETAFCVALUE();
+  if (m_project.afc) m_nAfc = m_rf.GETAFCVALUE();
   if (C_CoreUiDllWin* window = GetUiWnd()) window->RefreshQuickInfo();
 }
 
 void C_WQuickTestingDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   if (!dx.Saving()) LoadFromRf();
   C_CoreQuickTestingDialog::DoDataExchange(dx);
-  dx.Text(IDC_QT_AFC, m_nAfc);
-  dx.MinMaxInt(m_nAfc, m_rf.GETAFCVALUEMIN(), m_rf.GETAFCVALUEMAX());
+  if (m_project.afc) {
+    dx.Text(IDC_QT_AFC, m_nAfc);
+    dx.MinMaxInt(m_nAfc, m_rf.GETAFCVALUEMIN(), m_rf.GETAFCVALUEMAX());
+  }
   dx.Text(IDC_QT_AGC, m_nAgc);
   dx.MinMaxInt(m_nAgc, m_rf.GETAGCDBVALUEMIN(), m_rf.GETAGCDBVALUEMAX());
   for (auto [id, value] : {std::pair{IDC_QT_CHANNEL, &m_nChannel}, std::pair{IDC_QT_CONT_CHANNEL, &m_nContChannel},
@@ -158,7 +171,11 @@ void C_WQuickTestingDialog::SaveDefaults() {
               {"MonitoringChannel", m_rf.GETMONITORINGCHANNEL()}, {"AFC", m_rf.GETAFCVALUE()},
               {"AGC", m_rf.GETAGCDBVALUE()},            {"DataType", m_rf.GETTXDATATYPE()},
               {"PowerLevel", m_rf.GETTXPOWERLEVEL()}};
-  for (const auto& row : rows) vardo.SETPROFILEINT(section.c_str(), row.key, static_cast<short>(row.value));
+  for (const auto& row : rows) {
+    // A phone without an AFC to tune keeps none in its defaults.
+    if (!m_project.afc && std::string_view(row.key) == "AFC") continue;
+    vardo.SETPROFILEINT(section.c_str(), row.key, static_cast<short>(row.value));
+  }
 }
 
 void C_WQuickTestingDialog::LoadDefaults() {
@@ -168,7 +185,7 @@ void C_WQuickTestingDialog::LoadDefaults() {
   rp258en::load_rf_defaults(
       m_rf, rp258en::rf_start(main.GETCELLULARTYPE()),
       [&](const char* key, short def) { return vardo.GETPROFILEINT(section.c_str(), key, def); },
-      rp258en::kQuickTestingMissing);
+      rp258en::kQuickTestingMissing, m_project.afc);
 }
 
 namespace rp258en {
@@ -179,14 +196,14 @@ void add_quick_commands(C_WUiDllWin& window) {
     if (C_CoreDialog* info = window.QuickInfo()) SetFocus(info->GetHandle());
   });
   window.OnCommand(ID_QUICK_TESTING, [&window] {
-    // The KP270 phones take their own dialog over their RF class.
-    if (class_set() == ClassSet::Kp270) {
-      run_kp270_dialog(ID_QUICK_TESTING);
-      return;
-    }
     window.ShowQuickInfo();
-    C_WQuickTestingDialog dialog(window.RfObject(), nullptr);
-    dialog.DoModal();
+    // The dialog of the RF object's class set: a phone of the other set
+    // has it made anew (C_WUiDllWin::OnPhoneChanged).
+    if (auto* kp270 = dynamic_cast<C_270PCIRF*>(&window.RfObject())) {
+      C_270QuickTestingDialog(*kp270, nullptr).DoModal();
+    } else {
+      C_WQuickTestingDialog(window.RfObject(), nullptr).DoModal();
+    }
   });
 }
 

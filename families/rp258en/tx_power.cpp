@@ -55,7 +55,7 @@ BOOL C_WTxPowerTuningDialog::SetTuneOn() {
   for (const char* text : {"Current Values in PC Memory", "EEPROM Values"}) choice.AddChoice(text);
   if (choice.DoModal() != IDOK || choice.Selected() < 0) return FALSE;
   m_tx.SETTUNESTART(static_cast<WORD>(choice.Selected() + 1));
-  m_rf.SETTXPOWERLEVEL(m_rf.GETTXPOWERLEVELBASE());
+  if (m_bStartOnBase) m_rf.SETTXPOWERLEVEL(m_rf.GETTXPOWERLEVELBASE());
   m_nSelection = m_rf.GETTXPOWERLEVELINDEX();
   m_nDirection = 0;
   if (!ChangeTune()) return FALSE;
@@ -86,8 +86,10 @@ void C_WTxPowerTuningDialog::OnLevelSelected() {
 
 BOOL C_WTxPowerTuningDialog::Calculate() {
   GetUiApp()->SetStatusMessage(GetTitle(), "Calculating...");
-  const BOOL ok = m_tx.CALCULATE();
+  const BOOL ok = CalculateTable();
   GetUiApp()->SetStatusMessage("", "");
   if (ok) SetModified(TRUE);  // the calculated levels are to be stored as well
   return ok;
 }
+
+BOOL C_WTxPowerTuningDialog::CalculateTable() { return m_tx.CALCULATE(); }

@@ -1,11 +1,14 @@
 // The window's commands: the phone initialisation (40005), normal and local
 // mode, the default values and one handler per dialog.
 #include "app.h"
+#include "audio_tests.h"
 #include "dialogs.h"
 #include "frame.h"
+#include "kp270_classes.h"
 #include "kp270_dialogs.h"
 #include "product_profile.h"
 #include "resource.h"
+#include "self_tests.h"
 #include "short_code_memory.h"
 #include "user_settings.h"
 
@@ -30,78 +33,39 @@ C_WUiDllWin::C_WUiDllWin() {
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
   OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
-  // The commands whose dialogs differ for the KP270 phones take those
-  // phones' own; the others are the KP381 phones' dialogs.
-  for (UINT id : {ID_RSSI_AGC}) {
-    OnCommand(id, [id] {
-      if (rp258en::class_set() == rp258en::ClassSet::Kp270) rp258en::run_kp270_dialog(id);
-    });
-  }
+  // The RF dialogs of the KP270 phones differ from the KP381 phones' and
+  // stand on the RF object of their set.
+  OnCommand(ID_RSSI_AGC, [] { rp258en::run_kp270_dialog(ID_RSSI_AGC); });
   OnCommand(ID_TX_POWER, [this] {
-    if (rp258en::class_set() == rp258en::ClassSet::Kp270) {
-      rp258en::run_kp270_dialog(ID_TX_POWER);
-      return;
-    }
-    ShowQuickInfo();
+    if (rp258en::run_kp270_dialog(ID_TX_POWER)) return;
     C_WPCITXPOW tx;
     C_WTxPowerTuningDialog dialog(tx, RfObject(), nullptr);
     dialog.DoModal();
   });
   OnCommand(ID_AFC, [this] {
-    if (rp258en::class_set() == rp258en::ClassSet::Kp270) {
-      rp258en::run_kp270_dialog(ID_AFC);
-      return;
-    }
-    ShowQuickInfo();
+    if (rp258en::run_kp270_dialog(ID_AFC)) return;
     C_WPCIAFC afc;
     C_WAfcDialog dialog(afc, RfObject(), nullptr);
     dialog.DoModal();
   });
-  OnCommand(ID_BATTERY_AD, [] {
-    auto ad = rp258en::make_control<C_WPCIADBAT, C_270PCIADBAT>();
-    C_WBatteryAdDialog dialog(*ad, nullptr);
-    dialog.DoModal();
-  });
-  OnCommand(ID_ADC_READINGS, [] {
-    auto adc = rp258en::make_control<C_WPCIADCREAD, C_270PCIADCREAD>();
-    C_WAdcReadingsDialog dialog(*adc, nullptr);
-    dialog.DoModal();
-  });
-  OnCommand(ID_NOISE_SENSITIVITY, [] {
-    auto noise = rp258en::make_control<C_WPCINOISESENS, C_270PCINOISESENS>();
-    C_WNoiseSensDialog dialog(*noise, nullptr);
-    dialog.DoModal();
-  });
-  OnCommand(ID_DISPLAY, [] {
-    auto display = rp258en::make_control<C_WPCIDISPLAY, C_270PCIDISPLAY>();
-    C_WDisplayTestsDialog dialog(*display, nullptr);
-    dialog.DoModal();
-  });
-  OnCommand(ID_STARTUP_SELF_TESTS, [] {
-    auto tests = rp258en::make_control<C_WPCISTUPSTS, C_270PCISTUPSTS>();
-    C_WStartUpSelfTestsDialog dialog(*tests, nullptr);
-    dialog.DoModal();
-  });
+  // Each runs the dialog of the class set the phone takes (kp270_classes.h).
+  OnCommand(ID_BATTERY_AD, [] { rp258en::run_modal<C_270BatteryAdDialog>(nullptr); });
+  OnCommand(ID_ADC_READINGS, [] { rp258en::run_modal<C_270AdcReadingsDialog>(nullptr); });
+  OnCommand(ID_NOISE_SENSITIVITY, [] { rp258en::run_modal<C_270NoiseSensDialog>(nullptr); });
+  OnCommand(ID_DISPLAY, [] { rp258en::run_modal<C_270DisplayTestsDialog>(nullptr); });
+  OnCommand(ID_STARTUP_SELF_TESTS, [] { rp258en::run_modal<C_270StartUpSelfTestsDialog>(nullptr); });
   OnCommand(ID_CALL_SIMULATION, [this] {
     ShowQuickInfo();
-    auto call = rp258en::make_control<C_WPCICALLSIM, C_270PCICALLSIM>();
-    C_WCallSimDialog dialog(*call, RfObject(), nullptr);
-    dialog.DoModal();
+    rp258en::run_modal<C_270CallSimDialog>(RfObject(), nullptr);
   });
   OnCommand(ID_PHONE_INFORMATION, [this] { ShowPhoneIdInfo(); });
-  OnCommand(ID_USER_SETTINGS, [] {
-    auto user = rp258en::make_control<C_WPCIUSER, C_270PCIUSER>();
-    C_WUserSettingsDialog dialog(*user, nullptr);
-    dialog.DoModal();
-  });
-  OnCommand(ID_CHARGER_AD, [] {
-    auto ad = rp258en::make_control<C_WPCIADCHA, C_270PCIADCHA>();
-    C_WChargerAdDialog dialog(*ad, nullptr);
-    dialog.DoModal();
-  });
+  OnCommand(ID_USER_SETTINGS, [] { rp258en::run_modal<C_270UserSettingsDialog>(nullptr); });
+  OnCommand(ID_CHARGER_AD, [] { rp258en::run_modal<C_270ChargerAdDialog>(nullptr); });
   rp258en::add_quick_commands(*this);
   rp258en::add_product_profile_command(*this);
   rp258en::add_scm_command(*this);
+  rp258en::add_self_test_commands(*this);
+  rp258en::add_audio_command(*this);
 }
 
 // The information windows stand on the RF object and the identity view:
@@ -119,9 +83,19 @@ C_WPCIRF& C_WUiDllWin::RfObject() {
 }
 
 void C_WUiDllWin::OnPhoneChanged() {
-  if (m_pRf && m_rfSet != rp258en::class_set()) {
+  // The RF object and the identity view keep the class set they were made
+  // with. A phone of the other set has them, and the window over each, made
+  // anew at their next use.
+  const rp258en::ClassSet now = rp258en::class_set();
+  if (m_pRf && m_rfSet != now) {
     C_CoreUiDllWin::CloseInfoWindows();
     m_pRf.reset();
+  }
+  const bool kp270_view = dynamic_cast<C_270PCIVIEWPHONEID*>(m_pPhoneId.get()) != nullptr;
+  if (m_pPhoneId && kp270_view != (now == rp258en::ClassSet::Kp270)) {
+    delete m_pPhoneIdInfo;
+    m_pPhoneIdInfo = nullptr;
+    m_pPhoneId.reset();
   }
   OnNormalMode();
 }

@@ -1,7 +1,6 @@
 #include "network_dialog.h"
 
 #include "app.h"
-#include "commands.h"
 #include "resource.h"
 
 #include <uicore/ids.h>
@@ -108,8 +107,13 @@ void C_RQNetworkSettingsDialog::WriteToPhone() {
 
 namespace rpab34en {
 
-void add_network_command(C_RQUiDllWin& window) {
-  window.OnCommand(ID_NETWORK_SETTINGS, [] { run_dialog<C_RQPCINETWORK, C_RQNetworkSettingsDialog>(); });
+void add_network_command(C_RQUiDllWin& window, NetworkDialogRows rows) {
+  window.OnCommand(ID_NETWORK_SETTINGS, [rows] {
+    C_RQPCINETWORK network;
+    C_RQNetworkSettingsDialog dialog(network, nullptr);
+    if (rows) rows(dialog);
+    dialog.DoModal();
+  });
 }
 
 }  // namespace rpab34en

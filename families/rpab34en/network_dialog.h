@@ -19,6 +19,10 @@ class C_RQNetworkSettingsDialog : public C_CorePciBaseDialog {
   void DoDataExchange(plat::fw::DataExchange& dx) override;
   void ReadFromPhone() override;
   void WriteToPhone() override;
+  // The phone's Brisk Messages into a file and back (buttons 1145 and 1146,
+  // where the library has them: add_brisk_buttons).
+  void SaveBriskMessages();
+  void LoadBriskMessages();
 
  protected:
   C_RQPCINETWORK& m_network;
@@ -33,6 +37,11 @@ class C_RQNetworkSettingsDialog : public C_CorePciBaseDialog {
 };
 
 namespace rpab34en {
-// The network settings command.
-void add_network_command(C_RQUiDllWin& window);
+// Rows a feature adds to the dialog's table.
+using NetworkDialogRows = void (*)(C_RQNetworkSettingsDialog& dialog);
+// The network settings command, its dialog with the rows given.
+void add_network_command(C_RQUiDllWin& window, NetworkDialogRows rows = nullptr);
+// The Brisk Messages buttons' rows (a library without the feature leaves
+// them, and their source, out).
+void add_brisk_buttons(C_RQNetworkSettingsDialog& dialog);
 }  // namespace rpab34en

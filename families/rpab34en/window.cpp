@@ -70,7 +70,7 @@ C_RQUiDllWin::C_RQUiDllWin() {
   rpab34en::add_scm_command(*this);
   rpab34en::add_suc_command(*this);
   rpab34en::add_startup_noise_commands(*this);
-  rpab34en::add_network_command(*this);
+  rpab34en::add_network_command(*this, rpab34en::add_brisk_buttons);
   rpab34en::add_quick_testing_command(*this);
   rpab34en::add_lcd_commands(*this);
 }

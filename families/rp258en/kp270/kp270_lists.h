@@ -19,16 +19,4 @@ std::vector<std::string> quick_testing_levels(C_270PCIRF& rf);
 std::vector<std::string> tx_power_lines(C_270PCIRF& rf, C_270PCITXPOW& tx, const float* table);
 std::string tx_power_line_of(C_270PCIRF& rf, C_270PCITXPOW& tx, const float* table, WORD level);
 
-// One line of the Quick Info window; a marked line shows selected.
-struct InfoLine {
-  std::string text;
-  bool marked;
-  bool operator==(const InfoLine&) const = default;
-};
-// The RF Information view of a phone in local mode: its RF state, without
-// an AFC line.
-std::vector<InfoLine> rf_information(C_270PCIRF& rf);
-// The summary of a phone in normal mode.
-std::vector<InfoLine> phone_summary(C_WPCIMAIN& main);
-
 }  // namespace rp258en::kp270

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace rp258en::kp270 {
 namespace {
@@ -49,8 +50,6 @@ constexpr double kAfcLevel[2] = {-57.0, -47.0};
 // The phone measures a little above the channel's centre frequency (MHz).
 constexpr double kGeneratorOffset = 0.06771;
 
-constexpr WORD kGsmDefaultLevel = 15;
-constexpr WORD kOtherDefaultLevel = 10;
 constexpr int kNifLevel = 12;  // dB, the NIF line of the compensation list
 
 std::string format(const char* pattern, auto... values) {
@@ -102,21 +101,11 @@ std::string level_text(WORD level, WORD test_level) {
   return level == test_level ? "TEST" : format("%2d", level);
 }
 
-std::string info_power_text(WORD level, WORD test_level, bool transmitting) {
-  if (!transmitting) return "( Off )";
-  return level == test_level ? "  TEST" : format("  %d", level);
-}
-
 std::string tx_power_line(WORD level, float coefficient, bool adjustable, WORD test_level) {
   const double c = coefficient;
   if (!adjustable) return format("%2d           %.3f", level, c);
   if (level == test_level) return format("TEST     %.3f", c);
   return format("%2d       %.3f", level, c);
-}
-
-WORD stored_power_level(std::optional<int> stored, WORD min, WORD max, WORD test_level, bool gsm) {
-  if (stored && ((*stored >= min && *stored <= max) || *stored == test_level)) return static_cast<WORD>(*stored);
-  return gsm ? kGsmDefaultLevel : kOtherDefaultLevel;
 }
 
 double default_generator_level(Generator use, bool gsm) {

@@ -60,18 +60,11 @@ std::string adc_text(const std::optional<std::array<int, kAdcValues>>& values);
 
 // A level of the Quick Testing list: "TEST" for the test level, else "%2d".
 std::string level_text(WORD level, WORD test_level);
-// The TX power line of the RF information view: "  TEST", "  %d", or
-// "( Off )" while the phone is receiving.
-std::string info_power_text(WORD level, WORD test_level, bool transmitting);
 // The TX power tuning line of `level` with its coefficient: adjustable
 // levels narrow, the others wide; the test level reads "TEST" only when it
 // is adjustable.
 std::string tx_power_line(WORD level, float coefficient, bool adjustable, WORD test_level);
 
-// The stored Quick Testing power level (nullopt: no key), used when it lies
-// between `min` and `max` or is the test level; otherwise 15 on a GSM phone,
-// 10 on any other.
-WORD stored_power_level(std::optional<int> stored, WORD min, WORD max, WORD test_level, bool gsm);
 
 // ---- RF generator prompts ----
 

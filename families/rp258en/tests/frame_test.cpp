@@ -42,7 +42,8 @@ TEST(Rp258enRf, SectionAndStartFollowTheBand) {
 // The RF object's limits and what its setters were given.
 class FakeRf : public C_WPCIRF {
  public:
-  explicit FakeRf(bool gsm) : gsm_(gsm) {}
+  // `test`: the test level; a KP270 phone's is its base level, 16.
+  explicit FakeRf(bool gsm, WORD test = 17) : gsm_(gsm), test_(test) {}
   WORD GETCHANNELMIN() override { return gsm_ ? 1 : 512; }
   WORD GETCHANNELMAX() override { return gsm_ ? 124 : 885; }
   short GETAFCVALUEMIN() override { return -1024; }
@@ -55,7 +56,7 @@ class FakeRf : public C_WPCIRF {
   WORD GETTXPOWERLEVELMIN() override { return gsm_ ? 5 : 0; }
   WORD GETTXPOWERLEVELMAX() override { return gsm_ ? 15 : 10; }
   WORD GETTXPOWERLEVELBASE() override { return 16; }
-  WORD GETTXPOWERLEVELTEST() override { return 17; }
+  WORD GETTXPOWERLEVELTEST() override { return test_; }
   WORD SETCHANNEL(WORD v) override { return set["Channel"] = v; }
   WORD SETCONTMODECHANNEL(WORD v) override { return set["ContModeChannel"] = v; }
   WORD SETMONITORINGCHANNEL(WORD v) override { return set["MonitoringChannel"] = v; }
@@ -67,6 +68,7 @@ class FakeRf : public C_WPCIRF {
 
  private:
   bool gsm_;
+  WORD test_;
 };
 
 struct RfRow {
@@ -78,13 +80,14 @@ struct RfRow {
 };
 
 // The values the RF object was given when the profile holds only the row's key.
-std::map<std::string, int> load_row(const RfRow& r, const rp258en::RfMissing& missing = {}) {
-  FakeRf rf(r.gsm);
+std::map<std::string, int> load_row(const RfRow& r, const rp258en::RfMissing& missing = {}, WORD test = 17,
+                                    bool afc = true) {
+  FakeRf rf(r.gsm, test);
   const auto read = [&](const char* key, short def) -> short {
     if (r.value && std::string(key) == r.key) return static_cast<short>(std::stoi(r.value));
     return def;
   };
-  rp258en::load_rf_defaults(rf, rp258en::rf_start(r.gsm ? 1 : 2), read, missing);
+  rp258en::load_rf_defaults(rf, rp258en::rf_start(r.gsm ? 1 : 2), read, missing, afc);
   return rf.set;
 }
 
@@ -115,6 +118,29 @@ TEST(Rp258enRf, EachValueIsTestedAndReplacedWhenOutOfRange) {
     std::map<std::string, int> set = load_row(r);
     EXPECT_EQ(set.size(), 7u) << r.what;
     EXPECT_EQ(set[r.key], r.taken) << r.what;
+  }
+}
+
+// A KP270 phone's Quick Testing: no AFC key is read or set, and its test
+// level (the base level too) is taken even outside the range.
+TEST(Rp258enRf, WithoutAfcAndWithTheBaseLevelAsTestLevel) {
+  const RfRow rows[] = {
+      {"missing level on GSM", true, "PowerLevel", nullptr, 15},
+      {"missing level on PCN", false, "PowerLevel", nullptr, 10},
+      {"a level in range", true, "PowerLevel", "7", 7},
+      {"the lowest", true, "PowerLevel", "5", 5},
+      {"the highest", true, "PowerLevel", "15", 15},
+      {"the test level", true, "PowerLevel", "16", 16},
+      {"past the test level on GSM", true, "PowerLevel", "17", 15},
+      {"past the test level on PCN", false, "PowerLevel", "17", 10},
+      {"below the range", true, "PowerLevel", "4", 15},
+      {"negative", true, "PowerLevel", "-1", 15},
+      {"a stored AFC is not read", true, "AFC", "-5", -1},
+  };
+  for (const RfRow& r : rows) {
+    const std::map<std::string, int> set = load_row(r, rp258en::kQuickTestingMissing, 16, false);
+    EXPECT_EQ(set.size(), 6u) << r.what;
+    EXPECT_EQ(set.contains(r.key) ? set.at(r.key) : -1, r.taken) << r.what;
   }
 }
 

@@ -1,6 +1,7 @@
 // The identity window's text: eleven labelled lines from the view's fields,
 // whatever the phone gave for each.
 #include "identity.h"
+#include "windows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,7 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(text.substr(at, end - at));
-  return lines;
-}
+using rp258en_test::text_lines;
 
 TEST(Rp258enIdentity, ReadViewGivesElevenLinesInOrder) {
   C_WPCIVIEWPHONEID view;
@@ -65,7 +61,7 @@ TEST(Rp258enIdentity, UnreadAndFailedFieldsShowTheirPlaceholder) {
   for (const PlaceholderRow& r : rows) {
     C_WPCIVIEWPHONEID view;
     r.set(view);
-    const std::vector<std::string> lines = lines_of(rp258en::phone_id_text(view));
+    const std::vector<std::string> lines = text_lines(rp258en::phone_id_text(view));
     ASSERT_EQ(lines.size(), 11u) << r.what;
     EXPECT_EQ(lines[r.line], r.shown) << r.what;
   }
@@ -73,7 +69,7 @@ TEST(Rp258enIdentity, UnreadAndFailedFieldsShowTheirPlaceholder) {
 
 TEST(Rp258enIdentity, ValuesStartInOneColumn) {
   C_WPCIVIEWPHONEID view;
-  for (const std::string& line : lines_of(rp258en::phone_id_text(view))) {
+  for (const std::string& line : text_lines(rp258en::phone_id_text(view))) {
     ASSERT_GE(line.size(), 29u) << line;
     EXPECT_EQ(line.substr(27, 2), ": ") << line;
     EXPECT_EQ(line.substr(29), line.find("Manufactured") == 0 ? "----" : "Not read") << line;

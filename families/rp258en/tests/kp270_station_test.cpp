@@ -3,6 +3,7 @@
 // KP270 variant of its dialog from the menu.
 #include "phone_line.h"
 #include "resource.h"
+#include "windows.h"
 
 #include <app/application.h>
 #include <app/phone_interface.h>
@@ -10,16 +11,24 @@
 
 #include <sim/rp258_phone.h>
 
+#include <rp258/rf.h>
+#include <rp258/settings.h>
+
 #include <plat/profile.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
+using rp258en_test::identity_window;
 using rp258en_test::phone;
+using rp258en_test::text_lines;
 
 constexpr int kTxPowerList = 1058;
 constexpr int kRepeat = 1010;
+constexpr UINT kPhoneChanged = 40005;
 
 class Kp270Station : public station_setup::LibraryStationTest {
  protected:
@@ -27,8 +36,9 @@ class Kp270Station : public station_setup::LibraryStationTest {
     rp258en_test::register_phone();
     WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
     WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", "sim:rp258entest,mark=RPA-5,project=270", "SYSTEM.INI");
+    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
   }
+  virtual const char* line() const { return "sim:rp258entest,mark=RPA-5,project=270"; }
   HWND started() {
     HWND frame = start();
     EXPECT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
@@ -228,5 +238,223 @@ TEST_F(Kp270Station, AFailedFrequencyReadShowsNoResponseAndTheFailureLines) {
   EXPECT_NE(ui_.boxes()[1].text.find("No response"), std::string::npos) << box_texts(0);
   EXPECT_EQ(ui_.boxes()[1].text.find("signal generator"), std::string::npos) << box_texts(0);
 }
+
+// Every command whose dialog the KP270 phones share with the KP381 phones
+// opens it over the KP270 class on this phone, with no error.
+struct SharedRow {
+  UINT command;
+  int box;  // the answer to the question the dialog starts with, or 0
+  const char* caption;
+  const char* shot;
+};
+
+TEST_F(Kp270Station, EverySharedCommandOpensItsDialog) {
+  const SharedRow rows[] = {
+      // Not read: the dialog opens empty.
+      {ID_USER_SETTINGS, IDNO, "User Settings and Values", "kp270_user_settings.png"},
+      {ID_STARTUP_SELF_TESTS, 0, "MCU Start Up Self-tests", "kp270_startup_self_tests.png"},
+      {ID_CALL_SIMULATION, 0, "Call Simulation", "kp270_call_simulation.png"},
+      {ID_ADC_READINGS, 0, "ADC Readings", nullptr},  // its own test takes its picture
+      {ID_NOISE_SENSITIVITY, 0, "Noise Sensitivity", "kp270_noise.png"},
+      {ID_DISPLAY, 0, "Display Tests", "kp270_display.png"},
+      {ID_BATTERY_AD, IDYES, "A/D Converter Calibrations", "kp270_battery_ad.png"},
+      {ID_CHARGER_AD, IDYES, "A/D Converter Calibrations", "kp270_charger_ad.png"},
+  };
+  HWND frame = started();
+  for (const SharedRow& r : rows) {
+    const std::size_t boxes = ui_.boxes().size();
+    if (r.box) ui_.answer_box(r.box);
+    std::string caption;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      caption = d.caption();
+      if (r.shot) {
+        EXPECT_TRUE(d.png(shot(r.shot))) << r.shot;
+      }
+      d.click(IDCANCEL);
+    });
+    command(frame, r.command);
+    EXPECT_EQ(caption, r.caption) << r.command;
+    EXPECT_EQ(ui_.boxes().size(), boxes + (r.box ? 1 : 0)) << r.command << "\n" << box_texts(boxes);
+  }
+}
+
+TEST_F(Kp270Station, AdcReadingsHaveNoBoardTemperature) {
+  HWND frame = started();
+  std::string readings;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    readings = d.text(1006);
+    EXPECT_TRUE(d.png(shot("kp270_adc_readings.png")));
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_ADC_READINGS);
+  const std::vector<std::string> lines = text_lines(readings);
+  ASSERT_EQ(lines.size(), 6u) << readings;
+  EXPECT_EQ(lines[3].rfind("Junction Box Connected..: ", 0), 0u) << readings;
+  EXPECT_EQ(lines[5].rfind("HOOK Information........: ", 0), 0u) << readings;
+  EXPECT_EQ(readings.find("Board Temperature"), std::string::npos) << readings;
+  EXPECT_TRUE(ui_.boxes().empty()) << box_texts(0);
+}
+
+TEST_F(Kp270Station, PhoneIdentityHasNoManufacturingDate) {
+  HWND frame = started();
+  command(frame, ID_PHONE_INFORMATION);
+  HWND window = identity_window();
+  ASSERT_NE(window, nullptr);
+  vtest::DialogDriver d(window);
+  const std::vector<std::string> lines = text_lines(d.text(1081));
+  ASSERT_EQ(lines.size(), 10u) << d.text(1081);
+  EXPECT_EQ(lines[6].rfind("IMEI.......................: ", 0), 0u) << lines[6];
+  EXPECT_EQ(lines[7].rfind("Order Number...............: ", 0), 0u) << lines[7];
+  EXPECT_TRUE(d.png(shot("kp270_phone_identity.png")));
+  d.click(IDCANCEL);
+  plat::win::pump_waiting();
+  EXPECT_TRUE(ui_.boxes().empty()) << box_texts(0);
+}
+
+TEST_F(Kp270Station, ProductProfileShowsAndStoresOnlyTheBrand) {
+  vtest::TempDir files;
+  const std::string saved = files.path() + "/saved.pps";
+  // Every option's key, as a KP381 phone's file holds them: only the brand
+  // is taken.
+  const std::string all = files.write("all.pps",
+                                      "[ProductProfileSettings]\r\nItalian Language..: =1\r\n"
+                                      "Greek Language....: =1\r\nHungarian Language: =1\r\n"
+                                      "Turkish Language..: =1\r\nBrand.............: =1\r\n"
+                                      "Keypad Layout.....: =1\r\nRinging tone set..: =3\r\n");
+  const std::string bad = files.write("bad.pps", "[ProductProfileSettings]\r\nBrand.............: =8\r\n");
+  HWND frame = started();
+  C_WPCIPPS before;  // the phone's profile, read as the library reads it
+  ASSERT_TRUE(before.GETDATAFROMPHONE()) << before.GETSTATUS();
+  ASSERT_EQ(before.GETVALUE(4), 5);  // the simulated phone's brand "6"
+  std::vector<std::string> opened, values, after_bad, after_all;
+  int selected = -1;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    opened = lines(d, 1002);
+    selected = d.selection(1002);
+    for (int i = 0; i < d.count(1003); ++i) values.push_back(d.item_text(1003, i));
+    EXPECT_TRUE(d.png(shot("kp270_product_profile.png")));
+    ui_.answer_file(saved);
+    d.click(1016);
+    ui_.answer_file(bad);
+    ui_.answer_box(IDOK);  // the load failed
+    d.click(1017);
+    after_bad = lines(d, 1002);
+    ui_.answer_file(all);
+    d.click(1017);
+    after_all = lines(d, 1002);
+    d.click(IDOK);
+  });
+  command(frame, ID_PRODUCT_PROFILE);
+  EXPECT_EQ(opened, std::vector<std::string>{"Brand.............: 6"});
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(values, (std::vector<std::string>{"Ardex", "Vos", "3", "4", "5", "6", "7", "8"}));
+  EXPECT_EQ(after_bad, opened);  // 8 is no brand: the brand stays
+  EXPECT_EQ(after_all, std::vector<std::string>{"Brand.............: Vos"});
+  ASSERT_EQ(ui_.boxes().size(), 1u) << box_texts(0);
+
+  // The saved file holds the brand's key alone.
+  char keys[256] = {};
+  const DWORD size = GetPrivateProfileString("ProductProfileSettings", nullptr, "", keys, sizeof keys, saved.c_str());
+  EXPECT_EQ(std::string(keys, size), std::string("Brand.............:") + '\0');
+  EXPECT_EQ(GetPrivateProfileInt("ProductProfileSettings", "Brand.............: ", -1, saved.c_str()), 5u);
+
+  // OK wrote the brand, and only the brand.
+  C_WPCIPPS after;
+  ASSERT_TRUE(after.GETDATAFROMPHONE()) << after.GETSTATUS();
+  EXPECT_EQ(after.GETVALUE(4), 1);
+  for (WORD option : {0, 1, 2, 3, 5, 6}) EXPECT_EQ(after.GETVALUE(option), before.GETVALUE(option)) << option;
+}
+
+TEST_F(Kp270Station, QuickTestingApplySetsTheAfcToZero) {
+  // Local mode takes the AFC of the phone type's RF values; the KP270
+  // Quick Testing has none to show, and every Apply clears it.
+  WritePrivateProfileString("RPA-5RF", "AFC", "250", ".\\vardo.ini");
+  HWND frame = started();
+  command(frame, ID_INIT_LOCAL_MODE);
+  C_WPCIRF probe;  // reads the RF state the library's objects share
+  ASSERT_EQ(probe.GETAFCVALUE(), 250);
+  short after_apply = -1;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(1009);
+    after_apply = probe.GETAFCVALUE();
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_QUICK_TESTING);
+  EXPECT_EQ(after_apply, 0);
+  EXPECT_TRUE(ui_.boxes().empty()) << box_texts(0);
+}
+
+}  // namespace
+
+namespace {
+
+using rp258en_test::top_level_window;
+
+// A phone of the other hardware project in place of the first: its
+// identity read (which the library refuses for another phone type, but
+// keeps), then the phone change (40005). The RF object and the identity
+// view were made for the first phone's class set: they and the windows
+// over them go, and the next commands make them for the new phone.
+struct ChangeRow {
+  const char* name;
+  const char* line;
+  std::size_t identity_before, identity_after;
+  // Quick Testing's power levels on the new phone; 0 where local mode is
+  // refused (a KP270 phone after a phone of another type).
+  int levels_after;
+};
+
+void PrintTo(const ChangeRow& row, std::ostream* os) { *os << row.name; }
+
+class Kp270PhoneChange : public Kp270Station, public ::testing::WithParamInterface<ChangeRow> {
+ protected:
+  const char* line() const override { return GetParam().line; }
+  std::size_t identity_lines(HWND frame) {
+    command(frame, ID_PHONE_INFORMATION);
+    HWND window = identity_window();
+    return window ? text_lines(vtest::DialogDriver(window).text(1081)).size() : 0;
+  }
+};
+
+TEST_P(Kp270PhoneChange, RebuildsTheRfObjectAndIdentityViewForTheNewSet) {
+  const ChangeRow& r = GetParam();
+  HWND frame = started();
+  EXPECT_EQ(identity_lines(frame), r.identity_before);
+  command(frame, ID_QUICK_INFO);
+  ASSERT_NE(top_level_window("Quick Info"), nullptr);
+
+  rp258en_test::swap_phone();
+  char version[64] = {};
+  app_->GetPhoneInterface()->Procs().GETPHONEVERSION(version, sizeof version - 1);
+  // RP258 takes no phone of a type other than its first until it is loaded
+  // again: the normal mode that ends the change fails, and says so.
+  ui_.answer_box(IDOK);
+  SendMessage(app_->GetUIWindow(), WM_COMMAND, kPhoneChanged, 0);
+  for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  EXPECT_EQ(top_level_window("Quick Info"), nullptr);
+  EXPECT_EQ(identity_window(), nullptr);
+
+  EXPECT_EQ(identity_lines(frame), r.identity_after);
+  if (r.levels_after) {
+    int levels = 0;
+    bool afc = false;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      levels = d.count(1020);
+      afc = d.visible(1026);
+      d.click(IDCANCEL);
+    });
+    command(frame, ID_QUICK_TESTING);
+    EXPECT_EQ(levels, r.levels_after);
+    EXPECT_TRUE(afc);
+  }
+  ASSERT_EQ(ui_.boxes().size(), 1u) << box_texts(0);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to set the phone to normal mode", 0), 0u) << box_texts(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothWays, Kp270PhoneChange,
+    ::testing::Values(ChangeRow{"Kp381ToKp270", "sim:rp258entest,mark=RPA-8,next=RPA-5:270", 11, 10, 0},
+                      ChangeRow{"Kp270ToKp381", "sim:rp258entest,mark=RPA-5,project=270,next=RPA-8:381", 10, 11, 13}),
+    [](const ::testing::TestParamInfo<ChangeRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(ProductProfile, ValueTexts) {
     const char* text;
   } rows[] = {
       {0, 0, "Off"},   {3, 1, "On"},      {1, 2, ""},        {4, 0, "Ardex"},       {4, 1, "Vos"},
-      {4, 7, "8"},     {4, 8, ""},        {5, 1, "AT&T"},    {5, 3, "4"},           {6, 0, "Default set"},
+      {4, 7, "8"},     {4, 8, ""},        {5, 1, "AT&T"},    {5, 3, "4"},           {5, 4, ""},            {6, 0, "Default set"},
       {6, 7, "Set 7 Ardex"}, {7, 0, ""},
   };
   for (const auto& row : rows)

@@ -69,6 +69,29 @@ TEST(Rp258enQuickInfo, LevelAndDataTypeWhileTransmitting) {
   }
 }
 
+// A phone without a base level of its own (whose base level is its test
+// level) and without an AFC in its RF tests: the test level reads "TEST",
+// and the view has no AFC line.
+TEST(Rp258enQuickInfo, WithoutBaseLevelOrAfc) {
+  const struct {
+    bool tx;
+    WORD level;
+    const char* level_line;
+  } rows[] = {
+      {true, 16, "TX Power Level......:   TEST"},
+      {true, 7, "TX Power Level......:   7"},
+      {false, 16, "TX Power Level......: ( Off )"},
+  };
+  for (const auto& r : rows) {
+    const rp258en::RfInfo rf{r.tx, r.level, std::nullopt, 16, true, 0, 60, 61, 62, 1, 2, 3, 81, std::nullopt};
+    const std::vector<InfoLine> lines = rp258en::rf_information_lines(rf);
+    ASSERT_EQ(lines.size(), 8u) << r.level_line;
+    EXPECT_EQ(lines[1].text, r.level_line);
+    EXPECT_EQ(lines.back().text, "AGC.................:  81 dB ");
+  }
+  EXPECT_EQ(rp258en::power_level_text(16, std::nullopt, 16), "TEST");
+}
+
 TEST(Rp258enQuickInfo, NormalModeSummary) {
   const std::vector<InfoLine> golden = {
       {"Phone Mode:", false},    {"NORMAL", false},        {"Phone Version:", false},

@@ -3,6 +3,7 @@
 // phone's type and self tests choose, and the commands reach the phone.
 #include "phone_line.h"
 #include "resource.h"
+#include "windows.h"
 
 #include <app/application.h>
 #include <app/phone_interface.h>
@@ -477,15 +478,7 @@ TEST_F(Rp258enKp270Station, LocalModeAndTxPowerRunOnTheKp270Classes) {
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
-// The identity window is modeless: it is found among the visible top-level windows.
-HWND identity_window() {
-  for (HWND w : plat::win::top_level_windows()) {
-    char caption[64] = {};
-    GetWindowText(w, caption, sizeof caption);
-    if (std::string(caption) == "Phone Identity Information" && IsWindowVisible(w)) return w;
-  }
-  return nullptr;
-}
+using rp258en_test::identity_window;
 
 TEST_F(Rp258enStation, PhoneInformationShowsTheIdentityAndReadsAgainInTheSameWindow) {
   HWND frame = start();

@@ -170,7 +170,7 @@ TEST_F(Items, SettingsRoundTrips) {
   ASSERT_EQ(rq_pci_operator_read(1, &country, &network, name, sizeof name), 0);
   EXPECT_EQ(country, 244);
   EXPECT_EQ(network, 1);
-  EXPECT_STREQ(name, "SIM NET");
+  EXPECT_STREQ(name, "NET");
 }
 
 TEST_F(Items, SelfTestTablesAndTheDisplayTest) {

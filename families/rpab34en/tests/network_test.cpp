@@ -5,6 +5,7 @@
 #include "station_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -102,6 +103,25 @@ TEST_F(NetworkStation, TheNameTakesNoMoreThanThePhoneHolds) {
     d.click(IDCANCEL);
   });
   for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+// OK after a good read writes what the technician typed and closes; the
+// phone then holds it.
+TEST_F(NetworkStation, OkWritesTheValuesAndCloses) {
+  run(0, [&](vtest::DialogDriver& d) {
+    d.type(kMinTime, "10");
+    d.type(kMaxTime, "40");
+    d.choose(kControl, 3);
+    d.type(kName, "HOME");
+    d.type(kCountry, "358");
+    d.type(kNet, "5");
+    d.click(IDOK);
+  });
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+  EXPECT_EQ(phone->st.network, (std::array<BYTE, 4>{10, 40, 'd', 0}));
+  EXPECT_EQ(phone->st.operator_country, 0x53F8);
+  EXPECT_EQ(phone->st.operator_network, 0x50);
+  EXPECT_EQ(phone->st.operator_name, "HOME");
 }
 
 // A read that did not give every field leaves the dialog open, and OK puts

@@ -638,3 +638,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// OK writes the numbers and closes: showing again the values just written
+// is no edit that would keep the dialog open.
+TEST_F(Rpab34enStation, ServiceNumbersOkWritesAndCloses) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.profile[1] |= 0x02;  // the phone keeps service numbers
+  for (BYTE entry = 0; entry < 3; ++entry) phone->st.memory_items[{10, entry}] = {"Help", "100"};
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_SERVICE_NAME_1 + 2, "Taxi");
+    d.type(IDC_SERVICE_NUMBER_1 + 2, "555");
+    d.click(IDOK);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SERVICE_NUMBERS));
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+  const auto written = phone->st.memory_items[{10, 2}];
+  EXPECT_EQ(written.first, "Taxi");
+  EXPECT_EQ(written.second, "555");
+}
+
+}  // namespace

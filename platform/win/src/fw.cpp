@@ -482,10 +482,18 @@ void DataExchange::Fail(const std::string& text) {
   throw ExchangeFailed();
 }
 
+// Loading a control leaves one that already shows the text alone, as the
+// libraries' framework does: an edit tells its dialog of every text set, and
+// a dialog that takes that as the technician's change would be marked
+// modified again by merely showing the values it has just written.
+static void load_text(HWND c, const std::string& text) {
+  if (window_text(c) != text) SetWindowText(c, text.c_str());
+}
+
 void DataExchange::Text(int id, std::string& value) {
   HWND c = Control(id);
   if (save_) value = window_text(c);
-  else SetWindowText(c, value.c_str());
+  else load_text(c, value);
 }
 
 static bool parse_long(const std::string& s, long long* out) {
@@ -505,7 +513,7 @@ static bool parse_long(const std::string& s, long long* out) {
 void DataExchange::Text(int id, int& value) {
   HWND c = Control(id);
   if (!save_) {
-    SetWindowText(c, std::to_string(value).c_str());
+    load_text(c, std::to_string(value));
     return;
   }
   long long v = 0;
@@ -516,7 +524,7 @@ void DataExchange::Text(int id, int& value) {
 void DataExchange::Text(int id, unsigned& value) {
   HWND c = Control(id);
   if (!save_) {
-    SetWindowText(c, std::to_string(value).c_str());
+    load_text(c, std::to_string(value));
     return;
   }
   long long v = 0;
@@ -529,7 +537,7 @@ void DataExchange::Text(int id, double& value) {
   if (!save_) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", value);
-    SetWindowText(c, buf);
+    load_text(c, buf);
     return;
   }
   std::string t = window_text(c);

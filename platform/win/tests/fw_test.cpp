@@ -234,6 +234,33 @@ TEST_F(FwTest, DataExchangeFailuresShowTheirMessageAndKeepTheDialog) {
   }
 }
 
+// A dialog that counts every edit change as the user's (to enable its OK)
+// must not see one when it only shows again the values its controls hold.
+TEST_F(FwTest, LoadingTheTextAControlShowsSendsNoChange) {
+  struct Row {
+    const char* name;
+    const char* typed;  // into edit 10 before the reload
+    int changes;        // the reload's change notifications of edit 10 and 12
+  };
+  const Row rows[] = {{"same texts", "x", 0}, {"another name", "y", 1}};
+  for (const Row& r : rows) {
+    vtest::Ui run;
+    LibDialog dlg(nullptr, &kTmpl);
+    int changes = 0;
+    for (UINT id : {10u, 12u}) dlg.OnNotify(id, EN_CHANGE, [&] { ++changes; });
+    run.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(10, r.typed);
+      changes = 0;
+      dlg.UpdateData(false);
+      EXPECT_EQ(changes, r.changes) << r.name;
+      EXPECT_EQ(d.text(10), "x") << r.name;
+      EXPECT_EQ(d.text(12), "5") << r.name;
+      d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+}
+
 TEST_F(FwTest, FileRaisesOnErrorsAndReadsWhatWasWritten) {
   EXPECT_THROW(fw::File("missing.bin", fw::File::modeRead), fw::FileException);
   {

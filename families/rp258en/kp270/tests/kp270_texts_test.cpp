@@ -88,9 +88,6 @@ TEST(Kp270Levels, TextsHaveNoBaseLevel) {
       {"list test", level_text(16, 16), "TEST"},
       {"list level", level_text(5, 16), " 5"},
       {"list two digits", level_text(15, 16), "15"},
-      {"info test", info_power_text(16, 16, true), "  TEST"},
-      {"info level", info_power_text(7, 16, true), "  7"},
-      {"info receiving", info_power_text(16, 16, false), "( Off )"},
       {"tune adjustable", tx_power_line(5, 0.772f, true, 16), " 5       0.772"},
       {"tune fixed", tx_power_line(6, 0.5f, false, 16), " 6           0.500"},
       {"tune test", tx_power_line(16, 0.0151f, true, 16), "TEST     0.015"},
@@ -98,23 +95,6 @@ TEST(Kp270Levels, TextsHaveNoBaseLevel) {
       {"tune fixed test", tx_power_line(16, 0.0151f, false, 16), "16           0.015"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.text, row.expected) << row.name;
-}
-
-TEST(Kp270Levels, StoredPowerLevel) {
-  struct Row {
-    std::optional<int> stored;
-    bool gsm;
-    WORD level;
-  };
-  const Row rows[] = {
-      {std::nullopt, true, 15}, {std::nullopt, false, 10}, {7, true, 7},  {5, true, 5},
-      {15, true, 15},           {16, true, 16},  // the test level, outside 5..15
-      {17, true, 15},           {17, false, 10}, {4, true, 15}, {-1, true, 15},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(stored_power_level(row.stored, 5, 15, 16, row.gsm), row.level)
-        << row.stored.value_or(-99) << (row.gsm ? " GSM" : " other");
-  }
 }
 
 TEST(Kp270Generator, LevelsAndFrequency) {

@@ -281,7 +281,10 @@ void RpabPhone::add_settings_requests() {
     return true;
   });
   add_message_requests();
-  tests_.on(139, [](const DataReader&, Reply& r) {  // operator name: stored
+  tests_.on(139, [this](const DataReader& in, Reply& r) {  // operator name: stored
+    st.operator_country = WORD(in.b(4) << 8 | in.b(5));
+    st.operator_network = in.b(6);
+    st.operator_name = in.text(7);
     r.out.u8(0).u8(1);
     return true;
   });
@@ -356,17 +359,30 @@ void RpabPhone::add_settings_requests() {
     r.out.u8(st.network[0]).u8(st.network[1]).u8(st.network[2]);
     return true;
   });
-  tests_.on(140, [](const DataReader&, Reply& r) {
-    r.out.u8(1).u8(1).u16(0x42F4).u8(0x10).text0("SIM NET");
+  tests_.on(140, [this](const DataReader&, Reply& r) {
+    r.out.u8(1).u8(1).u16(st.operator_country).u8(st.operator_network).text0(st.operator_name);
     return true;
   });
-  tests_.on(150, [](const DataReader& in, Reply& r) {  // a value-added service: two pairs and a name
-    r.out.u8(in.b(3)).u8(in.b(4)).u8(1).u8(2).u8(0x11).u8(0x12).u8(0x21).u8(0x22);
-    if (in.b(3) != 1) r.out.str("SERVICE NAME........");
+  tests_.on(150, [this](const DataReader& in, Reply& r) {  // a value-added service: two fields and a name
+    const BYTE type = in.b(3);
+    auto it = st.vas.find({type, in.b(4)});
+    const RpabState::VasSetting none;
+    const RpabState::VasSetting& v = it == st.vas.end() ? none : it->second;
+    r.out.u8(type).u8(in.b(4)).u8(it == st.vas.end() ? 0 : 1).u8(BYTE(v.first.size())).raw(v.first).raw(v.second);
+    if (type != 1) {
+      std::string name = v.name;
+      name.resize(20, '\0');
+      r.out.str(name);
+    }
     return true;
   });
   tests_.on(151, [this](const DataReader& in, Reply& r) {  // a value-added service stored
     st.vas_writes.emplace_back(in.d.begin() + 3, in.d.end());
+    // Type, length, index, the two fields, the name.
+    const std::size_t n = in.b(4);
+    const std::string first = in.bytes(6, n), second = in.bytes(6 + n, n);
+    st.vas[{in.b(3), in.b(5)}] = {std::vector<BYTE>(first.begin(), first.end()),
+                                  std::vector<BYTE>(second.begin(), second.end()), in.text(6 + 2 * n)};
     r.out.u8(in.b(3)).u8(in.b(5)).u8(1);
     return true;
   });

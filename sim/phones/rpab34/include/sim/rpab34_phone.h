@@ -98,6 +98,11 @@ struct RpabState {
   std::array<std::vector<BYTE>, 5> wakeup{};
   std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> graphics;
   std::array<BYTE, 4> network{};
+  // The operator (sub-commands 139 and 140): the country code as BCD digits
+  // (244 is 0x42F4), the network code (01 is 0x10) and the name.
+  WORD operator_country = 0x42F4;
+  BYTE operator_network = 0x10;
+  std::string operator_name = "SIM NET";
   // The message settings: over-the-air parts by (group, message, part) with
   // the message's part count, ringing tones and cell broadcast topics by
   // index, and the counts of sub-command 152 (short code memory entries,
@@ -110,6 +115,14 @@ struct RpabState {
   std::map<BYTE, std::array<BYTE, 3>> ringing;
   std::map<BYTE, std::pair<std::string, std::string>> topics;
   std::array<BYTE, 7> counts{};
+  // Value-added services by (type, index): two data fields of one length,
+  // and a name (type 1 has none). A new phone keeps one of types 1 and 2.
+  struct VasSetting {
+    std::vector<BYTE> first, second;
+    std::string name;
+  };
+  std::map<std::pair<BYTE, BYTE>, VasSetting> vas = {{{1, 1}, {{0x11, 0x12}, {0x21, 0x22}, ""}},
+                                                     {{2, 1}, {{0x11, 0x12}, {0x21, 0x22}, "SERVICE NAME........"}}};
   std::vector<std::vector<BYTE>> vas_writes;  // sub-command 151 parameters
   std::vector<BYTE> startup_tests = std::vector<BYTE>(4, 0);
   bool display_test = false;
