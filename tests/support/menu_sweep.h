@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -101,6 +102,7 @@ inline constexpr SweepNote kStationCommandsQuiet[] = {
 // What one command did.
 struct CommandRun {
   std::vector<std::string> opened;    // "dialog \"Self Tests\"", "message box \"...\"", ...
+  std::vector<std::string> windows;   // the captions of the modeless windows it showed
   std::vector<std::string> hidden;    // the captions of the windows it made but never showed
   std::vector<std::string> problems;  // empty when the command behaved
   bool chosen = false;                // false: its item was grayed when its turn came
@@ -112,9 +114,15 @@ struct HiddenWindow {
   const char* reason;
 };
 
+// The information windows, which many commands bring up beside their own
+// window: one of them is a command's own window only for the commands that
+// show it.
+inline constexpr const char* kInformationWindows[] = {"Quick Info", "RF Information", "Phone Identity Information"};
+
 // What a family's walk expects besides a window per command.
 struct SweepExpectations {
-  std::vector<SweepNote> quiet;      // the commands that open nothing by design
+  std::vector<SweepNote> info;       // the commands whose window is an information window
+  std::vector<SweepNote> quiet;      // the commands that open nothing of their own by design
   std::vector<SweepNote> known;      // the commands whose fault is known, until it is mended
   std::vector<HiddenWindow> hidden;  // the windows known to stay hidden, whichever command makes them
 };
@@ -149,7 +157,22 @@ class MenuSweep {
     return r;
   }
 
+  // Chooses the command from the menu and answers what it opens; then the
+  // station must be back at its main window.
   CommandRun run(HWND frame, const MenuCommand& command) {
+    CommandRun r = answer_all(command, [&] { return plat::win::choose_menu(frame, command.id); });
+    if (r.chosen) {
+      run_ = &r;
+      check_station(frame);
+      run_ = nullptr;
+    }
+    for (const auto& s : r.opened) std::fprintf(stderr, "[   opened ] %s\n", s.c_str());
+    return r;
+  }
+
+  // Runs `action` (false: it could not be given) and answers whatever it
+  // opens, under the watchdog, until nothing it opened is left.
+  CommandRun answer_all(const MenuCommand& command, const std::function<bool()>& action) {
     CommandRun r;
     run_ = &r;
     command_ = command;
@@ -168,7 +191,7 @@ class MenuSweep {
     const UINT timer = SetTimer(nullptr, 0, 200, &MenuSweep::tick);
     // A crash takes the test binary with it: name the command first.
     std::fprintf(stderr, "[ sweep    ] %s: %u %s\n", label_.c_str(), command.id, command.text.c_str());
-    r.chosen = plat::win::choose_menu(frame, command.id);
+    r.chosen = action();
     if (r.chosen) settle();
     KillTimer(nullptr, timer);
     active_ = nullptr;
@@ -179,8 +202,6 @@ class MenuSweep {
     for (std::size_t i = help; i < ui_.help().size(); ++i) r.opened.push_back("help " + ui_.help()[i].file);
     for (std::size_t i = shell; i < ui_.opened().size(); ++i) r.opened.push_back("program " + ui_.opened()[i]);
     close_modeless(before_windows);
-    if (r.chosen) check_station(frame);
-    for (const auto& s : r.opened) std::fprintf(stderr, "[   opened ] %s\n", s.c_str());
     run_ = nullptr;
     return r;
   }
@@ -296,6 +317,7 @@ class MenuSweep {
         continue;
       }
       run_->opened.push_back("window \"" + caption + "\"");
+      run_->windows.push_back(caption);
       if (!plat::win::save_png(h, shot_name(caption))) run_->problems.push_back("window \"" + caption + "\" is not drawn");
       SendMessage(h, WM_CLOSE, 0, 0);
       settle();
@@ -364,8 +386,6 @@ inline void sweep_menu(MenuSweep& sweep, HWND frame, const SweepExpectations& ex
       continue;
     }
     std::vector<std::string> problems = r.problems;
-    bool shows_something = false;
-    for (const auto& o : r.opened) shows_something |= o.rfind("hidden window ", 0) != 0;
     for (const auto& caption : r.hidden) {
       hidden_seen.insert(caption);
       if (const HiddenWindow* w = known_hidden(caption))
@@ -373,9 +393,18 @@ inline void sweep_menu(MenuSweep& sweep, HWND frame, const SweepExpectations& ex
       else
         problems.push_back("makes the window \"" + caption + "\" but never shows it");
     }
+    // Whether it showed a window of its own (a hidden one counts, being
+    // said above): a dialog, a box, a file dialog, help, a program, or a
+    // modeless window other than the information windows it may bring up.
+    const bool info_command = find(expect.info, c.id);
+    bool own = info_command && !(r.windows.empty() && r.hidden.empty());
+    for (const auto& o : r.opened) own |= o.rfind("window ", 0) != 0 && o.rfind("hidden window ", 0) != 0;
+    for (const auto& w : r.windows) own |= std::find_if(std::begin(kInformationWindows), std::end(kInformationWindows),
+                                                        [&](const char* info) { return w == info; }) ==
+                                           std::end(kInformationWindows);
     const bool quiet = find(expect.quiet, c.id) || find(kStationCommandsQuiet, c.id);
-    if (!shows_something && r.hidden.empty() && !quiet) problems.push_back("opens nothing");
-    if (!r.opened.empty() && quiet) problems.push_back("listed as opening nothing, but opened something");
+    if (!own && !quiet) problems.push_back("opens nothing of its own");
+    if (own && quiet) problems.push_back("listed as opening nothing, but opened something");
     std::string what;
     for (const auto& s : r.opened) what += "\n    opened " + s;
     std::string why;

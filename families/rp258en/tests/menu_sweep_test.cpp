@@ -23,6 +23,8 @@ struct Project {
 
 void PrintTo(const Project& p, std::ostream* os) { *os << p.name; }
 
+const std::vector<SweepNote> kInfo = {{ID_QUICK_INFO, "Quick Info"},
+                                      {ID_PHONE_INFORMATION, "Phone Identity Information"}};
 const std::vector<SweepNote> kQuiet = {{ID_INIT_NORMAL_MODE, "puts the phone in normal mode"},
                                        {ID_INIT_LOCAL_MODE, "puts the phone in local mode"}};
 constexpr const char* kNoRow = "no dialog yet: the window's command table has no row for it";
@@ -34,10 +36,11 @@ const std::vector<station_setup::HiddenWindow> kHidden = {
 const Project kProjects[] = {
     {"Kp381",
      "sim:rp258entest",
-     {kQuiet, {{ID_RSSI_AGC, kNoRow}, {ID_TX_IQ, kNoRow}, {ID_SELF_TESTS, kNoRow}, {ID_AUDIO, kNoRow}}, kHidden}},
+     {kInfo, kQuiet, {{ID_RSSI_AGC, "no dialog yet for a KP381 phone: its row runs only the KP270 dialog"},
+                      {ID_TX_IQ, kNoRow}}, kHidden}},
     {"Kp270",
      "sim:rp258entest,mark=RPA-5,project=270",
-     {kQuiet, {{ID_TX_IQ, kNoRow}, {ID_SELF_TESTS, kNoRow}, {ID_AUDIO, kNoRow}}, kHidden}},
+     {kInfo, kQuiet, {{ID_TX_IQ, kNoRow}}, kHidden}},
 };
 
 class Rp258enMenuSweep : public rp258en_test::StationFixture, public ::testing::WithParamInterface<Project> {

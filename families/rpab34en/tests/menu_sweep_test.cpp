@@ -13,6 +13,7 @@
 namespace {
 
 const station_setup::SweepExpectations kExpect = {
+    .info = {{ID_QUICK_INFO, "Quick Info"}, {ID_PHONE_IDENTITY, "Phone Identity Information"}},
     .quiet = {{ID_INIT_NORMAL_MODE, "puts the phone in normal mode"},
               {ID_INIT_LOCAL_MODE, "puts the phone in local mode"}},
     .known = {},
