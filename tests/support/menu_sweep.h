@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -329,6 +328,7 @@ class MenuSweep {
     auto& p = run_->problems;
     if (plat::win::in_modal()) p.push_back("a modal loop is still running");
     if (!IsWindow(frame) || !IsWindowEnabled(frame)) p.push_back("the main window is not enabled again");
+    else if (GetActiveWindow() != frame) p.push_back("the main window is not active again (\"" + caption_of(GetActiveWindow()) + "\" is)");
     if (!app_.IsPhoneLoaded()) {
       p.push_back("the pair is no longer loaded");
       return;
