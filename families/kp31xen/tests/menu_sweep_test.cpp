@@ -89,8 +89,11 @@ TEST_P(WalkAnswers, EndEveryDialogAndSayWhichWouldNotClose) {
   EXPECT_EQ(r.opened[0], std::string("dialog \"") + row.name + "\"");
   std::string problems;
   for (const auto& p : r.problems) problems += p + "\n";
-  if (*row.problem) EXPECT_NE(problems.find(row.problem), std::string::npos) << problems;
-  else EXPECT_EQ(problems, "");
+  if (*row.problem) {
+    EXPECT_NE(problems.find(row.problem), std::string::npos) << problems;
+  } else {
+    EXPECT_EQ(problems, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
