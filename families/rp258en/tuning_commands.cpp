@@ -11,9 +11,7 @@ namespace rp258en {
 void add_rf_tuning_commands(C_WUiDllWin& window) {
   window.OnCommand(ID_TX_IQ, [&window] {
     window.ShowQuickInfo();
-    auto iq = make_control<C_WPCITXIQ, C_270PCITXIQ>();
-    C_WTxIqTuningDialog dialog(*iq, nullptr);
-    dialog.DoModal();
+    run_modal<C_270TxIqTuningDialog>(nullptr);
   });
   window.OnCommand(ID_RSSI_AGC, [&window] {
     // An RF object of the KP270 set calibrates at one level, in the KP270

@@ -3,6 +3,8 @@
 // class as well, which derives from the KP381 one.
 #pragma once
 
+#include "kp270_classes.h"
+
 #include <uicore/common_dialogs.h>
 
 #include <rp258/rf.h>
@@ -17,6 +19,11 @@ class C_WTxIqTuningDialog : public C_CoreTxIqTuningDialog {
 
  private:
   C_WPCITXIQ& m_iq;
+};
+
+// The KP270 phones' I/Q tuning: its KP381 twin over the KP270 class.
+class C_270TxIqTuningDialog : public rp258en::Kp270Twin<C_WTxIqTuningDialog, C_WPCITXIQ, C_270PCITXIQ> {
+  using Kp270Twin::Kp270Twin;
 };
 
 // The phone measures two generator levels; the control object calculates
