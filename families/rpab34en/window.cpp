@@ -78,7 +78,9 @@ void C_RQUiDllWin::ShowQuickInfo() {
   auto* info = new C_RQQuickInfoDialog;
   m_pQuickInfo = info;
   info->SetOwnerSlot(QuickInfoSlot());
+  // The template is not visible by itself: the window shows once made.
   info->CreateModeless();
+  ShowWindow(info->GetHandle(), SW_SHOW);
 }
 
 C_RQPCIRF& C_RQUiDllWin::RfObject() {

@@ -29,9 +29,7 @@ const station_setup::SweepExpectations kExpect = {
     .quiet = {{ID_INIT_NORMAL_MODE, "puts the phone in normal mode"},
               {ID_INIT_LOCAL_MODE, "puts the phone in local mode"}},
     .known = {},
-    // Made modeless from a template without WS_VISIBLE, and ShowWindow is never called.
-    .hidden = {{"Quick Info", "is made hidden and never shown"},
-               {"RF Information", "(Quick Info in local mode) is made hidden and never shown"}},
+    .hidden = {},
 };
 
 class Rp258enMenuSweep : public rp258en_test::StationFixture, public ::testing::WithParamInterface<Project> {

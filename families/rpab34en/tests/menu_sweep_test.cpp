@@ -17,10 +17,7 @@ const station_setup::SweepExpectations kExpect = {
     .quiet = {{ID_INIT_NORMAL_MODE, "puts the phone in normal mode"},
               {ID_INIT_LOCAL_MODE, "puts the phone in local mode"}},
     .known = {},
-    // Made modeless from templates without WS_VISIBLE, and ShowWindow is never called.
-    // (The walk runs in local mode, where Quick Info is the RF Information.)
-    .hidden = {{"RF Information", "(Quick Info in local mode) is made hidden and never shown"},
-               {"Phone Identity Information", "is made hidden and never shown"}},
+    .hidden = {},
 };
 
 class Rpab34enMenuSweep : public FilesStation, public ::testing::WithParamInterface<int> {
