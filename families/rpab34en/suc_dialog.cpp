@@ -75,6 +75,11 @@ void C_RQScmUserSettingsDialog::Progress(const char* text) {
   else m_pProgress->SetText(text);
 }
 
+void C_RQScmUserSettingsDialog::PhoneFailed(UINT prompt_id, UINT status_index) {
+  GetUiApp()->PromptError(prompt_id, GetTitle(), status_index);
+  m_bPhoneFailureShown = true;
+}
+
 // The files are checked (created for Read Phone) and the name remembered for
 // this kind of phone; false, its prompt shown, when a file cannot be used.
 bool C_RQScmUserSettingsDialog::PrepareFiles(bool create) {
@@ -98,9 +103,11 @@ void C_RQScmUserSettingsDialog::ReadFromPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
   Progress("Reading User Settings from ME...");
+  m_bPhoneFailureShown = false;
   if (!m_user.GETDATAFROMPHONE()) app->PromptError(kStrReadSome, GetTitle(), 0);
   // A file that could not be written whole is said so, not taken for saved.
-  else if (!WriteFile(m_strFile)) app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), 11002);
+  else if (!WriteFile(m_strFile) && !m_bPhoneFailureShown)
+    app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), 11002);
   app->SetStatusMessage("", "");
   delete m_pProgress;
   m_pProgress = nullptr;
@@ -111,10 +118,11 @@ void C_RQScmUserSettingsDialog::WriteToPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Writing Data to ME...");
   Progress("Writing Data to ME...");
+  m_bPhoneFailureShown = false;
   if (ReadFile(m_strFile)) {
     Progress("Writing User Settings to ME...");
     if (!m_user.SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, GetTitle(), m_user.GETSTATUSINDEX());
-  } else {
+  } else if (!m_bPhoneFailureShown) {
     app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrInvalidFormat);
   }
   app->SetStatusMessage("", "");
@@ -162,7 +170,11 @@ BOOL C_QScmUserSettingsDialog::WriteFile(const std::string& path) {
   if (rpab34en::revision() == 1) m_scm.GETNUMBEROFENTRIESFROMPHONE();
   for (WORD i = 0; i < m_scm.GETNUMBEROFENTRIES(); ++i) {
     m_scm.m_nIndex = i;
-    if (!m_scm.GETDATAFROMPHONE()) return FALSE;
+    if (!m_scm.GETDATAFROMPHONE()) {
+      // The phone failed, not the file: said as a phone read.
+      PhoneFailed(kStrReadSome, m_scm.GETSTATUSINDEX());
+      return FALSE;
+    }
     if (!rq::scm::write_profile_entry(file, i, {m_scm.m_szName, m_scm.m_szNumber})) return FALSE;
   }
   return TRUE;
@@ -188,7 +200,11 @@ BOOL C_QScmUserSettingsDialog::ReadFile(const std::string& path) {
     rq::scm::read_profile_entry(file, i, entry, errors);
     store(m_scm.m_szNumber, entry.number, std::min<std::size_t>(m_scm.GETSCMNUMBERMAXLEN(), sizeof m_scm.m_szNumber - 1));
     store(m_scm.m_szName, entry.name, std::min<std::size_t>(m_scm.GETSCMNAMEMAXLEN(), sizeof m_scm.m_szName - 1));
-    if (!m_scm.SETDATATOPHONE()) return FALSE;
+    if (!m_scm.SETDATATOPHONE()) {
+      // The file was good: the phone refused the entry.
+      PhoneFailed(uicore::kStrWriteFailed, m_scm.GETSTATUSINDEX());
+      return FALSE;
+    }
   }
   return TRUE;
 }
