@@ -39,7 +39,8 @@ C_RQScmUserSettingsDialog::C_RQScmUserSettingsDialog(C_RQPCIUSER& user, HWND par
 C_RQScmUserSettingsDialog::~C_RQScmUserSettingsDialog() { delete m_pProgress; }
 
 std::string C_RQScmUserSettingsDialog::Section() const {
-  return std::string(rpab34en::app().Main().GETPHONEDESIGNATOR()) + "Suck&Blow";
+  // The designator is the phone's text: made safe before it names a section.
+  return rpab34en::phone_section("Suck&Blow");
 }
 
 BOOL C_RQScmUserSettingsDialog::OnInitDialog() {

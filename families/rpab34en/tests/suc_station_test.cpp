@@ -187,3 +187,21 @@ TEST_F(SucStation, PhoneFailuresAreNotFileErrors) {
     EXPECT_EQ(ui_.pending(), 0u);
   }
 }
+
+// The designator comes from the phone's own text; one with characters a
+// section name cannot hold still files the last file name under a sound
+// section.
+class OddDesignatorSucStation : public PlainSucStation {
+ protected:
+  OddDesignatorSucStation() { product_version_text = "V RP]3\n04-11-97\nRPA-3"; }
+  ~OddDesignatorSucStation() override { product_version_text.clear(); }
+};
+
+TEST_F(OddDesignatorSucStation, RemembersTheFileUnderASafeSection) {
+  HWND frame = started();
+  run(frame, kReadPhone, "odd.suc");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  char value[256] = {};
+  GetPrivateProfileString("RP_3_Suck&Blow", "LastFileName", "<none>", value, sizeof value, ".\\vardo.ini");
+  EXPECT_EQ(std::string(value), path("odd.suc"));
+}
