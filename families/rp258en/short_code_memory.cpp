@@ -40,9 +40,7 @@ namespace rp258en {
 
 void add_scm_command(C_WUiDllWin& window) {
   window.OnCommand(ID_SHORT_CODE_MEMORY, [] {
-    auto scm = make_control<C_WPCISCM, C_270PCISCM>();
-    C_WScmDialog dialog(*scm, nullptr);
-    dialog.DoModal();
+    rp258en::run_modal<C_270ScmDialog>(nullptr);
   });
 }
 

@@ -31,6 +31,10 @@ C_WUserSettingsDialog::C_WUserSettingsDialog(C_WPCIUSER& user, HWND parent)
 }
 
 void C_WUserSettingsDialog::OnEdit() {
+  // Were the dialog's own filling taken for an edit, every read or write
+  // would leave it modified again, and OK would write anew instead of
+  // closing.
+  if (m_bFilling) return;
   m_user.SETSTATUS(0);
   SetModified(1);
 }
@@ -52,10 +56,13 @@ void C_WUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     m_strWakeupMessage = ansi;
   }
   C_CoreUserSettingsDialog::DoDataExchange(dx);
+  // Filled again here with their limits: the dialog's own filling, as in the base.
+  m_bFilling = !dx.Saving();
   dx.Text(kSecurityEdit, m_strSecurityId);
   dx.MaxChars(m_strSecurityId, kSecurityChars);
   dx.Text(kWakeUpEdit, m_strWakeupMessage);
   dx.MaxChars(m_strWakeupMessage, kWakeUpChars);
+  m_bFilling = false;
   if (!dx.Saving()) return;
   if (!m_user.CHECKSECURITYID(m_strSecurityId.c_str(), nullptr)) Refuse(kStrInvalidSecurityId, kSecurityEdit);
   std::memcpy(m_user.m_szSecurityId, m_strSecurityId.c_str(), kSecurityChars + 1);

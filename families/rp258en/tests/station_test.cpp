@@ -1,8 +1,8 @@
 // RP258EN in the running station: the program scans the simulated RPA-8 on
 // the phone bus of COM1, loads RP258 and RP258EN, installs the menu the
 // phone's type and self tests choose, and the commands reach the phone.
-#include "phone_line.h"
 #include "resource.h"
+#include "station_fixture.h"
 #include "windows.h"
 
 #include <app/application.h>
@@ -21,23 +21,9 @@
 
 namespace {
 
-using rp258en_test::register_phone;
 using rp258en_test::phone;
 
-class Rp258enStation : public station_setup::LibraryStationTest {
- protected:
-  virtual const char* line() const { return "sim:rp258entest"; }
-  void Prepare() override {
-    register_phone();
-    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
-  }
-  void command(HWND frame, UINT id) {
-    SendMessage(frame, WM_COMMAND, id, 0);
-    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
-  }
-};
+using Rp258enStation = rp258en_test::StationFixture;
 
 TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
   HWND frame = start();
@@ -503,6 +489,42 @@ TEST_F(Rp258enStation, PhoneInformationShowsTheIdentityAndReadsAgainInTheSameWin
   command(frame, ID_PHONE_INFORMATION);
   EXPECT_TRUE(identity_window()) << "closing cleared the window's place";
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Rp258enStation, UserSettingsAreReadFromThePhoneAndWrittenBack) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string id, master, message;
+  bool ok_after_read = true, open_after_ok = true;
+  ui_.answer_box(IDYES);  // read the phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    id = d.text(1025);
+    master = d.text(1026);
+    message = d.text(1023);
+    // What was just read is nothing to write back.
+    ok_after_read = d.enabled(IDOK);
+    d.type(1025, "54321");
+    d.type(1023, "Good morning");
+    d.png(shot("rp258en_user_settings_read.png"));
+    d.click(IDOK);
+    // A good write leaves nothing modified, so the dialog closes; were it
+    // still modified, it would stay open (and the test must not hang).
+    open_after_ok = d.enabled(IDOK);
+    if (open_after_ok) d.click(IDCANCEL);
+  });
+  command(frame, ID_USER_SETTINGS);
+  EXPECT_EQ(id, "12345");
+  EXPECT_EQ(master, "1234567890");
+  EXPECT_EQ(message, "HELLO");
+  EXPECT_FALSE(ok_after_read);
+  EXPECT_FALSE(open_after_ok);
+  EXPECT_EQ(phone()->user_settings[2], "54321");
+  EXPECT_EQ((phone()->user_data[{5, 0}].first), "Good morning");
+  EXPECT_EQ(ui_.boxes().size(), 1u) << ui_.boxes().back().text;  // only the read question
 }
 
 }  // namespace
