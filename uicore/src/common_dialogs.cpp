@@ -26,13 +26,20 @@ void radio_pair(C_CorePciBaseDialog& d, int first, int second) {
   d.OnCommand(second, [&d, first, second] { write_on_click(d, first, second, second); });
 }
 
+// A settings file that could not be written is said so here, for every
+// family: the technician must not take the file for saved.
+template <typename D>
+void save_file(D& d, const std::string& path) {
+  if (!d.SaveFile(path)) GetUiApp()->PromptError(uicore::kStrLoadFileFailed, d.GetTitle(), uicore::kStrFileError);
+}
+
 // Save File saves what the fields hold once they pass their checks; Load
 // File marks the dialog modified, or says that the file did not load.
 template <typename D>
 void settings_file_buttons(D& d, const uicore::Chooser& save, const uicore::Chooser& load) {
   d.OnCommand(uicore::kIdSaveFile, [&d, &save] {
     std::string path;
-    if (uicore::choose_file(d.GetHandle(), save, &path) && d.UpdateData(true)) d.SaveFile(path);
+    if (uicore::choose_file(d.GetHandle(), save, &path) && d.UpdateData(true)) save_file(d, path);
   });
   d.OnCommand(uicore::kIdLoadFile, [&d, &load] {
     std::string path;
@@ -68,13 +75,14 @@ void delete_later(C_CoreDialog* dialog);
 // ---- User settings ----
 
 C_CoreUserSettingsDialog::C_CoreUserSettingsDialog(UINT template_id, std::unique_ptr<uicore::PciObject> control,
-                                                   HWND parent)
+                                                   HWND parent, const uicore::Chooser& save,
+                                                   const uicore::Chooser& load)
     : C_CorePciBaseDialog(template_id, std::move(control), parent) {
   m_bReadAtStart = 1;
   m_nReadConfirmPrompt = kStrReadUserSettings;
   OnNotify(1025, EN_CHANGE, [this] { SetModified(1); });
   OnNotify(1023, EN_CHANGE, [this] { SetModified(1); });
-  settings_file_buttons(*this, uicore::kUserSettingsSave, uicore::kUserSettingsLoad);
+  settings_file_buttons(*this, save, load);
 }
 
 BOOL C_CoreUserSettingsDialog::OnInitDialog() {
@@ -101,7 +109,7 @@ C_CoreScmDialog::C_CoreScmDialog(std::unique_ptr<uicore::PciObject> control, HWN
   }
   OnCommand(uicore::kIdSaveFile, [this] {
     std::string path;
-    if (uicore::choose_file(hwnd_, uicore::kScmSave, &path)) SaveFile(path);
+    if (uicore::choose_file(hwnd_, uicore::kScmSave, &path)) save_file(*this, path);
   });
   OnCommand(uicore::kIdLoadFile, [this] {
     std::string path;

@@ -429,6 +429,27 @@ TEST_F(Rp258enStation, UserSettingsGoToAFileAndBackIntoTheDialog) {
   EXPECT_EQ(loaded_id, "12345");
   EXPECT_EQ(loaded_message, "Good morning");
   EXPECT_EQ(ui_.boxes().size(), 1u);  // only the read question
+  ASSERT_EQ(ui_.files().size(), 2u);
+  EXPECT_TRUE(ui_.files()[0].flags & OFN_OVERWRITEPROMPT) << "saving over a file asks first";
+  EXPECT_FALSE(ui_.files()[1].flags & OFN_OVERWRITEPROMPT);
+}
+
+TEST_F(Rp258enStation, UserSettingsAreReadFromThePhoneAndOkWritesTheEdit) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string read_id, master;
+  ui_.answer_box(IDYES);  // read the phone's settings
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    read_id = d.text(1025);
+    master = d.text(1026);
+    d.type(1025, "54321");
+    d.click(IDOK);
+  });
+  command(frame, ID_USER_SETTINGS);
+  EXPECT_EQ(read_id, "12345");
+  EXPECT_EQ(master, "1234567890");
+  EXPECT_EQ(phone()->user_settings[2], "54321");
+  EXPECT_EQ(ui_.boxes().size(), 1u);  // only the read question
 }
 
 class Rp258enTypeStation : public Rp258enStation {
