@@ -1,6 +1,7 @@
 #include "short_code_memory.h"
 
 #include "app.h"
+#include "kp270_classes.h"
 #include "resource.h"
 
 namespace {
@@ -39,11 +40,7 @@ bool C_WScmDialog::PreparePhone() {
 namespace rp258en {
 
 void add_scm_command(C_WUiDllWin& window) {
-  window.OnCommand(ID_SHORT_CODE_MEMORY, [] {
-    auto scm = make_control<C_WPCISCM, C_270PCISCM>();
-    C_WScmDialog dialog(*scm, nullptr);
-    dialog.DoModal();
-  });
+  window.OnCommand(ID_SHORT_CODE_MEMORY, [] { run_modal<C_270ScmDialog>(nullptr); });
 }
 
 }  // namespace rp258en

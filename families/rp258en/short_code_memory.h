@@ -1,6 +1,7 @@
 // The short code memory editor of the third family: the shared editor over
-// C_WPCISCM (or the KP270 phones' C_270PCISCM, whose entry count depends on
-// the phone type), its entries edited with the phone in normal mode.
+// C_WPCISCM (the KP270 phones' C_270ScmDialog over C_270PCISCM, whose entry
+// count depends on the phone type), its entries edited with the phone in
+// normal mode.
 #pragma once
 
 #include "scm_editor.h"

@@ -278,6 +278,7 @@ TEST_F(Kp270SettingsStation, ScmListHoldsTheEntriesOfThePhoneType) {
   ui_.answer_box(IDNO);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     count = d.count(kScmList);
+    EXPECT_TRUE(d.png(shot("kp270_scm.png")));
     d.click(IDCANCEL);
   });
   command(frame, ID_SHORT_CODE_MEMORY);
