@@ -1,12 +1,14 @@
 // The window's commands: the phone initialisation (40005), normal and local
 // mode, the default values and one handler per dialog.
 #include "app.h"
+#include "audio_tests.h"
 #include "dialogs.h"
 #include "frame.h"
 #include "kp270_classes.h"
 #include "kp270_dialogs.h"
 #include "product_profile.h"
 #include "resource.h"
+#include "self_tests.h"
 #include "short_code_memory.h"
 #include "user_settings.h"
 
@@ -62,6 +64,8 @@ C_WUiDllWin::C_WUiDllWin() {
   rp258en::add_quick_commands(*this);
   rp258en::add_product_profile_command(*this);
   rp258en::add_scm_command(*this);
+  rp258en::add_self_test_commands(*this);
+  rp258en::add_audio_command(*this);
 }
 
 // The information windows stand on the RF object and the identity view:

@@ -4,7 +4,9 @@
 
 #include "app.h"
 #include "files/user_file.h"
+#include "files/wakeup_graphic.h"
 #include "resource.h"
+#include "settings_copy.h"
 #include "settings_dialogs.h"
 
 #include <uicore/choosers.h>
@@ -24,12 +26,12 @@ constexpr UINT kCmScanPhone = 57345;  // the main program's phone scan
 constexpr UINT kStrReadFailed = 32302, kStrInvalidFormat = 32294, kStrFileError = 11002;
 constexpr UINT kStrTurnPhoneOn = 13642, kStrNoCommunication = 13643, kStrNoCommunicationWhy = 13644;
 constexpr UINT kStrSaveSettings = 13645;
+constexpr UINT kStrSaveBmpFailed = 13020, kStrLoadBmpFailed = 13021;
 // The explanation of each result code of a failed flash, from 2.
 constexpr UINT kStrResult[] = {13638, 13639, 13640, 13641};
 
 constexpr uicore::Chooser kImageFile{false, "img", nullptr, 0x100C, uicore::kFilterAll};
 constexpr int kFlashMinutes = 7;
-
 
 }  // namespace
 
@@ -71,8 +73,8 @@ BOOL C_RQFlashPhoneDialog::OnInitDialog() {
       app->PromptError(kStrReadFailed, GetTitle(), 0);
       m_bSettingsSaved = 0;
     } else if (!SaveSettingsFile(m_settingsFile)) {
-      // Nothing to restore from: said now, before the phone is flashed.
-      app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
+      // Settings not saved whole are not restored: that is said now,
+      // before the phone is flashed.
       m_bSettingsSaved = 0;
     }
     app->SetStatusMessage("", "");
@@ -156,20 +158,60 @@ void C_RQFlashPhoneDialog::OnDestroy() {
   if (LoadSettingsFile(m_settingsFile)) {
     ShowProgress("Writing User Settings to ME...");
     if (!m_user.SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, GetTitle(), m_user.GETSTATUSINDEX());
-  } else {
-    app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrInvalidFormat);
   }
   app->SetStatusMessage("", "");
   EndProgress();
 }
 
 BOOL C_RQFlashPhoneDialog::SaveSettingsFile(const std::string& path) {
-  return rq::files::save_user_settings(path, rpab34en::user_fields(m_user));
+  if (rq::files::save_user_settings(path, rpab34en::user_fields(m_user))) return TRUE;
+  GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
+  return FALSE;
 }
 
 BOOL C_RQFlashPhoneDialog::LoadSettingsFile(const std::string& path) {
   auto fields = rpab34en::user_fields(m_user);
-  return rq::files::load_user_settings(path, fields, rq::files::MenuRule::kMissingFails);
+  if (rq::files::load_user_settings(path, fields, rq::files::MenuRule::kMissingFails)) return TRUE;
+  GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrInvalidFormat);
+  return FALSE;
+}
+
+// ---- The graphic project ----
+
+C_QFlashPhoneDialog::C_QFlashPhoneDialog(C_RQPCIFLASH& flash, C_QPCIUSER& user, C_QPCISCM& scm, HWND parent)
+    : C_RQFlashPhoneDialog(flash, user, parent), m_graphicUser(user), m_scm(scm) {}
+
+BOOL C_QFlashPhoneDialog::SaveSettingsFile(const std::string& path) {
+  if (!C_RQFlashPhoneDialog::SaveSettingsFile(path)) return FALSE;
+  C_CoreUiDllApp* app = GetUiApp();
+  if (!rpab34en::save_graphic(m_graphic, m_graphicUser, rq::graphic::bmp_name_beside(path))) {
+    app->PromptError(kStrSaveBmpFailed, "", 0);
+    return FALSE;
+  }
+  // The phones that tell their count are read to their last entry, so an
+  // entry that does not come is a failure, not the end.
+  if (rpab34en::revision() == 1) m_scm.GETNUMBEROFENTRIESFROMPHONE();
+  switch (rpab34en::scm_phone_to_file(m_scm, path)) {
+    case rpab34en::ScmCopy::kDone: return TRUE;
+    case rpab34en::ScmCopy::kPhoneFailed: app->PromptError(kStrReadFailed, GetTitle(), m_scm.GETSTATUSINDEX()); break;
+    case rpab34en::ScmCopy::kFileFailed: app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError); break;
+  }
+  return FALSE;
+}
+
+BOOL C_QFlashPhoneDialog::LoadSettingsFile(const std::string& path) {
+  if (!C_RQFlashPhoneDialog::LoadSettingsFile(path)) return FALSE;
+  C_CoreUiDllApp* app = GetUiApp();
+  if (!rpab34en::load_graphic(m_graphic, m_graphicUser, rq::graphic::bmp_name_beside(path))) {
+    app->PromptError(kStrLoadBmpFailed, "", 0);
+    app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrInvalidFormat);
+    return FALSE;
+  }
+  // The entries go to the phone as they load; the user settings only after
+  // all of them did.
+  if (rpab34en::scm_file_to_phone(m_scm, path) == rpab34en::ScmCopy::kDone) return TRUE;
+  app->PromptError(uicore::kStrWriteFailed, GetTitle(), m_scm.GETSTATUSINDEX());
+  return FALSE;
 }
 
 namespace rpab34en {
@@ -184,11 +226,17 @@ void add_flash_command(C_RQUiDllWin& window) {
     C_RQPCIFLASH flash(&programmer);
     const bool connected = GetUiApp()->FnMain() && GetUiApp()->FnMain()->PhoneIdentified();
     const WORD p = connected ? project() : 0;
-    if (connected && p != 32 && p != 33 && p != 41) return;
-    // The phones of the graphic project keep their settings in their own class.
-    C_QPCIUSER graphic_user;
-    C_RQPCIUSER plain_user;
-    C_RQPCIUSER& user = p == kTraits.lcd_project ? static_cast<C_RQPCIUSER&>(graphic_user) : plain_user;
+    if (connected && p == kTraits.lcd_project) {
+      // The graphic project's phones keep their graphic and short code
+      // memory across the flash too.
+      C_QPCIUSER user;
+      C_QPCISCM scm;
+      C_QFlashPhoneDialog dialog(flash, user, scm, nullptr);
+      dialog.DoModal();
+      return;
+    }
+    if (connected && p != 32 && p != 41) return;
+    C_RQPCIUSER user;
     C_RQFlashPhoneDialog dialog(flash, user, nullptr);
     if (!connected) dialog.m_bSettingsSaved = 0;
     dialog.DoModal();

@@ -3,6 +3,8 @@
 // settings file first and writing them back once the phone runs again.
 #pragma once
 
+#include "graphic_button.h"
+
 #include <uicore/dialog.h>
 
 #include <rpab34/flash.h>
@@ -20,6 +22,9 @@ class C_RQFlashPhoneDialog : public C_CorePciBaseDialog {
   void OnDestroy() override;
   BOOL CheckPciError(UINT prompt_id) override;
   void WriteToPhone() override;
+  // The settings file to the user settings object (for a derived dialog
+  // also to the phone), and the object to the file. Each says its own
+  // failure and answers FALSE then.
   virtual BOOL LoadSettingsFile(const std::string& path);
   virtual BOOL SaveSettingsFile(const std::string& path);
 
@@ -39,6 +44,20 @@ class C_RQFlashPhoneDialog : public C_CorePciBaseDialog {
   std::string m_settingsFile;
   C_CoreMessageDialog* m_pMessage = nullptr;
   WORD m_bFlashed = 0;
+};
+
+// The graphic project's phones: the settings file also keeps the wake-up
+// graphic (a .BMP beside it) and the short code memory (section "SCM").
+class C_QFlashPhoneDialog : public C_RQFlashPhoneDialog {
+ public:
+  C_QFlashPhoneDialog(C_RQPCIFLASH& flash, C_QPCIUSER& user, C_QPCISCM& scm, HWND parent);
+  BOOL LoadSettingsFile(const std::string& path) override;
+  BOOL SaveSettingsFile(const std::string& path) override;
+
+ private:
+  C_QPCIUSER& m_graphicUser;
+  C_QPCISCM& m_scm;
+  C_BitmapBt m_graphic;
 };
 
 namespace rpab34en {

@@ -2,10 +2,10 @@
 
 #include "app.h"
 #include "files/wakeup_graphic.h"
+#include "settings_copy.h"
 
 #include <uicore/app.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -46,9 +46,7 @@ BOOL C_QUserSettingsDialog::SaveFile(const std::string& path) {
   const BOOL ok = C_RQUserSettingsDialog::SaveFile(path);
   m_strGraphicFile = rq::graphic::bmp_name_beside(path);
   // The picture as the phone holds it now, not as last shown.
-  m_preview.SetBits(m_graphicUser.m_abBlocks, kGraphicLength);
-  m_preview.BitmapFromBits();
-  if (!m_preview.SaveBmpFile(m_strGraphicFile)) {
+  if (!rpab34en::save_graphic(m_preview, m_graphicUser, m_strGraphicFile)) {
     GetUiApp()->PromptError(kStrSaveBmpFailed, GetTitle(), 0);
     m_strGraphicFile.clear();
   }
@@ -59,9 +57,7 @@ BOOL C_QUserSettingsDialog::SaveFile(const std::string& path) {
 BOOL C_QUserSettingsDialog::LoadFile(const std::string& path) {
   BOOL ok = C_RQUserSettingsDialog::LoadFile(path);
   m_strGraphicFile = rq::graphic::bmp_name_beside(path);
-  if (m_preview.LoadBmpFile(m_strGraphicFile, kGraphicLength)) {
-    std::copy_n(m_preview.Bits().begin(), kGraphicLength, m_graphicUser.m_abBlocks);
-  } else {
+  if (!rpab34en::load_graphic(m_preview, m_graphicUser, m_strGraphicFile)) {
     GetUiApp()->PromptError(kStrLoadBmpFailed, GetTitle(), 0);
     m_strGraphicFile.clear();
     ok = FALSE;

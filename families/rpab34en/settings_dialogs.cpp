@@ -46,8 +46,14 @@ void C_RQUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     std::string oem(m_strWakeupMessage.size() + 1, '\0');
     AnsiToOem(m_strWakeupMessage.c_str(), oem.data());
     oem.resize(std::strlen(oem.c_str()));
-    store(m_user.m_szSecurityCode, m_strSecurityId, sizeof m_user.m_szSecurityCode - 1);
-    store(m_user.m_szWakeUp, oem, sizeof m_user.m_szWakeUp - 1);
+    // A field the user changed holds a value to write, even where the read
+    // got none; one left as it was keeps its flag.
+    const std::string id = m_strSecurityId.substr(0, sizeof m_user.m_szSecurityCode - 1);
+    const std::string wake = oem.substr(0, sizeof m_user.m_szWakeUp - 1);
+    if (id != m_user.m_szSecurityCode) m_user.m_bSecurityCodeKnown = true;
+    if (wake != m_user.m_szWakeUp) m_user.m_bWakeUpKnown = true;
+    store(m_user.m_szSecurityCode, id, id.size());
+    store(m_user.m_szWakeUp, wake, wake.size());
   }
 }
 

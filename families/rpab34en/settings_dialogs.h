@@ -64,9 +64,11 @@ class C_RQHwSettingsDialog : public C_RQProductProfileDialog {
 };
 
 namespace rpab34en {
-// The fields of the user settings object that its files carry.
+// The fields of the user settings object that its files carry; a load
+// marks what it gave a value as known to the object.
 inline rq::files::UserSettings user_fields(C_RQPCIUSER& user) {
-  return {user.m_szSecurityCode, user.m_szWakeUp, user.m_pMenu, user.m_nMenuLast};
+  return {user.m_szSecurityCode,  user.m_szWakeUp,       user.m_pMenu,      user.m_nMenuLast,
+          &user.m_bSecurityCodeKnown, &user.m_bWakeUpKnown, user.m_pMenuKnown};
 }
 // The user settings, product profile and hardware settings commands.
 void add_settings_commands(C_RQUiDllWin& window);

@@ -2,10 +2,10 @@
 
 #include "app.h"
 #include "commands.h"
-#include "files/scm_file.h"
 #include "files/user_file.h"
 #include "files/wakeup_graphic.h"
 #include "resource.h"
+#include "settings_copy.h"
 #include "settings_dialogs.h"
 
 #include <uicore/app.h>
@@ -13,23 +13,12 @@
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
-
-#include <algorithm>
-
 namespace {
 
 constexpr int kFileName = 1102, kSelectFile = 1104;
 constexpr const char* kCaption = "SCM & User Settings";
 constexpr UINT kStrNoFile = 32300, kStrNoBmp = 32301, kStrReadSome = 32302, kStrInvalidFormat = 32294;
 constexpr UINT kStrSaveBmpFailed = 13020, kStrLoadBmpFailed = 13021;
-constexpr std::size_t kGraphicLength = rq::graphic::kPhoneSize;
-
-// Copies at most `limit` characters and the terminator into a field.
-void store(char* field, const std::string& text, std::size_t limit) {
-  const std::size_t n = std::min(text.size(), limit);
-  std::copy_n(text.data(), n, field);
-  field[n] = '\0';
-}
 
 }  // namespace
 
@@ -151,46 +140,27 @@ bool C_QScmUserSettingsDialog::CheckCompanion(bool create) {
 BOOL C_QScmUserSettingsDialog::WriteFile(const std::string& path) {
   if (!C_RQScmUserSettingsDialog::WriteFile(path)) return FALSE;
   Progress("Writing Graphics to file...");
-  m_graphic.SetBits(m_graphicUser.m_abBlocks, kGraphicLength);
-  if (!m_graphic.BitmapFromBits() || !m_graphic.SaveBmpFile(m_strGraphicFile)) {
+  if (!rpab34en::save_graphic(m_graphic, m_graphicUser, m_strGraphicFile)) {
     GetUiApp()->PromptError(kStrSaveBmpFailed, "", 0);
     m_strGraphicFile.clear();
     return FALSE;
   }
   Progress("Reading SCM from ME...");
-  C_COREINIFILE file(path.c_str());
   if (rpab34en::revision() == 1) m_scm.GETNUMBEROFENTRIESFROMPHONE();
-  for (WORD i = 0; i < m_scm.GETNUMBEROFENTRIES(); ++i) {
-    m_scm.m_nIndex = i;
-    if (!m_scm.GETDATAFROMPHONE()) return FALSE;
-    if (!rq::scm::write_profile_entry(file, i, {m_scm.m_szName, m_scm.m_szNumber})) return FALSE;
-  }
-  return TRUE;
+  return rpab34en::scm_phone_to_file(m_scm, path) == rpab34en::ScmCopy::kDone;
 }
 
 BOOL C_QScmUserSettingsDialog::ReadFile(const std::string& path) {
   if (!C_RQScmUserSettingsDialog::ReadFile(path)) return FALSE;
   Progress("Reading Graphics from file...");
-  if (!m_graphic.LoadBmpFile(m_strGraphicFile, kGraphicLength)) {
+  if (!rpab34en::load_graphic(m_graphic, m_graphicUser, m_strGraphicFile)) {
     GetUiApp()->PromptError(kStrLoadBmpFailed, "", 0);
     m_strGraphicFile.clear();
     return FALSE;
   }
-  std::copy_n(m_graphic.Bits().begin(), kGraphicLength, m_graphicUser.m_abBlocks);
   Progress("Writing SCM to ME...");
-  C_COREINIFILE file(path.c_str());
   m_scm.GETNUMBEROFENTRIESFROMPHONE();
-  for (WORD i = 0; i < m_scm.GETNUMBEROFENTRIES(); ++i) {
-    m_scm.m_nIndex = i;
-    // A value without ',' goes to the phone as an empty entry.
-    rq::scm::Entry entry;
-    rq::scm::Errors errors;
-    rq::scm::read_profile_entry(file, i, entry, errors);
-    store(m_scm.m_szNumber, entry.number, std::min<std::size_t>(m_scm.GETSCMNUMBERMAXLEN(), sizeof m_scm.m_szNumber - 1));
-    store(m_scm.m_szName, entry.name, std::min<std::size_t>(m_scm.GETSCMNAMEMAXLEN(), sizeof m_scm.m_szName - 1));
-    if (!m_scm.SETDATATOPHONE()) return FALSE;
-  }
-  return TRUE;
+  return rpab34en::scm_file_to_phone(m_scm, path) == rpab34en::ScmCopy::kDone;
 }
 
 namespace rpab34en {

@@ -80,8 +80,10 @@ C_CoreUserSettingsDialog::C_CoreUserSettingsDialog(UINT template_id, std::unique
     : C_CorePciBaseDialog(template_id, std::move(control), parent) {
   m_bReadAtStart = 1;
   m_nReadConfirmPrompt = kStrReadUserSettings;
-  OnNotify(1025, EN_CHANGE, [this] { SetModified(1); });
-  OnNotify(1023, EN_CHANGE, [this] { SetModified(1); });
+  // Only the user's edits mark the dialog modified: the fields it fills
+  // itself (after a read or a write) change too, and OK would never close.
+  OnNotify(1025, EN_CHANGE, [this] { if (!m_bFilling) SetModified(1); });
+  OnNotify(1023, EN_CHANGE, [this] { if (!m_bFilling) SetModified(1); });
   settings_file_buttons(*this, save, load);
 }
 
@@ -92,9 +94,11 @@ BOOL C_CoreUserSettingsDialog::OnInitDialog() {
 
 void C_CoreUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CorePciBaseDialog::DoDataExchange(dx);
+  m_bFilling = !dx.Saving();
   dx.Text(1026, m_strMasterCode);
   dx.Text(1025, m_strSecurityId);
   dx.Text(1023, m_strWakeupMessage);
+  m_bFilling = false;
 }
 
 // ---- Short code memory ----

@@ -301,5 +301,43 @@ TEST_F(Common, LoadingASettingsFileMarksTheDialogModifiedOrSaysWhyNot) {
   }
 }
 
+
+// The fields the user settings dialog fills itself (after its read, after a
+// write) are no edit: only typing marks it modified, and OK then writes and
+// closes.
+TEST_F(Common, UserSettingsModifiedOnlyByTheUsersEdits) {
+  struct Row {
+    const char* name;
+    const char* typed;  // into the wake-up message, or nullptr
+    const char* log;  // what the dialog asked of the control object
+  } rows[] = {
+      {"read, nothing typed", nullptr, "read"},
+      {"read, then typed", "Hi", "read write"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    log_.clear();
+    FakePci pci(log_);
+    FileDialog<C_CoreUserSettingsDialog> dialog(105, ref(pci), nullptr);
+    ui_.answer_box(IDYES);  // read from the phone
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (r.typed) d.type(1023, r.typed);
+      EXPECT_EQ(d.enabled(IDOK), r.typed != nullptr);
+      if (!d.enabled(IDOK)) return d.click(IDCANCEL);
+      d.click(IDOK);
+      // The write refills the fields: the dialog must not be left modified
+      // (OK would then keep it open).
+      if (d.enabled(IDOK)) {
+        ADD_FAILURE() << "modified after the write";
+        d.click(IDCANCEL);
+      }
+    });
+    EXPECT_EQ(dialog.DoModal(), r.typed ? IDOK : IDCANCEL);
+    std::string log;
+    for (const auto& entry : log_) log += (log.empty() ? "" : " ") + entry;
+    EXPECT_EQ(log, r.log);
+  }
+}
+
 }  // namespace
 }  // namespace uitest

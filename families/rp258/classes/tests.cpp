@@ -309,7 +309,8 @@ BOOL C_WPCIPOWERUPST::GETBUSERRORSFROMPHONE() {
     if (!SETSTATUS(w_msg_self_test_details_read(1, &code, &count, m_busDetail, sizeof m_busDetail))) continue;
     if (code) {
       m_bBusFound = TRUE;
-      m_nBusTest = test;
+      // The failed bus test by its place in the table (0 the RAM bus test).
+      m_nBusTest = i;
       m_nBusEntries = count;
       break;
     }

@@ -380,11 +380,12 @@ TEST_F(Classes, BusErrorsFromThePhone) {
   phone_.outcome[3] = 9;
   phone_.bus_error_code = 2;
   phone_.bus_errors = {{0x1000, 0x5555, 0x5554}, {0x1002, 0xAAAA, 0xAAAB}};
-  phone_.add_fault({Fault::Set, 0x1F, 0xCB, 0, -1, 1, 0});  // a run that finds an error answers 0
+  // Only the run of bus test 3 (mask byte 0 = 08) finds an error: it answers 0.
+  phone_.add_fault({Fault::Set, 0x1F, 0x08, 2, -1, 1, 0});
   ASSERT_TRUE(st.GETBUSERRORSFROMPHONE()) << st.GETSTATUS();
   WORD test, address, written, read;
   ASSERT_TRUE(st.GETBUSERROR(1, &test, &address, &written, &read));
-  EXPECT_EQ(test, 1);
+  EXPECT_EQ(test, 1);  // the ROM bus test, second of the bus tests 1, 3, 5 and 16
   EXPECT_EQ(address, 0x1002);
   EXPECT_EQ(written, 0xAAAA);
   EXPECT_EQ(read, 0xAAAB);

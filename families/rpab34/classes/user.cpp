@@ -10,6 +10,7 @@
 
 #include <fncore/state.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -90,8 +91,13 @@ inline namespace fncore_cb2 {
 
 C_RQPCIUSER::C_RQPCIUSER() : m_nMenuLast(rqcls::policy().menu_last_index) {
   m_pMenu = new BYTE[m_nMenuLast + 1]();
+  m_pMenuKnown = new bool[m_nMenuLast + 1];
+  std::fill_n(m_pMenuKnown, m_nMenuLast + 1, true);
 }
-C_RQPCIUSER::~C_RQPCIUSER() { delete[] m_pMenu; }
+C_RQPCIUSER::~C_RQPCIUSER() {
+  delete[] m_pMenu;
+  delete[] m_pMenuKnown;
+}
 
 BOOL C_RQPCIUSER::CHECKWAKEUPMESSAGECHARS(LPCSTR text, LPSTR out) {
   if (!text) return FALSE;
@@ -122,27 +128,34 @@ void C_RQPCIUSER::CONVERTSCMCHARSFROMMS(LPSTR text) {
 
 BOOL C_RQPCIUSER::GETDATAFROMPHONE() {
   if (!data()) return SETSTATUS(kGeneral);
+  // Nothing counts as read until its reply came: a read the phone ends
+  // early leaves the items after it unknown.
+  m_bSecurityCodeKnown = m_bUiTextKnown = m_bWakeUpKnown = false;
+  std::fill_n(m_pMenuKnown, m_nMenuLast + 1, false);
   rqcls::ReadSteps steps;
   char buffer[64];
-  auto field = [&](WORD status, char* out, std::size_t size) {
+  auto field = [&](WORD status, char* out, std::size_t size, bool& known) {
     if (status == kOk) fncore::copy_out(out, size, buffer);
     else out[0] = 0;
+    known = status == kOk;
     return steps.next(status);
   };
   buffer[0] = 0;
-  if (!field(rq_pci_ui_data_read(256, buffer, sizeof buffer), m_szSecurityCode, sizeof m_szSecurityCode))
+  if (!field(rq_pci_ui_data_read(256, buffer, sizeof buffer), m_szSecurityCode, sizeof m_szSecurityCode,
+             m_bSecurityCodeKnown))
     return SETSTATUS(steps.result());
   buffer[0] = 0;
-  if (!field(rq_pci_ui_data_read(258, buffer, sizeof buffer), m_szUiText, sizeof m_szUiText))
+  if (!field(rq_pci_ui_data_read(258, buffer, sizeof buffer), m_szUiText, sizeof m_szUiText, m_bUiTextKnown))
     return SETSTATUS(steps.result());
   buffer[0] = 0;
   const WORD wake = rq_pci_memory_item_read(kWakeUpItem, kWakeUpEntry, buffer, 53, nullptr, 0);
   if (wake == kOk) CONVERTSCMCHARSTOMS(buffer);
-  if (!field(wake, m_szWakeUp, sizeof m_szWakeUp)) return SETSTATUS(steps.result());
+  if (!field(wake, m_szWakeUp, sizeof m_szWakeUp, m_bWakeUpKnown)) return SETSTATUS(steps.result());
   for (WORD i = 0; i <= m_nMenuLast; ++i) {
     BYTE value = 0;
     const WORD s = menu_read(BYTE(i), &value);
     m_pMenu[i] = s == kOk ? value : 0;
+    m_pMenuKnown[i] = s == kOk;
     if (!steps.next(s)) break;
   }
   return SETSTATUS(steps.result());
@@ -154,15 +167,19 @@ BOOL C_RQPCIUSER::SETDATATOPHONE() {
   // filled a field to its end.
   m_szSecurityCode[sizeof m_szSecurityCode - 1] = 0;
   m_szWakeUp[sizeof m_szWakeUp - 1] = 0;
-  if (!all_digits(m_szSecurityCode)) return SETSTATUS(kInvalidParameter);
-  if (!CHECKWAKEUPMESSAGECHARS(m_szWakeUp)) return SETSTATUS(kInvalidParameter);
-  if (!SETSTATUS(rq_pci_ui_data_write(256, m_szSecurityCode))) return FALSE;
-  char wake[sizeof m_szWakeUp];
-  fncore::copy_out(wake, sizeof wake, m_szWakeUp);
-  CONVERTSCMCHARSFROMMS(wake);
-  if (!SETSTATUS(rq_pci_memory_item_write(kWakeUpItem, kWakeUpEntry, wake, ""))) return FALSE;
+  if (m_bSecurityCodeKnown && !all_digits(m_szSecurityCode)) return SETSTATUS(kInvalidParameter);
+  if (m_bWakeUpKnown && !CHECKWAKEUPMESSAGECHARS(m_szWakeUp)) return SETSTATUS(kInvalidParameter);
+  SETSTATUS(kOk);
+  if (m_bSecurityCodeKnown && !SETSTATUS(rq_pci_ui_data_write(256, m_szSecurityCode))) return FALSE;
+  if (m_bWakeUpKnown) {
+    char wake[sizeof m_szWakeUp];
+    fncore::copy_out(wake, sizeof wake, m_szWakeUp);
+    CONVERTSCMCHARSFROMMS(wake);
+    if (!SETSTATUS(rq_pci_memory_item_write(kWakeUpItem, kWakeUpEntry, wake, ""))) return FALSE;
+  }
   rqcls::ReadSteps steps;
   for (WORD i = 0; i <= m_nMenuLast; ++i) {
+    if (!m_pMenuKnown[i]) continue;
     const WORD s = menu_write(BYTE(i), m_pMenu[i]);
     if (s != kOk) m_pMenu[i] = 0;
     if (!steps.next(s)) break;
@@ -177,14 +194,17 @@ C_QPCIUSER::C_QPCIUSER() = default;
 C_QPCIUSER::~C_QPCIUSER() = default;
 
 BOOL C_QPCIUSER::GETDATAFROMPHONE() {
+  m_bGraphicKnown = false;
   const BOOL ok = C_RQPCIUSER::GETDATAFROMPHONE();
   if (m_nStatus == kNoResponse) return FALSE;
   const WORD s = rq_pci_wakeup_read(m_abBlocks, sizeof m_abBlocks);
+  m_bGraphicKnown = s == kOk;
   return ok ? SETSTATUS(s) : FALSE;
 }
 
 BOOL C_QPCIUSER::SETDATATOPHONE() {
   if (!C_RQPCIUSER::SETDATATOPHONE()) return FALSE;
+  if (!m_bGraphicKnown) return TRUE;
   return SETSTATUS(rq_pci_wakeup_write(m_abBlocks));
 }
 

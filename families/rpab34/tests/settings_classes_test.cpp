@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
@@ -132,6 +133,71 @@ TEST_F(SettingsClasses, UserSettingsReadGoesOnPastAFailedItem) {
   EXPECT_FALSE(user.GETDATAFROMPHONE());
   EXPECT_EQ(user.GETSTATUS(), 102);
   EXPECT_EQ(requests(), mark + 1);
+}
+
+// A write after a failed read sends only what the read got (or what was
+// given since): nothing the phone keeps is blanked by a field left empty.
+TEST_F(SettingsClasses, UserSettingsWriteAfterAFailedReadKeepsWhatWasNotRead) {
+  constexpr BYTE kUiWrite = 111, kMemoryWrite = 108, kMenuWrite = 132;
+  const struct {
+    const char* name;
+    std::function<void(sim::RpabPhone&)> fault;
+    std::size_t ui_writes, memory_writes, menu_writes;
+  } rows[] = {
+      {"all read", [](sim::RpabPhone&) {}, 1, 1, 39},
+      {"no wake-up message", [](sim::RpabPhone& p) { p.st.memory_items.clear(); }, 1, 0, 39},
+      {"menu 5 unreadable", [](sim::RpabPhone& p) { p.st.graphics.erase({1, 5}); }, 1, 1, 38},
+      {"no security code", [](sim::RpabPhone& p) { p.st.ui_data.erase(1); }, 0, 1, 39},
+      // The phone stops answering at the wake-up message: what came after
+      // it was never read.
+      {"silent from the wake-up message on", [](sim::RpabPhone& p) { p.stay_silent(0, 109); }, 1, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone.clear_faults();
+    phone.st.ui_data = {{1, "12345"}, {0, "Me"}};
+    phone.st.memory_items = {{{3, 0}, {"Hi", ""}}};
+    for (BYTE i = 0; i <= 38; ++i) phone.st.graphics[{1, i}] = {BYTE(i + 1)};
+    open();
+    row.fault(phone);
+    C_RQPCIUSER user;
+    user.GETDATAFROMPHONE();
+    phone.clear_faults();
+    const std::size_t mark = requests();
+    EXPECT_TRUE(user.SETDATATOPHONE()) << user.GETSTATUS();
+    EXPECT_EQ(requests_of(kUiWrite, mark).size(), row.ui_writes);
+    EXPECT_EQ(requests_of(kMemoryWrite, mark).size(), row.memory_writes);
+    EXPECT_EQ(requests_of(kMenuWrite, mark).size(), row.menu_writes);
+  }
+}
+
+TEST_F(SettingsClasses, ValueGivenAfterAFailedReadIsWritten) {
+  open();
+  phone.st.ui_data[1] = "12345";
+  for (BYTE i = 0; i <= 38; ++i) phone.st.graphics[{1, i}] = {0};
+  C_RQPCIUSER user;
+  EXPECT_FALSE(user.GETDATAFROMPHONE());  // no wake-up message
+  EXPECT_FALSE(user.m_bWakeUpKnown);
+  std::strcpy(user.m_szWakeUp, "Typed");
+  user.m_bWakeUpKnown = true;
+  ASSERT_TRUE(user.SETDATATOPHONE());
+  EXPECT_EQ(phone.st.memory_items[std::make_pair(BYTE(3), BYTE(0))].first, phone_text("Typed"));
+}
+
+TEST_F(SettingsClasses, UnreadGraphicIsNotWritten) {
+  open();
+  phone.st.ui_data = {{1, "12345"}, {0, "Me"}};
+  phone.st.memory_items[{3, 0}] = {"Hi", ""};
+  for (BYTE i = 0; i <= 38; ++i) phone.st.graphics[{1, i}] = {0};
+  for (auto& band : phone.st.wakeup) band = Bytes(83, 0x5A);
+  phone.refuse(135, 0, 1);  // the first band's read refused
+  C_QPCIUSER user;
+  EXPECT_FALSE(user.GETDATAFROMPHONE());
+  EXPECT_FALSE(user.m_bGraphicKnown);
+  const std::size_t mark = requests();
+  ASSERT_TRUE(user.SETDATATOPHONE());
+  EXPECT_TRUE(requests_of(134, mark).empty());
+  EXPECT_EQ(phone.st.wakeup[0], Bytes(83, 0x5A));
 }
 
 TEST_F(SettingsClasses, WakeUpGraphicBlocks) {

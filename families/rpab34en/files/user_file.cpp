@@ -43,12 +43,15 @@ bool load_user_settings(const std::string& path, UserSettings& fields, MenuRule 
   const std::string id = file.GETPROFILESTRING(kUserSection, "SecurityId", "");
   bool ok = !id.empty();
   if (ok) copy_cut(fields.security_id, id, kSecurityIdLength);
+  if (ok && fields.security_id_known) *fields.security_id_known = true;
   const std::string message = file.GETPROFILESTRING(kUserSection, "WakeupMessage", "");
   if (!message.empty()) copy_cut(fields.wake_up, message, kWakeUpLength);
+  if (!message.empty() && fields.wake_up_known) *fields.wake_up_known = true;
   for (unsigned i = 0; i <= fields.menu_last; ++i) {
     const short value = file.GETPROFILEINT(kUserSection, menu_key(i).c_str(), kMissing);
     if (value != kMissing) {
       fields.menu[i] = BYTE(value);
+      if (fields.menu_known) fields.menu_known[i] = true;
     } else if (rule == MenuRule::kMissingFails) {
       fields.menu[i] = 0;
       ok = false;

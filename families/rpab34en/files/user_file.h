@@ -22,6 +22,11 @@ struct UserSettings {
   char* wake_up;      // 52 characters and the terminator
   BYTE* menu;         // menu_last + 1 bytes
   WORD menu_last;
+  // Where given, a load sets the flag of each field the file holds a value
+  // for (menu_known: menu_last + 1 flags) and leaves the others as they are.
+  bool* security_id_known = nullptr;
+  bool* wake_up_known = nullptr;
+  bool* menu_known = nullptr;
 };
 
 // What a missing "Menu%u" key does. A stored value of 255 counts as missing.

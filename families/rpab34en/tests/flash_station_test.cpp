@@ -3,8 +3,11 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +108,143 @@ TEST_F(FlashStation, PhoneThatDoesNotComeBackIsScannedFor) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
   EXPECT_TRUE(box_says("Failed to start phone communications.")) << ui_.boxes().back().text;
   EXPECT_TRUE(box_says("NOTE: factory settings were not send to phone."));
+}
+
+// ---- The graphic project: the graphic and the short code memory kept too ----
+
+constexpr BYTE kScmLocation = 1;
+constexpr BYTE kEntries = 4;
+constexpr std::size_t kBand = 83;
+constexpr const char* kSettingsFile = "0001E240";  // the phone's serial number, in hexadecimal
+
+class GraphicFlashStation : public FlashStation {
+ protected:
+  // The extended phones tell how many short code memory entries they keep.
+  GraphicFlashStation() { line_args_ = ",project=33,revision=1"; }
+  HWND started() {
+    HWND frame = FlashStation::started();
+    fill_phone();
+    return frame;
+  }
+  void fill_phone() {
+    phone->clear_faults();
+    phone->st.ui_data[1] = "12345";
+    for (std::size_t b = 0; b < 5; ++b) phone->st.wakeup[b].assign(kBand, BYTE(0x0F << b));
+    phone->st.counts[0] = kEntries;
+    for (BYTE i = 1; i <= kEntries; ++i) entry(i) = {"", ""};
+    entry(1) = {"Bob", "123"};
+    entry(3) = {"Ann Lee", "+35840555"};
+    kept_wakeup_ = phone->st.wakeup;
+  }
+  std::pair<std::string, std::string>& entry(BYTE location) {
+    return phone->st.memory_items[{kScmLocation, location}];
+  }
+  // What the new software starts with: no entries, no graphic, another code.
+  void forget_settings() {
+    entry(1) = entry(3) = {"", ""};
+    for (auto& band : phone->st.wakeup) band.assign(kBand, 0);
+    phone->st.ui_data[1] = "99999";
+  }
+  // Flash with the settings saved first; `after` runs once the phone holds
+  // the new software, before the dialog closes. Boxes besides the question
+  // and the reminder are answered: `before` of them come before the dialog.
+  void flash(HWND frame, const std::function<void()>& after, std::size_t before = 0, std::size_t later = 0) {
+    const std::string file = image("V 7.77|04-11-97|RPA-3");
+    ui_.answer_box(IDYES);  // save the settings first
+    for (std::size_t i = 0; i < before; ++i) ui_.answer_box(IDOK);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(kIdFileName, file);
+      d.click(kIdFlash);
+      forget_settings();
+      after();
+      d.click(IDCANCEL);
+    });
+    for (std::size_t i = 0; i < later + 1; ++i) ui_.answer_box(IDOK);  // "turn the phone on" and the errors
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+    EXPECT_EQ(ui_.pending(), 0u);
+  }
+  bool restored() {
+    return entry(1) == std::pair<std::string, std::string>{"Bob", "123"} &&
+           entry(3) == std::pair<std::string, std::string>{"Ann Lee", "+35840555"} &&
+           phone->st.wakeup == kept_wakeup_ && phone->st.ui_data[1] == "12345";
+  }
+  std::array<std::vector<BYTE>, 5> kept_wakeup_;
+};
+
+TEST_F(GraphicFlashStation, FlashKeepsTheGraphicAndTheShortCodeMemory) {
+  HWND frame = started();
+  ui_.answer_box(IDNO);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Flash Phone");
+    EXPECT_TRUE(d.png(shot("rpab34en_flash_phone_graphic.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+  const std::size_t mark = ui_.boxes().size();
+
+  flash(frame, [] {});
+  EXPECT_EQ(phone->version_text(), "V 7.77\n04-11-97\nRPA-3");
+  EXPECT_TRUE(restored());
+  const std::string settings = station_.read(std::string(kSettingsFile) + ".suc");
+  EXPECT_NE(settings.find("[SCM]\r\n1=Bob,123\r\n2=,\r\n3=Ann Lee,+35840555\r\n4=,\r\n"), std::string::npos)
+      << settings;
+  EXPECT_EQ(station_.read(std::string(kSettingsFile) + ".BMP").size(), 542u);
+  // Only the question and the reminder: no error.
+  ASSERT_EQ(ui_.boxes().size(), mark + 2);
+  EXPECT_EQ(ui_.boxes().back().text, "Turn phone on and then press Ok button.");
+}
+
+// Each failure on either side of the flash is said, and what could not be
+// saved or read back whole is not restored.
+struct FlashFailureRow {
+  const char* name;
+  std::function<void(sim::RpabPhone&)> before;                         // before the settings are saved
+  std::function<void(sim::RpabPhone&, const std::string& dir)> after;  // after the flash
+  std::vector<const char*> said_before, said_after;                    // what the boxes say
+};
+
+TEST_F(GraphicFlashStation, FailuresAreSaidAndNothingHalfRestored) {
+  const auto nothing = [](sim::RpabPhone&) {};
+  const auto nothing_after = [](sim::RpabPhone&, const std::string&) {};
+  const FlashFailureRow rows[] = {
+      {"an entry that cannot be read before the flash",
+       [](sim::RpabPhone& p) { p.st.memory_items.erase({kScmLocation, 2}); }, nothing_after,
+       {"Failed to read some or all data from phone."}, {}},
+      {"the picture gone before the restore", nothing,
+       [](sim::RpabPhone&, const std::string& dir) {
+         std::filesystem::remove(dir + "/" + kSettingsFile + ".BMP");
+       },
+       {}, {"Failed to load BMP file.", "Failed to load some or all data from file."}},
+      {"an entry the new software refuses", nothing,
+       [](sim::RpabPhone& p, const std::string&) {
+         // The entry write's result byte says "not stored".
+         p.answer_wrongly(0, 108, [](std::vector<sim::Message>& replies) { replies[0].data[5] = 0; }, 1);
+       },
+       {}, {"Failed to send data to phone."}},
+  };
+  HWND frame = started();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fill_phone();
+    row.before(*phone);
+    const std::size_t mark = ui_.boxes().size();
+    flash(frame, [&] { row.after(*phone, station_.dir().path()); }, row.said_before.size(), row.said_after.size());
+    // The question, the boxes before the dialog, the reminder, the boxes after.
+    std::vector<std::string> said;
+    for (std::size_t i = mark + 1; i < ui_.boxes().size(); ++i) said.push_back(ui_.boxes()[i].text);
+    ASSERT_EQ(said.size(), row.said_before.size() + 1 + row.said_after.size());
+    for (std::size_t i = 0; i < row.said_before.size(); ++i)
+      EXPECT_NE(said[i].find(row.said_before[i]), std::string::npos) << said[i];
+    EXPECT_EQ(said[row.said_before.size()], "Turn phone on and then press Ok button.");
+    for (std::size_t i = 0; i < row.said_after.size(); ++i) {
+      const std::string& text = said[row.said_before.size() + 1 + i];
+      EXPECT_NE(text.find(row.said_after[i]), std::string::npos) << text;
+    }
+    // The user settings never follow a failed part: the phone keeps what
+    // the new software gave it.
+    EXPECT_EQ(phone->st.ui_data[1], "99999");
+    EXPECT_FALSE(restored());
+  }
 }
 
 }  // namespace

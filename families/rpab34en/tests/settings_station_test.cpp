@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +91,54 @@ TEST_F(SettingsStation, UserSettingsFileWithoutSecurityIdIsReported) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
   ASSERT_FALSE(ui_.boxes().empty());
   EXPECT_NE(ui_.boxes().back().text.find("Failed to load some or all data from file."), std::string::npos);
+}
+
+// The dialog stays open after a failed read; OK then writes what was read
+// or typed, and leaves alone what the phone would not give.
+struct FailedReadRow {
+  const char* name;
+  std::function<void(sim::RpabPhone&)> fault;
+  const char* typed;  // into the wake-up message, or nullptr
+  std::optional<std::string> wake_up;  // the phone's message after OK (none: never written)
+  std::vector<BYTE> menu5;             // the phone's menu 5 after OK
+};
+
+TEST_F(SettingsStation, OkAfterAFailedReadWritesOnlyWhatWasRead) {
+  const std::pair<BYTE, BYTE> wake_item{3, 0}, menu5{1, 5};
+  const FailedReadRow rows[] = {
+      {"no wake-up message", [&](sim::RpabPhone& p) { p.st.memory_items.erase(wake_item); }, nullptr,
+       std::nullopt, {6}},
+      {"a message typed where none was read", [&](sim::RpabPhone& p) { p.st.memory_items.erase(wake_item); },
+       "Good day", "Good day", {6}},
+      {"menu 5 unreadable", [&](sim::RpabPhone& p) { p.st.graphics.erase(menu5); }, nullptr, "Hello", {}},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone->st.ui_data[1] = "12345";
+    phone->st.memory_items[wake_item] = {"Hello", ""};
+    for (BYTE i = 0; i <= 38; ++i) phone->st.graphics[{1, i}] = {BYTE(i + 1)};
+    row.fault(*phone);
+    const std::size_t mark = ui_.boxes().size();
+    ui_.answer_box(IDYES);  // read from the phone
+    ui_.answer_box(IDOK);   // the read failed
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (row.typed) d.type(1023, row.typed);
+      d.click(IDOK);
+      if (d.enabled(IDOK)) {  // the write failed, or left the dialog modified
+        ADD_FAILURE() << "still open after OK";
+        d.click(IDCANCEL);
+      }
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(ui_.boxes().size(), mark + 2);  // the question and the failed read, no failed write
+    const auto wake = phone->st.memory_items.find(wake_item);
+    EXPECT_EQ(wake == phone->st.memory_items.end() ? std::nullopt : std::optional(wake->second.first), row.wake_up);
+    EXPECT_EQ(phone->st.graphics[menu5], row.menu5);
+    EXPECT_EQ(phone->st.ui_data[1], "12345");
+  }
 }
 
 TEST_F(SettingsStation, ProductProfileListsOptionsAndSavesThem) {

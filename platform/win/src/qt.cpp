@@ -689,7 +689,10 @@ void qt_enabled(Window& w) {
 }
 
 void qt_font(Window& w) {
-  if (w.outer) w.outer->setFont(font_of(w.handle));
+  if (!w.outer) return;
+  w.outer->setFont(font_of(w.handle));
+  // An edit's TAB stops follow the font it is given.
+  if (auto* pe = dynamic_cast<QPlainTextEdit*>(w.outer)) pe->setTabStopDistance(8 * average_char_width(pe->font()));
 }
 
 void qt_text(Window& w) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -195,6 +196,13 @@ TEST_F(LayoutTest, ReadOnlyEditKeepsItsTextAndWrapsAtItsWidth) {
     EXPECT_GT(second.layout()->lineCount(), 1);
     // TAB stops every eight average characters (32 dialog units).
     EXPECT_EQ(pe->tabStopDistance(), units(dd.handle(), 32));
+    // They follow a font the edit is given: eight characters of a fixed pitch.
+    HFONT fixed = CreateFont(15, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x31, "Courier New");
+    SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(fixed), TRUE);
+    EXPECT_EQ(pe->tabStopDistance(), 8 * QFontMetrics(pe->font()).horizontalAdvance(QLatin1Char('x')));
+    SendMessage(edit, WM_SETFONT, 0, TRUE);
+    EXPECT_EQ(pe->tabStopDistance(), units(dd.handle(), 32));
+    DeleteObject(fixed);
     // Text added by the program goes at the end and is kept as given.
     SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("\r\nmore"));
     EXPECT_EQ(dd.text(20), std::string(kLongLine) + "\r\nmore");

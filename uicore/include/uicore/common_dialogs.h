@@ -30,6 +30,7 @@ class C_CoreUserSettingsDialog : public C_CorePciBaseDialog {
 
  protected:
   std::string m_strMasterCode, m_strSecurityId, m_strWakeupMessage;
+  bool m_bFilling = false;  // while the exchange fills the fields
 };
 
 // Short code memory entries (template 134): name 1014, number 1068; reads

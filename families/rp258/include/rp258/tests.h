@@ -99,8 +99,11 @@ class FNCORE_API C_WPCIST : public C_WPCIPOWERUPST {
   static void GETSTSTATUSSTRING(WORD code, LPSTR text);
   WORD LASTRESULT() const { return m_nLastResult; }
 
- private:
+ protected:
+  // Per test: bit 1 the test may run alone, bit 0 one of the first eight.
   BYTE m_flags[16] = {};
+
+ private:
   WORD m_nLastResult = 255;
 };
 

@@ -42,6 +42,16 @@ class FNCORE_API C_RQPCIUSER : public C_COREPCIBASE {
   char m_szWakeUp[53] = {};
   BYTE* m_pMenu = nullptr;  // menu settings, indexes 0 .. m_nMenuLast
   WORD m_nMenuLast = 38;
+
+  // Which items hold a value to write. All are set until a read fails on
+  // some: a read leaves set only the items it got, so a write after a
+  // failed read never blanks what the phone keeps; a value given to an item
+  // since (typed, or loaded from a file) sets its flag again. SETDATATOPHONE
+  // checks and writes only the items whose flag is set.
+  bool m_bSecurityCodeKnown = true;
+  bool m_bUiTextKnown = true;  // read only: no write carries the text
+  bool m_bWakeUpKnown = true;
+  bool* m_pMenuKnown = nullptr;  // one flag per menu setting
 };
 
 // The user settings of the phones that also keep a wake-up graphic.
@@ -54,6 +64,7 @@ class FNCORE_API C_QPCIUSER : public C_RQPCIUSER {
 
   // Five bands of eight pixel rows, 83 columns each.
   BYTE m_abBlocks[426] = {};
+  bool m_bGraphicKnown = true;  // as the other items' flags
 };
 
 class FNCORE_API C_RQPCIPPS : public C_COREPCIBASE {

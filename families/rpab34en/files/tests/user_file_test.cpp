@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vtest/env.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -16,7 +17,16 @@ struct Fields {
   char id[6] = {};
   char message[53] = {};
   BYTE menu[4] = {};
-  rq::files::UserSettings view() { return {id, message, menu, 3}; }
+  bool id_known = false, message_known = false;
+  bool menu_known[4] = {};
+  rq::files::UserSettings view() { return {id, message, menu, 3, &id_known, &message_known, menu_known}; }
+  // "iw" for the two texts, then one digit per menu: what the load marked as
+  // given by the file ('-' and '0' for not).
+  std::string known() const {
+    std::string text{id_known ? 'i' : '-', message_known ? 'w' : '-'};
+    for (bool k : menu_known) text += k ? '1' : '0';
+    return text;
+  }
 };
 
 std::string usr(const std::string& keys) { return "[UserSettings]\r\n" + keys; }
@@ -30,6 +40,7 @@ struct LoadRow {
   const char* id;
   const char* message;
   std::array<BYTE, 4> menu;
+  const char* known;
 };
 
 TEST(UserSettingsFile, LoadTable) {
@@ -37,27 +48,27 @@ TEST(UserSettingsFile, LoadTable) {
   const std::string fifty_two(52, 'w');
   const LoadRow rows[] = {
       {"everything", usr("SecurityId=12345\r\nWakeupMessage=Hello\r\n" + kMenus), MenuRule::kMissingFails,
-       true, "12345", "Hello", {1, 2, 3, 4}},
+       true, "12345", "Hello", {1, 2, 3, 4}, "iw1111"},
       {"no master code is needed", usr("SecurityId=12345\r\nMasterCode=9\r\n" + kMenus),
-       MenuRule::kMissingFails, true, "12345", "old", {1, 2, 3, 4}},
+       MenuRule::kMissingFails, true, "12345", "old", {1, 2, 3, 4}, "i-1111"},
       {"missing security id", usr("WakeupMessage=Hi\r\n" + kMenus), MenuRule::kMissingFails, false, "old",
-       "Hi", {1, 2, 3, 4}},
+       "Hi", {1, 2, 3, 4}, "-w1111"},
       {"empty security id", usr("SecurityId=\r\n" + kMenus), MenuRule::kMissingFails, false, "old", "old",
-       {1, 2, 3, 4}},
+       {1, 2, 3, 4}, "--1111"},
       {"a long security id is cut", usr("SecurityId=1234567\r\n" + kMenus), MenuRule::kMissingFails, true,
-       "12345", "old", {1, 2, 3, 4}},
+       "12345", "old", {1, 2, 3, 4}, "i-1111"},
       {"a 60-character message is cut to 52", usr("SecurityId=1\r\nWakeupMessage=" + sixty + "\r\n" + kMenus),
-       MenuRule::kMissingFails, true, "1", fifty_two.c_str(), {1, 2, 3, 4}},
+       MenuRule::kMissingFails, true, "1", fifty_two.c_str(), {1, 2, 3, 4}, "iw1111"},
       {"missing menu key", usr("SecurityId=1\r\nMenu0=1\r\nMenu1=2\r\nMenu2=3\r\n"), MenuRule::kMissingFails,
-       false, "1", "old", {1, 2, 3, 0}},
+       false, "1", "old", {1, 2, 3, 0}, "i-1110"},
       {"a stored 255 counts as missing", usr("SecurityId=1\r\nMenu0=1\r\nMenu1=255\r\nMenu2=3\r\nMenu3=4\r\n"),
-       MenuRule::kMissingFails, false, "1", "old", {1, 0, 3, 4}},
+       MenuRule::kMissingFails, false, "1", "old", {1, 0, 3, 4}, "i-1011"},
       {"settings copy: a missing menu is 255", usr("SecurityId=1\r\nMenu0=1\r\nMenu1=2\r\nMenu2=3\r\n"),
-       MenuRule::kMissingIs255, true, "1", "old", {1, 2, 3, 255}},
+       MenuRule::kMissingIs255, true, "1", "old", {1, 2, 3, 255}, "i-1110"},
       {"settings copy: no security id", usr(kMenus), MenuRule::kMissingIs255, false, "old", "old",
-       {1, 2, 3, 4}},
+       {1, 2, 3, 4}, "--1111"},
       {"another section only", "[Other]\r\nSecurityId=1\r\n", MenuRule::kMissingFails, false, "old", "old",
-       {0, 0, 0, 0}},
+       {0, 0, 0, 0}, "--0000"},
   };
   for (const auto& row : rows) {
     vtest::TempDir dir;
@@ -72,6 +83,7 @@ TEST(UserSettingsFile, LoadTable) {
     EXPECT_STREQ(f.message, row.message) << row.what;
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(f.menu[i], row.menu[i]) << row.what << " menu " << i;
+    EXPECT_EQ(f.known(), row.known) << row.what;
   }
 }
 

@@ -1,0 +1,36 @@
+// What a copy of a graphic-project phone's settings keeps beside its user
+// settings: the wake-up graphic as a .BMP file next to the settings file,
+// and the short code memory in the file's "SCM" section. Both the "SCM &
+// User Settings" dialog and Flash Phone's settings file use them.
+#pragma once
+
+#include <rpab34/settings.h>
+
+#include <string>
+
+class C_BitmapBt;
+
+namespace rpab34en {
+
+// The object's graphic, through the button's picture, into a .BMP file;
+// false when it cannot be written.
+bool save_graphic(C_BitmapBt& button, const C_QPCIUSER& user, const std::string& bmp_path);
+// A .BMP file into the object's graphic, which then holds a value to write;
+// false, the graphic unchanged, for a missing or refused file.
+bool load_graphic(C_BitmapBt& button, C_QPCIUSER& user, const std::string& bmp_path);
+
+enum class ScmCopy {
+  kDone,
+  kPhoneFailed,  // the phone gave or took no entry: its status is the SCM object's
+  kFileFailed,   // an entry could not be written to the file
+};
+
+// Entries 0 .. GETNUMBEROFENTRIES - 1, read from the phone, into section
+// "SCM" of the file ("<index + 1>=name,number"); ends at the first failure.
+ScmCopy scm_phone_to_file(C_QPCISCM& scm, const std::string& path);
+// The same entries from the file to the phone; a missing key, or a value
+// without ',', goes as an empty entry. Ends at the first entry the phone
+// refuses (what went before stays written).
+ScmCopy scm_file_to_phone(C_QPCISCM& scm, const std::string& path);
+
+}  // namespace rpab34en
