@@ -3,6 +3,7 @@
 // phone's type and self tests choose, and the commands reach the phone.
 #include "phone_line.h"
 #include "resource.h"
+#include "station_fixture.h"
 #include "windows.h"
 
 #include <app/application.h>
@@ -21,23 +22,9 @@
 
 namespace {
 
-using rp258en_test::register_phone;
 using rp258en_test::phone;
 
-class Rp258enStation : public station_setup::LibraryStationTest {
- protected:
-  virtual const char* line() const { return "sim:rp258entest"; }
-  void Prepare() override {
-    register_phone();
-    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
-  }
-  void command(HWND frame, UINT id) {
-    SendMessage(frame, WM_COMMAND, id, 0);
-    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
-  }
-};
+class Rp258enStation : public rp258en_test::StationFixture {};
 
 TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
   HWND frame = start();
@@ -438,14 +425,19 @@ TEST_F(Rp258enStation, UserSettingsAreReadFromThePhoneAndOkWritesTheEdit) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   std::string read_id, master;
+  bool left_open = false;
   ui_.answer_box(IDYES);  // read the phone's settings
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     read_id = d.text(1025);
     master = d.text(1026);
     d.type(1025, "54321");
     d.click(IDOK);
+    // The write fills the fields again, which is no edit: OK has closed.
+    left_open = d.enabled(IDOK);
+    if (left_open) d.click(IDCANCEL);
   });
   command(frame, ID_USER_SETTINGS);
+  EXPECT_FALSE(left_open);
   EXPECT_EQ(read_id, "12345");
   EXPECT_EQ(master, "1234567890");
   EXPECT_EQ(phone()->user_settings[2], "54321");
