@@ -34,6 +34,8 @@ C_WUserSettingsDialog::C_WUserSettingsDialog(C_WPCIUSER& user, HWND parent)
 }
 
 void C_WUserSettingsDialog::OnEdit() {
+  // The fields the exchange fills (after a read or a write) are no edit.
+  if (m_bFilling) return;
   m_user.SETSTATUS(0);
   SetModified(1);
 }
@@ -55,10 +57,12 @@ void C_WUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     m_strWakeupMessage = ansi;
   }
   C_CoreUserSettingsDialog::DoDataExchange(dx);
+  m_bFilling = !dx.Saving();
   dx.Text(kSecurityEdit, m_strSecurityId);
   dx.MaxChars(m_strSecurityId, kSecurityChars);
   dx.Text(kWakeUpEdit, m_strWakeupMessage);
   dx.MaxChars(m_strWakeupMessage, kWakeUpChars);
+  m_bFilling = false;
   if (!dx.Saving()) return;
   if (!m_user.CHECKSECURITYID(m_strSecurityId.c_str(), nullptr)) Refuse(kStrInvalidSecurityId, kSecurityEdit);
   std::memcpy(m_user.m_szSecurityId, m_strSecurityId.c_str(), kSecurityChars + 1);

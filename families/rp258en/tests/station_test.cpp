@@ -456,11 +456,13 @@ TEST_F(Rp258enStation, UserSettingsAreReadFromThePhoneAndOkWritesTheEdit) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   std::string read_id, master;
-  bool left_open = false;
+  bool left_open = false, ok_before_edit = true;
   ui_.answer_box(IDYES);  // read the phone's settings
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     read_id = d.text(1025);
     master = d.text(1026);
+    // What the read filled in is no edit: nothing to write yet.
+    ok_before_edit = d.enabled(IDOK);
     d.type(1025, "54321");
     d.click(IDOK);
     // The write fills the fields again, which is no edit: OK has closed.
@@ -468,6 +470,7 @@ TEST_F(Rp258enStation, UserSettingsAreReadFromThePhoneAndOkWritesTheEdit) {
     if (left_open) d.click(IDCANCEL);
   });
   command(frame, ID_USER_SETTINGS);
+  EXPECT_FALSE(ok_before_edit);
   EXPECT_FALSE(left_open);
   EXPECT_EQ(read_id, "12345");
   EXPECT_EQ(master, "1234567890");
