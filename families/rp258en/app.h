@@ -80,6 +80,8 @@ C_WUiDllWin* window();
 
 // Quick/RF Info (32848) and Quick Testing (32845).
 void add_quick_commands(C_WUiDllWin& window);
+// TX I/Q tuning (32832) and RSSI calibration (32829).
+void add_rf_tuning_commands(C_WUiDllWin& window);
 
 // The KP270 classes' tuning engine, in the application's main object.
 C_270PCI* engine();

@@ -9,7 +9,6 @@
 #include "app.h"
 #include "dialogs.h"
 #include "identity.h"
-#include "short_code_memory.h"
 #include "user_settings.h"
 
 #include <rp258/kp270.h>
@@ -68,10 +67,6 @@ class C_270BatteryAdDialog : public rp258en::Kp270Twin<C_WBatteryAdDialog, C_WPC
   using Kp270Twin::Kp270Twin;
 };
 class C_270ChargerAdDialog : public rp258en::Kp270Twin<C_WChargerAdDialog, C_WPCIADCHA, C_270PCIADCHA> {
-  using Kp270Twin::Kp270Twin;
-};
-
-class C_270ScmDialog : public rp258en::Kp270Twin<C_WScmDialog, C_WPCISCM, C_270PCISCM> {
   using Kp270Twin::Kp270Twin;
 };
 

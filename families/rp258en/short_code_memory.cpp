@@ -1,7 +1,6 @@
 #include "short_code_memory.h"
 
 #include "app.h"
-#include "kp270_classes.h"
 #include "resource.h"
 
 namespace {
@@ -40,7 +39,9 @@ bool C_WScmDialog::PreparePhone() {
 namespace rp258en {
 
 void add_scm_command(C_WUiDllWin& window) {
-  window.OnCommand(ID_SHORT_CODE_MEMORY, [] { run_modal<C_270ScmDialog>(nullptr); });
+  window.OnCommand(ID_SHORT_CODE_MEMORY, [] {
+    rp258en::run_modal<C_270ScmDialog>(nullptr);
+  });
 }
 
 }  // namespace rp258en

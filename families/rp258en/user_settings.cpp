@@ -34,7 +34,9 @@ C_WUserSettingsDialog::C_WUserSettingsDialog(C_WPCIUSER& user, HWND parent)
 }
 
 void C_WUserSettingsDialog::OnEdit() {
-  // The fields the exchange fills (after a read or a write) are no edit.
+  // Were the dialog's own filling taken for an edit, every read or write
+  // would leave it modified again, and OK would write anew instead of
+  // closing.
   if (m_bFilling) return;
   m_user.SETSTATUS(0);
   SetModified(1);
@@ -57,6 +59,7 @@ void C_WUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     m_strWakeupMessage = ansi;
   }
   C_CoreUserSettingsDialog::DoDataExchange(dx);
+  // Filled again here with their limits: the dialog's own filling, as in the base.
   m_bFilling = !dx.Saving();
   dx.Text(kSecurityEdit, m_strSecurityId);
   dx.MaxChars(m_strSecurityId, kSecurityChars);

@@ -33,9 +33,6 @@ C_WUiDllWin::C_WUiDllWin() {
   OnCommand(ID_INIT_LOCAL_MODE, [this] { OnLocalMode(); });
   OnCommand(ID_UI_DEFAULTS, [this] { OnDefaultValues(1); });
   OnCommand(ID_DEFAULT_VALUES, [this] { OnDefaultValues(0); });
-  // The RF dialogs of the KP270 phones differ from the KP381 phones' and
-  // stand on the RF object of their set.
-  OnCommand(ID_RSSI_AGC, [] { rp258en::run_kp270_dialog(ID_RSSI_AGC); });
   OnCommand(ID_TX_POWER, [this] {
     if (rp258en::run_kp270_dialog(ID_TX_POWER)) return;
     C_WPCITXPOW tx;
@@ -62,6 +59,7 @@ C_WUiDllWin::C_WUiDllWin() {
   OnCommand(ID_USER_SETTINGS, [] { rp258en::run_modal<C_270UserSettingsDialog>(nullptr); });
   OnCommand(ID_CHARGER_AD, [] { rp258en::run_modal<C_270ChargerAdDialog>(nullptr); });
   rp258en::add_quick_commands(*this);
+  rp258en::add_rf_tuning_commands(*this);
   rp258en::add_product_profile_command(*this);
   rp258en::add_scm_command(*this);
   rp258en::add_self_test_commands(*this);

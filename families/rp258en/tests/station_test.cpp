@@ -1,7 +1,6 @@
 // RP258EN in the running station: the program scans the simulated RPA-8 on
 // the phone bus of COM1, loads RP258 and RP258EN, installs the menu the
 // phone's type and self tests choose, and the commands reach the phone.
-#include "phone_line.h"
 #include "resource.h"
 #include "station_fixture.h"
 #include "windows.h"
@@ -24,7 +23,7 @@ namespace {
 
 using rp258en_test::phone;
 
-class Rp258enStation : public rp258en_test::StationFixture {};
+using Rp258enStation = rp258en_test::StationFixture;
 
 TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
   HWND frame = start();
@@ -452,32 +451,6 @@ TEST_F(Rp258enStation, UserSettingsGoToAFileAndBackIntoTheDialog) {
   EXPECT_FALSE(ui_.files()[1].flags & OFN_OVERWRITEPROMPT);
 }
 
-TEST_F(Rp258enStation, UserSettingsAreReadFromThePhoneAndOkWritesTheEdit) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  std::string read_id, master;
-  bool left_open = false, ok_before_edit = true;
-  ui_.answer_box(IDYES);  // read the phone's settings
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    read_id = d.text(1025);
-    master = d.text(1026);
-    // What the read filled in is no edit: nothing to write yet.
-    ok_before_edit = d.enabled(IDOK);
-    d.type(1025, "54321");
-    d.click(IDOK);
-    // The write fills the fields again, which is no edit: OK has closed.
-    left_open = d.enabled(IDOK);
-    if (left_open) d.click(IDCANCEL);
-  });
-  command(frame, ID_USER_SETTINGS);
-  EXPECT_FALSE(ok_before_edit);
-  EXPECT_FALSE(left_open);
-  EXPECT_EQ(read_id, "12345");
-  EXPECT_EQ(master, "1234567890");
-  EXPECT_EQ(phone()->user_settings[2], "54321");
-  EXPECT_EQ(ui_.boxes().size(), 1u);  // only the read question
-}
-
 class Rp258enTypeStation : public Rp258enStation {
  protected:
   const char* line() const override { return "sim:rp258entest,mark=RPB-2EA"; }
@@ -550,6 +523,42 @@ TEST_F(Rp258enStation, PhoneInformationShowsTheIdentityAndReadsAgainInTheSameWin
   command(frame, ID_PHONE_INFORMATION);
   EXPECT_TRUE(identity_window()) << "closing cleared the window's place";
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Rp258enStation, UserSettingsAreReadFromThePhoneAndWrittenBack) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string id, master, message;
+  bool ok_after_read = true, open_after_ok = true;
+  ui_.answer_box(IDYES);  // read the phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    id = d.text(1025);
+    master = d.text(1026);
+    message = d.text(1023);
+    // What was just read is nothing to write back.
+    ok_after_read = d.enabled(IDOK);
+    d.type(1025, "54321");
+    d.type(1023, "Good morning");
+    d.png(shot("rp258en_user_settings_read.png"));
+    d.click(IDOK);
+    // A good write leaves nothing modified, so the dialog closes; were it
+    // still modified, it would stay open (and the test must not hang).
+    open_after_ok = d.enabled(IDOK);
+    if (open_after_ok) d.click(IDCANCEL);
+  });
+  command(frame, ID_USER_SETTINGS);
+  EXPECT_EQ(id, "12345");
+  EXPECT_EQ(master, "1234567890");
+  EXPECT_EQ(message, "HELLO");
+  EXPECT_FALSE(ok_after_read);
+  EXPECT_FALSE(open_after_ok);
+  EXPECT_EQ(phone()->user_settings[2], "54321");
+  EXPECT_EQ((phone()->user_data[{5, 0}].first), "Good morning");
+  EXPECT_EQ(ui_.boxes().size(), 1u) << ui_.boxes().back().text;  // only the read question
 }
 
 }  // namespace

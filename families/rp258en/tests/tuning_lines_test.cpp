@@ -1,0 +1,37 @@
+// The I/Q offsets in percent and the RSSI table's lines.
+#include "tuning_lines.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PercentRow {
+  signed char raw;
+  short percent;
+};
+
+TEST(Rp258enTuningLines, IqOffsetPercentScalesEachSideOnItsOwn) {
+  const PercentRow rows[] = {
+      {31, 100}, {-32, -100}, {-16, -50}, {0, 0}, {1, 3}, {-1, -3}, {30, 96}, {-31, -96},
+  };
+  for (const PercentRow& r : rows) EXPECT_EQ(rp258en::iq_offset_percent(r.raw), r.percent) << int(r.raw);
+}
+
+struct RssiRow {
+  int step;
+  short word;
+  const char* line;
+};
+
+TEST(Rp258enTuningLines, RssiLineGivesTheDacAndItsVoltage) {
+  const RssiRow rows[] = {
+      {0, -512, "    0 dB       0     0.25 V"},
+      {1, 0, "    3 dB     512     2.25 V"},
+      {19, 511, "   57 dB    1023     4.25 V"},
+      // A word below the DAC's range wraps as the phone's unsigned DAC does.
+      {2, -513, "    6 dB   65535     256.25 V"},
+  };
+  for (const RssiRow& r : rows) EXPECT_EQ(rp258en::rssi_line(r.step, r.word), r.line) << r.word;
+}
+
+}  // namespace
