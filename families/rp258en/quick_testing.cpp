@@ -74,7 +74,9 @@ void C_WUiDllWin::ShowQuickInfo() {
   }
   m_pQuickInfo = info;
   info->SetOwnerSlot(QuickInfoSlot());
+  // The template is not visible by itself: the window shows once made.
   info->CreateModeless();
+  ShowWindow(info->GetHandle(), SW_SHOW);
 }
 
 // ---- Quick Testing ----

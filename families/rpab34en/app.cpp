@@ -50,7 +50,8 @@ C_RQUiDllApp& app() { return *static_cast<C_RQUiDllApp*>(GetUiApp()); }
 C_RQUiDllWin* window() { return static_cast<C_RQUiDllWin*>(GetUiWnd()); }
 
 WORD project() { return app().Main().GETPROJECT(); }
-WORD revision() { return app().Main().GETREVISIONLEV(); }
+WORD revision() { return kTraits.revision_level ? app().Main().GETREVISIONLEV() : 0; }
+bool lcd_phone() { return project_policy(project()).lcd; }
 bool gsm() { return app().Main().GETCELLULARTYPE() == kCellularGsm; }
 
 std::string section_name(const char* designator) {

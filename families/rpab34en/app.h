@@ -58,7 +58,10 @@ C_RQUiDllWin* window();
 
 // The main object's answers the dialogs ask for anew each time.
 WORD project();
+// 0 for a family whose main object has no revision level.
 WORD revision();
+// The phone's project has the LCD (and the antenna path).
+bool lcd_phone();
 bool gsm();
 
 // The designator in the form safe for a section name of VARDO.INI: what

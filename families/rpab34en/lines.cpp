@@ -1,8 +1,6 @@
 // The dialogs' line texts.
 #include "lines.h"
 
-#include "traits.h"
-
 #include <cstdio>
 #include <string>
 
@@ -35,11 +33,17 @@ std::string format(const char* pattern, auto... values) {
 
 namespace rpab34en {
 
-std::string tx_power_line(const TxLineContext& c, WORD level, float coefficient, bool adjustable) {
+std::string tx_power_line(const UiTraits& t, const TxLineContext& c, WORD level, float coefficient,
+                          bool adjustable) {
   const double value = coefficient;
+  if (!t.tx_power_targets) {
+    if (level == c.base_level) return format("BASE     %.3f", value);
+    if (level == c.test_level) return format("TEST         %.3f", value);
+    return format(adjustable ? "%-2d       %.3f" : "%-2d           %.3f", level, value);
+  }
   if (level == c.base_level) {
     // The base level's target depends on the hardware (and its supply).
-    if (c.project == kTraits.no_agc_project) return format("BASE     %.3f       9.0 dBm", value);
+    if (c.project == t.no_agc_project) return format("BASE     %.3f       9.0 dBm", value);
     return format(c.revision == 1 ? "BASE     %.3f        5.0 dBm" : "BASE     %.3f        0.0 dBm", value);
   }
   if (level == c.test_level) return format("TEST         %.3f", value);
@@ -51,9 +55,14 @@ std::string tx_power_line(const TxLineContext& c, WORD level, float coefficient,
   return line;
 }
 
-std::string self_test_line(const std::string& label, WORD flags, WORD index, WORD revision,
+const char* tx_power_header(const UiTraits& t) {
+  return t.tx_power_targets ? "Level     Coefficient   Target" : nullptr;
+}
+
+std::string self_test_line(const UiTraits& t, const std::string& label, WORD flags, WORD index, WORD revision,
                            const std::string& result) {
-  const bool not_executable = index == kNeverExecutable || (revision == 1 && (index == 1 || index == 4));
+  const bool not_executable = t.tests_not_executable && (index == kNeverExecutable ||
+                                                         (revision == 1 && (index == 1 || index == 4)));
   return label + ((flags & kFlagShort) ? "(p):" : "...:") + (not_executable ? kNotExecutable : result);
 }
 
@@ -95,10 +104,20 @@ std::string afc_text(bool measured, const short (&dac)[3], const float (&error)[
   return text;
 }
 
-std::vector<std::string> rssi_lines(bool four_values, const short* values, const float* differences) {
+std::vector<std::string> rssi_lines(const UiTraits& t, bool four_values, const short* values,
+                                    const float* differences) {
   std::vector<std::string> lines;
   if (four_values) {
-    for (int i = 0; i < 4; ++i) lines.push_back(format("  %3d    %4.1f", i, values[i] * 0.015625));
+    for (int i = 0; i < 4; ++i) {
+      const double db = values[i] * 0.015625;
+      // The converter's reading: the value over its offset, 1024 steps in 3.6 V.
+      const unsigned reading = static_cast<WORD>(values[i] + 512);
+      if (t.rssi_voltage && reading < 1024) {
+        lines.push_back(format("  %3d    %4.1f   %4.2f V", i, db, reading * 0.003515625 + 0.3));
+      } else {
+        lines.push_back(format("  %3d    %4.1f", i, db));
+      }
+    }
     return lines;
   }
   for (int i = 0; i < 20; ++i) {
@@ -107,6 +126,14 @@ std::vector<std::string> rssi_lines(bool four_values, const short* values, const
                            static_cast<double>(differences[i])));
   }
   return lines;
+}
+
+const char* rssi_four_values_header(const UiTraits& t) {
+  return t.rssi_voltage ? "   AGC   dB     Voltage" : "   AGC   dB";
+}
+
+float afc_default_level(const UiTraits& t, WORD project) {
+  return project == t.no_agc_project ? t.no_agc_afc_level : -55.0f;
 }
 
 std::string battery_ad_text(bool measured, WORD low, WORD high) {

@@ -2,6 +2,8 @@
 // the dialogs.
 #pragma once
 
+#include "traits.h"
+
 #include <plat/types.h>
 
 #include <string>
@@ -19,13 +21,18 @@ struct TxLineContext {
 };
 
 // The list line of TX power level `level` with its coefficient; `adjustable`:
-// the level is tuned directly (and may show its target power).
-std::string tx_power_line(const TxLineContext& c, WORD level, float coefficient, bool adjustable);
+// the level is tuned directly (and may show its target power, where the
+// family's list has that column).
+std::string tx_power_line(const UiTraits& t, const TxLineContext& c, WORD level, float coefficient,
+                          bool adjustable);
+// The caption over the TX power list, or null where the template's stays.
+const char* tx_power_header(const UiTraits& t);
 
 // The line of self test `index` (its label comes from the string table):
-// "(p):" for an entry whose flags have bit 0, else "...:"; tests the phone
-// cannot run show "Not executable" in place of the result.
-std::string self_test_line(const std::string& label, WORD flags, WORD index, WORD revision,
+// "(p):" for an entry whose flags have bit 0, else "...:"; where the family
+// says so, tests the phone cannot run show "Not executable" in place of the
+// result.
+std::string self_test_line(const UiTraits& t, const std::string& label, WORD flags, WORD index, WORD revision,
                            const std::string& result);
 
 }  // namespace rpab34en
@@ -55,10 +62,18 @@ int iq_percent(int offset);
 std::string afc_text(bool measured, const short (&dac)[3], const float (&error)[3]);
 
 // The RSSI calibration's lines: 20 steps of 3 dB with DAC, voltage and
-// difference, or (the project without an AGC) 4 plain values.
-std::vector<std::string> rssi_lines(bool four_values, const short* values, const float* differences);
+// difference, or (the project without an AGC) 4 values, with their voltage
+// where the family shows it; and the caption over the 4 values.
+std::vector<std::string> rssi_lines(const UiTraits& t, bool four_values, const short* values,
+                                    const float* differences);
+const char* rssi_four_values_header(const UiTraits& t);
+
+// The AFC generator level when VARDO.INI has none.
+float afc_default_level(const UiTraits& t, WORD project);
 
 // The A/D calibrations' texts; `measured` false: the measurement failed.
+// The one-value text serves the charger, and the battery where the family
+// measures one point.
 std::string battery_ad_text(bool measured, WORD low, WORD high);
 std::string charger_ad_text(bool measured, WORD value);
 

@@ -42,7 +42,7 @@ C_RQNetworkSettingsDialog::C_RQNetworkSettingsDialog(C_RQPCINETWORK& network, HW
 
 BOOL C_RQNetworkSettingsDialog::OnInitDialog() {
   const BOOL result = C_CorePciBaseDialog::OnInitDialog();
-  if (rpab34en::revision() != kBriskRevision) {
+  if (rpab34en::kTraits.brisk_messages && rpab34en::revision() != kBriskRevision) {
     for (int id : {kBriskLabel, kBriskSave, kBriskLoad}) EnableWindow(GetDlgItem(id), FALSE);
   }
   for (int id : {kMaxTime, kMinTime, kControl, kNetworkCode, kCountryCode, kOperatorName}) UseFieldFont(id);

@@ -28,6 +28,7 @@ void C_RQUiDllWin::ShowPhoneIdInfo() {
   window->SetOwnerSlot(&m_pPhoneIdInfo);
   m_pPhoneIdInfo = window;
   window->CreateModeless();
+  ShowWindow(window->GetHandle(), SW_SHOW);
 }
 
 void C_RQUiDllWin::CloseInfoWindows() {

@@ -26,7 +26,7 @@ std::string C_RQMcuSelfTestsDialog::Result(WORD index) {
 
 void C_RQMcuSelfTestsDialog::SetTestLine(WORD index, const std::string& result) {
   const WORD flags = index < m_st.m_nTests && m_st.m_pTests ? m_st.m_pTests[index].flags : 0;
-  const std::string line = rpab34en::self_test_line(GetUiApp()->LoadText(IDS_SELF_TEST_LABEL + index), flags, index,
+  const std::string line = rpab34en::self_test_line(rpab34en::kTraits, GetUiApp()->LoadText(IDS_SELF_TEST_LABEL + index), flags, index,
                                                     rpab34en::revision(), result);
   HWND list = GetDlgItem(IDC_ST_LIST);
   if (static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)) > index) SendMessage(list, LB_DELETESTRING, index, 0);

@@ -79,14 +79,14 @@ C_RQServiceNumbersDialog::C_RQServiceNumbersDialog(C_RQPCISERVICENUMBERS& number
     : C_CorePciBaseDialog(IDD_SERVICE_NUMBERS, uicore::wrap(numbers), parent), m_numbers(numbers) {
   m_bReadAtStart = 1;
   for (int i = 0; i < 3; ++i) {
-    OnNotify(kNameIds[i], EN_CHANGE, [this] { SetModified(1); });
+    if (rpab34en::kTraits.service_number_names) OnNotify(kNameIds[i], EN_CHANGE, [this] { SetModified(1); });
     OnNotify(kNumberIds[i], EN_CHANGE, [this] { SetModified(1); });
   }
 }
 
 BOOL C_RQServiceNumbersDialog::OnInitDialog() {
   for (int i = 0; i < 3; ++i) {
-    UseFieldFont(kNameIds[i]);
+    if (rpab34en::kTraits.service_number_names) UseFieldFont(kNameIds[i]);
     UseFieldFont(kNumberIds[i]);
   }
   return C_CorePciBaseDialog::OnInitDialog();
@@ -94,20 +94,26 @@ BOOL C_RQServiceNumbersDialog::OnInitDialog() {
 
 void C_RQServiceNumbersDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CorePciBaseDialog::DoDataExchange(dx);
+  // The fourth family's numbers have no names (and its template no edits for them).
+  const bool names = rpab34en::kTraits.service_number_names;
   for (int i = 0; i < 3; ++i) {
     if (!dx.Saving()) {
       m_astrName[i] = m_numbers.m_aszName[i];
       m_astrNumber[i] = m_numbers.m_aszNumber[i];
     }
-    dx.Text(kNameIds[i], m_astrName[i]);
-    dx.MaxChars(m_astrName[i], kNameChars);
+    if (names) {
+      dx.Text(kNameIds[i], m_astrName[i]);
+      dx.MaxChars(m_astrName[i], kNameChars);
+    }
     dx.Text(kNumberIds[i], m_astrNumber[i]);
     dx.MaxChars(m_astrNumber[i], kNumberChars);
   }
   if (!dx.Saving()) return;
+  // Numbers are taken in order: the first that is not three digits stops
+  // the exchange, those before it already copied.
   for (int i = 0; i < 3; ++i) {
     if (!rpab34en::valid_service_number(m_astrNumber[i])) refuse(GetTitle());
-    copy_field(m_numbers.m_aszName[i], m_astrName[i]);
+    if (names) copy_field(m_numbers.m_aszName[i], m_astrName[i]);
     copy_field(m_numbers.m_aszNumber[i], m_astrNumber[i]);
   }
 }

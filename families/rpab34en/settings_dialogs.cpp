@@ -78,7 +78,8 @@ std::string C_RQProductProfileDialog::Label(WORD item) const {
 }
 
 std::string C_RQProductProfileDialog::OptionText(WORD item, WORD value) const {
-  const rq::files::PhoneKind phone{rpab34en::project(), WORD(rpab34en::gsm() ? 8 : 9), rpab34en::revision()};
+  const rq::files::PhoneKind phone{rpab34en::project(), WORD(rpab34en::gsm() ? 8 : 9), rpab34en::revision(),
+                                   rpab34en::kTraits.display_driver_other};
   return rq::files::option_text(m_table, item, value, phone);
 }
 
@@ -158,13 +159,16 @@ namespace rpab34en {
 
 void add_settings_commands(C_RQUiDllWin& window) {
   // The phones of the graphic project keep their own classes of both kinds.
+  // A project the library does not know gets neither.
   window.OnCommand(ID_USER_SETTINGS, [] {
-    if (project() == kTraits.lcd_project) run_dialog<C_QPCIUSER, C_QUserSettingsDialog>();
-    else run_dialog<C_RQPCIUSER, C_RQUserSettingsDialog>();
+    const SettingsKind kind = project_policy(project()).user;
+    if (kind == SettingsKind::kGraphic) run_dialog<C_QPCIUSER, C_QUserSettingsDialog>();
+    else if (kind == SettingsKind::kPlain) run_dialog<C_RQPCIUSER, C_RQUserSettingsDialog>();
   });
   window.OnCommand(ID_PRODUCT_PROFILE, [] {
-    if (project() == kTraits.lcd_project) run_dialog<C_QPCIPPS, C_QProductProfileDialog>();
-    else run_dialog<C_RQPCIPPS, C_RQProductProfileDialog>();
+    const SettingsKind kind = project_policy(project()).profile;
+    if (kind == SettingsKind::kGraphic) run_dialog<C_QPCIPPS, C_QProductProfileDialog>();
+    else if (kind == SettingsKind::kPlain) run_dialog<C_RQPCIPPS, C_RQProductProfileDialog>();
   });
   window.OnCommand(ID_HW_SETTINGS, [] { run_dialog<C_RQPCIHWSETTINGS, C_RQHwSettingsDialog>(); });
 }

@@ -167,12 +167,14 @@ namespace rpab34en {
 
 void add_suc_command(C_RQUiDllWin& window) {
   window.OnCommand(ID_SCM_USER_SETTINGS, [] {
-    if (project() == kTraits.lcd_project) {
+    // A project the library does not know gets nothing.
+    const SettingsKind kind = project_policy(project()).user;
+    if (kind == SettingsKind::kGraphic) {
       C_QPCIUSER user;
       C_QPCISCM scm;
       C_QScmUserSettingsDialog dialog(user, scm, nullptr);
       dialog.DoModal();
-    } else {
+    } else if (kind == SettingsKind::kPlain) {
       run_dialog<C_RQPCIUSER, C_RQScmUserSettingsDialog>();
     }
   });

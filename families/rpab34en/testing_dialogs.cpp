@@ -33,7 +33,7 @@ std::string C_RQAdcReadingsDialog::ReadingsText() {
   for (int i = 0; i < 8; ++i) ad[i] = m_pAdc->m_apnAd[i] ? *m_pAdc->m_apnAd[i] : 0;
   std::string labels[8];
   for (int i = 0; i < 8; ++i) labels[i] = GetUiApp()->LoadText(IDS_ADC_LABEL + i);
-  return rpab34en::adc_text(ad, labels, rpab34en::project() == rpab34en::kTraits.lcd_project);
+  return rpab34en::adc_text(ad, labels, rpab34en::lcd_phone());
 }
 
 void C_RQAdcReadingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {

@@ -59,6 +59,8 @@ C_RQTxIqTuningDialog::C_RQTxIqTuningDialog(C_RQPCITXIQ& iq, HWND parent)
 
 BOOL C_RQTxIqTuningDialog::OnInitDialog() {
   const BOOL result = C_CoreTxIqTuningDialog::OnInitDialog();
+  // Without the object's limits the template's scale stays.
+  if (!rpab34en::kTraits.iq_phase_limits) return result;
   SetDlgItemText(hwnd_, IDC_IQ_PHASE_LOW, std::to_string(m_iq.GETPHASEDIFFLOW()).c_str());
   SetDlgItemText(hwnd_, IDC_IQ_PHASE_HIGH, std::to_string(m_iq.GETPHASEDIFFHIGH()).c_str());
   return result;
@@ -109,7 +111,7 @@ BOOL C_RQRssiCalibrationDialog::OnInitDialog() {
   // The header is set first: the base's start reads and fills the list.
   const bool four = rpab34en::project() == rpab34en::kTraits.no_agc_project;
   const BOOL result = C_CoreRssiCalibrationDialog::OnInitDialog();
-  if (four) SetDlgItemText(hwnd_, IDC_RSSI_HEADER, "   AGC   dB");
+  if (four) SetDlgItemText(hwnd_, IDC_RSSI_HEADER, rpab34en::rssi_four_values_header(rpab34en::kTraits));
   return result;
 }
 
@@ -146,7 +148,7 @@ void C_RQRssiCalibrationDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   for (int i = 0; i < 20; ++i) values[i] = static_cast<short>(m_rssi.m_pnRssi[i]);
   const bool four = rpab34en::project() == rpab34en::kTraits.no_agc_project;
   SendDlgItemMessage(IDC_RSSI_LIST, LB_RESETCONTENT);
-  for (const std::string& line : rpab34en::rssi_lines(four, values, m_rssi.m_pfGainSteps)) {
+  for (const std::string& line : rpab34en::rssi_lines(rpab34en::kTraits, four, values, m_rssi.m_pfGainSteps)) {
     SendDlgItemMessage(IDC_RSSI_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   }
 }
@@ -163,7 +165,7 @@ C_RQAfcDialog::C_RQAfcDialog(C_RQPCIAFC& afc, HWND parent)
 }
 
 BOOL C_RQAfcDialog::SetTuneOn() {
-  const float def = rpab34en::project() == rpab34en::kTraits.no_agc_project ? -43.0f : -55.0f;
+  const float def = rpab34en::afc_default_level(rpab34en::kTraits, rpab34en::project());
   const float level = rpab34en::level_setting("AfcLevel", def);
   const bool ok = rpab34en::generator_prompt(*this, IDS_AFC_GENERATOR, level);
   if (C_RQPCIRF* r = rf()) m_nAfcValue = r->GETAFCVALUE();
@@ -198,9 +200,15 @@ C_RQBatteryAdDialog::C_RQBatteryAdDialog(C_RQPCIADBAT& ad, HWND parent)
     : C_CoreAdCalibrationDialog(uicore::wrap(ad), parent, IDD_AD_CALIBRATION), m_ad(ad) {
   m_bLocalModeNeeded = 1;
   m_bModifiedAfterRead = 1;
+  if (!rpab34en::kTraits.battery_two_points) {
+    // One point, read at the start as the charger's is.
+    m_bReadAtStart = 1;
+    m_nReadConfirmPrompt = IDS_BATTERY_6V;
+  }
 }
 
 BOOL C_RQBatteryAdDialog::OnInitDialog() {
+  if (!rpab34en::kTraits.battery_two_points) return C_CoreAdCalibrationDialog::OnInitDialog();
   // The two-point measurement replaces the base's start: local mode, tuning
   // on, the measurement.
   C_CoreDialog::OnInitDialog();
@@ -220,6 +228,10 @@ BOOL C_RQBatteryAdDialog::OnInitDialog() {
 }
 
 void C_RQBatteryAdDialog::ReadFromPhone() {
+  if (!rpab34en::kTraits.battery_two_points) {
+    C_CorePciBaseDialog::ReadFromPhone();
+    return;
+  }
   C_CoreUiDllApp* app = GetUiApp();
   bool measured = false;
   if (app->PromptYesNo(IDS_BATTERY_6V, GetTitle())) {
@@ -240,6 +252,11 @@ void C_RQBatteryAdDialog::ReadFromPhone() {
 void C_RQBatteryAdDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CoreAdCalibrationDialog::DoDataExchange(dx);
   if (dx.Saving()) return;
+  if (!rpab34en::kTraits.battery_two_points) {
+    const bool read = LastReadOk() && m_ad.m_pnFirstPoint;
+    SetDlgItemText(hwnd_, IDC_AD_TEXT, rpab34en::charger_ad_text(read, read ? *m_ad.m_pnFirstPoint : 0).c_str());
+    return;
+  }
   const bool measured = LastReadOk() && m_ad.m_pnFirstPoint && m_ad.m_pnSecondPoint;
   SetDlgItemText(hwnd_, IDC_AD_TEXT,
                  rpab34en::battery_ad_text(measured, measured ? *m_ad.m_pnFirstPoint : 0,
@@ -253,7 +270,7 @@ C_RQChargerAdDialog::C_RQChargerAdDialog(C_RQPCIADCHA& ad, HWND parent) : C_RQBa
 }
 
 BOOL C_RQChargerAdDialog::OnInitDialog() {
-  UseFixedFont(IDC_AD_TEXT);
+  if (rpab34en::kTraits.battery_two_points) UseFixedFont(IDC_AD_TEXT);
   return C_CoreAdCalibrationDialog::OnInitDialog();
 }
 

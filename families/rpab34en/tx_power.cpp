@@ -7,7 +7,6 @@
 namespace {
 
 constexpr WORD kCoefficients = 21;
-constexpr const char* kHeader = "Level     Coefficient   Target";
 
 }  // namespace
 
@@ -30,7 +29,7 @@ std::string C_RQTxPowerTuningDialog::GetLevelLine(WORD level) {
                                   rpab34en::revision(), rpab34en::gsm()};
   // The table holds levels 0 to 19 and the base level; the test level has no entry.
   const float coefficient = m_tx.m_pfTxPower && level < kCoefficients ? m_tx.m_pfTxPower[level] : 0.0f;
-  return rpab34en::tx_power_line(c, level, coefficient, m_tx.ISLEVELADJUSTABLE(level));
+  return rpab34en::tx_power_line(rpab34en::kTraits, c, level, coefficient, m_tx.ISLEVELADJUSTABLE(level));
 }
 
 void C_RQTxPowerTuningDialog::DoDataExchange(plat::fw::DataExchange& dx) {
@@ -53,7 +52,7 @@ void C_RQTxPowerTuningDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     if (rpab34en::window()) rpab34en::window()->RefreshQuickInfo();
   }
   C_CoreTxPowerTuningDialog::DoDataExchange(dx);
-  SetDlgItemText(hwnd_, IDC_TX_HEADER, kHeader);
+  if (const char* header = rpab34en::tx_power_header(rpab34en::kTraits)) SetDlgItemText(hwnd_, IDC_TX_HEADER, header);
 }
 
 BOOL C_RQTxPowerTuningDialog::SetTuneOn() {
@@ -64,7 +63,7 @@ BOOL C_RQTxPowerTuningDialog::SetTuneOn() {
   }
   if (choice.DoModal() != IDOK || choice.Selected() < 0) return FALSE;
   m_tx.SETTUNESTART(static_cast<WORD>(choice.Selected() + 1));
-  if (rpab34en::revision() == 1) GetUiApp()->PromptYesNo(IDS_CONNECT_EXTERNAL_SUPPLY, GetTitle());
+  if (rpab34en::kTraits.tx_power_targets && rpab34en::revision() == 1) GetUiApp()->PromptYesNo(IDS_CONNECT_EXTERNAL_SUPPLY, GetTitle());
   const BOOL ok = C_CorePciBaseDialog::SetTuneOn();
   SendDlgItemMessage(IDC_TX_LIST, LB_RESETCONTENT);
   UpdateData(false);

@@ -4,10 +4,8 @@
 #include "dialogs.h"
 #include "resource.h"
 #include "rf_defaults.h"
-#include "flash_dialog.h"
-#include "scm_dialog.h"
+#include "commands.h"
 #include "settings_dialogs.h"
-#include "suc_dialog.h"
 #include "network_dialog.h"
 #include "startup_noise.h"
 #include "quick_testing.h"
@@ -63,14 +61,12 @@ C_RQUiDllWin::C_RQUiDllWin() {
   OnCommand(ID_AUDIO, [] { run_dialog<C_RQPCIAUDIO, C_RQAudioTestsDialog>(); });
   OnCommand(ID_DISPLAY, [] { run_dialog<C_RQPCIDISPLAY, C_RQDisplayTestsDialog>(); });
   OnCommand(ID_CALL_SIMULATION, [] { run_dialog<C_RQPCICALLSIM, C_RQCallSimDialog>(); });
-  // The settings files, the short code memory and the flash: commands of
-  // their own, which a library without these features leaves out.
+  // The settings files, and the features only one family's library has
+  // (the short code memory, the .suc file, the flash; the network settings
+  // with or without the Brisk Messages buttons).
   rpab34en::add_settings_commands(*this);
-  rpab34en::add_flash_command(*this);
-  rpab34en::add_scm_command(*this);
-  rpab34en::add_suc_command(*this);
+  rpab34en::add_family_commands(*this);
   rpab34en::add_startup_noise_commands(*this);
-  rpab34en::add_network_command(*this, rpab34en::add_brisk_buttons);
   rpab34en::add_quick_testing_command(*this);
   rpab34en::add_lcd_commands(*this);
 }
@@ -82,7 +78,9 @@ void C_RQUiDllWin::ShowQuickInfo() {
   auto* info = new C_RQQuickInfoDialog;
   m_pQuickInfo = info;
   info->SetOwnerSlot(QuickInfoSlot());
+  // The template is not visible by itself: the window shows once made.
   info->CreateModeless();
+  ShowWindow(info->GetHandle(), SW_SHOW);
 }
 
 C_RQPCIRF& C_RQUiDllWin::RfObject() {
@@ -100,7 +98,7 @@ void C_RQUiDllWin::OnNormalMode() {
   // main program told.
   if (main.GETSTATUS() != 0) app->PromptError(IDS_APP_TITLE, "", main.GETSTATUSINDEX());
   RefreshQuickInfo();
-  app->SetRequiredMenuId(rpab34en::project() == rpab34en::kTraits.lcd_project ? IDR_MENU_PHONE_33 : IDR_MENU_PHONE);
+  app->SetRequiredMenuId(rpab34en::menu_after_init(rpab34en::kTraits, rpab34en::project()));
   send_to_frame(uicore::kCmUpdateMenu);
   if (main.ISSIMLOCKON()) ShowQuickInfo();
 }

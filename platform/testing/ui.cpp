@@ -90,6 +90,10 @@ Ui::Ui() {
     // Message boxes shown without the box hook are not ours to script.
     Step s;
     DialogDriver d(dialog);
+    if (unqueued_dialog_ && script_.empty()) {
+      unqueued_dialog_(d);
+      return;
+    }
     if (!next(Step::Dialog, &s, "dialog \"" + d.caption() + "\"")) {
       EndDialog(dialog, IDCANCEL);
       return;
@@ -99,6 +103,7 @@ Ui::Ui() {
   plat::win::set_message_box_hook([this](HWND owner, const std::string& text, const std::string& caption, UINT style) {
     boxes_.push_back(BoxRecord{owner, text, caption, style});
     Step s;
+    if (unqueued_box_ && script_.empty()) return unqueued_box_(boxes_.back());
     if (!next(Step::Box, &s, "message box \"" + text + "\"")) return (style & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
     return s.result;
   });
@@ -108,6 +113,7 @@ Ui::Ui() {
     for (const char* p = ofn.lpstrFilter; p && *p; p += std::strlen(p) + 1) r.filter += std::string(r.filter.empty() ? "" : "|") + p;
     files_.push_back(r);
     Step s;
+    if (unqueued_dialog_ && script_.empty()) return 0;
     if (!next(Step::File, &s, "file dialog")) return 0;
     if (!s.ok) return 0;
     *path = s.path;
@@ -115,7 +121,7 @@ Ui::Ui() {
   });
   plat::win::set_print_dialog_hook([this](PRINTSETUP* ps, BOOL* ok) {
     Step s;
-    if (!next(Step::Print, &s, "print setup") || !s.ok) {
+    if ((unqueued_dialog_ && script_.empty()) || !next(Step::Print, &s, "print setup") || !s.ok) {
       *ok = FALSE;
       return true;
     }
@@ -163,6 +169,11 @@ void Ui::on_dialog(std::function<void(DialogDriver&)> script) {
   s.kind = Step::Dialog;
   s.dialog = std::move(script);
   script_.push_back(std::move(s));
+}
+
+void Ui::answer_unqueued(std::function<void(DialogDriver&)> dialog, std::function<int(const BoxRecord&)> box) {
+  unqueued_dialog_ = std::move(dialog);
+  unqueued_box_ = std::move(box);
 }
 
 void Ui::answer_box(int result) {

@@ -348,16 +348,18 @@ TEST_P(SharedDirectory, StationsOnTheirOwnMountsLoseNothing) {
     const int status = fltest::Wait(c.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "station " << ids[i];
   }
-  Unmount();
   // A file a killed writer still held is hidden by its mount until the
-  // writer's close reaches the server, which can trail the unmount a little
-  // on a busy machine: give it a few seconds before looking.
+  // kernel hands the writer's close to the mount, which can trail the kill
+  // on a busy machine; an unmount before that leaves the hidden file on the
+  // server for good. So the mounts stay up until nothing is hidden (or a
+  // bound passes).
   auto hidden = [&] {
     for (auto& f : stdfs::directory_iterator(served()))
       if (f.path().filename().string().rfind(".fuse_hidden", 0) == 0) return true;
     return false;
   };
-  for (int i = 0; i < 100 && hidden(); ++i) plat::clk::wait_us(50'000);
+  for (int i = 0; i < 200 && hidden(); ++i) plat::clk::wait_us(50'000);
+  Unmount();
 
   EXPECT_GE(kills, 1);
   EXPECT_GT(reports.count, ids.size() * kEntries / 2);

@@ -36,7 +36,6 @@ constexpr std::array<Options, 8> kQItems = {{
 }};
 
 constexpr Options kAlternateLine = {{"Not supported", "Supported", nullptr}, nullptr};
-constexpr Options kDisplayDriver = {{"Normal", "SEIKO122", nullptr}, nullptr};
 
 constexpr WORD kGsm = 8;
 
@@ -59,7 +58,7 @@ const Options& item_options(ProfileTable table, WORD item, const PhoneKind& phon
         return kAlternateLine;
       return kNone;
     case ProfileTable::kHw:
-      return item == 0 ? kDisplayDriver : kNone;
+      return kNone;
   }
   return kNone;
 }
@@ -76,6 +75,7 @@ WORD first_label_id(ProfileTable table) {
 }
 
 std::string option_text(ProfileTable table, WORD item, WORD value, const PhoneKind& phone) {
+  if (table == ProfileTable::kHw && item == 0) return value == 0 ? "Normal" : phone.display_driver_other;
   return pick(item_options(table, item, phone), value);
 }
 

@@ -17,11 +17,13 @@ enum class ProfileTable {
   kHw,  // the hardware settings
 };
 
-// What decides whether the alternate line service is offered.
+// What decides whether the alternate line service is offered, and what the
+// display driver is called when it is not the normal one.
 struct PhoneKind {
   WORD project = 0;
   WORD cellular_type = 0;  // 8 = GSM
   WORD revision = 0;
+  const char* display_driver_other = "SEIKO122";
 };
 
 // The string id of item 0's label; item i's label is (that + i).

@@ -34,7 +34,7 @@ TEST(TxPowerLine, ShowsLevelCoefficientAndTarget) {
   };
   for (const TxRow& r : rows) {
     const rpab34en::TxLineContext c{kBase, kTest, r.project, r.revision, r.gsm};
-    EXPECT_EQ(rpab34en::tx_power_line(c, r.level, 1.25f, r.adjustable), r.line) << r.name;
+    EXPECT_EQ(rpab34en::tx_power_line(rpab34en::kRpab34enTraits, c, r.level, 1.25f, r.adjustable), r.line) << r.name;
   }
 }
 
@@ -55,7 +55,7 @@ TEST(SelfTestLine, MarksShortTestsAndThoseThePhoneCannotRun) {
       {"test 2 on revision 1", 2, 2, 1, "L...:Passed"},
   };
   for (const SelfTestRow& r : rows) {
-    EXPECT_EQ(rpab34en::self_test_line("L", r.flags, r.index, r.revision, "Passed"), r.line) << r.name;
+    EXPECT_EQ(rpab34en::self_test_line(rpab34en::kRpab34enTraits, "L", r.flags, r.index, r.revision, "Passed"), r.line) << r.name;
   }
 }
 
@@ -107,11 +107,11 @@ TEST(RssiLines, GiveTwentyStepsOrFourPlainValues) {
   values[1] = 100;
   differences[1] = -1.5f;
   values[3] = 64;
-  const auto twenty = rpab34en::rssi_lines(false, values, differences);
+  const auto twenty = rpab34en::rssi_lines(rpab34en::kRpab34enTraits, false, values, differences);
   ASSERT_EQ(twenty.size(), 20u);
   EXPECT_EQ(twenty[0], "  0 dB     0   0.30 V   +0.00 ");
   EXPECT_EQ(twenty[1], "  3 dB   612   2.45 V   -1.50 ");
-  const auto four = rpab34en::rssi_lines(true, values, differences);
+  const auto four = rpab34en::rssi_lines(rpab34en::kRpab34enTraits, true, values, differences);
   ASSERT_EQ(four.size(), 4u);
   EXPECT_EQ(four[1], "    1     1.6");
   EXPECT_EQ(four[3], "    3     1.0");

@@ -36,7 +36,7 @@ TEST(QuickTestingLines, TheTransmitterAlwaysBursts) {
 }
 
 TEST(QuickTestingLines, AgcRangeOfTheTraitsOrOfTheRfObject) {
-  rpab34en::UiTraits traits = rpab34en::kTraits;
+  rpab34en::UiTraits traits = rpab34en::kRpab34enTraits;
   rpab34en::AgcRange range = rpab34en::agc_range(traits, -20, 81);
   EXPECT_EQ(range.min, 0);
   EXPECT_EQ(range.max, 255);

@@ -1,6 +1,7 @@
-// The station with the simulated second-family phone on the phone bus of
-// COM1: the program scans it, loads RPAB34 and RPAB34EN and installs the
-// library's menu.
+// The station with a simulated phone on the phone bus of COM1: the program
+// scans it, loads the pair of its family (RPAB34 and RPAB34EN for the
+// second family's RPA-3, RPAB67 and RPAB67EN for the fourth's RPA-6) and
+// installs the library's menu.
 #pragma once
 
 #include <app/application.h>
@@ -21,18 +22,17 @@
 // own name, apart from the other station tests of the library).
 inline sim::RpabPhone* phone = nullptr;
 
-inline void register_phone() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // Arguments: project=<hardware project 32, 33 or 41> (the phone's variant
-  // byte), revision=<the extended-range flag>.
-  plat::line::register_factory("rpab34enfiles", [](const std::string& text) -> std::unique_ptr<plat::line::Device> {
+// The line "sim:<name>[,args]" with a simulated phone of `phone_type` (its
+// family follows the type) on the short-format phone bus. Arguments:
+// project=<hardware project 32, 33, 41, 42 or 43> (the phone's variant
+// byte; by default the family's own), revision=<the extended-range flag>.
+inline void register_phone_line(const char* name, const char* phone_type) {
+  plat::line::register_factory(name, [phone_type](const std::string& text) -> std::unique_ptr<plat::line::Device> {
     sim::Args args;
     args.parse(text);
-    auto model = std::make_unique<sim::RpabPhone>();
+    auto model = std::make_unique<sim::RpabPhone>(sim::make_version_text(phone_type));
     bool ok = true;
-    model->st.variant = static_cast<BYTE>(args.get_int("project", 32, &ok));
+    model->st.variant = static_cast<BYTE>(args.get_int("project", model->st.variant, &ok));
     model->st.extended_range = static_cast<BYTE>(args.get_int("revision", 0, &ok));
     phone = model.get();
     sim::PhoneBusConfig config;
@@ -41,14 +41,25 @@ inline void register_phone() {
   });
 }
 
+// "rpab34enfiles": an RPA-3, a second-family phone; "rpab67enphone": an
+// RPA-6, the fourth family's.
+inline void register_phone() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  register_phone_line("rpab34enfiles", sim::kRpab34PhoneType);
+  register_phone_line("rpab67enphone", sim::kRpab67PhoneType);
+}
+
 class FilesStation : public station_setup::LibraryStationTest {
  protected:
-  // ",project=33" and the like, before the station starts.
+  // The line's device, and ",project=33" and the like, before the station starts.
+  std::string line_ = "rpab34enfiles";
   std::string line_args_;
   void Prepare() override {
     register_phone();
     WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
     WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", ("sim:rpab34enfiles" + line_args_).c_str(), "SYSTEM.INI");
+    WritePrivateProfileString("386Enh", "COM1Line", ("sim:" + line_ + line_args_).c_str(), "SYSTEM.INI");
   }
 };

@@ -43,6 +43,8 @@ TEST(ProductProfile, OptionTexts) {
       {ProfileTable::kQ, 9, 0, {33, 5, 1}, ""},
       {ProfileTable::kHw, 0, 0, any, "Normal"},
       {ProfileTable::kHw, 0, 9, any, "SEIKO122"},
+      {ProfileTable::kHw, 0, 1, {32, 8, 0, "Off"}, "Off"},
+      {ProfileTable::kHw, 0, 0, {32, 8, 0, "Off"}, "Normal"},
       {ProfileTable::kHw, 1, 0, any, ""},
   };
   for (const auto& row : rows)

@@ -88,6 +88,11 @@ class Ui {
   void help_succeeds(bool ok) { help_ok_ = ok; }
   // The shell's open verb answers with this result (>= 32 means started).
   void shell_result(int result) { shell_result_ = result; }
+  // What opens with no answer queued goes to these instead of failing the
+  // test: a dialog to `dialog`, a message box to `box` (its answer); file
+  // dialogs and print setups are cancelled. For a walk that answers
+  // whatever a command opens; nullptrs end it.
+  void answer_unqueued(std::function<void(DialogDriver&)> dialog, std::function<int(const BoxRecord&)> box);
 
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
   const std::vector<FileRecord>& files() const { return files_; }
@@ -114,6 +119,8 @@ class Ui {
   std::vector<HelpRecord> help_;
   std::vector<std::string> opened_;
   int beeps_ = 0;
+  std::function<void(DialogDriver&)> unqueued_dialog_;
+  std::function<int(const BoxRecord&)> unqueued_box_;
   bool help_ok_ = false;
   int shell_result_ = 33;
 };
