@@ -72,10 +72,11 @@ void C_ProductProfileDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 BOOL C_ProductProfileDialog::SaveFile(const std::string& path) {
   C_COREINIFILE file(path.c_str());
   const LRESULT lines = SendDlgItemMessage(IDC_PROFILE_ITEMS, LB_GETCOUNT, 0, 0);
-  for (WORD i = 0; i < lines; ++i) {
-    file.SETPROFILEINT(kSection, Label(i).c_str(), static_cast<short>(m_profile.GETVALUE(i)));
+  BOOL written = TRUE;
+  for (WORD i = 0; i < lines && written; ++i) {
+    written = file.SETPROFILEINT(kSection, Label(i).c_str(), static_cast<short>(m_profile.GETVALUE(i)));
   }
-  return TRUE;
+  return written;
 }
 
 BOOL C_ProductProfileDialog::LoadFile(const std::string& path) {

@@ -77,15 +77,15 @@ BOOL C_UserSettingsDialog::SaveFile(const std::string& path) {
   // The file holds the security code: only its owner may read it.
   kp31xen::create_owner_only(path);
   C_COREINIFILE file(path.c_str());
-  kp31xen::save_user_texts(file, m_user);
+  // The answer is the settings file's: a picture that did not save has a
+  // box of its own, and the Save File button tells of a file that did not.
+  const BOOL ok = kp31xen::save_user_texts(file, m_user) ? TRUE : FALSE;
   m_strGraphicFile = kp31xen::companion_name(path, ".BMP");
   m_preview.SetBits(m_user.m_pPicture, m_user.GETSIZE());
   m_preview.BitmapFromBits();
-  BOOL ok = TRUE;
   if (!m_preview.SaveBmpFile(m_strGraphicFile)) {
     GetUiApp()->PromptError(IDS_SAVE_BMP_FAILED, GetTitle(), 0);
     m_strGraphicFile.clear();
-    ok = FALSE;
   }
   UpdateData(false);
   return ok;

@@ -18,9 +18,10 @@ bool load_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user) {
   return !security.empty();
 }
 
-void save_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user) {
-  file.SETPROFILESTRING(kUserSection, "SecurityId", user.m_szSecurityId);
-  file.SETPROFILESTRING(kUserSection, "WakeupMessage", user.m_szWakeUpMessage);
+bool save_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user) {
+  const bool id = file.SETPROFILESTRING(kUserSection, "SecurityId", user.m_szSecurityId);
+  const bool message = file.SETPROFILESTRING(kUserSection, "WakeupMessage", user.m_szWakeUpMessage);
+  return id && message;
 }
 
 void copy_graphic(const C_BitmapBt& button, C_31XPCIUSER& user) {

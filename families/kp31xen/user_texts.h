@@ -15,7 +15,8 @@ inline constexpr const char* kUserSection = "UserSettings";
 // Copies the two texts that are there into the user object (cut to the
 // phone's lengths); false when the security code is missing.
 bool load_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user);
-void save_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user);
+// False when the file did not take them.
+bool save_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user);
 // The button's phone bytes into the user object's graphic buffer.
 void copy_graphic(const C_BitmapBt& button, C_31XPCIUSER& user);
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr UINT kTemplate = 303;
 constexpr int kIdOptions = 1002, kIdValues = 1003;
-constexpr UINT kStrFileError = 11002;  // "- File handling error"
 
 std::vector<WORD> all_options() {
   std::vector<WORD> options;
@@ -84,10 +83,8 @@ void C_WProductProfileDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 }
 
 BOOL C_WProductProfileDialog::SaveFile(const std::string& path) {
-  if (rp258en::save_pps(path, m_pps, m_options, m_labels)) return TRUE;
-  // A file that could not be written is said so, not taken for saved.
-  GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
-  return FALSE;
+  // A file that could not be written is told by the Save File button.
+  return rp258en::save_pps(path, m_pps, m_options, m_labels) ? TRUE : FALSE;
 }
 
 BOOL C_WProductProfileDialog::LoadFile(const std::string& path) {

@@ -15,16 +15,19 @@ namespace {
 constexpr UINT kTemplate = 300;
 constexpr UINT kStrInvalidSecurityId = 13020;
 constexpr UINT kStrInvalidWakeUp = 13021;
-constexpr UINT kStrFileError = 11002;  // "- File handling error"
 constexpr int kSecurityEdit = 1025;
 constexpr int kWakeUpEdit = 1023;
 constexpr std::size_t kSecurityChars = 5;
 constexpr std::size_t kWakeUpChars = 30;
 
+// Saving over a file asks first; like every chooser of the station it
+// keeps the current directory, which the station's own files are found by.
+constexpr uicore::Chooser kUsrSave{true, "usr", "default.usr", 0x000E, uicore::kFilterUser};
+
 }  // namespace
 
 C_WUserSettingsDialog::C_WUserSettingsDialog(C_WPCIUSER& user, HWND parent)
-    : C_CoreUserSettingsDialog(kTemplate, uicore::wrap(user), parent), m_user(user) {
+    : C_CoreUserSettingsDialog(kTemplate, uicore::wrap(user), parent, kUsrSave), m_user(user) {
   // An edit clears the last write's status as well: OK then writes afresh.
   OnNotify(kSecurityEdit, EN_CHANGE, [this] { OnEdit(); });
   OnNotify(kWakeUpEdit, EN_CHANGE, [this] { OnEdit(); });
@@ -76,10 +79,8 @@ BOOL C_WUserSettingsDialog::SaveFile(const std::string& path) {
   const rp258en::UsrSaved saved = rp258en::save_usr(path, m_user, m_strWakeupMessage);
   if (!saved.security_id) GetUiApp()->PromptError(kStrInvalidSecurityId, GetTitle(), 0);
   if (!saved.wake_up) GetUiApp()->PromptError(kStrInvalidWakeUp, GetTitle(), 0);
-  if (saved.file) return TRUE;
-  // A file that could not be written is said so, not taken for saved.
-  GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
-  return FALSE;
+  // A file that could not be written is told by the Save File button.
+  return saved.file ? TRUE : FALSE;
 }
 
 BOOL C_WUserSettingsDialog::LoadFile(const std::string& path) {

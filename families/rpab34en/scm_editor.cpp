@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kIdLocation = 1000, kIdName = 1014, kIdNumber = 1068, kIdList = 1054;
 constexpr int kIdWritePhone = 1009, kIdReadPhone = 1010;
-constexpr UINT kStrFileError = 11002;
 constexpr int kStartFailed = 3;
 
 std::string oem_to_ansi(const std::string& oem) {
@@ -272,7 +271,6 @@ BOOL ScmEditor::SaveFile(const std::string& path) {
     if (cancelled) break;
   }
   EndLoop();
-  // A file that could not be written is said so.
-  if (!result) GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
+  // A file that could not be written is told by the Save File button.
   return result;
 }

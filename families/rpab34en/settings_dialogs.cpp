@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr UINT kStrFileError = 11002;  // "- File handling error"
-
-
 // Copies at most `limit` characters and the terminator into a field.
 void store(char* field, const std::string& text, std::size_t limit) {
   const std::size_t n = std::min(text.size(), limit);
@@ -64,10 +61,8 @@ void C_RQUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 
 BOOL C_RQUserSettingsDialog::SaveFile(const std::string& path) {
   const auto fields = rpab34en::user_fields(m_user);
-  if (rq::files::save_user_settings(path, fields)) return TRUE;
-  // A file that could not be written is said so, not taken for saved.
-  GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
-  return FALSE;
+  // A file that could not be written is told by the Save File button.
+  return rq::files::save_user_settings(path, fields) ? TRUE : FALSE;
 }
 
 BOOL C_RQUserSettingsDialog::LoadFile(const std::string& path) {
@@ -140,9 +135,7 @@ void C_RQProductProfileDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 BOOL C_RQProductProfileDialog::SaveFile(const std::string& path) {
   std::vector<WORD> values;
   for (WORD i = 0; i < m_pps.m_nOptions; ++i) values.push_back(m_pps.GETVALUE(i));
-  if (rq::files::save_profile_file(path, Labels(), values)) return TRUE;
-  GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
-  return FALSE;
+  return rq::files::save_profile_file(path, Labels(), values) ? TRUE : FALSE;
 }
 
 BOOL C_RQProductProfileDialog::LoadFile(const std::string& path) {

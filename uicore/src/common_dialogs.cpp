@@ -26,13 +26,20 @@ void radio_pair(C_CorePciBaseDialog& d, int first, int second) {
   d.OnCommand(second, [&d, first, second] { write_on_click(d, first, second, second); });
 }
 
+// A settings file that could not be written is said so here, for every
+// family: the technician must not take the file for saved.
+template <typename D>
+void save_file(D& d, const std::string& path) {
+  if (!d.SaveFile(path)) GetUiApp()->PromptError(uicore::kStrLoadFileFailed, d.GetTitle(), uicore::kStrFileError);
+}
+
 // Save File saves what the fields hold once they pass their checks; Load
 // File marks the dialog modified, or says that the file did not load.
 template <typename D>
 void settings_file_buttons(D& d, const uicore::Chooser& save, const uicore::Chooser& load) {
   d.OnCommand(uicore::kIdSaveFile, [&d, &save] {
     std::string path;
-    if (uicore::choose_file(d.GetHandle(), save, &path) && d.UpdateData(true)) d.SaveFile(path);
+    if (uicore::choose_file(d.GetHandle(), save, &path) && d.UpdateData(true)) save_file(d, path);
   });
   d.OnCommand(uicore::kIdLoadFile, [&d, &load] {
     std::string path;
@@ -68,7 +75,8 @@ void delete_later(C_CoreDialog* dialog);
 // ---- User settings ----
 
 C_CoreUserSettingsDialog::C_CoreUserSettingsDialog(UINT template_id, std::unique_ptr<uicore::PciObject> control,
-                                                   HWND parent)
+                                                   HWND parent, const uicore::Chooser& save,
+                                                   const uicore::Chooser& load)
     : C_CorePciBaseDialog(template_id, std::move(control), parent) {
   m_bReadAtStart = 1;
   m_nReadConfirmPrompt = kStrReadUserSettings;
@@ -76,7 +84,7 @@ C_CoreUserSettingsDialog::C_CoreUserSettingsDialog(UINT template_id, std::unique
   // itself (after a read or a write) change too, and OK would never close.
   OnNotify(1025, EN_CHANGE, [this] { if (!m_bFilling) SetModified(1); });
   OnNotify(1023, EN_CHANGE, [this] { if (!m_bFilling) SetModified(1); });
-  UseChoosers(uicore::kUserSettingsSave, uicore::kUserSettingsLoad);
+  settings_file_buttons(*this, save, load);
 }
 
 void C_CoreUserSettingsDialog::UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load) {
@@ -113,7 +121,7 @@ C_CoreScmDialog::C_CoreScmDialog(std::unique_ptr<uicore::PciObject> control, HWN
 void C_CoreScmDialog::UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load) {
   OnCommand(uicore::kIdSaveFile, [this, &save] {
     std::string path;
-    if (uicore::choose_file(hwnd_, save, &path)) SaveFile(path);
+    if (uicore::choose_file(hwnd_, save, &path)) save_file(*this, path);
   });
   OnCommand(uicore::kIdLoadFile, [this, &load] {
     std::string path;

@@ -429,6 +429,19 @@ TEST_F(InfoStation, AProductProfileFileMissingAKeyLoadsTheOthersAndSaysSo) {
   }
 }
 
+TEST_F(InfoStation, AProductProfileFileThatCannotBeWrittenIsSaidSo) {
+  HWND frame = start();
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(station_.dir().path() + "/no such folder/saved.pps");
+    ui_.answer_box(IDOK);
+    d.click(IDC_PROFILE_SAVE_FILE);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+  ASSERT_EQ(ui_.boxes().size(), 1u) << box_texts();
+  EXPECT_NE(ui_.boxes()[0].text.find("- File handling error"), std::string::npos) << ui_.boxes()[0].text;
+}
+
 // ---- Start-up self tests
 
 TEST_F(InfoStation, AStartUpSelfTestSwitchedOffIsWrittenByOk) {

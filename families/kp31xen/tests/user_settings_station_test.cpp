@@ -75,6 +75,22 @@ TEST_F(UserSettingsStation, SavesTheSettingsAndTheGraphicBesideThemAndOpensIt) {
   EXPECT_EQ(kp31xen::phone_from_bmp(bmp, 84, 48, 504), bits);
 }
 
+TEST_F(UserSettingsStation, AFileThatCannotBeWrittenIsSaidSoOnce) {
+  HWND frame = start_with_settings();
+  ui_.answer_box(IDYES);  // read from the phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(station_file("no such folder/cust.usr"));
+    ui_.answer_box(IDOK);  // the picture
+    ui_.answer_box(IDOK);  // the file
+    d.click(1016);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+  ASSERT_EQ(ui_.boxes().size(), 3u);
+  EXPECT_EQ(ui_.boxes()[1].text, "Failed to save BMP file.");
+  EXPECT_NE(ui_.boxes()[2].text.find("- File handling error"), std::string::npos) << ui_.boxes()[2].text;
+}
+
 TEST_F(UserSettingsStation, LoadsAFileAndOkWritesItToThePhone) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());

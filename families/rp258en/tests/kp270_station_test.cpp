@@ -3,6 +3,7 @@
 // KP270 variant of its dialog from the menu.
 #include "phone_line.h"
 #include "resource.h"
+#include "station_fixture.h"
 #include "windows.h"
 
 #include <app/application.h>
@@ -30,35 +31,9 @@ constexpr int kTxPowerList = 1058;
 constexpr int kRepeat = 1010;
 constexpr UINT kPhoneChanged = 40005;
 
-class Kp270Station : public station_setup::LibraryStationTest {
+class Kp270Station : public rp258en_test::StationFixture {
  protected:
-  void Prepare() override {
-    rp258en_test::register_phone();
-    WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-    WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-    WritePrivateProfileString("386Enh", "COM1Line", line(), "SYSTEM.INI");
-  }
-  virtual const char* line() const { return "sim:rp258entest,mark=RPA-5,project=270"; }
-  HWND started() {
-    HWND frame = start();
-    EXPECT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
-    return frame;
-  }
-  void command(HWND frame, UINT id) {
-    SendMessage(frame, WM_COMMAND, id, 0);
-    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
-  }
-  // The texts of a list box.
-  static std::vector<std::string> lines(vtest::DialogDriver& d, int id) {
-    std::vector<std::string> out;
-    for (int i = 0; i < d.count(id); ++i) out.push_back(d.item_text(id, i));
-    return out;
-  }
-  std::string box_texts(std::size_t from) const {
-    std::string all;
-    for (std::size_t i = from; i < ui_.boxes().size(); ++i) all += ui_.boxes()[i].text + "\n--\n";
-    return all;
-  }
+  const char* line() const override { return "sim:rp258entest,mark=RPA-5,project=270"; }
 };
 
 TEST_F(Kp270Station, QuickTestingOffersTestWithoutBaseOrAfc) {

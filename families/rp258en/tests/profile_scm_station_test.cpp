@@ -159,6 +159,21 @@ TEST_F(SettingsStation, ScmReadsAll125EntriesInNormalMode) {
   EXPECT_EQ(ui_.boxes()[boxes].text, "Read SCM entries from phone");
 }
 
+TEST_F(SettingsStation, ScmFileThatCannotBeWrittenIsSaidSo) {
+  HWND frame = started();
+  const std::size_t boxes = ui_.boxes().size();
+  ui_.answer_box(IDNO);  // not read
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(files_.path() + "/no such folder/phone.scm");
+    ui_.answer_box(IDOK);
+    d.click(kSaveFile);
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_SHORT_CODE_MEMORY);
+  ASSERT_EQ(ui_.boxes().size(), boxes + 2) << box_texts(boxes);
+  EXPECT_NE(ui_.boxes()[boxes + 1].text.find("- File handling error"), std::string::npos) << box_texts(boxes);
+}
+
 TEST_F(SettingsStation, ScmWritesOnlyKnownEntriesUnlessAskedTo) {
   HWND frame = started();
   entry(1) = {"Bob", "123"};
@@ -263,6 +278,7 @@ TEST_F(Kp270SettingsStation, ScmListHoldsTheEntriesOfThePhoneType) {
   ui_.answer_box(IDNO);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     count = d.count(kScmList);
+    EXPECT_TRUE(d.png(shot("kp270_scm.png")));
     d.click(IDCANCEL);
   });
   command(frame, ID_SHORT_CODE_MEMORY);

@@ -59,6 +59,37 @@ TEST_F(Rp258enStation, LocalModeTakesTheRfValuesOfThePhonesSection) {
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
+TEST_F(Rp258enStation, AFailedModeChangeSaysWhichModeAndNormalModeStillSetsTheMenu) {
+  const struct {
+    const char* name;
+    UINT command;
+    sim::Rp258Phone::FaultRule fault;
+    const char* heading;
+  } rows[] = {
+      // The signal processor does not answer: its parameters cannot be read.
+      {"local", ID_INIT_LOCAL_MODE, {sim::Rp258Phone::Fault::Silent, sim::rp258::kDsp, -1, 0, -1},
+       "Failed to set the phone to local mode"},
+      // No band selection: the phone cannot be brought back to normal mode.
+      {"normal", ID_INIT_NORMAL_MODE, {sim::Rp258Phone::Fault::Silent, sim::rp258::kController, 0x0D, 0, -1},
+       "Failed to set the phone to normal mode"},
+  };
+  HWND frame = started();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    phone()->clear_faults();
+    phone()->add_fault(r.fault);
+    const std::size_t boxes = ui_.boxes().size();
+    ui_.answer_box(IDOK);
+    command(frame, r.command);
+    plat::clk::advance_us(10'000'000);
+    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+    // One box: a local mode that failed sends no RF values after it.
+    ASSERT_EQ(ui_.boxes().size(), boxes + 1) << box_texts(boxes);
+    EXPECT_EQ(ui_.boxes()[boxes].text.rfind(r.heading, 0), 0u) << ui_.boxes()[boxes].text;
+    EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_FULL);
+  }
+}
+
 struct DefaultsRow {
   UINT command;
   int answer;
@@ -415,6 +446,9 @@ TEST_F(Rp258enStation, UserSettingsGoToAFileAndBackIntoTheDialog) {
   EXPECT_EQ(loaded_id, "12345");
   EXPECT_EQ(loaded_message, "Good morning");
   EXPECT_EQ(ui_.boxes().size(), 1u);  // only the read question
+  ASSERT_EQ(ui_.files().size(), 2u);
+  EXPECT_TRUE(ui_.files()[0].flags & OFN_OVERWRITEPROMPT) << "saving over a file asks first";
+  EXPECT_FALSE(ui_.files()[1].flags & OFN_OVERWRITEPROMPT);
 }
 
 class Rp258enTypeStation : public Rp258enStation {

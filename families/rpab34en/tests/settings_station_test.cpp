@@ -21,6 +21,30 @@ class SettingsStation : public FilesStation {
   std::string file(const std::string& name) const { return station_.read(name); }
 };
 
+// A settings file that cannot be written is said so once, not taken for saved.
+TEST_F(SettingsStation, AFileThatCannotBeWrittenIsSaidSoOnce) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const struct {
+    UINT command;
+    bool read_question;
+  } rows[] = {{ID_USER_SETTINGS, true}, {ID_PRODUCT_PROFILE, false}};
+  for (const auto& row : rows) {
+    const std::size_t before = ui_.boxes().size();
+    if (row.read_question) ui_.answer_box(IDNO);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_box(IDOK);
+      d.click(kSaveFile);
+      d.click(IDCANCEL);
+    });
+    ui_.answer_file(path("no such folder/phone.set"));
+    ASSERT_TRUE(vtest::choose_menu(frame, row.command));
+    const std::size_t boxes = ui_.boxes().size() - before - (row.read_question ? 1 : 0);
+    ASSERT_EQ(boxes, 1u) << row.command;
+    EXPECT_NE(ui_.boxes().back().text.find("- File handling error"), std::string::npos) << ui_.boxes().back().text;
+  }
+}
+
 TEST_F(SettingsStation, UserSettingsToAFileAndBack) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());

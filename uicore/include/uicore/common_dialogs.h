@@ -8,6 +8,7 @@
 // is used; the classes rely only on the control ids named here.
 #pragma once
 
+#include <uicore/choosers.h>
 #include <uicore/dialog.h>
 
 #include <functional>
@@ -19,10 +20,13 @@ struct Chooser;
 }
 
 // User settings: master code 1026, security id 1025, wake-up message 1023;
-// Save File 1016 and Load File 1017.
+// Save File 1016 and Load File 1017, over the common choosers unless the
+// family's dialog has choosers of its own (static: the buttons keep them).
 class C_CoreUserSettingsDialog : public C_CorePciBaseDialog {
  public:
-  C_CoreUserSettingsDialog(UINT template_id, std::unique_ptr<uicore::PciObject> control, HWND parent);
+  C_CoreUserSettingsDialog(UINT template_id, std::unique_ptr<uicore::PciObject> control, HWND parent,
+                           const uicore::Chooser& save = uicore::kUserSettingsSave,
+                           const uicore::Chooser& load = uicore::kUserSettingsLoad);
   BOOL OnInitDialog() override;
   void DoDataExchange(plat::fw::DataExchange& dx) override;
   virtual BOOL SaveFile(const std::string& path) = 0;
