@@ -39,7 +39,8 @@ C_RQScmUserSettingsDialog::C_RQScmUserSettingsDialog(C_RQPCIUSER& user, HWND par
 C_RQScmUserSettingsDialog::~C_RQScmUserSettingsDialog() { delete m_pProgress; }
 
 std::string C_RQScmUserSettingsDialog::Section() const {
-  return std::string(rpab34en::app().Main().GETPHONEDESIGNATOR()) + "Suck&Blow";
+  // The designator is the phone's text: made safe before it names a section.
+  return rpab34en::phone_section("Suck&Blow");
 }
 
 BOOL C_RQScmUserSettingsDialog::OnInitDialog() {
@@ -62,6 +63,11 @@ BOOL C_RQScmUserSettingsDialog::CheckFileName(std::string* name, bool create) {
 void C_RQScmUserSettingsDialog::Progress(const char* text) {
   if (!m_pProgress) m_pProgress = new C_CoreMessageDialog(hwnd_, kCaption, text);
   else m_pProgress->SetText(text);
+}
+
+void C_RQScmUserSettingsDialog::PhoneFailed(UINT prompt_id, UINT status_index) {
+  GetUiApp()->PromptError(prompt_id, GetTitle(), status_index);
+  m_bPhoneFailureShown = true;
 }
 
 // The files are checked (created for Read Phone) and the name remembered for
@@ -87,9 +93,11 @@ void C_RQScmUserSettingsDialog::ReadFromPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
   Progress("Reading User Settings from ME...");
+  m_bPhoneFailureShown = false;
   if (!m_user.GETDATAFROMPHONE()) app->PromptError(kStrReadSome, GetTitle(), 0);
   // A file that could not be written whole is said so, not taken for saved.
-  else if (!WriteFile(m_strFile)) app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), 11002);
+  else if (!WriteFile(m_strFile) && !m_bPhoneFailureShown)
+    app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), 11002);
   app->SetStatusMessage("", "");
   delete m_pProgress;
   m_pProgress = nullptr;
@@ -100,10 +108,11 @@ void C_RQScmUserSettingsDialog::WriteToPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Writing Data to ME...");
   Progress("Writing Data to ME...");
+  m_bPhoneFailureShown = false;
   if (ReadFile(m_strFile)) {
     Progress("Writing User Settings to ME...");
     if (!m_user.SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, GetTitle(), m_user.GETSTATUSINDEX());
-  } else {
+  } else if (!m_bPhoneFailureShown) {
     app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrInvalidFormat);
   }
   app->SetStatusMessage("", "");
@@ -147,7 +156,13 @@ BOOL C_QScmUserSettingsDialog::WriteFile(const std::string& path) {
   }
   Progress("Reading SCM from ME...");
   if (rpab34en::revision() == 1) m_scm.GETNUMBEROFENTRIESFROMPHONE();
-  return rpab34en::scm_phone_to_file(m_scm, path) == rpab34en::ScmCopy::kDone;
+  switch (rpab34en::scm_phone_to_file(m_scm, path)) {
+    case rpab34en::ScmCopy::kDone: return TRUE;
+    // The phone failed, not the file: said as a phone read.
+    case rpab34en::ScmCopy::kPhoneFailed: PhoneFailed(kStrReadSome, m_scm.GETSTATUSINDEX()); break;
+    case rpab34en::ScmCopy::kFileFailed: break;
+  }
+  return FALSE;
 }
 
 BOOL C_QScmUserSettingsDialog::ReadFile(const std::string& path) {
@@ -160,7 +175,13 @@ BOOL C_QScmUserSettingsDialog::ReadFile(const std::string& path) {
   }
   Progress("Writing SCM to ME...");
   m_scm.GETNUMBEROFENTRIESFROMPHONE();
-  return rpab34en::scm_file_to_phone(m_scm, path) == rpab34en::ScmCopy::kDone;
+  switch (rpab34en::scm_file_to_phone(m_scm, path)) {
+    case rpab34en::ScmCopy::kDone: return TRUE;
+    // The file was good: the phone refused the entry.
+    case rpab34en::ScmCopy::kPhoneFailed: PhoneFailed(uicore::kStrWriteFailed, m_scm.GETSTATUSINDEX()); break;
+    case rpab34en::ScmCopy::kFileFailed: break;
+  }
+  return FALSE;
 }
 
 namespace rpab34en {

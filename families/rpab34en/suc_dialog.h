@@ -37,6 +37,9 @@ class C_RQScmUserSettingsDialog : public C_CorePciBaseDialog {
   // The graphic file beside the .suc file; none for the plain dialog.
   virtual bool CheckCompanion(bool create) { return (void)create, true; }
   void Progress(const char* text);
+  // A phone that failed inside ReadFile or WriteFile is said at once, with
+  // its status; the run then adds no file prompt of its own.
+  void PhoneFailed(UINT prompt_id, UINT status_index);
 
   C_RQPCIUSER& m_user;
   std::string m_strFile;
@@ -46,6 +49,7 @@ class C_RQScmUserSettingsDialog : public C_CorePciBaseDialog {
   bool PrepareFiles(bool create);
 
   C_CoreMessageDialog* m_pProgress = nullptr;
+  bool m_bPhoneFailureShown = false;
 };
 
 class C_QScmUserSettingsDialog : public C_RQScmUserSettingsDialog {

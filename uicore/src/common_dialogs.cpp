@@ -76,7 +76,11 @@ C_CoreUserSettingsDialog::C_CoreUserSettingsDialog(UINT template_id, std::unique
   // itself (after a read or a write) change too, and OK would never close.
   OnNotify(1025, EN_CHANGE, [this] { if (!m_bFilling) SetModified(1); });
   OnNotify(1023, EN_CHANGE, [this] { if (!m_bFilling) SetModified(1); });
-  settings_file_buttons(*this, uicore::kUserSettingsSave, uicore::kUserSettingsLoad);
+  UseChoosers(uicore::kUserSettingsSave, uicore::kUserSettingsLoad);
+}
+
+void C_CoreUserSettingsDialog::UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load) {
+  settings_file_buttons(*this, save, load);
 }
 
 BOOL C_CoreUserSettingsDialog::OnInitDialog() {
@@ -103,13 +107,17 @@ C_CoreScmDialog::C_CoreScmDialog(std::unique_ptr<uicore::PciObject> control, HWN
       SetModified(1);
     });
   }
-  OnCommand(uicore::kIdSaveFile, [this] {
+  UseChoosers(uicore::kScmSave, uicore::kScmLoad);
+}
+
+void C_CoreScmDialog::UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load) {
+  OnCommand(uicore::kIdSaveFile, [this, &save] {
     std::string path;
-    if (uicore::choose_file(hwnd_, uicore::kScmSave, &path)) SaveFile(path);
+    if (uicore::choose_file(hwnd_, save, &path)) SaveFile(path);
   });
-  OnCommand(uicore::kIdLoadFile, [this] {
+  OnCommand(uicore::kIdLoadFile, [this, &load] {
     std::string path;
-    if (uicore::choose_file(hwnd_, uicore::kScmLoad, &path)) LoadFile(path);
+    if (uicore::choose_file(hwnd_, load, &path)) LoadFile(path);
     else SetModified(1);
   });
 }
@@ -130,7 +138,11 @@ C_CoreProductProfileDialog::C_CoreProductProfileDialog(UINT template_id,
     SetModified(1);
     UpdateData(false);
   });
-  settings_file_buttons(*this, uicore::kProfileSave, uicore::kProfileLoad);
+  UseChoosers(uicore::kProfileSave, uicore::kProfileLoad);
+}
+
+void C_CoreProductProfileDialog::UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load) {
+  settings_file_buttons(*this, save, load);
 }
 
 BOOL C_CoreProductProfileDialog::OnInitDialog() {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -150,6 +151,44 @@ TEST_F(SettingsStation, HwSettings) {
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_HW_SETTINGS));
+}
+
+// The settings files' choosers leave the program in the folder of the
+// chosen file, as the technician's later choosers and the settings file of
+// a flash expect.
+struct ChooserRow {
+  const char* name;
+  UINT command;
+  bool answer_read;  // the dialog asks to read the phone first
+  const char* file;
+  DWORD flags;
+};
+
+TEST_F(SettingsStation, FileChoosersMoveToTheChosenFolder) {
+  const ChooserRow rows[] = {
+      {"user settings", ID_USER_SETTINGS, true, "customers/phone1.usr", 0x0004},
+      {"product profile", ID_PRODUCT_PROFILE, false, "profiles/phone1.pps", 0x0004},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::filesystem::path before = std::filesystem::current_path();
+  for (const ChooserRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::filesystem::path chosen = path(row.file);
+    std::filesystem::create_directories(chosen.parent_path());
+    if (row.answer_read) ui_.answer_box(IDNO);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.click(kSaveFile);
+      d.click(IDCANCEL);
+    });
+    ui_.answer_file(chosen.string());
+    ASSERT_TRUE(vtest::choose_menu(frame, row.command));
+    EXPECT_EQ(ui_.pending(), 0u);
+    ASSERT_FALSE(ui_.files().empty());
+    EXPECT_EQ(ui_.files().back().flags & 0xFFFF, row.flags);
+    EXPECT_EQ(std::filesystem::current_path(), chosen.parent_path());
+    std::filesystem::current_path(before);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,9 @@
 // The phone of the test's line, reachable from the test (a line of its
 // own name, apart from the other station tests of the library).
 inline sim::RpabPhone* phone = nullptr;
+// When set, the product information text (code 1) the next phone gives,
+// which RPAB34 takes the phone's designator from.
+inline std::string product_version_text;
 
 // The line "sim:<name>[,args]" with a simulated phone of `phone_type` (its
 // family follows the type) on the short-format phone bus. Arguments:
@@ -34,6 +37,7 @@ inline void register_phone_line(const char* name, const char* phone_type) {
     bool ok = true;
     model->st.variant = static_cast<BYTE>(args.get_int("project", model->st.variant, &ok));
     model->st.extended_range = static_cast<BYTE>(args.get_int("revision", 0, &ok));
+    if (!product_version_text.empty()) model->st.prod_info[1] = product_version_text;
     phone = model.get();
     sim::PhoneBusConfig config;
     config.extended = false;

@@ -17,6 +17,7 @@
 
 #include <plat/line.h>
 #include <plat/profile.h>
+#include <plat/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +78,48 @@ INSTANTIATE_TEST_SUITE_P(Projects, Rpab34enProjects,
                                            ProjectRow{"Project33", "sim:rpab34enfiles,project=33", IDR_MENU_PHONE_33, true},
                                            ProjectRow{"Project41", "sim:rpab34enfiles,project=41", IDR_MENU_PHONE, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The library's key tables: 3 holds what an initialised phone adds (normal
+// and local mode, Alt+F4 to leave), 2 only the keys both share.
+struct KeyRow {
+  const char* name;
+  BYTE flags;
+  WORD key;
+  int in_2, in_3;  // the command in table 2 and in table 3; -1: none
+};
+
+int key_command(HINSTANCE library, WORD table_id, BYTE flags, WORD key) {
+  using namespace plat::res;
+  const AccelTable* table = find_accel(library, MAKEINTRESOURCE(table_id));
+  if (!table) return -2;
+  constexpr BYTE kModifiers = kAccelVirtKey | kAccelShift | kAccelControl | kAccelAlt;
+  for (WORD i = 0; i < table->count; ++i) {
+    const Accel& a = table->entries[i];
+    if (a.key == key && (a.flags & kModifiers) == flags) return a.cmd;
+  }
+  return -1;
+}
+
+TEST_F(Rpab34enStation, KeyTablesAddTheInitialisedPhonesKeys) {
+  using namespace plat::res;
+  const KeyRow rows[] = {
+      {"F5", kAccelVirtKey, VK_F5, -1, ID_INIT_NORMAL_MODE},
+      {"Shift+F5", kAccelVirtKey | kAccelShift, VK_F5, -1, ID_INIT_LOCAL_MODE},
+      {"Alt+F4", kAccelVirtKey | kAccelAlt, VK_F4, -1, 57344},
+      {"Ctrl+R", 0, 'R' - '@', 57362, 57362},
+      {"F1", kAccelVirtKey, VK_F1, 57669, 57669},
+      {"Shift+F1", kAccelVirtKey | kAccelShift, VK_F1, 57668, 57668},
+      {"Shift+F6", kAccelVirtKey | kAccelShift, VK_F6, 57681, 57681},
+      {"Ctrl+Z", kAccelVirtKey | kAccelControl, 'Z', 57643, 57643},
+  };
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  HINSTANCE library = app_->GetPhoneInterface()->GetUIModule();
+  for (const KeyRow& r : rows) {
+    EXPECT_EQ(key_command(library, 2, r.flags, r.key), r.in_2) << r.name;
+    EXPECT_EQ(key_command(library, 3, r.flags, r.key), r.in_3) << r.name;
+  }
+}
 
 TEST_F(Rpab34enStation, ShiftF5TakesTheRfDefaultsAndF5GoesBackToNormalMode) {
   WritePrivateProfileString("RPA-3RF", "Channel", "70", ".\\vardo.ini");

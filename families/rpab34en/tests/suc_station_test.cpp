@@ -141,3 +141,67 @@ TEST_F(SucStation, RefusedFilesSendNothing) {
 }
 
 }  // namespace
+
+// A phone that fails on the short code memory is said as the phone's
+// failure, with its status, never as a file that could not be used.
+struct PhoneFailureRow {
+  const char* name;
+  int button;
+  void (*fail)(sim::RpabPhone&);
+  const char* prompt;
+};
+
+constexpr BYTE kMemoryWrite = 108, kMemoryRead = 109;
+
+TEST_F(SucStation, PhoneFailuresAreNotFileErrors) {
+  const PhoneFailureRow rows[] = {
+      {"short code memory read", kReadPhone,
+       [](sim::RpabPhone& p) {
+         // Silent on the third entry only: the user settings read well.
+         p.answer_wrongly(0, kMemoryRead, [](std::vector<sim::Message>& replies) {
+           const std::string bytes(replies.at(0).data.begin(), replies.at(0).data.end());
+           if (bytes.find("Ann Lee") != std::string::npos) replies.clear();
+         });
+       },
+       "Failed to read some or all data from phone."},
+      {"short code memory write", kWritePhone, [](sim::RpabPhone& p) { p.stay_silent(0, kMemoryWrite); },
+       "Failed to send data to phone."},
+  };
+  HWND frame = started();
+  run(frame, kReadPhone, "good.suc");
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone->st.ui_data[1] = "00000";
+    row.fail(*phone);
+    const std::size_t before = ui_.boxes().size();
+    run(frame, row.button, row.button == kReadPhone ? "again.suc" : "good.suc", nullptr, 1);
+    phone->clear_faults();
+    ASSERT_EQ(ui_.boxes().size(), before + 1);
+    const std::string& text = ui_.boxes().back().text;
+    EXPECT_NE(text.find(row.prompt), std::string::npos) << text;
+    EXPECT_EQ(text.find("File handling error"), std::string::npos);
+    EXPECT_EQ(text.find("Invalid file format"), std::string::npos);
+    // A failed transfer of the short code memory writes no user settings.
+    EXPECT_EQ(phone->st.ui_data[1], "00000");
+    EXPECT_EQ(ui_.pending(), 0u);
+  }
+}
+
+// The designator comes from the phone's own text; one with characters a
+// section name cannot hold still files the last file name under a sound
+// section.
+class OddDesignatorSucStation : public PlainSucStation {
+ protected:
+  OddDesignatorSucStation() { product_version_text = "V RP]3\n04-11-97\nRPA-3"; }
+  ~OddDesignatorSucStation() override { product_version_text.clear(); }
+};
+
+TEST_F(OddDesignatorSucStation, RemembersTheFileUnderASafeSection) {
+  HWND frame = started();
+  run(frame, kReadPhone, "odd.suc");
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  char value[256] = {};
+  GetPrivateProfileString("RP_3_Suck&Blow", "LastFileName", "<none>", value, sizeof value, ".\\vardo.ini");
+  EXPECT_EQ(std::string(value), path("odd.suc"));
+}

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace uicore {
+struct Chooser;
+}
+
 // User settings: master code 1026, security id 1025, wake-up message 1023;
 // Save File 1016 and Load File 1017.
 class C_CoreUserSettingsDialog : public C_CorePciBaseDialog {
@@ -25,6 +29,9 @@ class C_CoreUserSettingsDialog : public C_CorePciBaseDialog {
   virtual BOOL LoadFile(const std::string& path) = 0;
 
  protected:
+  // A family whose file choosers differ from the framework's binds its own.
+  void UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load);
+
   std::string m_strMasterCode, m_strSecurityId, m_strWakeupMessage;
   bool m_bFilling = false;  // while the exchange fills the fields
 };
@@ -40,6 +47,8 @@ class C_CoreScmDialog : public C_CorePciBaseDialog {
   virtual BOOL SaveFile(const std::string& path) = 0;
 
  protected:
+  void UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load);
+
   std::string m_strText1, m_strText2, m_strText3;
 };
 
@@ -53,6 +62,8 @@ class C_CoreProductProfileDialog : public C_CorePciBaseDialog {
   virtual BOOL LoadFile(const std::string& path) = 0;
 
  protected:
+  void UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load);
+
   int m_nOption = -1;
 };
 
