@@ -2,8 +2,11 @@
 
 #include <plat/path.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,11 +46,42 @@ bool make_owner_only(const std::string& path) {
 }
 
 bool write_whole(const std::string& path, const std::vector<BYTE>& bytes, bool owner_only) {
-  if (owner_only && !make_owner_only(path)) return false;
-  std::FILE* f = plat::path::fopen(path, "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return (std::fclose(f) == 0) && written;
+  // The bytes go to a new file beside the old one, which it replaces only
+  // once all of them are written: a write that cannot finish (a full disk)
+  // leaves the file saved before as it was, and no part-written one.
+  std::string target = plat::path::to_host(path);
+  struct stat old {};
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed) {
+    // A link stays a link: the file it names is the one replaced.
+    std::error_code ec;
+    target = std::filesystem::canonical(target, ec).string();
+    if (ec) return false;
+  }
+  std::string tmp = target + ".XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += std::size_t(n);
+  }
+  // The old file's rights, or the usual ones for a new file; owner-only
+  // narrows either.
+  mode_t mode = old.st_mode & 07777;
+  if (!existed) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (owner_only) mode = 0600;
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
 }
 
 }  // namespace rq::files

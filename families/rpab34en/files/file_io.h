@@ -17,7 +17,8 @@ inline constexpr std::size_t kMaxFileSize = 1 << 20;
 // than kMaxFileSize.
 std::optional<std::vector<BYTE>> read_whole(const std::string& path);
 
-// Replaces the file with `bytes`; false when it cannot be written whole.
+// Replaces the file with `bytes`; false when it cannot be written whole,
+// the file then as it was before (none where there was none).
 // `owner_only` creates it readable and writable by its owner alone (files
 // that carry the phone's security code).
 bool write_whole(const std::string& path, const std::vector<BYTE>& bytes, bool owner_only);
