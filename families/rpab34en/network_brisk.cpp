@@ -87,7 +87,11 @@ void C_RQNetworkSettingsDialog::SaveBriskMessages() {
     if (!existed) plat::path::remove_file(path);
     return report(kStrNotToFile, true);
   }
-  if (!rq::files::write_whole(path, *file, false)) report(kStrNotToFile, false);
+  if (!rq::files::write_whole(path, *file, false)) {
+    // The empty file made to try the name goes too; an old one is untouched.
+    if (!existed) plat::path::remove_file(path);
+    report(kStrNotToFile, false);
+  }
 }
 
 void C_RQNetworkSettingsDialog::LoadBriskMessages() {

@@ -2,6 +2,7 @@
 // revision-1 phone's messages saved to a .bkm file, the phone cleared, and
 // the file written back; the files and phones a save or a load refuses.
 #include "files/bkm_file.h"
+#include "files/tests/file_size_limit.h"
 #include "resource.h"
 #include "station_fixture.h"
 
@@ -198,6 +199,25 @@ TEST_F(BriskStation, AFileThatCannotBeCreatedIsAFileError) {
   press(frame, kBriskSave, "no-such-directory/cust.bkm", {IDOK});
   EXPECT_EQ(box_texts(), std::vector<std::string>{kFileError});
   EXPECT_FALSE(sent(kOtaRead)) << "the phone is not asked for what cannot be kept";
+}
+
+// A file that takes the probe but not the messages (a full disk): the
+// failure is said, no new file is left, an old one stays as it was.
+TEST_F(BriskStation, AWriteThatCannotFinishLeavesNoNewFile) {
+  HWND frame = started();
+  {
+    FileSizeLimit full_disk(8);
+    press(frame, kBriskSave, "full.bkm", {IDOK});
+  }
+  EXPECT_EQ(box_texts(), std::vector<std::string>{kFileError});
+  EXPECT_FALSE(plat::path::exists(path("full.bkm")));
+
+  station_.write("kept.bkm", "kept");
+  {
+    FileSizeLimit full_disk(8);
+    press(frame, kBriskSave, "kept.bkm", {IDYES, IDOK});
+  }
+  EXPECT_EQ(station_.read("kept.bkm"), "kept");
 }
 
 // Files a load refuses before anything is sent to the phone.

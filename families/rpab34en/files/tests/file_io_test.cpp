@@ -1,6 +1,7 @@
 // Whole-file writes of the files a technician saves: a write that cannot
 // finish (a full disk) must not cost the file that was there before.
 #include "files/file_io.h"
+#include "files/tests/file_size_limit.h"
 
 #include <gtest/gtest.h>
 #include <vtest/env.h>
@@ -13,29 +14,6 @@
 #include <vector>
 
 namespace {
-
-// While it lives, no file of this process may grow past `bytes`: a longer
-// write fails as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 std::vector<std::string> names_in(const std::string& dir) {
   std::vector<std::string> names;
