@@ -27,8 +27,9 @@ constexpr UINT kStrOverwrite = 32303, kStrFileError = 11002, kStrOtherPhone = 13
 constexpr const char* kProgressCaption = "Brisk messages";
 
 // The chooser of both buttons: an open dialog whose overwrite question the
-// save asks itself, since an open dialog never does.
-constexpr uicore::Chooser kBriskFile{false, "bkm", "default.bkm", 0x0002,
+// save asks itself, since an open dialog never does. It keeps the current
+// directory, which the station's own directories are named from.
+constexpr uicore::Chooser kBriskFile{false, "bkm", "default.bkm", 0x000A,
                                      "User Files (*.bkm) | *.bkm |All Files (*.*) | *.* ||"};
 
 // While the phone works the dialog takes no input and a message window says

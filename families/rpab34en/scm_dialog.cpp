@@ -3,7 +3,6 @@
 
 #include "app.h"
 #include "commands.h"
-#include "file_choosers.h"
 #include "resource.h"
 
 namespace {
@@ -23,7 +22,6 @@ constexpr rq::scm::ScmPolicy kPolicy = {
 
 C_QScmDialog::C_QScmDialog(C_QPCISCM& scm, HWND parent) : ScmEditor(scm, parent, kPolicy), m_scm(scm) {
   m_nReadConfirmPrompt = kStrReadScm;
-  UseChoosers(rpab34en::kScmFileSave, rpab34en::kScmFileLoad);
 }
 
 bool C_QScmDialog::PreparePhone() {

@@ -3,7 +3,6 @@
 
 #include "app.h"
 #include "commands.h"
-#include "file_choosers.h"
 #include "files/user_file.h"
 #include "graphic_user_dialog.h"
 #include "resource.h"
@@ -32,7 +31,6 @@ C_RQUserSettingsDialog::C_RQUserSettingsDialog(C_RQPCIUSER& user, HWND parent, U
     : C_CoreUserSettingsDialog(template_id, uicore::wrap(user), parent), m_user(user) {
   // What could not be read stays shown, to be loaded from a file or typed.
   m_bCloseOnStartFailure = 0;
-  UseChoosers(rpab34en::kUserFileSave, rpab34en::kUserFileLoad);
 }
 
 void C_RQUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
@@ -74,7 +72,6 @@ BOOL C_RQUserSettingsDialog::LoadFile(const std::string& path) {
 
 C_RQProductProfileDialog::C_RQProductProfileDialog(C_RQPCIPPS& pps, HWND parent, rq::files::ProfileTable table)
     : C_CoreProductProfileDialog(129, uicore::wrap(pps), parent), m_pps(pps), m_table(table) {
-  UseChoosers(rpab34en::kProfileFileSave, rpab34en::kProfileFileLoad);
 }
 
 std::string C_RQProductProfileDialog::Label(WORD item) const {

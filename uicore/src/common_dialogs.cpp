@@ -87,10 +87,6 @@ C_CoreUserSettingsDialog::C_CoreUserSettingsDialog(UINT template_id, std::unique
   settings_file_buttons(*this, save, load);
 }
 
-void C_CoreUserSettingsDialog::UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load) {
-  settings_file_buttons(*this, save, load);
-}
-
 BOOL C_CoreUserSettingsDialog::OnInitDialog() {
   for (int id : {1026, 1025, 1023}) UseFieldFont(id);
   return C_CorePciBaseDialog::OnInitDialog();

@@ -9,6 +9,7 @@
 #include <plat/path.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +147,18 @@ TEST_F(BriskStation, AMessageKeepsThePartsThatExist) {
   ASSERT_EQ(content->groups[1][0].size(), 2u);
   EXPECT_EQ(content->groups[1][0][1].count, 5);
   EXPECT_EQ(content->groups[1][0][1].length, 3);
+}
+
+// A customer's folder chosen for a file does not become the station's
+// current directory, which its own directories are named from.
+TEST_F(BriskStation, TheChooserKeepsTheStationDirectory) {
+  HWND frame = started();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::create_directories(path("customer"));
+  press(frame, kBriskSave, "customer/phone.bkm", {IDOK});
+  EXPECT_TRUE(plat::path::exists(path("customer/phone.bkm")));
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  std::filesystem::current_path(before);
 }
 
 TEST_F(BriskStation, CancelledFileDialogDoesNothing) {

@@ -61,11 +61,11 @@ TEST_F(ScmStation, SavedClearedAndRestored) {
   EXPECT_EQ(entry(1), (std::pair<std::string, std::string>{"Bob", "123"}));
   EXPECT_EQ(entry(3), (std::pair<std::string, std::string>{"Ann Lee", "+35840555"}));
   for (const auto& b : ui_.boxes()) EXPECT_EQ(b.text, "Read short code memory from phone?");
-  // Neither chooser keeps the program's folder; the save asks before
+  // Both choosers keep the station's directory; the save asks before
   // overwriting.
   ASSERT_EQ(ui_.files().size(), 2u);
-  EXPECT_EQ(ui_.files()[0].flags & 0xFFFF, 0x0006u);
-  EXPECT_EQ(ui_.files()[1].flags & 0xFFFF, 0x1004u);
+  EXPECT_EQ(ui_.files()[0].flags & 0xFFFF, 0x000Eu);
+  EXPECT_EQ(ui_.files()[1].flags & 0xFFFF, 0x100Cu);
 }
 
 TEST_F(ScmStation, WritingUnknownEntriesAsksFirst) {

@@ -177,9 +177,9 @@ TEST_F(SettingsStation, HwSettings) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_HW_SETTINGS));
 }
 
-// The settings files' choosers leave the program in the folder of the
-// chosen file, as the technician's later choosers and the settings file of
-// a flash expect.
+// The settings files' choosers keep the program in the station's directory:
+// the station's own directories (fault log, logs, images) are named from
+// it, and a customer's folder chosen for a file must not take their place.
 struct ChooserRow {
   const char* name;
   UINT command;
@@ -188,10 +188,10 @@ struct ChooserRow {
   DWORD flags;
 };
 
-TEST_F(SettingsStation, FileChoosersMoveToTheChosenFolder) {
+TEST_F(SettingsStation, FileChoosersKeepTheStationDirectory) {
   const ChooserRow rows[] = {
-      {"user settings", ID_USER_SETTINGS, true, "customers/phone1.usr", 0x0004},
-      {"product profile", ID_PRODUCT_PROFILE, false, "profiles/phone1.pps", 0x0004},
+      {"user settings", ID_USER_SETTINGS, true, "customers/phone1.usr", 0x000C},
+      {"product profile", ID_PRODUCT_PROFILE, false, "profiles/phone1.pps", 0x000C},
   };
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
@@ -210,7 +210,8 @@ TEST_F(SettingsStation, FileChoosersMoveToTheChosenFolder) {
     EXPECT_EQ(ui_.pending(), 0u);
     ASSERT_FALSE(ui_.files().empty());
     EXPECT_EQ(ui_.files().back().flags & 0xFFFF, row.flags);
-    EXPECT_EQ(std::filesystem::current_path(), chosen.parent_path());
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_EQ(std::filesystem::current_path(), before);
     std::filesystem::current_path(before);
   }
 }

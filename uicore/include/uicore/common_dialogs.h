@@ -33,9 +33,6 @@ class C_CoreUserSettingsDialog : public C_CorePciBaseDialog {
   virtual BOOL LoadFile(const std::string& path) = 0;
 
  protected:
-  // A family whose file choosers differ from the framework's binds its own.
-  void UseChoosers(const uicore::Chooser& save, const uicore::Chooser& load);
-
   std::string m_strMasterCode, m_strSecurityId, m_strWakeupMessage;
   bool m_bFilling = false;  // while the exchange fills the fields
 };
