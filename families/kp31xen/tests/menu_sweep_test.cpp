@@ -1,6 +1,7 @@
 // Every command of KP31XEN's menu, in the running station over the simulated
-// RTA-5 behind the bus box: each opens its window and the station is back
-// at its main window afterwards, with the library still reaching the phone.
+// RTA-5 and the dual-band RTD-2 (whose menu has the band items) behind the
+// bus box: each opens its window and the station is back at its main window
+// afterwards, with the library still reaching the phone.
 #include "resource.h"
 #include "station_fixture.h"
 
@@ -14,12 +15,15 @@
 
 namespace {
 
+using kp31xen_test::Kp31xenDualBand;
 using kp31xen_test::Kp31xenStation;
 
 const station_setup::SweepExpectations kExpect = {
     .info = {{ID_QUICK_INFO, "Quick Info"}, {ID_PHONE_INFORMATION, "Phone Identity Information"}},
     .quiet = {{ID_INIT_NORMAL_MODE, "puts the phone in normal mode"},
-              {ID_INIT_LOCAL_MODE, "puts the phone in local mode (and shows its identity)"}},
+              {ID_INIT_LOCAL_MODE, "puts the phone in local mode (and shows its identity)"},
+              {ID_BAND_GSM, "switches a dual-band phone to GSM and checks the item"},
+              {ID_BAND_PCN, "switches a dual-band phone to PCN and checks the item"}},
     .known = {},
     .hidden = {},
 };
@@ -28,6 +32,14 @@ TEST_F(Kp31xenStation, EveryMenuCommandOpensItsWindowAndClosesAgain) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
   station_setup::MenuSweep sweep(ui_, *app_, shot("sweep"), "kp31xen");
+  station_setup::sweep_menu(sweep, frame, kExpect);
+}
+
+TEST_F(Kp31xenDualBand, EveryMenuCommandOpensItsWindowAndClosesAgain) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  ASSERT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_BAND);
+  station_setup::MenuSweep sweep(ui_, *app_, shot("sweep"), "kp31xen_dual_band");
   station_setup::sweep_menu(sweep, frame, kExpect);
 }
 

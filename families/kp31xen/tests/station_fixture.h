@@ -58,4 +58,16 @@ class Kp31xenStation : public station_setup::LibraryStationTest {
   static std::string station_file(const char* name) { return plat::path::station_dir() + "/" + name; }
 };
 
+// The station with the dual-band RTD-2, whose menu has the band items; the
+// PCN band's RF defaults start on channel 700.
+class Kp31xenDualBand : public Kp31xenStation {
+ protected:
+  void Prepare() override {
+    Kp31xenStation::Prepare();
+    WritePrivateProfileString("386Enh", "COM1Line", "sim:kp31xentest,type=RTD-2", "SYSTEM.INI");
+    for (const char* key : {"UserInterface", "Functionality"}) WritePrivateProfileString("RTD-2", key, "KP31X", ".\\vardo.ini");
+    WritePrivateProfileString("RTD-2RFPCN", "Channel", "700", ".\\vardo.ini");
+  }
+};
+
 }  // namespace kp31xen_test

@@ -289,16 +289,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FlowRow{"DualBandLocal", "sim:kp31xentest,type=RTD-2", "1", IDR_MENU_BAND, 67}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class Kp31xenDualBand : public Kp31xenStation {
- protected:
-  void Prepare() override {
-    Kp31xenStation::Prepare();
-    WritePrivateProfileString("386Enh", "COM1Line", "sim:kp31xentest,type=RTD-2", "SYSTEM.INI");
-    for (const char* key : {"UserInterface", "Functionality"}) WritePrivateProfileString("RTD-2", key, "KP31X", ".\\vardo.ini");
-    WritePrivateProfileString("RTD-2RFPCN", "Channel", "700", ".\\vardo.ini");
-  }
-};
-
 TEST_F(Kp31xenDualBand, BandCommandsSwitchTheBandAndCheckTheirItem) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());

@@ -3,12 +3,8 @@
 // tunings and the short code memory): each opens its window and the station
 // is back at its main window afterwards, with the library still reaching
 // the phone.
+#include "menu_sweep_station.h"
 #include "resource.h"
-#include "station_fixture.h"
-
-#include <support/menu_sweep.h>
-
-#include <string>
 
 namespace {
 
@@ -20,22 +16,10 @@ const station_setup::SweepExpectations kExpect = {
     .hidden = {},
 };
 
-class Rpab34enMenuSweep : public FilesStation, public ::testing::WithParamInterface<int> {
- protected:
-  void Prepare() override {
-    line_args_ = ",project=" + std::to_string(GetParam());
-    FilesStation::Prepare();
-  }
-};
+using Rpab34enMenuSweep = ProjectMenuSweep;
 
-TEST_P(Rpab34enMenuSweep, EveryMenuCommandOpensItsWindowAndClosesAgain) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
-  station_setup::MenuSweep sweep(ui_, *app_, shot("sweep"), "rpab34en_" + std::to_string(GetParam()));
-  station_setup::sweep_menu(sweep, frame, kExpect);
-}
+TEST_P(Rpab34enMenuSweep, EveryMenuCommandOpensItsWindowAndClosesAgain) { walk("rpab34en", kExpect); }
 
-INSTANTIATE_TEST_SUITE_P(Projects, Rpab34enMenuSweep, ::testing::Values(32, 33, 41),
-                         [](const auto& info) { return "Project" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Projects, Rpab34enMenuSweep, ::testing::Values(32, 33, 41), project_name);
 
 }  // namespace
