@@ -367,6 +367,7 @@ constexpr WORD kCalibrationBattery = 30;
 TEST_F(Rpab34enStation, TheCalibrationsRefuseAWrongBattery) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ad[2] = 700;  // no battery type the calibrations know
   ui_.answer_box(IDOK);
   ASSERT_TRUE(vtest::choose_menu(frame, ID_BATTERY_AD));
   ASSERT_EQ(ui_.boxes().size(), 1u);
@@ -433,6 +434,39 @@ TEST_F(Rpab34enStation, ChargerCalibrationReadsItsOnePoint) {
   EXPECT_EQ(ui_.boxes()[0].text, "Please connect 6V from external power\nsupply to charger voltage.");
   EXPECT_NE(text, "Measurement failed!\n");
 }
+
+// A phone as it comes to the bench, nothing set by the test: the network
+// settings and the A/D calibrations open on its own values, with no error.
+struct FreshPhoneRow {
+  const char* name;
+  UINT command;
+  const char* caption;
+  bool prompts;  // a voltage prompt comes before the dialog
+};
+
+void PrintTo(const FreshPhoneRow& r, std::ostream* os) { *os << r.name; }
+
+class Rpab34enFreshPhone : public Rpab34enStation, public ::testing::WithParamInterface<FreshPhoneRow> {};
+
+TEST_P(Rpab34enFreshPhone, OpensWithoutAnError) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  if (GetParam().prompts) ui_.answer_box(IDNO);
+  std::string caption;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    caption = d.caption();
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, GetParam().command));
+  EXPECT_EQ(caption, GetParam().caption);
+  for (const auto& b : ui_.boxes()) EXPECT_EQ(b.text.find("Failed to"), std::string::npos) << b.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Rpab34enFreshPhone,
+                         ::testing::Values(FreshPhoneRow{"NetworkSettings", ID_NETWORK_SETTINGS, "Network Settings", false},
+                                           FreshPhoneRow{"BatteryAd", ID_BATTERY_AD, "A/D Converter Calibrations", true},
+                                           FreshPhoneRow{"ChargerAd", ID_CHARGER_AD, "A/D Converter Calibrations", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The Quick Info window's lines.
 std::vector<std::string> info_lines(HWND window) {

@@ -65,7 +65,9 @@ struct RpabState {
   BYTE serial_flag = 1;
   BYTE sim_lock = 0;
   std::array<BYTE, 16> settings_block{};
-  std::array<WORD, 8> ad{512, 600, 700, 300, 400, 450, 800, 900};
+  // The A/D readings (sub-command 104). Value 2 reads the battery type: a
+  // new phone sits on a bench battery whose type the calibrations take.
+  std::array<WORD, 8> ad{512, 600, 30, 300, 400, 450, 800, 900};
 
   // Memory by (area, high address byte, address): bank, block and offset 0
   // for the tuning blocks.
@@ -97,7 +99,10 @@ struct RpabState {
   std::map<BYTE, std::string> ui_data;
   std::array<std::vector<BYTE>, 5> wakeup{};
   std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> graphics;
-  std::array<BYTE, 4> network{};
+  // The network search settings (sub-commands 136 and 137): the minimum and
+  // the maximum search time in seconds, the key control letter ('a' to 'd')
+  // and a byte the phone keeps unread. A new phone holds a working setting.
+  std::array<BYTE, 4> network{5, 60, 'a', 0};
   // The operator (sub-commands 139 and 140): the country code as BCD digits
   // (244 is 0x42F4), the network code (01 is 0x10) and the name.
   WORD operator_country = 0x42F4;
