@@ -372,6 +372,7 @@ TEST_F(SettingsClasses, WarrantyOnlyDefectiveIsWritten) {
 TEST_F(SettingsClasses, ServiceNumbersWhereTheProfileHasThem) {
   open();
   C_RQPCISERVICENUMBERS numbers;
+  phone.st.profile[1] = 0x00;  // a profile without service numbers
   EXPECT_FALSE(numbers.GETDATAFROMPHONE());
   EXPECT_EQ(numbers.GETSTATUS(), 52);
   EXPECT_TRUE(requests_of(109).empty());

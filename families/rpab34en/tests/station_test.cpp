@@ -436,7 +436,8 @@ TEST_F(Rpab34enStation, ChargerCalibrationReadsItsOnePoint) {
 }
 
 // A phone as it comes to the bench, nothing set by the test: the network
-// settings and the A/D calibrations open on its own values, with no error.
+// settings, the service numbers and the A/D calibrations open on its own
+// values, with no error.
 struct FreshPhoneRow {
   const char* name;
   UINT command;
@@ -464,6 +465,7 @@ TEST_P(Rpab34enFreshPhone, OpensWithoutAnError) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, Rpab34enFreshPhone,
                          ::testing::Values(FreshPhoneRow{"NetworkSettings", ID_NETWORK_SETTINGS, "Network Settings", false},
+                                           FreshPhoneRow{"ServiceNumbers", ID_SERVICE_NUMBERS, "Service Numbers", false},
                                            FreshPhoneRow{"BatteryAd", ID_BATTERY_AD, "A/D Converter Calibrations", true},
                                            FreshPhoneRow{"ChargerAd", ID_CHARGER_AD, "A/D Converter Calibrations", true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -94,8 +94,12 @@ struct RpabState {
   // Settings the phone keeps: product profile, memory items by (location,
   // type), user-interface data, wake-up graphic bands, graphics and notes,
   // network search settings, start-up self-test selection.
-  std::vector<BYTE> profile = std::vector<BYTE>(16, 0);
-  std::map<std::pair<BYTE, BYTE>, std::pair<std::string, std::string>> memory_items;
+  // The product profile (sub-command 106): a new phone keeps service
+  // numbers (bit 0x02 of byte 1), as the phones the bench sees do.
+  std::vector<BYTE> profile = {0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // A new phone keeps its three service numbers (location 10).
+  std::map<std::pair<BYTE, BYTE>, std::pair<std::string, std::string>> memory_items = {
+      {{10, 0}, {"Emergency", "112"}}, {{10, 1}, {"Customer care", "123"}}, {{10, 2}, {"Voice mail", "121"}}};
   std::map<BYTE, std::string> ui_data;
   std::array<std::vector<BYTE>, 5> wakeup{};
   std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> graphics;
