@@ -11,6 +11,7 @@
 #include <plat/resource.h>
 #include <plat/window.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -85,6 +86,47 @@ TEST_F(Rpab67enStation, TheMenuBeforeInitialisationHasOnlyGrayedPhoneItems) {
   for (UINT id : {ID_INIT_NORMAL_MODE, ID_FLASH_PHONE}) EXPECT_TRUE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
   EXPECT_EQ(GetMenuState(menu, ID_TX_POWER, MF_BYCOMMAND), 0xFFFFFFFFu);
   DestroyMenu(menu);
+}
+
+// The texts of a popup's items, "-" for a separator.
+std::string popup_items(HMENU popup) {
+  std::string items;
+  for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+    char text[64] = {};
+    if (GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) std::strcpy(text, "-");
+    else GetMenuString(popup, UINT(i), text, sizeof text, MF_BYPOSITION);
+    items += (i ? "|" : "") + std::string(text);
+  }
+  return items;
+}
+
+// Every menu of the library, with or without a phone, has the same
+// "&Product" (but for its initialisation item), "&Configure" and "&Help".
+TEST_F(Rpab67enStation, EveryMenuHasTheSameProductConfigureAndHelpPopups) {
+  start();
+  HINSTANCE library = GetModuleHandle("RPAB67EN.DLL");
+  ASSERT_NE(library, nullptr);
+  const std::string configure = "&Options...|-|&Directories...|Faultlog...";
+  const std::string help = "&Index|&General Help\tF1|&Using Help|-|&About WinVardo";
+  const struct {
+    WORD menu;
+    const char* product;
+  } rows[] = {
+      {IDR_MENU_NO_PHONE, "&New\tCtrl+R|&Open...|&Close|-|&Faultlog|-|E&xit"},
+      {IDR_MENU_START, "&New\tCtrl+R|&Open...|&Close|-|&Initialise|-|&Faultlog|-|E&xit"},
+      {IDR_MENU_OTHER_PROJECTS, "&New\tCtrl+R|&Open...|&Close|-|&Initialise|-|&Faultlog|-|E&xit"},
+      {IDR_MENU_LCD_PROJECTS, "&New\tCtrl+R|&Open...|&Close|-|&Initialise|-|&Faultlog|-|E&xit"},
+  };
+  for (const auto& r : rows) {
+    HMENU menu = LoadMenu(library, MAKEINTRESOURCE(r.menu));
+    ASSERT_NE(menu, nullptr) << r.menu;
+    const int popups = GetMenuItemCount(menu);
+    ASSERT_GE(popups, 3) << r.menu;
+    EXPECT_EQ(popup_items(GetSubMenu(menu, 0)), r.product) << r.menu;
+    EXPECT_EQ(popup_items(GetSubMenu(menu, 1)), configure) << r.menu;
+    EXPECT_EQ(popup_items(GetSubMenu(menu, popups - 1)), help) << r.menu;
+    DestroyMenu(menu);
+  }
 }
 
 // The string table has the second family's texts but those of the absent
