@@ -131,7 +131,8 @@ TEST_F(Rpab67enStation, EveryMenuHasTheSameProductConfigureAndHelpPopups) {
 
 // The string table has the second family's texts but those of the absent
 // features: the ninth product profile option, the two-point battery
-// measurement, the external supply prompt and the flash's questions.
+// measurement, the external supply prompt and the flash's questions. The
+// other texts of the file, flash and short code memory features stay.
 TEST_F(Rpab67enStation, TheStringTableLeavesOutTheAbsentFeaturesTexts) {
   start();
   HINSTANCE library = GetModuleHandle("RPAB67EN.DLL");
@@ -140,7 +141,9 @@ TEST_F(Rpab67enStation, TheStringTableLeavesOutTheAbsentFeaturesTexts) {
     UINT id;
     bool present;
   } rows[] = {{13064, false}, {13294, false}, {13295, false}, {32303, false}, {13645, false}, {13648, false},
-              {13056, true},  {13063, true},  {13293, true},  {12502, true},  {13023, true},  {32821, true}};
+              {13056, true},  {13063, true},  {13293, true},  {12502, true},  {13023, true},  {32821, true},
+              {13637, true},  {13644, true},  {32294, true},  {32295, true},  {32299, true},  {32300, true},
+              {32301, true},  {32302, true}};
   for (const auto& r : rows) {
     char text[256] = {};
     EXPECT_EQ(LoadString(library, r.id, text, sizeof text) > 0, r.present) << r.id;
