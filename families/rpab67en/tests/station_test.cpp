@@ -11,6 +11,7 @@
 #include <plat/resource.h>
 #include <plat/window.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -87,9 +88,51 @@ TEST_F(Rpab67enStation, TheMenuBeforeInitialisationHasOnlyGrayedPhoneItems) {
   DestroyMenu(menu);
 }
 
+// The texts of a popup's items, "-" for a separator.
+std::string popup_items(HMENU popup) {
+  std::string items;
+  for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+    char text[64] = {};
+    if (GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) std::strcpy(text, "-");
+    else GetMenuString(popup, UINT(i), text, sizeof text, MF_BYPOSITION);
+    items += (i ? "|" : "") + std::string(text);
+  }
+  return items;
+}
+
+// Every menu of the library, with or without a phone, has the same
+// "&Product" (but for its initialisation item), "&Configure" and "&Help".
+TEST_F(Rpab67enStation, EveryMenuHasTheSameProductConfigureAndHelpPopups) {
+  start();
+  HINSTANCE library = GetModuleHandle("RPAB67EN.DLL");
+  ASSERT_NE(library, nullptr);
+  const std::string configure = "&Options...|-|&Directories...|Faultlog...";
+  const std::string help = "&Index|&General Help\tF1|&Using Help|-|&About WinVardo";
+  const struct {
+    WORD menu;
+    const char* product;
+  } rows[] = {
+      {IDR_MENU_NO_PHONE, "&New\tCtrl+R|&Open...|&Close|-|&Faultlog|-|E&xit"},
+      {IDR_MENU_START, "&New\tCtrl+R|&Open...|&Close|-|&Initialise|-|&Faultlog|-|E&xit"},
+      {IDR_MENU_OTHER_PROJECTS, "&New\tCtrl+R|&Open...|&Close|-|&Initialise|-|&Faultlog|-|E&xit"},
+      {IDR_MENU_LCD_PROJECTS, "&New\tCtrl+R|&Open...|&Close|-|&Initialise|-|&Faultlog|-|E&xit"},
+  };
+  for (const auto& r : rows) {
+    HMENU menu = LoadMenu(library, MAKEINTRESOURCE(r.menu));
+    ASSERT_NE(menu, nullptr) << r.menu;
+    const int popups = GetMenuItemCount(menu);
+    ASSERT_GE(popups, 3) << r.menu;
+    EXPECT_EQ(popup_items(GetSubMenu(menu, 0)), r.product) << r.menu;
+    EXPECT_EQ(popup_items(GetSubMenu(menu, 1)), configure) << r.menu;
+    EXPECT_EQ(popup_items(GetSubMenu(menu, popups - 1)), help) << r.menu;
+    DestroyMenu(menu);
+  }
+}
+
 // The string table has the second family's texts but those of the absent
 // features: the ninth product profile option, the two-point battery
-// measurement, the external supply prompt and the flash's questions.
+// measurement, the external supply prompt and the flash's questions. The
+// other texts of the file, flash and short code memory features stay.
 TEST_F(Rpab67enStation, TheStringTableLeavesOutTheAbsentFeaturesTexts) {
   start();
   HINSTANCE library = GetModuleHandle("RPAB67EN.DLL");
@@ -98,7 +141,9 @@ TEST_F(Rpab67enStation, TheStringTableLeavesOutTheAbsentFeaturesTexts) {
     UINT id;
     bool present;
   } rows[] = {{13064, false}, {13294, false}, {13295, false}, {32303, false}, {13645, false}, {13648, false},
-              {13056, true},  {13063, true},  {13293, true},  {12502, true},  {13023, true},  {32821, true}};
+              {13056, true},  {13063, true},  {13293, true},  {12502, true},  {13023, true},  {32821, true},
+              {13637, true},  {13644, true},  {32294, true},  {32295, true},  {32299, true},  {32300, true},
+              {32301, true},  {32302, true}};
   for (const auto& r : rows) {
     char text[256] = {};
     EXPECT_EQ(LoadString(library, r.id, text, sizeof text) > 0, r.present) << r.id;
