@@ -108,6 +108,17 @@ class LibraryStationTest : public StationTest {
   }
 #endif
   static bool has_item(HWND frame, UINT id) { return GetMenuState(GetMenu(frame), id, MF_BYCOMMAND) != 0xFFFFFFFF; }
+  // Chooses `command` from the menu and gives the caption of the dialog it
+  // opens, which is cancelled; empty when no dialog opened.
+  std::string cancelled_caption(HWND frame, UINT command) {
+    std::string caption;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      caption = d.caption();
+      d.click(IDCANCEL);
+    });
+    EXPECT_TRUE(vtest::choose_menu(frame, command)) << command;
+    return caption;
+  }
 };
 
 }  // namespace station_setup

@@ -453,13 +453,7 @@ TEST_P(Rpab34enFreshPhone, OpensWithoutAnError) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   if (GetParam().prompts) ui_.answer_box(IDNO);
-  std::string caption;
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    caption = d.caption();
-    d.click(IDCANCEL);
-  });
-  ASSERT_TRUE(vtest::choose_menu(frame, GetParam().command));
-  EXPECT_EQ(caption, GetParam().caption);
+  EXPECT_EQ(cancelled_caption(frame, GetParam().command), GetParam().caption);
   for (const auto& b : ui_.boxes()) EXPECT_EQ(b.text.find("Failed to"), std::string::npos) << b.text;
 }
 

@@ -274,13 +274,7 @@ TEST_P(Rpab67enShared, OpensOverThePhone) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   for (int i = 0; i < GetParam().boxes; ++i) ui_.answer_box(IDOK);
-  std::string caption;
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    caption = d.caption();
-    d.click(IDCANCEL);
-  });
-  ASSERT_TRUE(vtest::choose_menu(frame, GetParam().command));
-  EXPECT_EQ(caption, GetParam().caption);
+  EXPECT_EQ(cancelled_caption(frame, GetParam().command), GetParam().caption);
   EXPECT_EQ(ui_.pending(), 0u);
 }
 
