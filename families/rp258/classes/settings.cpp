@@ -5,6 +5,7 @@
 #include "msg/requests.h"
 #include "tune/tune.h"
 
+#include <fncore/charset.h>
 #include <fncore/state.h>
 
 #include <plat/text.h>
@@ -17,29 +18,6 @@ using fncore::pci::kInvalidParameter;
 using fncore::pci::kWrongResponse;
 
 namespace {
-
-// The phone's character set: the PC character (OEM code page) of each
-// phone code.
-constexpr BYTE kCharacters[256] = {
-    0,   1,   2,   3,   4,   5,   7,   8,   10,  13,  169, 11,  12,  184, 14,  15,  127, 173, 18,  19,  20,  21,
-    22,  23,  24,  25,  159, 245, 156, 168, 189, 207, 32,  33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,
-    44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,
-    66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,
-    88,  89,  90,  254, 190, 223, 30,  95,  176, 97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109,
-    110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 220, 124, 177, 31,  178, 219, 248, 218, 217,
-    247, 250, 126, 16,  17,  158, 26,  166, 167, 6,   170, 171, 172, 27,  28,  29,  91,  92,  179, 180, 9,   185,
-    186, 187, 188, 93,  191, 192, 193, 194, 195, 196, 197, 200, 201, 202, 203, 204, 205, 206, 208, 209, 213, 94,
-    96,  123, 125, 246, 243, 249, 230, 251, 253, 236, 255, 238, 239, 240, 241, 242, 183, 181, 182, 199, 142, 143,
-    146, 128, 212, 144, 210, 211, 222, 214, 215, 216, 244, 165, 227, 224, 226, 229, 153, 231, 157, 235, 233, 234,
-    154, 221, 174, 225, 133, 160, 131, 198, 132, 134, 145, 135, 138, 130, 136, 137, 141, 161, 140, 139, 252, 164,
-    149, 162, 147, 228, 148, 232, 155, 151, 163, 150, 129, 237, 175, 152};
-
-// The first phone code of a PC character, or -1.
-int phone_code(const BYTE* table, BYTE pc) {
-  for (int code = 0; code < 256; ++code)
-    if (table[code] == pc) return code;
-  return -1;
-}
 
 // The characters a number may hold.
 constexpr char kNumberChars[] = "0123456789*#pPwW+";
@@ -129,7 +107,7 @@ BOOL C_WPCIUSER::CHECKWAKEUPMESSAGECHARS(LPCSTR text, LPSTR out) {
 BOOL C_WPCIUSER::CONVERTSCMCHARSTOMS(LPCSTR text, LPSTR out) {
   std::size_t k = 0;
   for (; text[k]; ++k) {
-    const int code = phone_code(kCharacters, static_cast<BYTE>(text[k]));
+    const int code = fncore::phone_code(fncore::kPhoneCharacters, static_cast<BYTE>(text[k]));
     out[k] = code < 0 ? '?' : code < 10 ? ' ' : static_cast<char>(code);
   }
   out[k] = 0;
@@ -137,7 +115,7 @@ BOOL C_WPCIUSER::CONVERTSCMCHARSTOMS(LPCSTR text, LPSTR out) {
 }
 
 BOOL C_WPCIUSER::CONVERTSCMCHARSFROMMS(LPCSTR text, LPSTR out) {
-  from_phone(kCharacters, text, out);
+  from_phone(fncore::kPhoneCharacters, text, out);
   return TRUE;
 }
 
@@ -286,9 +264,9 @@ LPCSTR C_WPCIVIEWPHONEID::FIELD(WORD n) const {
 // --- short code memory --------------------------------------------------------------
 
 C_WPCISCM::C_WPCISCM() : m_pTable(new BYTE[256]), m_pNumberChars(new BYTE[sizeof kNumberChars]) {
-  std::memcpy(m_pTable, kCharacters, 256);
+  std::memcpy(m_pTable, fncore::kPhoneCharacters, 256);
   for (std::size_t k = 0; k < sizeof kNumberChars; ++k) {
-    const int code = kNumberChars[k] ? phone_code(m_pTable, static_cast<BYTE>(kNumberChars[k])) : 0;
+    const int code = kNumberChars[k] ? fncore::phone_code(m_pTable, static_cast<BYTE>(kNumberChars[k])) : 0;
     m_pNumberChars[k] = static_cast<BYTE>(code < 0 ? 0 : code);
   }
 }
@@ -326,7 +304,7 @@ BOOL C_WPCISCM::CHECKNUMBERCHARS(LPSTR text) {
   CONVERTSCMCHARSTOMS(text, codes.data());
   for (char& c : codes)
     if (!std::memchr(m_pNumberChars, static_cast<BYTE>(c), sizeof kNumberChars - 1)) {
-      c = static_cast<char>(phone_code(m_pTable, '?'));
+      c = static_cast<char>(fncore::phone_code(m_pTable, '?'));
       ok = FALSE;
     }
   CONVERTSCMCHARSFROMMS(codes.c_str(), text);
@@ -339,7 +317,7 @@ BOOL C_WPCISCM::CHECKNAMECHARS(LPSTR text) {
   CONVERTSCMCHARSTOMS(text, codes.data());
   for (char& c : codes)
     if (static_cast<BYTE>(c) < 10) {
-      c = static_cast<char>(phone_code(m_pTable, '?'));
+      c = static_cast<char>(fncore::phone_code(m_pTable, '?'));
       ok = FALSE;
     }
   CONVERTSCMCHARSFROMMS(codes.c_str(), text);
@@ -350,7 +328,7 @@ BOOL C_WPCISCM::CONVERTSCMCHARSTOMS(LPCSTR text, LPSTR out) {
   BOOL ok = TRUE;
   std::size_t k = 0;
   for (; text[k]; ++k) {
-    const int code = phone_code(m_pTable, static_cast<BYTE>(text[k]));
+    const int code = fncore::phone_code(m_pTable, static_cast<BYTE>(text[k]));
     if (code < 0) ok = FALSE;
     out[k] = static_cast<char>(code < 0 ? '?' : code);
   }

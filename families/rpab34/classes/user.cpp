@@ -8,6 +8,7 @@
 #include "msg/rq_msg.h"
 #include "pci/items.h"
 
+#include <fncore/charset.h>
 #include <fncore/state.h>
 
 #include <algorithm>
@@ -18,21 +19,6 @@ using namespace fncore::pci;
 using rqcls::data;
 
 namespace {
-
-// Phone code n shows as PC character kPhoneChars[n].
-constexpr BYTE kPhoneChars[256] = {
-    0,   1,   2,   3,   4,   5,   7,   8,   10,  13,  169, 11,  12,  184, 14,  15,  127, 173, 18,  19,  20,  21,
-    22,  23,  24,  25,  159, 245, 156, 168, 189, 207, 32,  33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,
-    44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,
-    66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,
-    88,  89,  90,  254, 190, 223, 30,  95,  176, 97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109,
-    110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 220, 124, 177, 31,  178, 219, 248, 218, 217,
-    247, 250, 126, 16,  17,  158, 26,  166, 167, 6,   170, 171, 172, 27,  28,  29,  91,  92,  179, 180, 9,   185,
-    186, 187, 188, 93,  191, 192, 193, 194, 195, 196, 197, 200, 201, 202, 203, 204, 205, 206, 208, 209, 213, 94,
-    96,  123, 125, 246, 243, 249, 230, 251, 253, 236, 255, 238, 239, 240, 241, 242, 183, 181, 182, 199, 142, 143,
-    146, 128, 212, 144, 210, 211, 222, 214, 215, 216, 244, 165, 227, 224, 226, 229, 153, 231, 157, 235, 233, 234,
-    154, 221, 174, 225, 133, 160, 131, 198, 132, 134, 145, 135, 138, 130, 136, 137, 141, 161, 140, 139, 252, 164,
-    149, 162, 147, 228, 148, 232, 155, 151, 163, 150, 129, 237, 175, 152};
 
 // The characters besides ASCII letters and digits a wake-up message may hold.
 constexpr BYTE kWakeUpExtra[] = {32,  45,  63,  33,  44,  46,  58,  34,  39,  36,  163, 40,  41,  229, 197,
@@ -76,12 +62,11 @@ bool all_digits(const char* text) {
 
 }  // namespace
 
-BYTE rq_phone_char(BYTE code) { return kPhoneChars[code]; }
+BYTE rq_phone_char(BYTE code) { return fncore::kPhoneCharacters[code]; }
 
 BYTE rq_phone_code(BYTE character) {
-  for (int n = 0; n < 256; ++n)
-    if (kPhoneChars[n] == character) return BYTE(n);
-  return '?';
+  const int code = fncore::phone_code(fncore::kPhoneCharacters, character);
+  return code < 0 ? BYTE('?') : BYTE(code);
 }
 
 inline namespace fncore_cb2 {
