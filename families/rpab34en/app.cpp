@@ -14,33 +14,8 @@ constexpr const char* kIrqDefaults[kComPorts] = {"4", "3", "4", "3"};
 constexpr const char* kBaseDefaults[kComPorts] = {"03F8", "02F8", "03E8", "02E8"};
 constexpr WORD kCellularGsm = 8;
 
-// The library's view of RPAB34's main object: whether the phone's
-// connection is open (the phone found by the scan).
-class RqMain final : public C_RQPCIMAIN {
- public:
-  bool ConnectionOpen() const { return m_pCore && m_pCore->connection_open != 0; }
-};
-
-class FnMainRq final : public uicore::FnMain {
- public:
-  explicit FnMainRq(RqMain* object) : o_(object) {}
-  RqMain* get() const { return o_.get(); }
-  bool PhoneIdentified() override { return o_->ConnectionOpen(); }
-  WORD Status() override { return o_->GETSTATUS(); }
-  WORD StatusIndex() override { return o_->GETSTATUSINDEX(); }
-  BOOL IsLocalMode() override { return o_->ISLOCALMODE(); }
-  LPCSTR Designator() override { return o_->GETPHONEDESIGNATOR(); }
-  LPCSTR Psn() override { return o_->GETPSN(); }
-  // The phone bus has one port and no connection slots or priorities.
-  void SetConnection(WORD, WORD) override {}
-  WORD GetConnection(WORD) override { return 0; }
-  void SetPort(WORD port, WORD irq, WORD base, WORD) override { o_->SETPORT(port, irq, base); }
-  void SetBoxBus(WORD, WORD) override {}
-  void SetProductFound(WORD) override {}
-
- private:
-  std::unique_ptr<RqMain> o_;
-};
+// RPAB34's main object on the phone bus, as the framework drives it.
+using MainObject = uicore::PhoneBusMainOf<C_RQPCIMAIN>;
 
 }  // namespace
 
@@ -75,14 +50,14 @@ C_RQUiDllApp::C_RQUiDllApp()
     : C_CoreUiDllApp(rpab34en::kTraits.version, rpab34en::kTraits.model, rpab34en::kTraits.access,
                      rpab34en::kTraits.file_name,
                      uicore::UiPolicy{.ktx_priority = false, .build_date = rpab34en::kTraits.build_date}) {
-  m_pFnMain = std::make_unique<FnMainRq>(new RqMain);
+  m_pFnMain = std::make_unique<MainObject>();
   m_pMainWnd = new C_RQUiDllWin;
   SetRequiredMenuId(5);
 }
 
 C_RQUiDllApp::~C_RQUiDllApp() { DeleteObjects(); }
 
-C_RQPCIMAIN& C_RQUiDllApp::Main() const { return *static_cast<FnMainRq*>(FnMain())->get(); }
+C_RQPCIMAIN& C_RQUiDllApp::Main() const { return *static_cast<MainObject*>(FnMain())->get(); }
 
 void C_RQUiDllApp::ReadBusSettings() {
   const int port = C_COREINIFILE(ProfileName().c_str()).GETPROFILEINT("Z2BUS", "Port", 1);
