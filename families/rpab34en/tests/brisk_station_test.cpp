@@ -2,7 +2,7 @@
 // revision-1 phone's messages saved to a .bkm file, the phone cleared, and
 // the file written back; the files and phones a save or a load refuses.
 #include "files/bkm_file.h"
-#include "files/tests/file_size_limit.h"
+#include <vtest/file_size_limit.h>
 #include "resource.h"
 #include "station_fixture.h"
 

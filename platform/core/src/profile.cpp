@@ -4,6 +4,7 @@
 // lines with one change, writes it to a temporary file in the same directory
 // and renames that over the old one. Every line the write does not change is
 // kept as it was; line ends become CR LF.
+#include <plat/file.h>
 #include <plat/path.h>
 #include <plat/profile.h>
 
@@ -106,47 +107,17 @@ bool load(const std::string& host, Lines& lines) {
   return true;
 }
 
-// Writes the lines to a temporary file beside host and renames it over host.
-bool save(const std::string& host, const Lines& lines) {
-  std::string target = host;
-  struct stat old;
-  bool existed = ::lstat(host.c_str(), &old) == 0;
-  if (existed && S_ISLNK(old.st_mode)) {
-    std::error_code ec;
-    target = std::filesystem::canonical(host, ec).string();
-    if (ec || ::stat(target.c_str(), &old) != 0) return false;
-  }
-  std::filesystem::path tp(target);
-  std::string dir = tp.has_parent_path() ? tp.parent_path().string() : ".";
-  std::string tmp = dir + "/." + tp.filename().string() + ".XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+std::string text_of(const Lines& lines) {
   std::string bytes;
   for (const auto& l : lines) {
     bytes += l;
     bytes += "\r\n";
   }
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += size_t(n);
-  }
-  mode_t mode;
-  if (existed) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  return bytes;
 }
+
+// Replaces the file with the lines, whole (plat/file.h).
+bool save(const std::string& host, const Lines& lines) { return plat::file::write_whole(host, text_of(lines)); }
 
 // The line range [header, end) of a section.
 struct Range {
@@ -249,6 +220,48 @@ bool writable(LPCSTR section, LPCSTR key, LPCSTR value) {
   return true;
 }
 
+// One write on the lines, as WritePrivateProfileString makes it: a null value
+// deletes the key (in every section of the name), a null key the section.
+// Answers whether the lines changed.
+bool apply(Lines& lines, LPCSTR section, LPCSTR key, LPCSTR value) {
+  auto ranges = sections_named(lines, section);
+  auto first = first_section(lines, section);
+
+  if (!key) {  // delete the section
+    if (ranges.empty()) return false;
+    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
+      lines.erase(lines.begin() + long(r->header), lines.begin() + long(r->end));
+    return true;
+  }
+
+  if (!value) {  // delete the key
+    bool changed = false;
+    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
+      for (size_t i = r->end; i-- > r->header + 1;)
+        if (auto p = pair_of(lines[i]); p && plat::path::same_name(p->key, trim(key))) {
+          lines.erase(lines.begin() + long(i));
+          changed = true;
+        }
+    return changed;
+  }
+
+  if (auto at = find_key(lines, first, key)) {
+    // Keep the line's own key text, change what follows its '='.
+    std::string& line = lines[*at];
+    line = line.substr(0, line.find('=') + 1) + value;
+  } else if (first) {
+    size_t after = first->header;
+    for (size_t i = after + 1; i < first->end; ++i)
+      if (pair_of(lines[i])) after = i;
+    lines.insert(lines.begin() + long(after + 1), std::string(trim(key)) + "=" + value);
+  } else {
+    if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
+    lines.push_back("[" + std::string(trim(section)) + "]");
+    lines.push_back(std::string(trim(key)) + "=" + value);
+  }
+  return true;
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size,
@@ -298,42 +311,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   std::string host = host_file(file);
   Lines lines;
   if (!load(host, lines)) return FALSE;
-  auto ranges = sections_named(lines, section);
-  auto first = first_section(lines, section);
-
-  if (!key) {  // delete the section
-    if (ranges.empty()) return TRUE;
-    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
-      lines.erase(lines.begin() + long(r->header), lines.begin() + long(r->end));
-    return save(host, lines) ? TRUE : FALSE;
-  }
-
-  if (!value) {  // delete the key
-    bool changed = false;
-    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
-      for (size_t i = r->end; i-- > r->header + 1;)
-        if (auto p = pair_of(lines[i]); p && plat::path::same_name(p->key, trim(key))) {
-          lines.erase(lines.begin() + long(i));
-          changed = true;
-        }
-    if (!changed) return TRUE;
-    return save(host, lines) ? TRUE : FALSE;
-  }
-
-  if (auto at = find_key(lines, first, key)) {
-    // Keep the line's own key text, change what follows its '='.
-    std::string& line = lines[*at];
-    line = line.substr(0, line.find('=') + 1) + value;
-  } else if (first) {
-    size_t after = first->header;
-    for (size_t i = after + 1; i < first->end; ++i)
-      if (pair_of(lines[i])) after = i;
-    lines.insert(lines.begin() + long(after + 1), std::string(trim(key)) + "=" + value);
-  } else {
-    if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
-    lines.push_back("[" + std::string(trim(section)) + "]");
-    lines.push_back(std::string(trim(key)) + "=" + value);
-  }
+  if (!apply(lines, section, key, value)) return TRUE;
   return save(host, lines) ? TRUE : FALSE;
 }
 
@@ -348,3 +326,53 @@ UINT GetProfileInt(LPCSTR section, LPCSTR key, int def) {
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
   return WritePrivateProfileString(section, key, value, "WIN.INI");
 }
+
+namespace plat {
+
+ProfileDocument::ProfileDocument(LPCSTR file, bool fresh) : host_(host_file(file)) {
+  if (!fresh) ok_ = load(host_, lines_);
+}
+
+std::optional<std::string> ProfileDocument::get(LPCSTR section, LPCSTR key) const {
+  if (!section || !key) return std::nullopt;
+  auto at = find_key(lines_, first_section(lines_, section), key);
+  if (!at) return std::nullopt;
+  return std::string(unquote(pair_of(lines_[*at])->value));
+}
+
+std::vector<std::string> ProfileDocument::sections() const {
+  std::vector<std::string> names;
+  for (const auto& l : lines_)
+    if (auto s = section_of(l)) names.emplace_back(*s);
+  return names;
+}
+
+std::vector<std::string> ProfileDocument::keys(LPCSTR section) const {
+  std::vector<std::string> names;
+  if (!section) return names;
+  if (auto r = first_section(lines_, section))
+    for (size_t i = r->header + 1; i < r->end; ++i)
+      if (auto p = pair_of(lines_[i])) names.emplace_back(p->key);
+  return names;
+}
+
+BOOL ProfileDocument::set(LPCSTR section, LPCSTR key, LPCSTR value) {
+  if (!section || !writable(section, key, value)) {
+    ok_ = false;
+    return FALSE;
+  }
+  apply(lines_, section, key, value);
+  return TRUE;
+}
+
+BOOL ProfileDocument::set(LPCSTR section, LPCSTR key, long value) {
+  return set(section, key, std::to_string(value).c_str());
+}
+
+std::string ProfileDocument::text() const { return text_of(lines_); }
+
+bool ProfileDocument::commit(bool owner_only) {
+  return ok_ && plat::file::write_whole(host_, text_of(lines_), owner_only);
+}
+
+}  // namespace plat

@@ -39,6 +39,10 @@
 
 #include <plat/types.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size,
                               LPCSTR file);
 // Leading blanks, an optional sign, then decimal digits up to the first other
@@ -51,3 +55,48 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 DWORD GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size);
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int def);
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+
+namespace plat {
+
+// A profile file changed as a whole: read once, changed key by key in memory
+// with the rules above, and written once with commit(), atomically. A file a
+// technician saves is composed this way, so that a save that cannot finish
+// leaves the file as it was, and one over an existing file (started fresh)
+// replaces it instead of merging into it.
+class ProfileDocument {
+ public:
+  // The file as it is now (a missing file is empty); with `fresh`, nothing of
+  // what the file holds: the commit then replaces it.
+  explicit ProfileDocument(LPCSTR file, bool fresh = false);
+
+  // False when the file exists but could not be read, or a set was refused:
+  // commit() then writes nothing.
+  bool ok() const { return ok_; }
+
+  // The key's value (without its quotes), or nothing when it is missing.
+  std::optional<std::string> get(LPCSTR section, LPCSTR key) const;
+  // The names of the file's sections, or of a section's keys, in file order.
+  std::vector<std::string> sections() const;
+  std::vector<std::string> keys(LPCSTR section) const;
+
+  // As WritePrivateProfileString, on the document: a null value deletes the
+  // key, a null key the section. A text that would change the file's
+  // structure is refused (FALSE), and the document then never commits.
+  BOOL set(LPCSTR section, LPCSTR key, LPCSTR value);
+  BOOL set(LPCSTR section, LPCSTR key, long value);
+
+  // Writes the document in place of the file (plat/file.h write_whole; with
+  // `owner_only` readable by its owner alone). False when ok() is false or the
+  // write fails: the file is then as it was.
+  bool commit(bool owner_only = false);
+
+  // The bytes commit() writes.
+  std::string text() const;
+
+ private:
+  std::string host_;
+  std::vector<std::string> lines_;
+  bool ok_ = true;
+};
+
+}  // namespace plat

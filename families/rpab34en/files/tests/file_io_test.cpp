@@ -1,7 +1,7 @@
 // Whole-file writes of the files a technician saves: a write that cannot
 // finish (a full disk) must not cost the file that was there before.
 #include "files/file_io.h"
-#include "files/tests/file_size_limit.h"
+#include <vtest/file_size_limit.h>
 
 #include <gtest/gtest.h>
 #include <vtest/env.h>

@@ -1,0 +1,28 @@
+// Whole files: read at once, and replaced at once.
+//
+// Names are the station's (DOS form or host paths, mapped through plat/path.h).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat::file {
+
+// The file's bytes, or nothing when it cannot be opened or read, or holds more
+// than max_size bytes (nothing more than that is read).
+std::optional<std::string> read_whole(std::string_view dos_name, std::size_t max_size);
+
+// Replaces the file with `bytes`. They go to a hidden temporary file beside it,
+// which is synced and then renamed over the file, so that a reader sees the old
+// file or the new one and nothing in between. False when the bytes cannot be
+// written whole (a full disk, a quota, a file-size limit, no such directory):
+// the file is then as it was before (none where there was none) and no
+// temporary is left. A link stays a link: the file it names is replaced (a link to
+// nothing is not written through). The
+// new file keeps the old file's rights (the usual ones for a new file);
+// `owner_only` makes it readable and writable by its owner alone.
+bool write_whole(std::string_view dos_name, std::string_view bytes, bool owner_only = false);
+
+}  // namespace plat::file
