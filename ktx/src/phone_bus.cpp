@@ -12,6 +12,9 @@ namespace {
 using drv::HbEntries;
 using drv::LtmsInit;
 
+// How long a close waits for the bus to finish what it is doing.
+constexpr DWORD kCloseWaitMs = 1000;
+
 class PhoneBus final : public Adapter {
  public:
   PhoneBus() { reset_init(); }
@@ -29,9 +32,9 @@ class PhoneBus final : public Adapter {
 
   WORD close(KTX_CONNECTION&) override {
     const DWORD start = GetTickCount();
-    const plat::clk::Micros deadline = plat::clk::peek_us() + 1000000;
+    const plat::clk::Micros deadline = plat::clk::peek_us() + plat::clk::Micros(kCloseWaitMs) * 1000;
     bool busy = hb_.bus_activity_check() == 1;
-    while (busy && GetTickCount() - start < 1000) {
+    while (busy && GetTickCount() - start < kCloseWaitMs) {
       // The queues empty only as the line's events run.
       plat::clk::wait_for_event_until_us(deadline);
       busy = hb_.bus_activity_check() == 1;

@@ -258,7 +258,7 @@ TEST_F(PhoneBusTest, CloseWaitsForTheBusAtMostOneSecond) {
   struct {
     int busy_ms;
     WORD expected;
-  } table[] = {{0, 0x100}, {500, 0x100}, {5000, 0x16A}};
+  } table[] = {{0, 0x100}, {500, 0x100}, {999, 0x100}, {1000, 0x100}, {1001, 0x16A}, {5000, 0x16A}};
   for (auto& row : table) {
     ASSERT_EQ(open_with_format(0), 0x100);
     hb.log.clear();

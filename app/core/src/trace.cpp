@@ -19,8 +19,10 @@ HWND find_debug_window() {
   return top ? GetWindow(top, GW_CHILD) : nullptr;
 }
 
+// The line is handed over without waiting for the window to show it: the
+// answer says nothing but that it arrived, and the line's work comes first.
 LRESULT send_line(HWND target, const char* text) {
-  return SendMessage(target, kTraceText, 0, reinterpret_cast<LPARAM>(text));
+  return SendNotifyMessage(target, kTraceText, 0, reinterpret_cast<LPARAM>(text));
 }
 
 Target& target() {

@@ -191,6 +191,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Dropped{"too_long", long_frame()}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// Inside a frame each byte gives the line 64 fine ticks (2048 timer counts
+// each) before the frame is given up: a silence of 63 ticks keeps it, one of
+// 64 or 65 drops it, and the rest of the frame then makes no frame either.
+TEST_F(HbBench, SilenceInsideAFrameEndsItAfter64Ticks) {
+  struct Row {
+    int ticks;
+    bool kept;
+  };
+  const Bytes frame = with_xor({0xE8, 0x01, 0x02, 0xE6, 0x00, 0x41, 0x07});
+  for (const Row& row : {Row{63, true}, Row{64, false}, Row{65, false}}) {
+    SCOPED_TRACE(row.ticks);
+    SetUp();
+    init();
+    const Bytes head(frame.begin(), frame.begin() + 3), tail(frame.begin() + 3, frame.end());
+    peer_->send(head);
+    // From the end of the head's last byte to the end of the tail's first.
+    const plat::clk::Micros gap = plat::clk::Micros(row.ticks) * 2048 * 1000000 / 1193182;
+    phone_sends(tail, peer_->char_time(head.size()) + gap - peer_->char_time());
+    run_ms(row.ticks * 2 + 300);
+    EXPECT_EQ(hb_probe().stored, row.kept ? 1 : 0);
+    EXPECT_EQ(pc_frames.size(), row.kept ? 1u : 0u);  // the acknowledgement
+    pc_frames.clear();
+    TearDown();
+  }
+}
+
 TEST_F(HbBench, BroadcastIsStoredNotAcked) {
   init();
   phone_sends(with_xor({0xFF, 0x01, 0x01, 0xE6, 0x41, 0x07}));

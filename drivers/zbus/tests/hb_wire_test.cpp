@@ -79,10 +79,35 @@ TEST(HbWire, StagingPutsTheUnitIntoTheSource) {
   EXPECT_EQ(stage_short(f, 0x00, 29), (Bytes{0x00, 0xE9, 0x02, 0xE5, 0xAA, 0xBB}));
   const BYTE e[] = {0x1F, 0x00, 0x10, 0xD1, 0x02, 0x00, 0x00, 0x01};
   EXPECT_EQ(stage_extended(e, 29), (Bytes{0x1F, 0x00, 0x1D, 0xD1, 0x00, 0x02, 0x00, 0x01}));
-  Bytes big(6 + 1022, 0);
-  big[4] = LOBYTE(1022);
-  big[5] = HIBYTE(1022);
-  EXPECT_TRUE(stage_extended(big.data(), 29).empty());
+}
+
+// The longest extended body a transmit buffer holds is 1021 bytes (KTX's two
+// extra bytes and 1019 data bytes): staged whole, its length high byte first;
+// one more is refused.
+TEST(HbWire, LongestExtendedBody) {
+  struct Row {
+    int body;
+    bool staged;
+  };
+  for (const Row& row : {Row{1021, true}, Row{1022, false}}) {
+    SCOPED_TRACE(row.body);
+    Bytes f(6 + std::size_t(row.body), 0);
+    f[0] = 0x1F;
+    f[3] = 0xD1;
+    f[4] = LOBYTE(row.body);
+    f[5] = HIBYTE(row.body);
+    for (int i = 0; i < row.body; ++i) f[6 + std::size_t(i)] = BYTE(i * 7 + 1);
+    const Frame got = stage_extended(f.data(), 29);
+    if (!row.staged) {
+      EXPECT_TRUE(got.empty());
+      continue;
+    }
+    Bytes want = f;
+    want[2] = 29;
+    want[4] = HIBYTE(row.body);
+    want[5] = LOBYTE(row.body);
+    EXPECT_EQ(Bytes(got.begin(), got.end()), want);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The debug window program receives trace lines sent from another process.
+#include <app/trace.h>
 #include <plat/window.h>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +73,32 @@ TEST(DebugWindow, ShowsEveryLineSentFromAnotherProcess) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ::close(c.out);
   EXPECT_EQ(FindWindow("WinVardo Debug Window", nullptr), nullptr);  // unpublished at exit
+}
+
+// A debug window that does not take its lines (stopped here) holds up no
+// trace line: each is handed over at once, none is lost or doubled, and they
+// show in order once the window runs again.
+TEST(DebugWindow, AWindowThatIsHeldUpDelaysNoTraceLine) {
+  Child c = start("debugwin");
+  ASSERT_GT(c.pid, 0);
+  ASSERT_EQ(c.read_line(), "ready");
+  app::trace::reset_target();
+  EXPECT_EQ(DebugTrace("InitMainWindow\n"), 15);  // the window found while it runs
+  std::string want = "\nInitMainWindow\n";    // a newly found window gets an empty line first
+  ASSERT_EQ(::kill(c.pid, SIGSTOP), 0);
+  for (int i = 0; i < 3; ++i) {
+    const std::string line = "MainFrame::CmPhoneLoad " + std::to_string(i);
+    EXPECT_EQ(DebugTrace("%s\n", line.c_str()), int(line.size()) + 1);
+    want += line + "\n";
+  }
+  ASSERT_EQ(::kill(c.pid, SIGCONT), 0);
+  HWND top = FindWindow("WinVardo Debug Window", nullptr);
+  ASSERT_NE(top, nullptr);
+  SendMessage(top, WM_CLOSE, 0, 0);
+  EXPECT_EQ(c.read_rest(), want);
+  ::waitpid(c.pid, nullptr, 0);
+  ::close(c.out);
+  app::trace::silence();
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ class Device {
   virtual void detach() { pc_ = nullptr; }
   // A character from the PC is complete on the wire, in the PC's format.
   virtual void on_char(BYTE value, const Format& fmt) = 0;
+  // The UART has taken a character that will now go on the wire after the
+  // ones before it (written into its FIFO, or moved into the shift register
+  // when it has none). A device that paces characters itself, as a host
+  // serial port does, sends it from here, so that a frame the driver hands
+  // over at once leaves without gaps; on_char still follows at its end.
+  virtual void on_char_taken(BYTE, const Format&) {}
   // The PC changed its format, its modem outputs or its break state.
   virtual void on_format(const Format&) {}
   virtual void on_modem(const ModemOut&) {}

@@ -90,6 +90,9 @@ inline WORD command_code(WPARAM wparam) { return HIWORD(static_cast<DWORD>(wpara
 UINT RegisterWindowMessage(LPCSTR name);
 BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// SendMessage for a window of ours; a window of another process gets the
+// message without the sender waiting for its answer (TRUE: handed over).
+BOOL SendNotifyMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void PostQuitMessage(int exit_code);
 // The loop's functions. GetMessage blocks (idle processing first) and returns
 // FALSE for WM_QUIT; PeekMessage never blocks.

@@ -112,10 +112,15 @@ void HostLine::detach() {
   Device::detach();
 }
 
-void HostLine::on_char(BYTE value, const line::Format&) {
+// A character goes to the host as soon as the UART has taken it: the kernel's
+// driver paces it at the line's speed, so a frame the driver hands over whole
+// leaves whole even when this process is late to see each character end.
+void HostLine::on_char_taken(BYTE value, const line::Format&) {
   if (out_.size() < kMaxPending) out_.push_back(static_cast<char>(value));
   flush();
 }
+
+void HostLine::on_char(BYTE, const line::Format&) { flush(); }
 
 void HostLine::flush() {
   while (!out_.empty()) {

@@ -32,6 +32,7 @@ class HostLine : public line::Device {
   void attach(line::Endpoint* pc) override;
   void detach() override;
   void on_char(BYTE value, const line::Format& fmt) override;
+  void on_char_taken(BYTE value, const line::Format& fmt) override;
   void on_format(const line::Format& fmt) override;
   void on_modem(const line::ModemOut& out) override;
   void on_break(bool on) override;

@@ -172,10 +172,13 @@ BYTE Uart::read_rbr() {
 void Uart::write_thr(BYTE value) {
   thre_pending_ = false;
   if (tx_.size() < capacity()) {
-    tx_.push_back(value);
+    // A byte in the FIFO goes out; one in the holding register may still be overwritten.
+    const bool taken = fifo_on() && !loopback() && device_;
+    tx_.push_back(TxChar{value, taken});
+    if (taken) device_->on_char_taken(static_cast<BYTE>(value & data_mask(format())), format());
   } else if (!fifo_on()) {
-    tx_.back() = value;  // the holding register is overwritten
-  }                      // a full FIFO loses the byte
+    tx_.back() = TxChar{value, false};  // the holding register is overwritten
+  }                                     // a full FIFO loses the byte
   if (!tsr_busy_) start_tx(clk::peek_us());
   update_irq();
 }
@@ -268,8 +271,9 @@ void Uart::set_modem(const line::ModemIn& in) {
 
 void Uart::start_tx(clk::Micros at) {
   if (tx_.empty()) return;
-  tsr_ = tx_.front();
+  const TxChar next = tx_.front();
   tx_.pop_front();
+  tsr_ = next.value;
   tsr_busy_ = true;
   tsr_format_ = format();
   tsr_end_ = at + line::char_time_us(tsr_format_);
@@ -277,6 +281,8 @@ void Uart::start_tx(clk::Micros at) {
   clk::schedule_at(tsr_end_, [id = id_] {
     if (Uart* u = detail::find_uart(id)) u->tx_done();
   });
+  if (!next.taken && !loopback() && device_)
+    device_->on_char_taken(static_cast<BYTE>(tsr_ & data_mask(tsr_format_)), tsr_format_);
 }
 
 void Uart::tx_done() {

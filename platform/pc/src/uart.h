@@ -89,7 +89,11 @@ class Uart : public line::Endpoint {
   std::uint64_t rx_epoch_ = 0;     // characters on the wire before a reset are dropped
 
   // Transmitter: the holding register or the FIFO, and the shift register.
-  std::deque<BYTE> tx_;
+  struct TxChar {
+    BYTE value;
+    bool taken;  // already handed to the device (on_char_taken)
+  };
+  std::deque<TxChar> tx_;
   bool tsr_busy_ = false;
   BYTE tsr_ = 0;
   line::Format tsr_format_;

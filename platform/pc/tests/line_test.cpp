@@ -122,6 +122,22 @@ TEST_F(PtyLine, BytesAndFrameReachThePeer) {
   EXPECT_EQ(uart_read(5), std::string("abc\xff\x00", 5));
 }
 
+// The host's serial driver paces what it is given, so a frame the driver put
+// into the FIFO goes to the host whole at once: a late process cannot open a
+// gap inside it. The emulated transmitter still takes its character times.
+TEST_F(PtyLine, AFrameInTheFifoReachesTheHostWhole) {
+  com1.set_divisor(12, 0x0B);
+  com1.out(2, 0x07);
+  const std::string frame("\x01\xE9\x7F\x0E\x99", 5);
+  for (char ch : frame) com1.out(0, static_cast<BYTE>(ch));
+  EXPECT_EQ(peer_read(5), frame);  // the clock has not moved
+  EXPECT_EQ(com1.in(5) & 0x40, 0);  // the transmitter is still busy
+  plat::clk::advance_us(10000);
+  EXPECT_EQ(com1.in(5) & 0x60, 0x60);
+  pollfd p{peer_, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 50), 0);  // and nothing is sent twice
+}
+
 TEST_F(PtyLine, MarkedErrorsOnARealDeviceGoIntoTheLsr) {
   // The same pseudo-terminal driven as a real device: errors arrive marked.
   plat::pc::detail::com_uart(1)->attach(nullptr);

@@ -21,6 +21,7 @@ class Recorder : public plat::line::Device {
     plat::line::Format fmt;
   };
   std::vector<Char> chars;
+  std::vector<Char> taken;  // on_char_taken: handed over to be sent
   std::vector<plat::line::Format> formats;
   std::vector<plat::line::ModemOut> modems;
   std::vector<bool> breaks;
@@ -28,6 +29,9 @@ class Recorder : public plat::line::Device {
 
   void on_char(BYTE value, const plat::line::Format& fmt) override {
     chars.push_back({value, plat::clk::peek_us(), fmt});
+  }
+  void on_char_taken(BYTE value, const plat::line::Format& fmt) override {
+    taken.push_back({value, plat::clk::peek_us(), fmt});
   }
   void on_format(const plat::line::Format& f) override { formats.push_back(f); }
   void on_modem(const plat::line::ModemOut& m) override { modems.push_back(m); }

@@ -300,3 +300,54 @@ TEST_F(Machine, ModemStatusDeltasAndBreak) {
 }
 
 }  // namespace
+
+// What the UART hands its device to send, and when: a byte written into the
+// FIFO at once, a byte in the holding register only when it moves on into the
+// shift register (until then the next write overwrites it), nothing while in
+// loopback. The characters still complete one character time apart.
+TEST_F(Machine, CharactersAreHandedOverWhenTheUartTakesThem) {
+  struct At {
+    BYTE value;
+    int chars;  // character times after the first write
+    bool operator==(const At&) const = default;
+  };
+  struct Case {
+    const char* name;
+    UartModel model;
+    BYTE fcr;
+    BYTE mcr;
+    std::vector<BYTE> writes;
+    std::vector<At> taken;
+    std::vector<At> complete;
+  };
+  const Case cases[] = {
+      {"a frame into the FIFO", UartModel::U16550A, 0x07, 0x0A, {0x01, 0xE9, 0x7F, 0x0E, 0x99},
+       {{0x01, 0}, {0xE9, 0}, {0x7F, 0}, {0x0E, 0}, {0x99, 0}},
+       {{0x01, 1}, {0xE9, 2}, {0x7F, 3}, {0x0E, 4}, {0x99, 5}}},
+      {"holding register, FIFO off", UartModel::U16550A, 0x00, 0x0A, {0x41, 0x42, 0x43},
+       {{0x41, 0}, {0x43, 1}}, {{0x41, 1}, {0x43, 2}}},
+      {"holding register of the 8250", UartModel::U8250, 0x07, 0x0A, {0x41, 0x42, 0x43},
+       {{0x41, 0}, {0x43, 1}}, {{0x41, 1}, {0x43, 2}}},
+      {"loopback", UartModel::U16550A, 0x07, 0x1A, {0x01, 0x02}, {}, {}},
+  };
+  constexpr plat::clk::Micros kChar = 1042;  // 9600 8N1
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::pc::set_com_port(1, 0x3F8, 4, c.model);
+    Recorder* rec = attach_recorder();
+    com1.set_divisor(12, 0x03);
+    com1.out(2, c.fcr);
+    com1.out(4, c.mcr);
+    const plat::clk::Micros t0 = plat::clk::peek_us();
+    for (BYTE b : c.writes) com1.out(0, b);
+    plat::clk::advance_us(10 * kChar);
+    const auto times = [&](const std::vector<Recorder::Char>& got) {
+      std::vector<At> out;
+      for (const Recorder::Char& ch : got)
+        out.push_back({ch.value, static_cast<int>((ch.at - t0 + kChar / 2) / kChar)});
+      return out;
+    };
+    EXPECT_EQ(times(rec->taken), c.taken);
+    EXPECT_EQ(times(rec->chars), c.complete);
+  }
+}

@@ -149,7 +149,7 @@ inline constexpr UINT kMsgUserSelect = 0x0383;  // list/combo: the user selected
 inline constexpr UINT kMsgRemoteShow = 0x0384;  // another process asked to show the window (wParam: command)
 // Serves one request of another process on a connected socket and writes the
 // reply (the fuzz target feeds it arbitrary bytes).
-void serve_connection(int fd);
+bool serve_connection(int fd);  // false: close the connection
 
 // Upper or lower case as an edit's style asks.
 void case_convert(Window& w, std::string& s);
@@ -267,10 +267,15 @@ void menu_command(HWND frame, UINT id);
 // Remote windows (remote.cpp).
 HWND remote_find(const std::string& cls, const std::string& title, bool any_class, bool any_title);
 LRESULT remote_send(Window& w, UINT message, WPARAM wparam, LPARAM lparam);
+// Hands the message to the window's process without waiting for it: FALSE
+// when the process cannot be reached or is too far behind.
+BOOL remote_notify(Window& w, UINT message, WPARAM wparam, LPARAM lparam);
 HWND remote_child(Window& w);
 bool remote_alive(Window& w);
 void remote_unpublish(HWND h);
 void remote_retitle(HWND h);
+// How often the runtime directory was read for FindWindow (tests only).
+unsigned remote_directory_scans();
 
 // The loop's internals (window.cpp).
 void forget_window(HWND h);

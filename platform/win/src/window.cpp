@@ -307,8 +307,8 @@ UINT RegisterWindowMessage(LPCSTR name) {
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (Window* w = get(window); w && w->remote) return remote_notify(*w, message, wparam, lparam);
   if (window && !IsWindow(window)) return FALSE;
-  if (Window* w = get(window); w && w->remote) return remote_send(*w, message, wparam, lparam) != 0;
   g().queue.push_back(MSG{window, message, wparam, lparam,
                           static_cast<DWORD>(clk::peek_us() / 1000), {0, 0}});
   return TRUE;
@@ -322,6 +322,14 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT r = run_from(window, w->handlers.size(), message, wparam, lparam);
   --g().send_depth;
   return r;
+}
+
+BOOL SendNotifyMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Window* w = get(window);
+  if (!w) return FALSE;
+  if (w->remote) return remote_notify(*w, message, wparam, lparam);
+  SendMessage(window, message, wparam, lparam);
+  return TRUE;
 }
 
 BOOL InSendMessage() { return g().send_depth > 0; }
