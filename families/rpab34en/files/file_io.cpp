@@ -2,6 +2,7 @@
 
 #include <plat/path.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,20 +13,21 @@
 
 namespace rq::files {
 
-std::optional<std::vector<BYTE>> read_whole(const std::string& path) {
+std::optional<std::vector<BYTE>> read_whole(const std::string& path, std::size_t max_size) {
   std::FILE* f = plat::path::fopen(path, "rb");
   if (!f) return std::nullopt;
   std::vector<BYTE> bytes;
   BYTE chunk[4096];
   bool ok = true;
   for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    const std::size_t want = std::min(sizeof chunk, max_size + 1 - bytes.size());
+    const std::size_t n = std::fread(chunk, 1, want, f);
     bytes.insert(bytes.end(), chunk, chunk + n);
-    if (bytes.size() > kMaxFileSize) {
+    if (bytes.size() > max_size) {
       ok = false;
       break;
     }
-    if (n < sizeof chunk) {
+    if (n < want) {
       ok = !std::ferror(f);
       break;
     }
