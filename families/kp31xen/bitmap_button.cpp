@@ -66,9 +66,10 @@ void C_BitmapBt::SetBits(const BYTE* bytes, std::size_t count) { m_bits.assign(b
 BOOL C_BitmapBt::LoadBmpFile(const std::string& path, std::size_t size) {
   std::unique_ptr<std::FILE, FileCloser> file(plat::path::fopen(path, "rb"));
   if (!file) return FALSE;
-  std::vector<BYTE> image;
-  BYTE chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;) image.insert(image.end(), chunk, chunk + n);
+  // No more than one byte past what the picture's file can be: a larger
+  // file is refused without reading it all.
+  std::vector<BYTE> image(kp31xen::bmp_file_size(m_nWidth, m_nHeight) + 1);
+  image.resize(std::fread(image.data(), 1, image.size(), file.get()));
   if (std::ferror(file.get())) return FALSE;
   // A refused file leaves the button's picture as it was.
   std::vector<BYTE> bits = kp31xen::phone_from_bmp(image, m_nWidth, m_nHeight, size);

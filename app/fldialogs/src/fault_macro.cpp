@@ -24,8 +24,9 @@ constexpr UINT kTextNamePrompt = 8140;
 constexpr UINT kTextReplaceAsk = 8150;
 constexpr UINT kTextUseAsk = 8160;
 
-// The 1.01 block: the flag byte, the name in 46 bytes, then these fields,
-// each NUL-terminated in a buffer one byte longer than the field.
+// The 1.01 block: the flag byte, the name in 46 bytes (45 characters and its
+// NUL), then these fields, each NUL-terminated in a buffer one byte longer
+// than the field.
 constexpr int kBlock101Fields[] = {7,  12, 17, 8,  13, 18, 10, 15, 20, 9,  14, 19, 11, 16,
                                    21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 44, 43, 33};
 constexpr std::size_t kBlock101Size = 283;
@@ -116,7 +117,7 @@ bool MacroFileFormat::ReadSection(const std::string& bytes, std::size_t& pos, in
       if (pos + kBlock101Size > bytes.size()) return false;
       const char* p = bytes.data() + pos;
       slot.in_use = (p[0] == 1 || p[0] == '1') ? 1 : 0;
-      slot.name = TrimRight(CString(p + 1, 46));
+      slot.name = TrimRight(CString(p + 1, kMacroNameLength));
       std::size_t at = 47;
       for (int f : kBlock101Fields) {
         const std::size_t w = FaultLogColumns[f].width + 1u;

@@ -96,6 +96,32 @@ TEST(MacroFields, SixtyFieldsInFieldOrder) {
   EXPECT_EQ(fl::MacroFields(101).size(), 28u);
 }
 
+// A 1.01 name is 45 characters in 46 bytes; a block that fills all 46 with
+// characters still gives a name of 45, and the fields behind it are read
+// from their own places.
+TEST(MacroFileFormat, Version101NameIsAtMost45Characters) {
+  struct Row {
+    std::string stored;
+    std::string read;
+  };
+  const Row rows[] = {
+      {"board swap", "board swap"},
+      {std::string(45, 'n'), std::string(45, 'n')},
+      {std::string(45, 'n') + "X", std::string(45, 'n')},
+      {"trailing   ", "trailing"},
+  };
+  for (const Row& row : rows) {
+    const std::string bytes = "Ardex Fault Macro FileV01.01\r\n" + BinarySection("TPX-8", row.stored.c_str());
+    std::size_t pos = 0;
+    ASSERT_EQ(fl::MacroFileFormat::ReadHeader(bytes, pos), 101);
+    fl::MacroSection section;
+    ASSERT_TRUE(fl::MacroFileFormat::ReadSection(bytes, pos, 101, section, "free"));
+    EXPECT_EQ(section.slots[0].name, row.read) << row.stored;
+    EXPECT_EQ(std::string(section.slots[0].record.GetField(7)), Pad("7", 10)) << row.stored;
+    EXPECT_EQ(section.slots[1].name, "free");
+  }
+}
+
 // Older versions are converted to 1.03 when read: the macros keep their
 // fields, the fields the version lacked are empty.
 struct OldVersion {

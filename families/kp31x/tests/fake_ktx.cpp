@@ -49,7 +49,7 @@ KTX_MESSAGE from_sim(const sim::Message& m) {
   out.extra_1 = m.extra_1;
   out.extra_2 = m.extra_2;
   const std::size_t n = std::min<std::size_t>(m.data.size(), KTX_MAX_DATA);
-  std::memcpy(out.data, m.data.data(), n);
+  std::copy_n(m.data.begin(), n, out.data);  // an empty reply has no data pointer
   out.data_len = WORD(n + 2);  // a received extended length counts the two body bytes
   return out;
 }

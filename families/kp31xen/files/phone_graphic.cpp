@@ -38,7 +38,8 @@ bool acceptable(const std::vector<BYTE>& file, int width, int height, std::strin
   // Two colours of 4 bytes: a used-colour count of 0 means all of them.
   const unsigned long used = get32(file, 46);
   if (used != 0 && used != 2) return refuse(why, "not a two-colour table");
-  if (file.size() < kBmpHeaderSize + bmp_row_bytes(width) * height) return refuse(why, "truncated pixel rows");
+  if (file.size() < bmp_file_size(width, height)) return refuse(why, "truncated pixel rows");
+  if (file.size() > bmp_file_size(width, height)) return refuse(why, "larger than its picture");
   return true;
 }
 
@@ -46,12 +47,16 @@ bool acceptable(const std::vector<BYTE>& file, int width, int height, std::strin
 
 std::size_t bmp_row_bytes(int width) { return static_cast<std::size_t>((width + 31) / 32) * 4; }
 
+std::size_t bmp_file_size(int width, int height) {
+  return kBmpHeaderSize + bmp_row_bytes(width) * static_cast<std::size_t>(height);
+}
+
 std::size_t phone_graphic_size(int width, int height) { return static_cast<std::size_t>(width) * height / 8; }
 
 std::vector<BYTE> bmp_from_phone(const BYTE* phone, int width, int height) {
   const std::size_t row_bytes = bmp_row_bytes(width);
   const std::size_t pixels = row_bytes * height;
-  std::vector<BYTE> file(kBmpHeaderSize + pixels, 0);
+  std::vector<BYTE> file(bmp_file_size(width, height), 0);
   file[0] = 'B';
   file[1] = 'M';
   put32(file, 2, file.size());

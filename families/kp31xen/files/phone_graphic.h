@@ -18,6 +18,8 @@ namespace kp31xen {
 inline constexpr std::size_t kBmpHeaderSize = 62;
 
 std::size_t bmp_row_bytes(int width);
+// The whole .BMP file's size: the header and palette, then the rows.
+std::size_t bmp_file_size(int width, int height);
 // The phone bytes' size for a picture (width x height / 8).
 std::size_t phone_graphic_size(int width, int height);
 
@@ -27,7 +29,8 @@ std::vector<BYTE> bmp_from_phone(const BYTE* phone, int width, int height);
 
 // The phone bytes of a .BMP file image, `size` of them. Empty, with the
 // reason in *why, for anything but a whole 1-bit uncompressed picture of
-// exactly width x height with a two-colour table behind a 40-byte header.
+// exactly width x height with a two-colour table behind a 40-byte header,
+// of exactly bmp_file_size bytes.
 // The palette is not looked at: bit value 0 is a dark pixel.
 std::vector<BYTE> phone_from_bmp(const std::vector<BYTE>& file, int width, int height, std::size_t size,
                                  std::string* why = nullptr);

@@ -131,6 +131,8 @@ TEST(PhoneGraphic, RefusesAnythingButAWhole1BitPictureOfItsSize) {
   };
   std::vector<BYTE> truncated = good;
   truncated.pop_back();
+  std::vector<BYTE> longer = good;
+  longer.push_back(0);
   std::vector<BYTE> not_bm = good;
   not_bm[0] = 'X';
   const Row rows[] = {
@@ -143,6 +145,7 @@ TEST(PhoneGraphic, RefusesAnythingButAWhole1BitPictureOfItsSize) {
       {"12-byte header", changed(14, 12)},
       {"16 colours used", changed(46, 16)},
       {"truncated rows", truncated},
+      {"a byte longer", longer},
       {"header only", std::vector<BYTE>(good.begin(), good.begin() + 62)},
       {"shorter than a header", std::vector<BYTE>(good.begin(), good.begin() + 30)},
       {"empty", {}},

@@ -125,7 +125,7 @@ TEST_F(UserSettingsStation, LoadsAFileAndOkWritesItToThePhone) {
 struct BadUsrRow {
   const char* name;
   const char* usr;
-  int bmp_bytes;  // of a good .BMP; -1 none
+  int bmp_bytes;  // of a good .BMP, cut or padded with zeros to this size; -1 none
   std::vector<std::string> boxes;
 };
 
@@ -138,8 +138,9 @@ TEST_P(UserSettingsBadFile, SaysWhatDidNotLoad) {
   std::ofstream(path) << GetParam().usr;
   if (GetParam().bmp_bytes >= 0) {
     std::vector<BYTE> bits(504, 0x55);
-    const std::vector<BYTE> bmp = kp31xen::bmp_from_phone(bits.data(), 84, 48);
-    std::ofstream(station_file("bad.BMP"), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), GetParam().bmp_bytes);
+    std::vector<BYTE> bmp = kp31xen::bmp_from_phone(bits.data(), 84, 48);
+    bmp.resize(static_cast<std::size_t>(GetParam().bmp_bytes));
+    std::ofstream(station_file("bad.BMP"), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
   }
   ui_.answer_box(IDNO);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
@@ -161,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, UserSettingsBadFile,
     ::testing::Values(
         BadUsrRow{"TruncatedBmp", "[UserSettings]\nSecurityId=1\nWakeupMessage=Kept\n", 62 + 12 * 47,
+                  {"Failed to load BMP file.", "Failed to load some or all data from file."}},
+        BadUsrRow{"LargerBmp", "[UserSettings]\nSecurityId=1\nWakeupMessage=Kept\n", 1 << 20,
                   {"Failed to load BMP file.", "Failed to load some or all data from file."}},
         BadUsrRow{"NoBmp", "[UserSettings]\nSecurityId=1\nWakeupMessage=Kept\n", -1,
                   {"Failed to load BMP file.", "Failed to load some or all data from file."}},

@@ -13,8 +13,8 @@
 
 namespace rq::files {
 
-std::optional<std::vector<BYTE>> read_whole(const std::string& path) {
-  auto bytes = plat::file::read_whole(path, kMaxFileSize);
+std::optional<std::vector<BYTE>> read_whole(const std::string& path, std::size_t max_size) {
+  auto bytes = plat::file::read_whole(path, max_size);
   if (!bytes) return std::nullopt;
   return std::vector<BYTE>(bytes->begin(), bytes->end());
 }

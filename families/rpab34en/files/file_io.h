@@ -14,8 +14,8 @@ namespace rq::files {
 inline constexpr std::size_t kMaxFileSize = 1 << 20;
 
 // The file's bytes, or nothing when it cannot be opened or read, or is larger
-// than kMaxFileSize.
-std::optional<std::vector<BYTE>> read_whole(const std::string& path);
+// than `max_size` (it is then read no further than one byte past it).
+std::optional<std::vector<BYTE>> read_whole(const std::string& path, std::size_t max_size = kMaxFileSize);
 
 // Replaces the file with `bytes`; false when it cannot be written whole,
 // the file then as it was before (none where there was none).

@@ -92,8 +92,9 @@ Bytes bmp_from_rows(const Bytes& rows) {
 }
 
 std::optional<Bytes> rows_from_bmp(const Bytes& file) {
-  // Anything shorter cannot hold the 480 row bytes behind the headers.
-  if (file.size() < std::size_t(kFileSize)) return std::nullopt;
+  // Anything shorter cannot hold the 480 row bytes behind the headers, and
+  // nothing follows them in a picture of this size.
+  if (file.size() != std::size_t(kFileSize)) return std::nullopt;
   if (file[0] != 'B' || file[1] != 'M') return std::nullopt;
   if (get16(file, 28) != 1 || colour_table_size(file) != 8) return std::nullopt;
   if (get32(file, 18) != DWORD(kWidth) || get32(file, 22) != DWORD(kHeight)) return std::nullopt;
@@ -106,7 +107,7 @@ bool save_bmp(const std::string& path, const Bytes& phone) {
 }
 
 std::optional<Bytes> load_bmp(const std::string& path) {
-  const auto file = files::read_whole(path);
+  const auto file = files::read_whole(path, kFileSize);
   if (!file) return std::nullopt;
   const auto rows = rows_from_bmp(*file);
   if (!rows) return std::nullopt;

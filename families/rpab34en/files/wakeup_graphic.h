@@ -38,7 +38,7 @@ Bytes phone_from_rows(const Bytes& rows);
 // white, the rows bottom-up.
 Bytes bmp_from_rows(const Bytes& rows);
 // The top-down rows of a .BMP file image, or nothing when it is not a
-// two-colour 83 x 40 bitmap of at least kFileSize bytes. The palette is not
+// two-colour 83 x 40 bitmap of exactly kFileSize bytes. The palette is not
 // consulted: a white-then-black file loads inverted.
 std::optional<Bytes> rows_from_bmp(const Bytes& file);
 

@@ -58,7 +58,9 @@ enum class UartModel { U8250, U16450, U16550, U16550A };
 // A missing key gives the PC default (COM1 0x3F8/IRQ4, COM2 0x2F8/IRQ3,
 // COM3 0x3E8/IRQ4, COM4 0x2E8/IRQ3). A value that cannot be used gives the
 // default as well and is said in a message box naming the key, once for each
-// value (until reset()). Ports other than 1-4: base 0, irq -1.
+// value (until reset()). A port whose registers fall on a lower-numbered
+// port's gets base 0, and that is said naming both keys. Ports other than
+// 1-4: base 0, irq -1.
 struct ComSettings {
   WORD base = 0;
   int irq = -1;

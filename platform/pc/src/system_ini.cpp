@@ -73,6 +73,41 @@ std::string hex(WORD v) {
   return buf;
 }
 
+// The port's base address (its default when the key is missing or its value
+// unusable, which is said).
+WORD base_of(int com) {
+  WORD base = detail::kDefaultBase[com - 1];
+  const std::string key = key_of(com, "Base");
+  const std::string text = setting(key);
+  if (!text.empty() && !parse_base(text, &base)) {
+    say_once(key, text,
+             "[386Enh] " + key + "=" + text + " is no port address (hexadecimal, at most FFF8); " + hex(base) +
+                 " is used.");
+  }
+  return base;
+}
+
+// A port given an address whose eight registers fall on those of a
+// lower-numbered port would never be reached (the lower one answers): it is
+// left without a port, and both keys are named. (A port that only keeps its
+// default is left as it was.)
+WORD checked_base(int com) {
+  const WORD base = base_of(com);
+  if (!base || setting(key_of(com, "Base")).empty()) return base;
+  for (int lower = 1; lower < com; ++lower) {
+    const WORD other = base_of(lower);
+    if (!other || (static_cast<WORD>(base - other) >= 8 && static_cast<WORD>(other - base) >= 8)) continue;
+    const std::string key = key_of(com, "Base"), other_key = key_of(lower, "Base");
+    say_once(key, hex(base) + "\n" + other_key + "\n" + hex(other),
+             "[386Enh] " + key + "=" + hex(base) + " gives COM" + std::to_string(com) + " the port addresses of COM" +
+                 std::to_string(lower) + " (" + other_key +
+                 "=" + hex(other) + (setting(other_key).empty() ? ", the default" : "") + "); COM" +
+                 std::to_string(com) + " is not used.");
+    return 0;
+  }
+  return base;
+}
+
 }  // namespace
 
 namespace detail {
@@ -82,17 +117,10 @@ void forget_said_settings() { said().clear(); }
 ComSettings com_settings(int com) {
   ComSettings s;
   if (com < 1 || com > 4) return s;
-  s.base = detail::kDefaultBase[com - 1];
+  s.base = checked_base(com);
   s.irq = detail::kDefaultIrq[com - 1];
-  const std::string base_key = key_of(com, "Base");
   const std::string irq_key = key_of(com, "Irq");
-  const std::string base_text = setting(base_key);
   const std::string irq_text = setting(irq_key);
-  if (!base_text.empty() && !parse_base(base_text, &s.base)) {
-    say_once(base_key, base_text,
-             "[386Enh] " + base_key + "=" + base_text +
-                 " is no port address (hexadecimal, at most FFF8); " + hex(s.base) + " is used.");
-  }
   if (!irq_text.empty() && !parse_irq(irq_text, &s.irq)) {
     say_once(irq_key, irq_text,
              "[386Enh] " + irq_key + "=" + irq_text + " is no interrupt line (-1 to 15); " +

@@ -13,6 +13,15 @@ using namespace pctest;
 
 namespace {
 
+// The machine set up afresh from these [386Enh] lines, one message box
+// answered when `says`.
+void configure_from(vtest::Station& station, vtest::Ui& ui, const std::string& lines, bool says) {
+  plat::pc::reset();
+  if (says) ui.answer_box(IDOK);
+  station.write("windows/system.ini", "[386Enh]\n" + lines);
+  plat::pc::configure_from_system_ini();
+}
+
 TEST_F(Machine, ComSettingsFollowOneRule) {
   struct Row {
     const char* name;
@@ -103,12 +112,9 @@ TEST_F(Machine, LineThatCannotBeOpenedIsSaidOnce) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    plat::pc::reset();
     vtest::Station station;
     vtest::Ui ui;
-    if (!row.said.empty()) ui.answer_box(IDOK);
-    station.write("windows/system.ini", "[386Enh]\nCOM1Line=" + row.line + "\n");
-    plat::pc::configure_from_system_ini();
+    configure_from(station, ui, "COM1Line=" + row.line + "\n", !row.said.empty());
     plat::pc::configure_from_system_ini();
     ASSERT_EQ(ui.boxes().size(), row.said.empty() ? 0u : 1u);
     if (!row.said.empty()) {
@@ -120,3 +126,43 @@ TEST_F(Machine, LineThatCannotBeOpenedIsSaidOnce) {
 }
 
 }  // namespace
+
+// Two ports on the same registers: the lower-numbered one answers them all,
+// so the other would never be reached. It is left out, and that is said once
+// naming both keys.
+TEST_F(Machine, PortsSharingAddressesAreSaidOnce) {
+  struct Row {
+    const char* name;
+    std::string lines;
+    int left_out;  // 0: none
+    std::string said;
+  };
+  const std::vector<Row> rows = {
+      {"DefaultsApart", "", 0, ""},
+      {"SameAsDefault", "COM2Base=3F8\n", 2,
+       "[386Enh] COM2Base=3F8 gives COM2 the port addresses of COM1 (COM1Base=3F8, the default); COM2 is not used."},
+      {"OntoAnotherPortsDefault", "COM1Base=2E8\n", 0, ""},
+      {"BothGiven", "COM1Base=2E8\nCOM4Base=2E8h\n", 4,
+       "[386Enh] COM4Base=2E8 gives COM4 the port addresses of COM1 (COM1Base=2E8); COM4 is not used."},
+      {"Overlapping", "COM3Base=2FC\n", 3,
+       "[386Enh] COM3Base=2FC gives COM3 the port addresses of COM2 (COM2Base=2F8, the default); COM3 is not used."},
+      {"NextToEachOther", "COM3Base=300\n", 0, ""},
+      {"AbsentPortsShareNothing", "COM1Base=0\nCOM2Base=0\n", 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vtest::Station station;
+    vtest::Ui ui;
+    configure_from(station, ui, row.lines, !row.said.empty());
+    for (int com = 1; com <= 4; ++com) plat::pc::com_settings(com);  // asked again: said no more
+    if (row.left_out) {
+      EXPECT_EQ(plat::pc::com_settings(row.left_out).base, 0);
+      EXPECT_EQ(plat::pc::detail::com_uart(row.left_out), nullptr);
+    }
+    ASSERT_EQ(ui.boxes().size(), row.said.empty() ? 0u : 1u);
+    if (!row.said.empty()) {
+      EXPECT_EQ(ui.boxes()[0].text, row.said);
+      EXPECT_EQ(ui.boxes()[0].caption, "system.ini");
+    }
+  }
+}

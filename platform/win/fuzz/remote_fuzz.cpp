@@ -54,5 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plat::win::detail::serve_connection(fds[0]);
   ::close(fds[0]);
   ::close(fds[1]);
+  // What the message loop does between requests: the widgets of windows a
+  // request destroyed (WM_CLOSE) and the host's posted events are freed only
+  // there, and without it they pile up with every input.
+  plat::win::detail::qt_pump();
   return 0;
 }

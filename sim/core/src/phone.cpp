@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <fstream>
-#include <sstream>
 
 namespace sim {
 
@@ -97,9 +96,18 @@ bool version_text_from(const Args& args, std::string* text, std::string* error) 
       if (error) *error = "cannot read the version file \"" + args.get("versionfile") + "\"";
       return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
+    // Read one byte past the limit to tell a text that fits from a larger
+    // file (a device such as /dev/zero never ends).
+    std::string bytes(kMaxVersionText + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxVersionText) {
+      if (error)
+        *error = "the version file \"" + args.get("versionfile") + "\" is larger than a version text (at most " +
+                 std::to_string(kMaxVersionText) + " bytes)";
+      return false;
+    }
+    *text = std::move(bytes);
     return true;
   }
   if (args.has("version")) {

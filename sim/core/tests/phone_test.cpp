@@ -177,10 +177,13 @@ TEST(ShortTypes, TableBothWays) {
 TEST(Models, ChosenByName) {
   vtest::TempDir dir;
   std::string file = dir.write("ver.txt", "V 9\nD\nRTC-5\n");
+  const std::string longest(sim::kMaxVersionText, 'v');
+  std::string fits = dir.write("fits.txt", longest);
+  std::string larger = dir.write("larger.txt", longest + "v");
   struct Row {
     std::string args;
     bool ok;
-    const char* text;
+    std::string text;
   };
   const Row rows[] = {
       {"", true, "V 05.11\n30-01-98\nRTA-5\nSIMULATED"},
@@ -188,6 +191,9 @@ TEST(Models, ChosenByName) {
       {"version=A|B|RTB-5|C", true, "A\nB\nRTB-5\nC"},
       {"versionfile=" + file, true, "V 9\nD\nRTC-5\n"},
       {"versionfile=/nonexistent/v.txt", false, ""},
+      {"versionfile=" + fits, true, longest},
+      {"versionfile=" + larger, false, ""},
+      {"versionfile=/dev/zero", false, ""},  // never ends
       {"model=nosuch", false, ""},
   };
   for (const Row& row : rows) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vtest/env.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -72,6 +73,7 @@ TEST(WakeupGraphic, RefusesFilesThatAreNotThisPicture) {
       {"4 bits a pixel", [](Bytes& f) { f[28] = 4; }},
       {"a 16-colour table on 1 bit", [](Bytes& f) { set32(f, 46, 16); }},
       {"one byte short", [](Bytes& f) { f.pop_back(); }},
+      {"one byte longer", [](Bytes& f) { f.push_back(0); }},
       {"headers only", [](Bytes& f) { f.resize(62); }},
       {"not a bitmap", [](Bytes& f) { f[0] = 'M'; f[1] = 'B'; }},
       {"83 wide but 41 high", [](Bytes& f) { set32(f, 22, 41); }},
@@ -91,6 +93,15 @@ TEST(WakeupGraphic, PaletteIsNotConsulted) {
   const auto rows = rows_from_bmp(file);
   ASSERT_TRUE(rows);
   EXPECT_EQ(phone_from_rows(*rows), sample_phone());
+}
+
+TEST(WakeupGraphic, LargerFileLoadsNothing) {
+  vtest::TempDir dir;
+  const std::string path = dir.path() + "/LARGE.BMP";
+  ASSERT_TRUE(save_bmp(path, sample_phone()));
+  ASSERT_TRUE(load_bmp(path));
+  std::filesystem::resize_file(path, 512 * 1024);  // the valid header, then zeros
+  EXPECT_FALSE(load_bmp(path));
 }
 
 TEST(WakeupGraphic, MissingFileLoadsNothing) {

@@ -17,6 +17,7 @@
 #include <sim/handler_table.h>
 #include <sim/message.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,10 +97,14 @@ std::set<std::string> model_keys(const Args& args);
 // The keys every model factory understands besides its own.
 std::unique_ptr<PhoneModel> make_model(const Args& args, std::string* error);
 
+// The longest version text a phone gives: what the station's 255-byte
+// version buffer holds with its NUL.
+inline constexpr std::size_t kMaxVersionText = 254;
+
 // The version text a line asks for: "versionfile=<path>" (the file's text),
 // "version=<text>" ('|' separates lines) or "type=<phone type>" (the default
 // text with that type); the default text otherwise. False with an error text
-// when the file cannot be read.
+// when the file cannot be read or is larger than kMaxVersionText.
 bool version_text_from(const Args& args, std::string* text, std::string* error);
 
 }  // namespace sim
