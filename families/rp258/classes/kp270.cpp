@@ -255,7 +255,12 @@ BOOL C_270PCITXIQ::SETTUNEON() {
   if (GETTUNENAME() == 0) return SETSTATUS(kGeneral);
   if (ISSTATUSOK())
     SETTUNEFLAG(engine_step(*this, [this](U_PHONE_DATA& p) {
-      return m_pEngine->PCITUNINGSTART(p, GETTUNENAME(), GETTUNESTART() == 2 ? 3 : 2);
+      const WORD r = m_pEngine->PCITUNINGSTART(p, GETTUNENAME(), GETTUNESTART() == 2 ? 3 : 2);
+      // A start that failed part-way may have left the transmitter on.
+      if (r != 0)
+        w_tuning_abandon(p, [](U_PHONE_DATA& d, void* e) { return static_cast<C_270PCI*>(e)->PCICSENDTXPOWERLEVEL(d); },
+                         m_pEngine);
+      return r;
     }));
   return ISSTATUSOK();
 }

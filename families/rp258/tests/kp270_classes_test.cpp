@@ -9,6 +9,8 @@
 
 #include <fncore/state.h>
 
+#include <plat/text.h>
+
 #include <cstring>
 #include <memory>
 
@@ -193,6 +195,17 @@ TEST_F(Kp270Classes, TxPowerTuningOnTheEnginesTable) {
   ASSERT_TRUE(tx.SETTUNEOFF());
   EXPECT_FALSE(tx.ISTUNEON());
   EXPECT_EQ(p().active_tuning, 0);
+}
+
+TEST_F(Kp270Classes, IqTuningStartThatFailsLeavesTheRadioAsItWas) {
+  expect_failed_iq_starts_restore_the_radio(phone_, p(), [this] {
+    C_270PCITXIQ iq(&engine());
+    iq.SETTUNESTART(2);
+    const bool ok = iq.SETTUNEON();
+    const IqStartResult r{ok, bool(iq.ISTUNEON()), iq.GETSTATUS()};
+    iq.SETTUNEOFF();
+    return r;
+  });
 }
 
 TEST_F(Kp270Classes, TxPowerAdjustableLevels) {
