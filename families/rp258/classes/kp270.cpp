@@ -125,17 +125,6 @@ BOOL C_270PCICALLSIM::SETTESTOFF() {
   return ISSTATUSOK();
 }
 
-BOOL C_270PCIADCREAD::GETDATAFROMPHONE() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return FALSE;
-  WORD value = 0;
-  for (WORD item : {267, 266, 271, 268, 263, 262}) {
-    if (!SETSTATUS(w_value_read(*p, item, &value))) return FALSE;
-    if (item == 262) m_n262 = value;
-  }
-  return TRUE;
-}
-
 BOOL C_270PCIST::SETTESTOFF() {
   if (ISTESTON()) {
     U_PHONE_DATA* p = data_or_fail(*this);

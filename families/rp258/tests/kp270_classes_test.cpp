@@ -248,9 +248,12 @@ TEST_F(Kp270Classes, RssiAndAfcClassesUseTheEngine) {
 }
 
 TEST_F(Kp270Classes, TestAndSettingsDifferences) {
-  // The A/D readings leave item 264 out.
+  // The A/D readings take the hook information (channel 4) too: the
+  // dialog shows it.
+  phone_.ad[4] = 201;
   C_270PCIADCREAD ad;
   ASSERT_TRUE(ad.GETDATAFROMPHONE()) << ad.GETSTATUS();
+  EXPECT_EQ(*ad.ADWORD(5), 201);
   // Factory values: the factory digits are neither read nor written back.
   C_270PCIFACTORY factory;
   factory.m_nMode = 1;

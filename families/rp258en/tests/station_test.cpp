@@ -257,9 +257,18 @@ TEST_F(Rp258enStation, TheTestingDialogsShowWhatThePhoneMeasured) {
     d.png(shot("rp258en_adc_readings.png"));
     d.click(IDCANCEL);
   });
+  phone()->ad = {{0, 612}, {1, 300}, {2, 400}, {3, 500}, {4, 201}, {5, 150}, {7, 80}};
   command(frame, ID_ADC_READINGS);
   EXPECT_EQ(readings.rfind("Battery Voltage.........: ", 0), 0u) << readings;
   EXPECT_NE(readings.find("HOOK Information........: "), std::string::npos) << readings;
+  EXPECT_EQ(readings,
+            "Battery Voltage.........: 612\r\n"
+            "Charge Voltage..........: 300\r\n"
+            "Battery Temperature.....: 150\r\n"
+            "Board Temperature.......: 500\r\n"
+            "Junction Box Connected..: 80\r\n"
+            "Battery Size............: 400\r\n"
+            "HOOK Information........: 201\r\n");
 
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     d.click(1010);
