@@ -76,10 +76,11 @@ BOOL C_270PCIUSERORANGE::GETDATAFROMPHONE() {
 
 BOOL C_270PCIUSERORANGE::SETDATATOPHONE() {
   SETSTATUS(0);
+  // Both are checked before either is written. The message is checked as it
+  // stands, without a character-set round trip.
   if (!CHECKLOCKCODE(m_szLockCode, nullptr)) return SETSTATUS(kInvalidParameter);
-  if (!SETSTATUS(w_msg_user_setting_write(3, m_szLockCode))) return FALSE;
-  // The message is checked as it stands, without a character-set round trip.
   if (!CHECKWAKEUPMESSAGECHARS(m_szWakeUpMessage, nullptr)) return SETSTATUS(kInvalidParameter);
+  if (!SETSTATUS(w_msg_user_setting_write(3, m_szLockCode))) return FALSE;
   return SENDWAKEUPMESSAGE(m_szWakeUpMessage);
 }
 

@@ -308,6 +308,22 @@ TEST_F(Kp270Classes, LockCodeAndWakeUpMessage) {
   std::strcpy(user.m_szLockCode, "9A9");
   EXPECT_FALSE(user.SETDATATOPHONE());
   EXPECT_EQ(user.GETSTATUS(), 52);
+  // A refused code or message leaves both in the phone as they were.
+  struct Refused {
+    const char* code;
+    const char* message;
+  };
+  for (const Refused& r : {Refused{"7C7D", "a_b"}, Refused{"7C7D", "0123456789012345678901234567890"},
+                           Refused{"7C7", "FINE"}, Refused{"7C-D", "FINE"}}) {
+    std::strcpy(user.m_szLockCode, r.code);
+    std::strcpy(user.m_szWakeUpMessage, r.message);
+    forget();
+    EXPECT_FALSE(user.SETDATATOPHONE()) << r.code << " " << r.message;
+    EXPECT_EQ(user.GETSTATUS(), 52) << r.code << " " << r.message;
+    EXPECT_TRUE(sent().empty()) << r.code << " " << r.message;
+    EXPECT_EQ(phone_.user_settings[3], "9A9B") << r.code << " " << r.message;
+    EXPECT_EQ(phone_.user_data[std::make_pair(5, 0)].first, "GOOD DAY") << r.code << " " << r.message;
+  }
 }
 
 }  // namespace
