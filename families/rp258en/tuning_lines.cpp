@@ -41,8 +41,8 @@ RssiLevels rssi_levels(const char* phone_type, WORD cellular_type, bool new_dsp)
 }
 
 RssiPrompt rssi_prompt(bool high, bool new_dsp) {
-  if (high) return {new_dsp ? UINT(IDS_RSSI_HIGH_GENERATOR_NEW) : UINT(IDS_RSSI_HIGH_GENERATOR), IDS_RSSI_HIGH_GENERATOR};
-  return {new_dsp ? UINT(IDS_RSSI_LOW_GENERATOR_NEW) : UINT(IDS_RSSI_LOW_GENERATOR), IDS_RSSI_LOW_GENERATOR};
+  if (high) return {UINT(new_dsp ? IDS_RSSI_HIGH_GENERATOR_NEW : IDS_RSSI_HIGH_GENERATOR), IDS_RSSI_HIGH_GENERATOR};
+  return {UINT(new_dsp ? IDS_RSSI_LOW_GENERATOR_NEW : IDS_RSSI_LOW_GENERATOR), IDS_RSSI_LOW_GENERATOR};
 }
 
 }  // namespace rp258en

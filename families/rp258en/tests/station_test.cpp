@@ -7,6 +7,7 @@
 
 #include <app/application.h>
 #include <app/phone_interface.h>
+#include <support/export_table.h>
 #include <support/station_setup.h>
 
 #include <sim/rp258_phone.h>
@@ -42,6 +43,17 @@ TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
   EXPECT_STREQ(version, "2.00");
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
   EXPECT_TRUE(plat::win::save_png(frame, shot("rp258en_frame.png")));
+}
+
+// Both libraries' entries by name and by their own ordinals.
+TEST_F(Rp258enStation, ExportTablesByNameAndByOrdinal) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  vardo_test::expect_export_table(GetModuleHandle("RP258EN.DLL"),
+                                  vardo_test::ui_exports(59, 11, 25, 66, 49, 32, 30, 51), "RP258EN");
+  vardo_test::expect_export_table(GetModuleHandle("RP258.DLL"), vardo_test::fn_frame_exports(), "RP258");
+  EXPECT_EQ(GetProcAddress(GetModuleHandle("RP258EN.DLL"), "DLLINTERFACEVERSION"), nullptr);
+  EXPECT_EQ(GetProcAddress(GetModuleHandle("RP258.DLL"), "DLLINTERFACEVERSION"), nullptr);
 }
 
 TEST_F(Rp258enStation, LocalModeTakesTheRfValuesOfThePhonesSection) {
