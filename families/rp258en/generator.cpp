@@ -17,14 +17,14 @@ bool ask_generator(C_CoreDialog& dialog, C_WPCIRF& rf, UINT text_id, const char*
   const auto def = static_cast<float>(kp270::default_generator_level(use, main.GETCELLULARTYPE() == 1));
   const double level = C_COREINIFILE(ui->ProfileName().c_str()).GETPROFILEFLOAT(section.c_str(), key, def);
   const double frequency = kp270::generator_frequency(rf.GETRXFREQUENCY(rf.GETCONTMODECHANNEL()));
-  return show_generator_prompt(dialog, text_id, frequency, level);
+  return show_generator_prompt(dialog, text_id, text_id, frequency, level);
 }
 
-bool show_generator_prompt(C_CoreDialog& dialog, UINT text_id, double frequency, double level) {
+bool show_generator_prompt(C_CoreDialog& dialog, UINT text_id, UINT help_id, double frequency, double level) {
   C_CoreUiDllApp* ui = GetUiApp();
   char text[256];
   std::snprintf(text, sizeof text, ui->LoadText(text_id).c_str(), frequency, level);
-  return ui->ShowMessageBox(text, dialog.GetTitle().c_str(), MB_OKCANCEL, text_id) == IDOK;
+  return ui->ShowMessageBox(text, dialog.GetTitle().c_str(), MB_OKCANCEL, help_id) == IDOK;
 }
 
 BOOL set_continuous_channel(C_CoreDialog& dialog, C_WPCIRF& rf) {

@@ -17,8 +17,9 @@ namespace rp258en {
 // Cancel; true on OK. Both hardware projects measure the AFC at one level.
 bool ask_generator(C_CoreDialog& dialog, C_WPCIRF& rf, UINT text_id, const char* key, kp270::Generator use);
 // The box itself: string `text_id` formatted with the frequency (MHz) and
-// the level (dBm); true on OK. The RSSI calibration asks for two levels.
-bool show_generator_prompt(C_CoreDialog& dialog, UINT text_id, double frequency, double level);
+// the level (dBm), with help `help_id`; true on OK. The RSSI calibration
+// asks for two levels.
+bool show_generator_prompt(C_CoreDialog& dialog, UINT text_id, UINT help_id, double frequency, double level);
 
 // The RF object's continuous-mode channel to the phone under its status
 // text; a failure is shown with the RF object's status.

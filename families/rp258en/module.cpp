@@ -12,6 +12,9 @@ BOOL start(HINSTANCE instance) {
   return uicore::start(instance, [] { return static_cast<C_CoreUiDllApp*>(new C_WUiDllApp); });
 }
 
+// The library's own ordinals; there is no interface-version entry.
+const plat::mod::Export kExports[] = {UICORE_UI_EXPORTS(59, 11, 25, 66, 49, 32, 30, 51)};
+
 }  // namespace
 
-VARDO_MODULE(uicore::kUiExportsWithoutVersion, start, uicore::stop)
+VARDO_MODULE(kExports, start, uicore::stop)

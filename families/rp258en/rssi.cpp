@@ -47,9 +47,9 @@ BOOL C_WRssiCalibrationDialog::SetTuneOn() {
   return rp258en::set_continuous_channel(*this, m_rf);
 }
 
-bool C_WRssiCalibrationDialog::Reference(UINT text_id, double frequency, float level, const char* action,
-                                         BOOL (C_WPCIRSSI::*set)(float), UINT failed_id) {
-  if (!rp258en::show_generator_prompt(*this, text_id, frequency, level)) return false;
+bool C_WRssiCalibrationDialog::Reference(rp258en::RssiPrompt prompt, double frequency, float level,
+                                         const char* action, BOOL (C_WPCIRSSI::*set)(float), UINT failed_id) {
+  if (!rp258en::show_generator_prompt(*this, prompt.text_id, prompt.help_id, frequency, level)) return false;
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), action);
   const BOOL ok = (m_rssi.*set)(level);
@@ -69,9 +69,9 @@ void C_WRssiCalibrationDialog::ReadFromPhone() {
   // A failed look at the signal processor's version counts as cancelled.
   const bool measured =
       m_rssi.GETSTATUS() == 0 &&
-      Reference(new_dsp ? IDS_RSSI_LOW_GENERATOR_NEW : IDS_RSSI_LOW_GENERATOR, frequency, low,
+      Reference(rp258en::rssi_prompt(false, new_dsp), frequency, low,
                 "Setting RSSI low ref...", &C_WPCIRSSI::SETLOWREFTOPHONE, IDS_RSSI_LOW_FAILED) &&
-      Reference(new_dsp ? IDS_RSSI_HIGH_GENERATOR_NEW : IDS_RSSI_HIGH_GENERATOR, frequency, high,
+      Reference(rp258en::rssi_prompt(true, new_dsp), frequency, high,
                 "Setting RSSI high ref...", &C_WPCIRSSI::SETHIGHREFTOPHONE, IDS_RSSI_HIGH_FAILED);
   if (measured) {
     C_CorePciBaseDialog::ReadFromPhone();

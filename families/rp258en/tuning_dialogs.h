@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kp270_classes.h"
+#include "tuning_lines.h"
 
 #include <uicore/common_dialogs.h>
 
@@ -39,8 +40,8 @@ class C_WRssiCalibrationDialog : public C_CoreRssiCalibrationDialog {
 
  private:
   // One reference: the generator prompt, then the level to the phone.
-  bool Reference(UINT text_id, double frequency, float level, const char* action, BOOL (C_WPCIRSSI::*set)(float),
-                 UINT failed_id);
+  bool Reference(rp258en::RssiPrompt prompt, double frequency, float level, const char* action,
+                 BOOL (C_WPCIRSSI::*set)(float), UINT failed_id);
   C_WPCIRSSI& m_rssi;
   C_WPCIRF& m_rf;
 };

@@ -1,5 +1,7 @@
 #include "tuning_lines.h"
 
+#include "tuning_ids.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,6 +38,11 @@ RssiLevels rssi_levels(const char* phone_type, WORD cellular_type, bool new_dsp)
   levels.low = cellular_type == kGsm ? -80.0f : -75.0f;
   levels.high = cellular_type == kGsm ? -50.0f : -45.0f;
   return levels;
+}
+
+RssiPrompt rssi_prompt(bool high, bool new_dsp) {
+  if (high) return {UINT(new_dsp ? IDS_RSSI_HIGH_GENERATOR_NEW : IDS_RSSI_HIGH_GENERATOR), IDS_RSSI_HIGH_GENERATOR};
+  return {UINT(new_dsp ? IDS_RSSI_LOW_GENERATOR_NEW : IDS_RSSI_LOW_GENERATOR), IDS_RSSI_LOW_GENERATOR};
 }
 
 }  // namespace rp258en

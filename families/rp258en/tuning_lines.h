@@ -30,4 +30,12 @@ struct RssiLevels {
 };
 RssiLevels rssi_levels(const char* phone_type, WORD cellular_type, bool new_dsp);
 
+// The generator prompt of the low or high reference: its text, which warns
+// of the new levels for the new software, and its help, which is the same
+// for both softwares.
+struct RssiPrompt {
+  UINT text_id, help_id;
+};
+RssiPrompt rssi_prompt(bool high, bool new_dsp);
+
 }  // namespace rp258en

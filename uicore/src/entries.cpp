@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace {
+namespace uicore::entry {
 
 void* CREATEUIHANDLER(HWND main_window, HWND host_window) {
   return GetUiApp() ? GetUiApp()->CreateUIHandler(main_window, host_window) : nullptr;
@@ -24,35 +24,16 @@ void GETSTATUSMESSAGE(LPSTR buffer, WORD length) {
 LPCSTR GETCURSORSTYLE() { return GetUiApp() ? GetUiApp()->GetCursorStyle() : ""; }
 WORD DLLINTERFACEVERSION() { return GetUiApp() ? GetUiApp()->DllInterfaceVersion() : 30; }
 
-template <typename F>
-void* address(F f) {
-  return reinterpret_cast<void*>(f);
-}
-
-}  // namespace
+}  // namespace uicore::entry
 
 namespace uicore {
 
-// The entries every library has; the interface-version entry is the last
-// row, so a library without it takes the rows before.
-#define UICORE_COMMON_EXPORTS                                    \
-  {3, "CREATEUIHANDLER", address(CREATEUIHANDLER)},              \
-      {4, "DESTROYUIHANDLER", address(DESTROYUIHANDLER)},        \
-      {5, "SETFNWINDOW", address(SETFNWINDOW)},                  \
-      {6, "READUIDLLDESCRIPTION", address(READUIDLLDESCRIPTION)}, \
-      {7, "READUIDLLVERSION", address(READUIDLLVERSION)},        \
-      {9, "REQUIREDMENUID", address(REQUIREDMENUID)},            \
-      {10, "GETSTATUSMESSAGE", address(GETSTATUSMESSAGE)},       \
-      {12, "GETCURSORSTYLE", address(GETCURSORSTYLE)}
-
 const plat::mod::Export kUiExports[kUiExportCount] = {
-    UICORE_COMMON_EXPORTS,
-    {15, "DLLINTERFACEVERSION", address(DLLINTERFACEVERSION)},
+    UICORE_UI_EXPORTS(3, 4, 5, 6, 7, 9, 10, 12),
+    {15, "DLLINTERFACEVERSION", plat::mod::entry_address(entry::DLLINTERFACEVERSION)},
 };
 
-const plat::mod::Export kUiExportsWithoutVersion[kUiExportCount - 1] = {UICORE_COMMON_EXPORTS};
-
-#undef UICORE_COMMON_EXPORTS
+const plat::mod::Export kUiExportsWithoutVersion[kUiExportCount - 1] = {UICORE_UI_EXPORTS(3, 4, 5, 6, 7, 9, 10, 12)};
 
 BOOL start(HINSTANCE instance, C_CoreUiDllApp* (*make)()) {
   C_CoreUiDllApp* app = make();

@@ -5,6 +5,7 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <support/export_table.h>
 #include <ostream>
 #include <set>
 
@@ -47,6 +48,18 @@ struct StartupRow {
 void PrintTo(const StartupRow& r, std::ostream* os) { *os << "Mode=" << r.mode; }
 
 class Kp31xenStartup : public Kp31xenStation, public ::testing::WithParamInterface<StartupRow> {};
+
+// Both libraries' entries by name and by ordinal (the user-interface
+// library's profile operations are left out of its table here).
+TEST_F(Kp31xenStation, ExportTablesByNameAndByOrdinal) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  vardo_test::expect_export_table(GetModuleHandle("KP31XEN.DLL"),
+                                  vardo_test::with_version(vardo_test::ui_exports(3, 4, 5, 6, 7, 9, 10, 12), 15),
+                                  "KP31XEN", false);
+  vardo_test::expect_export_table(GetModuleHandle("KP31X.DLL"),
+                                  vardo_test::with_version(vardo_test::fn_frame_exports(), 414), "KP31X");
+}
 
 TEST_P(Kp31xenStartup, StartsThePhoneInTheModeOfTheStartupSettings) {
   WritePrivateProfileString("STARTUP", "Mode", GetParam().mode, ".\\vardo.ini");

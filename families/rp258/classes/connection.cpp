@@ -66,7 +66,8 @@ BOOL C_WPCIFNMAIN::IDENTIFYPHONE() {
   SETPHONEVERSION(w_product_data_read(276, text, sizeof text) == 0 ? text : "");
 
   char* identity = identity_text();
-  if (w_product_data_read(277, identity, 201) == 0) {
+  const bool identified = w_product_data_read(277, identity, 201) == 0;
+  if (identified) {
     for (char* c = identity; *c; ++c)
       if (*c == '\n') *c = ' ';
     if (const char* rp = std::strstr(identity, "RP")) {
@@ -86,9 +87,10 @@ BOOL C_WPCIFNMAIN::IDENTIFYPHONE() {
   if (w_psn_read(&psn) == 0) std::snprintf(psn_text, sizeof psn_text, "%lu", static_cast<unsigned long>(psn));
   SETPSN(psn_text);
 
+  // Only a phone whose identity was read binds the library to its type.
   const WORD type = C_WPCIMAIN::GETPHONETYPE();
-  if (first_phone_type() == 0) first_phone_type() = type;
-  if (type != first_phone_type()) return SETSTATUS(kGeneral);
+  if (first_phone_type() == 0 && identified) first_phone_type() = type;
+  if (first_phone_type() != 0 && type != first_phone_type()) return SETSTATUS(kGeneral);
 
   C_WPCIPOWERUPST tests;
   tests.SETTESTON();

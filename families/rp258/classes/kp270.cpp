@@ -76,10 +76,11 @@ BOOL C_270PCIUSERORANGE::GETDATAFROMPHONE() {
 
 BOOL C_270PCIUSERORANGE::SETDATATOPHONE() {
   SETSTATUS(0);
+  // Both are checked before either is written. The message is checked as it
+  // stands, without a character-set round trip.
   if (!CHECKLOCKCODE(m_szLockCode, nullptr)) return SETSTATUS(kInvalidParameter);
-  if (!SETSTATUS(w_msg_user_setting_write(3, m_szLockCode))) return FALSE;
-  // The message is checked as it stands, without a character-set round trip.
   if (!CHECKWAKEUPMESSAGECHARS(m_szWakeUpMessage, nullptr)) return SETSTATUS(kInvalidParameter);
+  if (!SETSTATUS(w_msg_user_setting_write(3, m_szLockCode))) return FALSE;
   return SENDWAKEUPMESSAGE(m_szWakeUpMessage);
 }
 
@@ -123,17 +124,6 @@ BOOL C_270PCICALLSIM::SETTESTOFF() {
     ENDCALLSIM();
   SETTESTFLAG(0);
   return ISSTATUSOK();
-}
-
-BOOL C_270PCIADCREAD::GETDATAFROMPHONE() {
-  U_PHONE_DATA* p = data_or_fail(*this);
-  if (!p) return FALSE;
-  WORD value = 0;
-  for (WORD item : {267, 266, 271, 268, 263, 262}) {
-    if (!SETSTATUS(w_value_read(*p, item, &value))) return FALSE;
-    if (item == 262) m_n262 = value;
-  }
-  return TRUE;
 }
 
 BOOL C_270PCIST::SETTESTOFF() {
@@ -255,7 +245,12 @@ BOOL C_270PCITXIQ::SETTUNEON() {
   if (GETTUNENAME() == 0) return SETSTATUS(kGeneral);
   if (ISSTATUSOK())
     SETTUNEFLAG(engine_step(*this, [this](U_PHONE_DATA& p) {
-      return m_pEngine->PCITUNINGSTART(p, GETTUNENAME(), GETTUNESTART() == 2 ? 3 : 2);
+      const WORD r = m_pEngine->PCITUNINGSTART(p, GETTUNENAME(), GETTUNESTART() == 2 ? 3 : 2);
+      // A start that failed part-way may have left the transmitter on.
+      if (r != 0)
+        w_tuning_abandon(p, [](U_PHONE_DATA& d, void* e) { return static_cast<C_270PCI*>(e)->PCICSENDTXPOWERLEVEL(d); },
+                         m_pEngine);
+      return r;
     }));
   return ISSTATUSOK();
 }

@@ -100,6 +100,7 @@ WORD C_WPCIMAIN::GETPHONETYPE() {
 
 BOOL C_WPCIMAIN::SELFTESTSOK() { return self_tests_ok(); }
 
-BOOL C_WPCIMAIN::PHONETYPECHANGED() { return GETPHONETYPE() != first_phone_type(); }
+// No type is bound until a phone's identity has been read.
+BOOL C_WPCIMAIN::PHONETYPECHANGED() { return first_phone_type() != 0 && GETPHONETYPE() != first_phone_type(); }
 
 }  // inline namespace fncore_cb2

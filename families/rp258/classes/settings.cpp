@@ -69,12 +69,14 @@ BOOL C_WPCIUSER::READWAKEUPMESSAGE() {
 
 BOOL C_WPCIUSER::SETDATATOPHONE() {
   SETSTATUS(0);
+  // Both are checked before either is written: a refused message leaves the
+  // phone's security id as it was.
   if (!CHECKSECURITYID(m_szSecurityId, nullptr)) return SETSTATUS(kInvalidParameter);
-  if (!SETSTATUS(w_msg_user_setting_write(2, m_szSecurityId))) return FALSE;
   char ansi[32] = {}, oem[32] = {};
   OemToAnsi(m_szWakeUpMessage, ansi);
   if (!CHECKWAKEUPMESSAGECHARS(ansi, nullptr)) return SETSTATUS(kInvalidParameter);
   AnsiToOem(ansi, oem);
+  if (!SETSTATUS(w_msg_user_setting_write(2, m_szSecurityId))) return FALSE;
   return SENDWAKEUPMESSAGE(oem);
 }
 
@@ -173,9 +175,11 @@ WORD C_WPCIPPS::GETOPTIONCOUNT(WORD option) {
 BOOL C_WPCIFACTORY::SETDATATOPHONE() {
   U_PHONE_DATA* p = data_or_fail(*this);
   if (!p) return FALSE;
+  // The default values reset the factory digits: without them in hand the
+  // defaults would lose them, so a failed read stops here.
   char digits[5] = {};
-  const bool kept = w_factory_digits_read(257, digits, 4) == 0 &&
-                    std::strspn(digits, "0123456789") == 4;
+  if (!SETSTATUS(w_factory_digits_read(257, digits, 4))) return FALSE;
+  const bool kept = std::strspn(digits, "0123456789") == 4;
   WORD r = 0;
   if (m_nMode == 0) {
     r = w_defaults_set(*p, 256);
@@ -183,7 +187,6 @@ BOOL C_WPCIFACTORY::SETDATATOPHONE() {
     r = w_msg_defaults_13();
     if (r == 0) r = w_msg_defaults_14();
   }
-  // The default values reset the factory digits: they are written back.
   if (r == 0 && kept) r = w_factory_digits_write(257, digits);
   return SETSTATUS(r);
 }

@@ -73,6 +73,7 @@ BOOL C_WPCICALLSIM::SETDATATOPHONE() {
 }
 
 BOOL C_WPCICALLSIM::SETTESTOFF() {
+  if (!ISTESTON()) return ISSTATUSOK();
   U_PHONE_DATA* p = data_or_fail(*this);
   if (!p) return FALSE;
   if (SETSTATUS(w_local_mode_set(*p, 256))) ENDCALLSIM();
@@ -143,6 +144,7 @@ BOOL C_WPCIAUDIO::SETTESTON() {
 }
 
 BOOL C_WPCIAUDIO::SETTESTOFF() {
+  if (!ISTESTON()) return ISSTATUSOK();
   m_nLoop = 0;
   if (SETBUZZEROFF()) SETDATATOPHONE();
   SETTESTFLAG(0);
@@ -192,15 +194,12 @@ BOOL C_WPCINOISESENS::SETTESTON() {
   U_PHONE_DATA* p = data_or_fail(*this);
   if (!p) return FALSE;
   // The measurement runs on the continuous-mode channel.
-  const WORD traffic = p->traffic_channel;
-  p->traffic_channel = p->continuous_channel;
-  SETSTATUS(w_tuning_start(*p, 536, 3));
-  p->traffic_channel = traffic;
-  if (ISSTATUSOK()) SETTESTFLAG(1);
+  if (SETSTATUS(on_continuous_channel(*p, [p] { return w_tuning_start(*p, 536, 3); }))) SETTESTFLAG(1);
   return ISSTATUSOK();
 }
 
 BOOL C_WPCINOISESENS::SETTESTOFF() {
+  if (!ISTESTON()) return ISSTATUSOK();
   U_PHONE_DATA* p = data_or_fail(*this);
   if (!p) return FALSE;
   SETSTATUS(w_tuning_end(*p, 536, 7));
@@ -376,6 +375,8 @@ BOOL C_WPCIST::GETDATAFROMPHONE() {
 }
 
 BOOL C_WPCIST::SETTESTOFF() {
+  // Only a test that was switched on restarts the phone.
+  if (!ISTESTON()) return ISSTATUSOK();
   U_PHONE_DATA* p = data_or_fail(*this);
   if (!p) return FALSE;
   WORD r = w_msg_phone_restart();

@@ -107,13 +107,19 @@ float* C_WPCITXPOW::TXPOWERTABLE() {
 C_WPCITXIQ::C_WPCITXIQ() { SETTUNENAME(514); }
 
 BOOL C_WPCITXIQ::SETTUNEON() {
-  if (!C_WPCITUNE::SETTUNEON()) return FALSE;
-  SETTUNEFLAG(0);
+  if (GETTUNESTART() != 1 && GETTUNESTART() != 2) return SETSTATUS(kInvalidParameter);
   U_PHONE_DATA* p = data_or_fail(*this);
   if (!p) return FALSE;
-  p->operation_mode = kBurst;
-  if (SETSTATUS(w_active_unit_set(*p, kTransmitter))) SETTUNEFLAG(1);
-  return ISSTATUSOK();
+  WORD r = w_tuning_start(*p, 514, GETTUNESTART() == 1 ? 2 : 3);
+  if (r == 0) {
+    p->operation_mode = kBurst;
+    r = w_active_unit_set(*p, kTransmitter);
+  }
+  // A start that failed part-way may have left the transmitter on: the
+  // radio goes back to the settings the start replaced.
+  if (r != 0) w_tuning_abandon(*p);
+  SETTUNEFLAG(r == 0);
+  return SETSTATUS(r);
 }
 
 BOOL C_WPCITXIQ::CHANGETUNE() {

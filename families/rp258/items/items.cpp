@@ -7,6 +7,7 @@
 
 #include <plat/clock.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -25,10 +26,10 @@ bool in_band(const U_PHONE_DATA& p, WORD channel) {
   return is_gsm(p) ? channel >= 1 && channel <= 124 : channel >= 512 && channel <= 885;
 }
 
-void save_mode_words(U_PHONE_DATA& p) {
-  const WORD words[7] = {p.operation_mode, p.active_unit,    p.traffic_channel, p.monitoring_channel,
-                         p.continuous_channel, p.tx_power_level, p.tx_data_type};
-  std::memcpy(p.saved_settings, words, sizeof words);
+// The seven mode words a tuning saves, in the order of the saved settings.
+std::array<WORD*, 7> mode_words(U_PHONE_DATA& p) {
+  return {&p.operation_mode,     &p.active_unit,    &p.traffic_channel, &p.monitoring_channel,
+          &p.continuous_channel, &p.tx_power_level, &p.tx_data_type};
 }
 
 WORD audio_cells(const BYTE (&cells)[7]) {
@@ -107,7 +108,7 @@ WORD w_channels_set(U_PHONE_DATA& p, WORD channel, WORD second, WORD mode) {
 WORD w_tuning_start(U_PHONE_DATA& p, WORD item, WORD kind) {
   if (kind != 2 && kind != 3) return kInvalidParameter;
   const bool stored = kind == 3;
-  save_mode_words(p);
+  w_tuning_save_mode_words(p);
   WORD r = 0;
   switch (item) {
     case 515:
@@ -132,6 +133,18 @@ WORD w_tuning_start(U_PHONE_DATA& p, WORD item, WORD kind) {
   }
   if (r == 0) p.active_tuning = item;
   return r;
+}
+
+void w_tuning_save_mode_words(U_PHONE_DATA& p) {
+  const auto words = mode_words(p);
+  for (std::size_t k = 0; k < words.size(); ++k) p.saved_settings[k] = *words[k];
+}
+
+void w_tuning_abandon(U_PHONE_DATA& p, LevelSender send_level, void* context) {
+  const auto words = mode_words(p);
+  for (std::size_t k = 0; k < words.size(); ++k) *words[k] = p.saved_settings[k];
+  p.active_tuning = 0;
+  w_tune_operation_apply(p, send_level, context);
 }
 
 WORD w_tuning_change(U_PHONE_DATA& p, WORD item, int steps) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "data/phone_data.h"
+#include "tune/tune.h"
 
 #include <plat/types.h>
 
@@ -21,6 +22,12 @@ WORD w_channels_set(U_PHONE_DATA& p, WORD channel, WORD second, WORD mode);
 // Tuning: kind 2 starts from defaults, 3 from the phone's values; op 4
 // calculates, 5 stores, 6 does both, 7 ends.
 WORD w_tuning_start(U_PHONE_DATA& p, WORD item, WORD kind);
+// The seven mode words into the saved settings, as a start does first.
+void w_tuning_save_mode_words(U_PHONE_DATA& p);
+// After a start that failed part-way: the seven mode words the start saved
+// are put back and applied to the radio; what that sends may fail too, and
+// the start's failure is what the caller reports.
+void w_tuning_abandon(U_PHONE_DATA& p, LevelSender send_level = nullptr, void* context = nullptr);
 WORD w_tuning_change(U_PHONE_DATA& p, WORD item, int steps);
 WORD w_tuning_end(U_PHONE_DATA& p, WORD item, WORD op);
 

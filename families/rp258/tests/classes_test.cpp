@@ -12,8 +12,11 @@
 
 #include <fncore/state.h>
 
+#include <plat/text.h>
+
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace rp258_test {
 namespace {
@@ -140,6 +143,17 @@ TEST_F(Classes, IqTuningLimits) {
   EXPECT_EQ(iq.GETSTATUS(), 52);
 }
 
+TEST_F(Classes, IqTuningStartThatFailsLeavesTheRadioAsItWas) {
+  expect_failed_iq_starts_restore_the_radio(phone_, p(), [] {
+    C_WPCITXIQ iq;
+    iq.SETTUNESTART(2);
+    const bool ok = iq.SETTUNEON();
+    const IqStartResult r{ok, bool(iq.ISTUNEON()), iq.GETSTATUS()};
+    iq.SETTUNEOFF();
+    return r;
+  });
+}
+
 TEST_F(Classes, RssiAfcAndAdClasses) {
   C_WPCIRSSI rssi;
   EXPECT_TRUE(rssi.USENEWLEVELS());
@@ -235,6 +249,73 @@ TEST_F(Classes, FactoryDefaultsKeepTheDigits) {
   factory.m_nMode = 0;
   ASSERT_TRUE(factory.SETDATATOPHONE());
   EXPECT_EQ(phone_.defaults[2], 1);  // 0x15
+}
+
+// Without the factory digits in hand the defaults would erase them: a failed
+// read stops before the defaults, and the phone keeps its digits and values.
+TEST_F(Classes, FactoryDefaultsStopWhenTheDigitsDoNotRead) {
+  struct Case {
+    WORD mode;
+    Fault fault;
+    WORD status;
+  };
+  for (const Case& c : {Case{1, Fault::Silent, 102}, Case{0, Fault::Silent, 102}, Case{1, Fault::WrongType, 102},
+                        Case{0, Fault::Short, 102}}) {
+    phone_.eeprom[46] = {0x98, 0x76};
+    phone_.user_settings[2] = "54321";
+    const int before[3] = {phone_.defaults[0], phone_.defaults[1], phone_.defaults[2]};
+    phone_.clear_faults();
+    phone_.add_fault({c.fault, 0x20, 46, 6, 1});  // the EEPROM read of item 46
+    C_WPCIFACTORY factory;
+    factory.m_nMode = c.mode;
+    EXPECT_FALSE(factory.SETDATATOPHONE()) << c.mode;
+    EXPECT_EQ(factory.GETSTATUS(), c.status) << c.mode;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(phone_.defaults[k], before[k]) << c.mode << " " << k;
+    EXPECT_EQ(phone_.eeprom[46], (std::vector<BYTE>{0x98, 0x76})) << c.mode;
+    EXPECT_EQ(phone_.user_settings[2], "54321") << c.mode;
+  }
+  // Digits that read but are not four decimal digits are not written back.
+  phone_.clear_faults();
+  phone_.eeprom[46] = {0x1F, 0x34};
+  C_WPCIFACTORY factory;
+  ASSERT_TRUE(factory.SETDATATOPHONE()) << factory.GETSTATUS();
+  EXPECT_EQ(phone_.eeprom[46], (std::vector<BYTE>{0x00, 0x00}));
+}
+
+// A refused message or id leaves both the id and the message in the phone as
+// they were; an accepted pair reads back as written, accented text included.
+TEST_F(Classes, UserSettingsCheckedBeforeEitherIsWritten) {
+  struct Case {
+    const char* id;
+    const char* message;
+  };
+  for (const Case& c : {Case{"54321", "a_b"}, Case{"54321", "0123456789012345678901234567890"},
+                        Case{"5432A", "Hi"}, Case{"A4321", "Hi"}, Case{"54:21", "Hi"}, Case{"123456", "Hi"},
+                        Case{"", "Hi"}}) {
+    phone_.user_settings[2] = "11111";
+    phone_.user_data[std::make_pair(5, 0)] = {"OLD", "OLD"};
+    C_WPCIUSER user;
+    std::strcpy(user.m_szSecurityId, c.id);
+    std::strcpy(user.m_szWakeUpMessage, c.message);
+    forget();
+    EXPECT_FALSE(user.SETDATATOPHONE()) << c.id << " " << c.message;
+    EXPECT_EQ(user.GETSTATUS(), 52) << c.id << " " << c.message;
+    EXPECT_TRUE(sent().empty()) << c.id << " " << c.message;
+    EXPECT_EQ(phone_.user_settings[2], "11111") << c.id << " " << c.message;
+    EXPECT_EQ(phone_.user_data[std::make_pair(5, 0)].first, "OLD") << c.id << " " << c.message;
+  }
+  for (const char* message : {"Hyv\xE4\xE4 p\xE4iv\xE4\xE4 \xC5s\xE9", "\xA3$(1,2).:'\"?!-", "Hi"}) {
+    C_WPCIUSER user;
+    std::strcpy(user.m_szSecurityId, "90210");
+    char oem[32] = {};
+    AnsiToOem(message, oem);
+    std::strcpy(user.m_szWakeUpMessage, oem);
+    ASSERT_TRUE(user.SETDATATOPHONE()) << message << " " << user.GETSTATUS();
+    C_WPCIUSER back;
+    ASSERT_TRUE(back.GETDATAFROMPHONE()) << back.GETSTATUS();
+    EXPECT_STREQ(back.m_szSecurityId, "90210");
+    EXPECT_STREQ(back.m_szWakeUpMessage, oem) << message;
+  }
 }
 
 TEST_F(Classes, IdentityView) {
@@ -367,6 +448,41 @@ TEST_F(Classes, PowerUpSelfTests) {
     p().dsp_test_result = c.result;
     st.GETDSPRESULTSTRING(text);
     EXPECT_STREQ(text, c.text) << c.result;
+  }
+}
+
+// A test that was never switched on is not switched off: nothing goes to
+// the phone, which keeps its mode and is not restarted. Once on, the same
+// call does switch it off.
+TEST_F(Classes, TestOffActsOnlyWhileTheTestIsOn) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<C_COREPCIBASE>()> make;
+  };
+  const Case cases[] = {
+      {"MCU self tests", [] { return std::make_unique<C_WPCIST>(); }},
+      {"call simulation", [] { return std::make_unique<C_WPCICALLSIM>(); }},
+      {"audio", [] { return std::make_unique<C_WPCIAUDIO>(); }},
+      {"noise", [] { return std::make_unique<C_WPCINOISESENS>(); }},
+      {"display", [] { return std::make_unique<C_WPCIDISPLAY>(); }},
+  };
+  for (const Case& c : cases) {
+    auto test = c.make();
+    const rp258::U_PHONE_DATA before = p();
+    const int restarts = phone_.restarts;
+    const auto mode = phone_.mode;
+    forget();
+    EXPECT_TRUE(test->SETTESTOFF()) << c.name;
+    EXPECT_EQ(test->GETSTATUS(), 0) << c.name;
+    EXPECT_TRUE(sent().empty()) << c.name;
+    EXPECT_EQ(phone_.restarts, restarts) << c.name;
+    EXPECT_EQ(phone_.mode, mode) << c.name;
+    EXPECT_EQ(std::memcmp(&before, &p(), sizeof before), 0) << c.name;
+    ASSERT_TRUE(test->SETTESTON()) << c.name << " " << test->GETSTATUS();
+    forget();
+    test->SETTESTOFF();
+    EXPECT_FALSE(sent().empty()) << c.name;
+    EXPECT_FALSE(test->ISTESTON()) << c.name;
   }
 }
 

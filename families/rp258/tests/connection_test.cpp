@@ -141,6 +141,28 @@ TEST_F(Connection, FailedSelfTestClearsTheSummary) {
   EXPECT_FALSE(C_WPCIMAIN::SELFTESTSOK());
 }
 
+// A first connection that could not read the identity binds no type: the
+// same healthy phone opens afterwards, and its type is the one bound.
+TEST_F(Connection, MissedIdentityOnTheFirstOpenBindsNoType) {
+  phone_.add_fault({Fault::Silent, 0x1F, 0xC8, 0, 2});  // the version and identity texts
+  ASSERT_TRUE(fn_.OPENCONNECTION()) << fn_.GETSTATUS();
+  EXPECT_STREQ(rp258::identity_text(), "Error");
+  EXPECT_EQ(rp258::first_phone_type(), 0);
+  EXPECT_FALSE(C_WPCIMAIN::PHONETYPECHANGED());
+  ASSERT_TRUE(fn_.CLOSECONNECTION());
+  for (int open = 0; open < 2; ++open) {
+    ASSERT_TRUE(fn_.OPENCONNECTION()) << open << " " << fn_.GETSTATUS();
+    EXPECT_STREQ(rp258::identity_text(), "SN 2137 RPA-8XG KP381 GSM");
+    EXPECT_EQ(rp258::first_phone_type(), 9);
+    EXPECT_FALSE(C_WPCIMAIN::PHONETYPECHANGED());
+    ASSERT_TRUE(fn_.CLOSECONNECTION());
+  }
+  // Bound now: another type is refused.
+  phone_.texts.identity = "SN 2137 RPB-5XG";
+  EXPECT_FALSE(fn_.OPENCONNECTION());
+  EXPECT_EQ(fn_.GETSTATUS(), 53);
+}
+
 TEST_F(Connection, AnotherPhoneTypeIsNotIdentified) {
   ASSERT_TRUE(fn_.OPENCONNECTION());
   phone_.texts.identity = "SN 2137 RPB-5XG";

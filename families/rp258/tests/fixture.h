@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,17 @@ class Rp258Test : public ::testing::Test {
  private:
   std::size_t sent_from_ = 0;
 };
+
+// The I/Q tuning's start made to fail at each of its steps: `start` runs
+// the class's SETTUNEON and gives its result and status. Each failure must
+// leave the tune flag clear, the seven mode words as they were and the
+// radio receiving on the old channel with the transmitter off.
+struct IqStartResult {
+  bool ok, tune_flag;
+  WORD status;
+};
+void expect_failed_iq_starts_restore_the_radio(sim::Rp258Phone& phone, rp258::U_PHONE_DATA& p,
+                                               const std::function<IqStartResult()>& start);
 
 class PcnTest : public Rp258Test {
  protected:

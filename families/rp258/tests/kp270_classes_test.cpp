@@ -9,6 +9,8 @@
 
 #include <fncore/state.h>
 
+#include <plat/text.h>
+
 #include <cstring>
 #include <memory>
 
@@ -195,6 +197,17 @@ TEST_F(Kp270Classes, TxPowerTuningOnTheEnginesTable) {
   EXPECT_EQ(p().active_tuning, 0);
 }
 
+TEST_F(Kp270Classes, IqTuningStartThatFailsLeavesTheRadioAsItWas) {
+  expect_failed_iq_starts_restore_the_radio(phone_, p(), [this] {
+    C_270PCITXIQ iq(&engine());
+    iq.SETTUNESTART(2);
+    const bool ok = iq.SETTUNEON();
+    const IqStartResult r{ok, bool(iq.ISTUNEON()), iq.GETSTATUS()};
+    iq.SETTUNEOFF();
+    return r;
+  });
+}
+
 TEST_F(Kp270Classes, TxPowerAdjustableLevels) {
   C_270PCITXPOW tx(&engine());
   for (WORD l = 0; l <= 17; ++l) {
@@ -235,9 +248,12 @@ TEST_F(Kp270Classes, RssiAndAfcClassesUseTheEngine) {
 }
 
 TEST_F(Kp270Classes, TestAndSettingsDifferences) {
-  // The A/D readings leave item 264 out.
+  // The A/D readings take the hook information (channel 4) too: the
+  // dialog shows it.
+  phone_.ad[4] = 201;
   C_270PCIADCREAD ad;
   ASSERT_TRUE(ad.GETDATAFROMPHONE()) << ad.GETSTATUS();
+  EXPECT_EQ(*ad.ADWORD(5), 201);
   // Factory values: the factory digits are neither read nor written back.
   C_270PCIFACTORY factory;
   factory.m_nMode = 1;
@@ -292,6 +308,22 @@ TEST_F(Kp270Classes, LockCodeAndWakeUpMessage) {
   std::strcpy(user.m_szLockCode, "9A9");
   EXPECT_FALSE(user.SETDATATOPHONE());
   EXPECT_EQ(user.GETSTATUS(), 52);
+  // A refused code or message leaves both in the phone as they were.
+  struct Refused {
+    const char* code;
+    const char* message;
+  };
+  for (const Refused& r : {Refused{"7C7D", "a_b"}, Refused{"7C7D", "0123456789012345678901234567890"},
+                           Refused{"7C7", "FINE"}, Refused{"7C-D", "FINE"}}) {
+    std::strcpy(user.m_szLockCode, r.code);
+    std::strcpy(user.m_szWakeUpMessage, r.message);
+    forget();
+    EXPECT_FALSE(user.SETDATATOPHONE()) << r.code << " " << r.message;
+    EXPECT_EQ(user.GETSTATUS(), 52) << r.code << " " << r.message;
+    EXPECT_TRUE(sent().empty()) << r.code << " " << r.message;
+    EXPECT_EQ(phone_.user_settings[3], "9A9B") << r.code << " " << r.message;
+    EXPECT_EQ(phone_.user_data[std::make_pair(5, 0)].first, "GOOD DAY") << r.code << " " << r.message;
+  }
 }
 
 }  // namespace

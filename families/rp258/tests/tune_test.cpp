@@ -49,16 +49,90 @@ TEST_F(PcnTest, PcnFillsTheLevelsAboveTen) {
 }
 
 TEST(Coding, RoundTrip) {
+  // A coefficient has a word from its offset, base - 1/16.5, up to four
+  // above that; the base from 62/1023 on. Edge rows give the coefficient as
+  // `delta` from the offset of the base as it reads back.
   struct Case {
-    float c, base;
+    double c;
+    float base;
+    bool codes;
+    bool from_offset = false;
   };
-  for (const Case& k : {Case{0.7f, 0.326f}, Case{0.377f, 0.326f}, Case{0.804f, 0.292f}, Case{0.3f, 0.3f}}) {
+  for (const Case& k : {Case{0.7, 0.326f, true}, Case{0.377, 0.326f, true}, Case{0.804, 0.292f, true},
+                        Case{0.3, 0.3f, true},
+                        // Below the offset: 0.2 on the GSM base once read back as 4.1995.
+                        Case{0.2, 0.326f, false}, Case{0.001, 0.292f, false},
+                        // At the offset and a step below it.
+                        Case{0, 0.326f, true, true}, Case{-2.0 / 16384, 0.326f, false, true},
+                        Case{1.0 / 16384, 0.292f, true, true},
+                        // At the top: the last word, and the first value past it.
+                        Case{4 - 2.0 / 16384, 0.326f, true, true}, Case{4 + 1.0 / 16384, 0.326f, false, true},
+                        Case{4 - 2.0 / 16384, 0.292f, true, true}, Case{4 + 1.0 / 16384, 0.292f, false, true},
+                        // The base has no word below 62/1023.
+                        Case{0.1, 62.0f / 1023, true}, Case{0.1, 60.0f / 1023, false}, Case{0.1, -0.5f, false}}) {
+    const bool base_codes = w_tune_base_codable(k.base);
     const WORD b = w_tune_base_word(k.base);
-    EXPECT_EQ(b, WORD(std::trunc(1023.0 * k.base - 62)));
     const float base = w_tune_base_value(b);
+    const float c = static_cast<float>(k.from_offset ? base - 1 / 16.5 + k.c : k.c);
+    EXPECT_EQ(base_codes && w_tune_coefficient_codable(c, base), k.codes) << k.c << " on " << k.base;
+    if (!k.codes) continue;
+    EXPECT_EQ(b, WORD(std::trunc(1023.0 * k.base - 62)));
     EXPECT_NEAR(base, k.base, 1.0 / 1023);
-    const WORD w = w_tune_coefficient_word(k.c, base);
-    EXPECT_NEAR(w_tune_coefficient_value(w, base), k.c, 1.0 / 16384) << k.c;
+    const WORD w = w_tune_coefficient_word(c, base);
+    EXPECT_NEAR(w_tune_coefficient_value(w, base), c, 1.0 / 16384) << k.c;
+  }
+}
+
+// A coefficient the table cannot code is refused before anything goes to
+// the phone, in the EEPROM and in the signal processor alike.
+TEST_F(Rp258Test, UncodableCoefficientIsRefusedBeforeAnythingIsSent) {
+  U_PHONE_DATA& p = data();
+  phone_.eeprom[0] = std::vector<BYTE>(34, 0xA5);
+  phone_.dsp[0x072C + 15] = 0x1234;
+  const auto eeprom = phone_.eeprom[0];
+  p.tx_power[15] = 0.2f;  // still below level 14: the table is in order
+  ASSERT_EQ(w_tune_levels_in_order(p), 0);
+  struct Case {
+    const char* what;
+    WORD (*run)(U_PHONE_DATA&);
+  };
+  for (const Case& c : {Case{"store", [](U_PHONE_DATA& d) { return w_tuning_end(d, 515, 5); }},
+                        Case{"table store", w_tune_tx_table_store}, Case{"level send", w_tune_power_level_send}}) {
+    forget();
+    EXPECT_EQ(c.run(p), 52) << c.what;
+    EXPECT_TRUE(sent().empty()) << c.what;
+    EXPECT_EQ(phone_.eeprom[0], eeprom) << c.what;
+    EXPECT_EQ(phone_.dsp[0x072C + 15], 0x1234) << c.what;
+  }
+}
+
+// Stepping down to the lowest coefficient that codes and storing it reads
+// back as stored; the step past it is refused and the value stays.
+TEST_F(Rp258Test, PowerStepsStopAtTheLowestCodableCoefficient) {
+  struct Case {
+    WORD item;
+    int step, accepted;
+  };
+  // GSM level 15 (0.377) takes 48 steps down; the base (0.326) 40 up,
+  // after which level 15 would fall below its offset.
+  for (const Case& c : {Case{338, -1, 48}, Case{377, +1, 40}}) {
+    U_PHONE_DATA& p = data();
+    w_tune_defaults_set(p);
+    const int index = c.item == 377 ? kBaseLevel : (c.item - 293) / 3;
+    for (int n = 0; n < c.accepted; ++n) ASSERT_EQ(w_tuning_change(p, c.item, c.step), 0) << c.item << " " << n;
+    const float last = p.tx_power[index];
+    forget();
+    EXPECT_EQ(w_tuning_change(p, c.item, c.step), 52) << c.item;
+    EXPECT_TRUE(sent().empty()) << c.item;
+    EXPECT_EQ(p.tx_power[index], last) << c.item;
+    // What is left stores and reads back.
+    float table[17];
+    std::copy(p.tx_power, p.tx_power + 17, table);
+    ASSERT_EQ(w_tune_tx_table_store(p), 0);
+    std::fill(p.tx_power, p.tx_power + 17, 0.0f);
+    ASSERT_EQ(w_tune_tx_table_read(p), 0);
+    EXPECT_NEAR(p.tx_power[kBaseLevel], table[kBaseLevel], 1.0 / 1023) << c.item;
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(p.tx_power[k], table[k], 1.0 / 1023 + 1.0 / 16384) << c.item << " " << k;
   }
 }
 
@@ -68,9 +142,12 @@ TEST_F(Rp258Test, PowerStepsAreCapped) {
     float from;
     int steps;
     float to;
+    float base = 0.326f;
   };
+  // The floor of 0.001 only codes on a base whose offset lies below it.
   for (const Case& c : {Case{0.999f, 1, 1.0f}, Case{0.5f, 1, 0.5f * 1.0073f}, Case{0.5f, -2, 0.5f / 1.0073f / 1.0073f},
-                        Case{0.0f, -1, 0.001f}}) {
+                        Case{0.0f, -1, 0.001f, 0.061f}}) {
+    p.tx_power[kBaseLevel] = c.base;
     p.tx_power[7] = c.from;
     ASSERT_EQ(w_tune_power_step(p, 293 + 3 * 7, c.steps), 0);
     EXPECT_NEAR(p.tx_power[7], c.to, 1e-6) << c.from << " " << c.steps;

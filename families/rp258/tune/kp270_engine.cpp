@@ -223,9 +223,7 @@ WORD C_270PCI::PCICSENDTXPOWERLEVEL(U_PHONE_DATA& u) {
 // --- C_270PCI: tuning -------------------------------------------------------
 
 WORD C_270PCI::PCITUNINGSTART(U_PHONE_DATA& u, WORD item, WORD kind) {
-  const WORD words[7] = {u.operation_mode,     u.active_unit,    u.traffic_channel, u.monitoring_channel,
-                         u.continuous_channel, u.tx_power_level, u.tx_data_type};
-  std::memcpy(u.saved_settings, words, sizeof words);
+  w_tuning_save_mode_words(u);
   const bool stored = kind == 3;
   WORD r = 0;
   switch (item) {

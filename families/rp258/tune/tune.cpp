@@ -113,8 +113,8 @@ WORD w_tune_active_unit_apply(U_PHONE_DATA& p) {
   return p.operation_mode == kContinuous ? w_tune_agc_send(p) : 0;
 }
 
-WORD w_tune_operation_apply(U_PHONE_DATA& p) {
-  if (WORD r = w_tune_power_level_send(p)) return r;
+WORD w_tune_operation_apply(U_PHONE_DATA& p, LevelSender send_level, void* context) {
+  if (WORD r = send_level ? send_level(p, context) : w_tune_power_level_send(p)) return r;
   if (WORD r = w_tune_mode_settings_send(p)) return r;
   if (WORD r = w_tune_tx_control_apply(p)) return r;
   return both_continuous(p) ? w_tune_agc_send(p) : 0;
@@ -165,11 +165,32 @@ WORD w_tune_iq_range_init(U_PHONE_DATA& p) {
 
 // --- TX power ---------------------------------------------------------------
 
-WORD w_tune_coefficient_word(float c, float base) { return trunc_word(16384.0 * (c - (base - 1 / 16.5))); }
+namespace {
+double coefficient_code(float c, float base) { return 16384.0 * (c - (base - 1 / 16.5)); }
+double base_code(float base) { return 1023.0 * base - 62; }
+// What truncates into a word: a value a float's rounding puts a hair below
+// zero still codes as 0.
+bool fits_word(double v) { return v > -1 && v < 65536; }
+}  // namespace
+
+WORD w_tune_coefficient_word(float c, float base) { return trunc_word(coefficient_code(c, base)); }
+bool w_tune_coefficient_codable(float c, float base) {
+  return fits_word(coefficient_code(c, base));
+}
+bool w_tune_base_codable(float base) {
+  return fits_word(base_code(base));
+}
+WORD w_tune_tx_table_codable(const U_PHONE_DATA& p) {
+  const float base = p.tx_power[kBaseLevel];
+  if (!w_tune_base_codable(base)) return kInvalidParameter;
+  for (int k = 0; k < 16; ++k)
+    if (!w_tune_coefficient_codable(p.tx_power[k], base)) return kInvalidParameter;
+  return 0;
+}
 float w_tune_coefficient_value(WORD word, float base) {
   return static_cast<float>(word / 16384.0 + base - 1 / 16.5);
 }
-WORD w_tune_base_word(float base) { return trunc_word(1023.0 * base - 62); }
+WORD w_tune_base_word(float base) { return trunc_word(base_code(base)); }
 float w_tune_base_value(WORD word) { return static_cast<float>((word + 62) / 1023.0); }
 
 void w_tune_tx_table_defaults(U_PHONE_DATA& p) {
@@ -198,6 +219,7 @@ WORD w_tune_tx_table_read(U_PHONE_DATA& p) {
 }
 
 WORD w_tune_tx_table_store(U_PHONE_DATA& p) {
+  if (WORD r = w_tune_tx_table_codable(p)) return r;
   BYTE b[34];
   const float base = p.tx_power[kBaseLevel];
   for (int k = 0; k < 16; ++k) put_word(b + 2 * k, w_tune_coefficient_word(p.tx_power[k], base));
@@ -260,6 +282,7 @@ WORD w_tune_power_level_send(U_PHONE_DATA& p) {
     for (int i = 0; i < 32; ++i) put_word(bytes + 2 * i, words[i]);
     return w_msg_memory_write(2, 1, 0, kDspRamp, sizeof bytes, bytes);
   }
+  if (WORD r = w_tune_tx_table_codable(p)) return r;
   BYTE bytes[32];
   for (int i = 0; i < 16; ++i) put_word(bytes + 2 * i, w_tune_coefficient_word(p.tx_power[i], p.tx_power[kBaseLevel]));
   if (WORD r = w_msg_memory_write(2, 1, 0, kDspCoefficients, sizeof bytes, bytes)) return r;
@@ -283,9 +306,15 @@ WORD w_tune_power_step(U_PHONE_DATA& p, WORD item, int steps) {
   if (item == 378) index = kTestLevel;
   if (index < 0) return kInvalidParameter;
   float& c = p.tx_power[index];
+  const float before = c;
   for (int n = 0; n < steps; ++n) c = std::min(1.0f, c * 1.0073f);
   for (int n = 0; n < -steps; ++n) c /= 1.0073f;
   if (steps < 0 && c <= 0) c = 0.001f;
+  // A step past what the table can code is refused and sends nothing.
+  if (WORD r = w_tune_tx_table_codable(p)) {
+    c = before;
+    return r;
+  }
   p.tx_power_level = static_cast<WORD>(index);
   return w_tune_power_level_send(p);
 }

@@ -27,11 +27,15 @@ WORD w_eeprom_write(WORD item, WORD count, const BYTE* data);
 WORD w_dsp_word_write(WORD address, WORD value);
 WORD w_dsp_word_read(WORD address, WORD* value);
 
+// How the power level and ramp go out, which differs between the hardware
+// projects; none: w_tune_power_level_send.
+using LevelSender = WORD (*)(U_PHONE_DATA& p, void* context);
+
 // Radio state.
 WORD w_tune_tx_control_apply(U_PHONE_DATA& p);
 WORD w_tune_mode_settings_send(U_PHONE_DATA& p);
 WORD w_tune_active_unit_apply(U_PHONE_DATA& p);
-WORD w_tune_operation_apply(U_PHONE_DATA& p);
+WORD w_tune_operation_apply(U_PHONE_DATA& p, LevelSender send_level = nullptr, void* context = nullptr);
 WORD w_tune_afc_send(U_PHONE_DATA& p);
 WORD w_tune_agc_send(U_PHONE_DATA& p);
 WORD w_tune_agc_switch(WORD x);
@@ -53,8 +57,14 @@ WORD w_tune_tx_power_start(U_PHONE_DATA& p);
 WORD w_tune_power_step(U_PHONE_DATA& p, WORD item, int steps);
 void w_tune_ramp_defaults(U_PHONE_DATA& p);
 WORD w_tune_ramp_read(U_PHONE_DATA& p);
-// The coefficient coding of the EEPROM table.
+// The coefficient coding of the EEPROM table and of the coefficients the
+// signal processor takes in normal mode. A coefficient codes only from
+// base - 1/16.5 up to four above that, and the base only from 62/1023 on.
 WORD w_tune_coefficient_word(float c, float base);
+bool w_tune_coefficient_codable(float c, float base);
+bool w_tune_base_codable(float base);
+// 52 when a coefficient of levels 0..15 or the base would not code.
+WORD w_tune_tx_table_codable(const U_PHONE_DATA& p);
 float w_tune_coefficient_value(WORD word, float base);
 WORD w_tune_base_word(float base);
 float w_tune_base_value(WORD word);
@@ -80,9 +90,7 @@ WORD w_tune_rssi_store(U_PHONE_DATA& p);
 // I/Q.
 WORD w_tune_iq_read(U_PHONE_DATA& p);
 WORD w_tune_iq_write(U_PHONE_DATA& p);
-// The transmitter set up for the I/Q tuning; the power level and ramp go
-// out through `send_level`, which differs between the hardware projects.
-using LevelSender = WORD (*)(U_PHONE_DATA& p, void* context);
+// The transmitter set up for the I/Q tuning.
 WORD w_tune_iq_start(U_PHONE_DATA& p, LevelSender send_level = nullptr, void* context = nullptr);
 WORD w_tune_iq_step(U_PHONE_DATA& p, WORD item, int steps);
 WORD w_tune_iq_offsets_send(U_PHONE_DATA& p);

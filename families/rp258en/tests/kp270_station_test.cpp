@@ -261,11 +261,17 @@ TEST_F(Kp270Station, AdcReadingsHaveNoBoardTemperature) {
     EXPECT_TRUE(d.png(shot("kp270_adc_readings.png")));
     d.click(IDCANCEL);
   });
+  // Each line is the phone's channel: battery 0, charger 1, battery
+  // temperature 5, junction box 7, battery size 2, hook 4.
+  phone()->ad = {{0, 612}, {1, 300}, {2, 400}, {3, 500}, {4, 201}, {5, 150}, {7, 80}};
   command(frame, ID_ADC_READINGS);
-  const std::vector<std::string> lines = text_lines(readings);
-  ASSERT_EQ(lines.size(), 6u) << readings;
-  EXPECT_EQ(lines[3].rfind("Junction Box Connected..: ", 0), 0u) << readings;
-  EXPECT_EQ(lines[5].rfind("HOOK Information........: ", 0), 0u) << readings;
+  EXPECT_EQ(readings,
+            "Battery Voltage.........: 612\r\n"
+            "Charge Voltage..........: 300\r\n"
+            "Battery Temperature.....: 150\r\n"
+            "Junction Box Connected..: 80\r\n"
+            "Battery Size............: 400\r\n"
+            "HOOK Information........: 201\r\n");
   EXPECT_EQ(readings.find("Board Temperature"), std::string::npos) << readings;
   EXPECT_TRUE(ui_.boxes().empty()) << box_texts(0);
 }

@@ -7,6 +7,7 @@
 
 #include <app/application.h>
 #include <app/phone_interface.h>
+#include <support/export_table.h>
 #include <support/station_setup.h>
 
 #include <sim/rp258_phone.h>
@@ -42,6 +43,17 @@ TEST_F(Rp258enStation, LoadsThePairAndInstallsTheFullMenu) {
   EXPECT_STREQ(version, "2.00");
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
   EXPECT_TRUE(plat::win::save_png(frame, shot("rp258en_frame.png")));
+}
+
+// Both libraries' entries by name and by their own ordinals.
+TEST_F(Rp258enStation, ExportTablesByNameAndByOrdinal) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  vardo_test::expect_export_table(GetModuleHandle("RP258EN.DLL"),
+                                  vardo_test::ui_exports(59, 11, 25, 66, 49, 32, 30, 51), "RP258EN");
+  vardo_test::expect_export_table(GetModuleHandle("RP258.DLL"), vardo_test::fn_frame_exports(), "RP258");
+  EXPECT_EQ(GetProcAddress(GetModuleHandle("RP258EN.DLL"), "DLLINTERFACEVERSION"), nullptr);
+  EXPECT_EQ(GetProcAddress(GetModuleHandle("RP258.DLL"), "DLLINTERFACEVERSION"), nullptr);
 }
 
 TEST_F(Rp258enStation, LocalModeTakesTheRfValuesOfThePhonesSection) {
@@ -257,9 +269,18 @@ TEST_F(Rp258enStation, TheTestingDialogsShowWhatThePhoneMeasured) {
     d.png(shot("rp258en_adc_readings.png"));
     d.click(IDCANCEL);
   });
+  phone()->ad = {{0, 612}, {1, 300}, {2, 400}, {3, 500}, {4, 201}, {5, 150}, {7, 80}};
   command(frame, ID_ADC_READINGS);
   EXPECT_EQ(readings.rfind("Battery Voltage.........: ", 0), 0u) << readings;
   EXPECT_NE(readings.find("HOOK Information........: "), std::string::npos) << readings;
+  EXPECT_EQ(readings,
+            "Battery Voltage.........: 612\r\n"
+            "Charge Voltage..........: 300\r\n"
+            "Battery Temperature.....: 150\r\n"
+            "Board Temperature.......: 500\r\n"
+            "Junction Box Connected..: 80\r\n"
+            "Battery Size............: 400\r\n"
+            "HOOK Information........: 201\r\n");
 
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     d.click(1010);

@@ -34,4 +34,20 @@ TEST(Rp258enTuningLines, RssiLineGivesTheDacAndItsVoltage) {
   for (const RssiRow& r : rows) EXPECT_EQ(rp258en::rssi_line(r.step, r.word), r.line) << r.word;
 }
 
+// The texts differ by the signal processor's software; the help of each
+// reference does not.
+TEST(Rp258enTuningLines, RssiPromptsKeepTheirHelpOnTheNewSoftware) {
+  struct Row {
+    bool high, new_dsp;
+    UINT text, help;
+  };
+  const Row rows[] = {{false, false, 13261, 13261}, {true, false, 13262, 13262},
+                      {false, true, 13264, 13261}, {true, true, 13265, 13262}};
+  for (const Row& r : rows) {
+    const rp258en::RssiPrompt p = rp258en::rssi_prompt(r.high, r.new_dsp);
+    EXPECT_EQ(p.text_id, r.text) << r.high << r.new_dsp;
+    EXPECT_EQ(p.help_id, r.help) << r.high << r.new_dsp;
+  }
+}
+
 }  // namespace

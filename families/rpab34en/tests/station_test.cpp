@@ -4,6 +4,7 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <support/export_table.h>
 #include <app/application.h>
 #include <app/phone_interface.h>
 #include <support/station_setup.h>
@@ -62,6 +63,16 @@ class Rpab34enProjects : public Rpab34enStation, public ::testing::WithParamInte
     WritePrivateProfileString("386Enh", "COM1Line", GetParam().line, "SYSTEM.INI");
   }
 };
+
+// Both libraries' entries by name and by ordinal; neither has an
+// interface-version entry.
+TEST_F(Rpab34enStation, ExportTablesByNameAndByOrdinal) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  vardo_test::expect_export_table(GetModuleHandle("RPAB34EN.DLL"),
+                                  vardo_test::ui_exports(3, 4, 5, 6, 7, 9, 10, 12), "RPAB34EN");
+  vardo_test::expect_export_table(GetModuleHandle("RPAB34.DLL"), vardo_test::fn_frame_exports(), "RPAB34");
+}
 
 TEST_P(Rpab34enProjects, ChoosesTheMenuOfTheProject) {
   HWND frame = start();

@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "rpa6_station.h"
 
+#include <support/export_table.h>
 #include <plat/module.h>
 #include <plat/resource.h>
 #include <plat/window.h>
@@ -51,6 +52,16 @@ TEST_F(Rpab67enStation, LoadsThePairAndInstallsTheMenuOfItsProject) {
 
 // A failed change to normal mode is said under the library's name; the
 // menu of the phone's project is still set and the main program told.
+// Both libraries' entries by name and by ordinal; neither has an
+// interface-version entry.
+TEST_F(Rpab67enStation, ExportTablesByNameAndByOrdinal) {
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  vardo_test::expect_export_table(GetModuleHandle("RPAB67EN.DLL"),
+                                  vardo_test::ui_exports(3, 4, 5, 6, 7, 9, 10, 12), "RPAB67EN");
+  vardo_test::expect_export_table(GetModuleHandle("RPAB67.DLL"), vardo_test::fn_frame_exports(), "RPAB67");
+}
+
 TEST_F(Rpab67enStation, AFailedNormalModeSaysSoAndStillSetsTheMenu) {
   start();
   ASSERT_TRUE(app_->IsPhoneLoaded());

@@ -77,10 +77,9 @@ class FNCORE_API C_270PCICALLSIM : public C_WPCICALLSIM {
   C_270PCI* m_pEngine;
 };
 
-class FNCORE_API C_270PCIADCREAD : public C_WPCIADCREAD {
- public:
-  BOOL GETDATAFROMPHONE() override;
-};
+// The KP270 dialog shows the hook information too, so the readings are the
+// KP381 ones.
+class FNCORE_API C_270PCIADCREAD : public C_WPCIADCREAD {};
 
 class FNCORE_API C_270PCIST : public C_WPCIST {
  public:
