@@ -209,6 +209,15 @@ void C_CorePciBaseDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   }
 }
 
+bool C_CorePciBaseDialog::EvCommand(UINT id, HWND control, UINT code) {
+  const bool own_text = control && code == EN_CHANGE && plat::win::class_of(control) == "EDIT" &&
+                        !SendMessage(control, EM_GETMODIFY, 0, 0);
+  const WORD before = m_bModified;
+  const bool handled = C_CoreDialog::EvCommand(id, control, code);
+  if (own_text && !before && m_bModified) SetModified(0);
+  return handled;
+}
+
 void C_CorePciBaseDialog::SetModified(WORD flag) {
   m_bModified = flag;
   HWND ok = GetDlgItem(IDOK);

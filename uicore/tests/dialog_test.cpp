@@ -7,6 +7,8 @@
 
 #include <plat/profile.h>
 
+#include <functional>
+
 namespace uitest {
 namespace {
 
@@ -154,6 +156,58 @@ TEST_F(Dialogs, OkWritesOnlyModifiedValuesAndClosesOnlyWhenTheyWereWritten) {
     const int result = dialog.DoModal();
     EXPECT_EQ(log_, r.log);
     EXPECT_EQ(enabled, r.ok_enabled_at_start);
+    EXPECT_EQ(result, r.closed_by_ok ? IDOK : IDCANCEL);
+  }
+}
+
+// A dialog that marks itself modified on every change of its edit, as the
+// families' dialogs do, and shows what the phone holds: a value that each
+// call to the phone changes.
+class EditingDialog : public TestDialog {
+ public:
+  EditingDialog(uicore::PciObject& control, const Flags& f, const Log& calls) : TestDialog(control, f), calls_(calls) {
+    OnNotify(1100, EN_CHANGE, [this] { SetModified(1); });
+  }
+  void DoDataExchange(plat::fw::DataExchange& dx) override {
+    if (!dx.Saving()) value = 10 + int(calls_.size());
+    TestDialog::DoDataExchange(dx);
+  }
+
+ private:
+  const Log& calls_;
+};
+
+TEST_F(Dialogs, OnlyTheTechniciansEditsMarkTheDialogModified) {
+  // The dialog fills its edit after the read at the start, after Read and
+  // after a write: none of that is an edit. Typing is.
+  struct Row {
+    const char* name;
+    std::function<void(vtest::DialogDriver&)> action;
+    Log log;  // the control object's calls after the start's read
+    bool closed_by_ok;
+  } rows[] = {
+      {"opened, OK: nothing written", [](vtest::DialogDriver&) {}, {}, true},
+      {"read again, OK: nothing written", [](vtest::DialogDriver& d) { d.click(uicore::kIdRead); }, {"read"}, true},
+      {"written, OK: written once", [](vtest::DialogDriver& d) { d.click(uicore::kIdWrite); }, {"write"}, true},
+      {"typed, OK: written", [](vtest::DialogDriver& d) { d.type(1100, "8"); }, {"write"}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    log_.clear();
+    FakePci pci(log_);
+    EditingDialog dialog(pci, {.read_at_start = 1}, log_);
+    bool enabled_at_start = true;
+    Log after_start;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      enabled_at_start = d.enabled(IDOK);
+      log_.clear();
+      r.action(d);
+      SendMessage(d.handle(), WM_COMMAND, IDOK, 0);
+      if (dialog.IsModified()) d.click(IDCANCEL);
+    });
+    const int result = dialog.DoModal();
+    EXPECT_FALSE(enabled_at_start);
+    EXPECT_EQ(log_, r.log);
     EXPECT_EQ(result, r.closed_by_ok ? IDOK : IDCANCEL);
   }
 }

@@ -10,6 +10,7 @@
 
 #include <fncore/charset.h>
 #include <fncore/state.h>
+#include <plat/text.h>
 
 #include <algorithm>
 #include <cctype>
@@ -153,7 +154,11 @@ BOOL C_RQPCIUSER::SETDATATOPHONE() {
   m_szSecurityCode[sizeof m_szSecurityCode - 1] = 0;
   m_szWakeUp[sizeof m_szWakeUp - 1] = 0;
   if (m_bSecurityCodeKnown && !all_digits(m_szSecurityCode)) return SETSTATUS(kInvalidParameter);
-  if (m_bWakeUpKnown && !CHECKWAKEUPMESSAGECHARS(m_szWakeUp)) return SETSTATUS(kInvalidParameter);
+  // The message is held as the phone's characters show on the PC (OEM);
+  // the characters allowed are listed as ANSI.
+  char wake_ansi[sizeof m_szWakeUp] = {};
+  OemToAnsi(m_szWakeUp, wake_ansi);
+  if (m_bWakeUpKnown && !CHECKWAKEUPMESSAGECHARS(wake_ansi)) return SETSTATUS(kInvalidParameter);
   SETSTATUS(kOk);
   if (m_bSecurityCodeKnown && !SETSTATUS(rq_pci_ui_data_write(256, m_szSecurityCode))) return FALSE;
   if (m_bWakeUpKnown) {

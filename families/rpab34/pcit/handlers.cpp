@@ -67,14 +67,28 @@ int gain_step_of(WORD parameter) {
   return -1;
 }
 
-float& tx_value(int level) {
-  if (level == 20) return data().base_tx_power;
-  if (level == 21) return data().second_reference;
-  return data().tx_power[level];
+float& tx_value(RQ_PHONE_DATA& d, int level) {
+  if (level == 20) return d.base_tx_power;
+  if (level == 21) return d.second_reference;
+  return d.tx_power[level];
 }
-WORD send_dac() {
+float& tx_value(int level) { return tx_value(data(), level); }
+// A new value of a level, made the current level, and its DAC value sent.
+// A value the DAC refuses is not kept: nothing is sent, and the value and
+// the current level stay as they were (52).
+WORD tx_level_set(int level, float value) {
+  RQ_PHONE_DATA& d = data();
+  if (level > 20) {
+    tx_value(level) = value;
+    return kOk;
+  }
+  RQ_PHONE_DATA next = d;
+  next.power_level = WORD(level);
+  tx_value(next, level) = value;
   WORD high = 0, low = 0;
-  if (WORD refused = rq_pcit_tx_power_dac(data(), &high, &low)) return refused;
+  if (WORD refused = rq_pcit_tx_power_dac(next, &high, &low)) return refused;
+  tx_value(level) = value;
+  d.power_level = WORD(level);
   return pci(rq_msg_loc_tx_power_factor_write(high, low));
 }
 
@@ -108,7 +122,7 @@ WORD tx_power_off(WORD op) {
   }
   if (WORD s = rq_pcit_tx_power_check(d)) return s;
   BYTE block[42];
-  rq_pcit_tx_power_to_block(d, block);
+  if (WORD s = rq_pcit_tx_power_to_block(d, block)) return s;
   return write_block(0, sizeof block, block);
 }
 
@@ -449,9 +463,7 @@ WORD rq_pci_tuning_value_set(WORD parameter, float value) {
   }
   const int level = tx_level_of(parameter);
   if (level < 0) return rq_pci_store(kInvalidParameter);
-  tx_value(level) = rq_pcit_tx_power_clamp(value);
-  if (level <= 20) d.power_level = WORD(level);
-  return rq_pci_store(level <= 20 ? send_dac() : WORD(kOk));
+  return rq_pci_store(tx_level_set(level, rq_pcit_tx_power_clamp(value)));
 }
 
 WORD rq_pci_tuning_change(WORD parameter, int steps) {
@@ -461,10 +473,7 @@ WORD rq_pci_tuning_change(WORD parameter, int steps) {
     case 515: {
       const int level = tx_level_of(parameter);
       if (level < 0) return rq_pci_store(kInvalidParameter);
-      tx_value(level) = rq_pcit_tx_power_step(tx_value(level), steps);
-      if (level > 20) return rq_pci_store(kOk);
-      d.power_level = WORD(level);
-      return rq_pci_store(send_dac());
+      return rq_pci_store(tx_level_set(level, rq_pcit_tx_power_step(tx_value(level), steps)));
     }
     case 514:
       switch (parameter) {

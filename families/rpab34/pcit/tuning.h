@@ -18,9 +18,10 @@ double rq_pcit_quadratic(const double* xs, const double* ys, double at);
 void rq_pcit_tx_power_defaults(RQ_PHONE_DATA& d);
 // The variant offset d of the TX power conversions: 85, 62 or 30.
 int rq_pcit_variant_offset(char variant);
-// Block 0 (42 bytes) into the values and back.
+// Block 0 (42 bytes) into the values and back; back gives 52, and leaves
+// the block, when a value's word falls outside 0..65535.
 void rq_pcit_tx_power_from_block(RQ_PHONE_DATA& d, const BYTE* block);
-void rq_pcit_tx_power_to_block(const RQ_PHONE_DATA& d, BYTE* block);
+WORD rq_pcit_tx_power_to_block(const RQ_PHONE_DATA& d, BYTE* block);
 // The DAC value of the current level: 52 when it reaches 1024.
 WORD rq_pcit_tx_power_dac(const RQ_PHONE_DATA& d, WORD* high, WORD* low);
 // A value clamped to (0, 1.0]: above 1.0 gives 1.0, not above 0 gives 0.001.

@@ -48,12 +48,21 @@ void rq_pcit_tx_power_from_block(RQ_PHONE_DATA& d, const BYTE* block) {
 
 // The words are rounded to the nearest step: the 32-bit values cannot hold
 // every word exactly, and truncating would lower a block that is read and
-// written back unchanged by one step each time.
-void rq_pcit_tx_power_to_block(const RQ_PHONE_DATA& d, BYTE* block) {
-  const double origin = double(d.base_tx_power) - rq_pcit_variant_offset(d.variant) / 1023.0;
-  for (int i = 0; i < 20; ++i)
-    put_be16(block + 2 * i, WORD(std::lround((double(d.tx_power[i]) - origin) * 16384.0)));
-  put_be16(block + 40, WORD(std::lround(double(d.base_tx_power) * 1023.0 - rq_pcit_variant_offset(d.variant))));
+// written back unchanged by one step each time. The level words count from
+// the origin of the base word as the phone keeps it, so that a base moved
+// off the word's grid by tuning leaves the levels reading back as written.
+// A value that gives a word outside 0..65535 (a level below the origin, a
+// base below the variant offset) cannot be stored: 52, and the block is
+// left as it was.
+WORD rq_pcit_tx_power_to_block(const RQ_PHONE_DATA& d, BYTE* block) {
+  long words[21];
+  words[20] = std::lround(double(d.base_tx_power) * 1023.0 - rq_pcit_variant_offset(d.variant));
+  const double origin = double(words[20]) / 1023.0;
+  for (int i = 0; i < 20; ++i) words[i] = std::lround((double(d.tx_power[i]) - origin) * 16384.0);
+  for (long w : words)
+    if (w < 0 || w > 0xFFFF) return kInvalidParameter;
+  for (int i = 0; i < 21; ++i) put_be16(block + 2 * i, WORD(words[i]));
+  return kOk;
 }
 
 WORD rq_pcit_tx_power_dac(const RQ_PHONE_DATA& d, WORD* high, WORD* low) {

@@ -1,7 +1,7 @@
 // The points where the fourth family's library differs from the second
 // family's, run over both families' traits in one process: each row holds
 // what RPAB34 and what RPAB67 must do, against a phone of the family's type.
-#include "class_fixture.h"
+#include "families_fixture.h"
 #include "pci/family.h"
 #include "pci/items.h"
 #include "pci/pci.h"
@@ -20,30 +20,7 @@
 
 namespace {
 
-struct Family {
-  const char* name;
-  const rqfam::Traits* traits;
-  const char* phone_type;
-};
-void PrintTo(const Family& f, std::ostream* o) { *o << f.name; }
-const Family kFamilies[] = {{"RPAB34", &rqfam::kRpab34, sim::kRpab34PhoneType},
-                            {"RPAB67", &rqfam::kRpab67, sim::kRpab67PhoneType}};
-
-class Families : public ClassTest, public ::testing::WithParamInterface<Family> {
- protected:
-  Families() : ClassTest(sim::make_version_text(GetParam().phone_type)) { rqfam::select(*GetParam().traits); }
-  ~Families() override { rqfam::select(rqfam::kRpab34); }
-  bool fourth() const { return GetParam().traits == &rqfam::kRpab67; }
-  // The value of a row's column for the family under test.
-  template <class T>
-  T pick(T second, T fourth_family) const {
-    return fourth() ? fourth_family : second;
-  }
-  bool sent(BYTE sub, std::size_t from) const { return !requests_of(sub, from).empty(); }
-};
-
-INSTANTIATE_TEST_SUITE_P(Rpab, Families, ::testing::ValuesIn(kFamilies),
-                         [](const auto& info) { return std::string(info.param.name); });
+RPAB_FAMILIES(Families);
 
 TEST_P(Families, PhoneStateReplyOfNineOrTenBytes) {
   // A phone that sends a tenth byte all the same: the fourth family ignores it.

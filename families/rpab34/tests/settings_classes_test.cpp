@@ -68,29 +68,70 @@ TEST(PhoneCharacters, WakeUpMessageCharacters) {
 
 // ---- User settings --------------------------------------------------------------------
 
+// The wake-up message as the phone keeps it (phone codes: 228 is a-umlaut)
+// and as the class holds it for a dialog: the PC's OEM characters (0x84).
 TEST_F(SettingsClasses, UserSettingsReadEditedAndWritten) {
   open();
   phone.st.ui_data[1] = "12345";
   phone.st.ui_data[0] = "Operator";
-  phone.st.memory_items[{3, 0}] = {phone_text("Good morning \xE4"), ""};
+  phone.st.memory_items[{3, 0}] = {"Good morning \xE4", ""};
   for (BYTE i = 0; i <= 38; ++i) phone.st.graphics[{1, i}] = {BYTE(i + 1)};
   C_RQPCIUSER user;
   ASSERT_TRUE(user.GETDATAFROMPHONE());
   EXPECT_STREQ(user.m_szSecurityCode, "12345");
   EXPECT_STREQ(user.m_szUiText, "Operator");
-  EXPECT_STREQ(user.m_szWakeUp, "Good morning \xE4");
+  EXPECT_STREQ(user.m_szWakeUp, "Good morning \x84");
   EXPECT_EQ(user.m_nMenuLast, 38);
   EXPECT_EQ(user.m_pMenu[0], 1);
   EXPECT_EQ(user.m_pMenu[38], 39);
 
   std::strcpy(user.m_szSecurityCode, "54321");
-  std::strcpy(user.m_szWakeUp, "Hyv\xE4\xE4 huomenta");
+  std::strcpy(user.m_szWakeUp, "Hyv\x84\x84 huomenta");
   user.m_pMenu[7] = 0x55;
   ASSERT_TRUE(user.SETDATATOPHONE());
   EXPECT_EQ(phone.st.ui_data[1], "54321");
-  EXPECT_EQ(phone.st.memory_items[std::make_pair(BYTE(3), BYTE(0))].first, phone_text("Hyv\xE4\xE4 huomenta"));
+  EXPECT_EQ(phone.st.memory_items[std::make_pair(BYTE(3), BYTE(0))].first, "Hyv\xE4\xE4 huomenta");
   EXPECT_EQ(phone.st.graphics[std::make_pair(BYTE(1), BYTE(7))], (Bytes{0x55}));
   EXPECT_EQ(phone.st.graphics[std::make_pair(BYTE(1), BYTE(38))], (Bytes{39}));
+  C_RQPCIUSER back;
+  ASSERT_TRUE(back.GETDATAFROMPHONE());
+  EXPECT_STREQ(back.m_szSecurityCode, "54321");
+  EXPECT_STREQ(back.m_szWakeUp, "Hyv\x84\x84 huomenta");
+}
+
+TEST_F(SettingsClasses, AccentedWakeUpMessagesWrittenAndReadBack) {
+  // The phone's message, what the technician types (OEM; null: the read
+  // message kept, only the security code changed), and what the phone holds
+  // after OK (phone codes).
+  const struct {
+    const char* name;
+    const char* stored;
+    const char* typed;
+    const char* held;
+  } rows[] = {
+      {"only the code changed, an accented message kept", "Hyv\xE4\xE4 p\xE4iv\xE4\xE4", nullptr,
+       "Hyv\xE4\xE4 p\xE4iv\xE4\xE4"},
+      {"a-umlaut and o-umlaut typed", "Hello", "Hyv\x84\x84 y\x94t\x84", "Hyv\xE4\xE4 y\xF6t\xE4"},
+      {"capital A-ring and a-grave", "Hello", "\x8F \x85", "\xC5 \xE0"},
+      {"the pound sign (phone code 28)", "Hello", "\x9C 5", "\x1C 5"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    open();
+    phone.st.ui_data[1] = "12345";
+    phone.st.memory_items[{3, 0}] = {row.stored, ""};
+    C_RQPCIUSER user;
+    user.GETDATAFROMPHONE();
+    ASSERT_TRUE(user.m_bWakeUpKnown);
+    std::strcpy(user.m_szSecurityCode, "24680");
+    if (row.typed) std::strcpy(user.m_szWakeUp, row.typed);
+    ASSERT_TRUE(user.SETDATATOPHONE());
+    EXPECT_EQ(phone.st.ui_data[1], "24680");
+    EXPECT_EQ(phone.st.memory_items[std::make_pair(BYTE(3), BYTE(0))].first, row.held);
+    C_RQPCIUSER back;
+    back.GETDATAFROMPHONE();
+    EXPECT_STREQ(back.m_szWakeUp, row.typed ? row.typed : user.m_szWakeUp);
+  }
 }
 
 TEST_F(SettingsClasses, UserSettingsRefusedBeforeAnythingIsWritten) {
@@ -102,6 +143,7 @@ TEST_F(SettingsClasses, UserSettingsRefusedBeforeAnythingIsWritten) {
       {"security code with a letter", "12a45", "Hello"},
       {"empty security code", "", "Hello"},
       {"wake-up message with an at sign", "12345", "me@home"},
+      {"wake-up message with a sharp s (OEM 0xE1)", "12345", "Stra\xE1" "e"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

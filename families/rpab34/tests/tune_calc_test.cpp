@@ -90,7 +90,7 @@ TEST(TxPower, BlockRoundTripAndDacValues) {
     rq_pcit_tx_power_from_block(d, block.data());
     EXPECT_FLOAT_EQ(d.base_tx_power, float(80 + rq_pcit_variant_offset(variant)) / 1023.0f);
     std::vector<BYTE> back(42);
-    rq_pcit_tx_power_to_block(d, back.data());
+    ASSERT_EQ(rq_pcit_tx_power_to_block(d, back.data()), 0);
     EXPECT_EQ(back, block) << variant;
   }
   RQ_PHONE_DATA d = gsm();
@@ -106,6 +106,48 @@ TEST(TxPower, BlockRoundTripAndDacValues) {
   d.base_tx_power = 1.1f;
   d.power_level = 20;
   EXPECT_EQ(rq_pcit_tx_power_dac(d, &high, &low), 52);  // 1125 does not fit the DAC
+}
+
+TEST(TxPower, WordsOutsideAWordAreRefusedAndTheBlockKept) {
+  // The level words and the base word at 0 and 65535 are written; one step
+  // beyond either is refused with the block as it was.
+  const struct {
+    const char* name;
+    int index;    // 0..19 a level word, 20 the base word
+    double word;  // the word the value stands for
+    WORD result;
+  } rows[] = {{"level word 0", 10, 0.0, 0},           {"level word -1", 10, -1.0, 52},
+              {"level word 65535", 3, 65535.0, 0},    {"level word 65536", 3, 65536.0, 52},
+              {"level word -0.6 rounds to -1", 19, -0.6, 52}, {"level word -0.4 rounds to 0", 19, -0.4, 0},
+              {"base word 0", 20, 0.0, 0},            {"base word -1", 20, -1.0, 52},
+              {"base word 65535", 20, 65535.0, 0},    {"base word 65536", 20, 65536.0, 52}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RQ_PHONE_DATA d = gsm();
+    // The levels count from the base word's origin, word / 1023.
+    const double base_word = row.index == 20 ? row.word : 69;
+    d.base_tx_power = float((base_word + 85) / 1023);
+    const double origin = std::lround(d.base_tx_power * 1023.0 - 85) / 1023.0;
+    if (row.index == 20) {
+      // The levels kept at words 100 + i above the new origin.
+      for (int i = 0; i < 20; ++i) d.tx_power[i] = float(origin + (100 + i) / 16384.0);
+    } else {
+      d.tx_power[row.index] = float(origin + row.word / 16384.0);
+    }
+    std::vector<BYTE> block(42, 0xA5);
+    EXPECT_EQ(rq_pcit_tx_power_to_block(d, block.data()), row.result);
+    if (row.result) {
+      EXPECT_EQ(block, std::vector<BYTE>(42, 0xA5));
+      continue;
+    }
+    const int at = 2 * row.index;
+    EXPECT_EQ(long(block[at] << 8 | block[at + 1]), std::lround(row.word));
+    RQ_PHONE_DATA back = gsm();
+    rq_pcit_tx_power_from_block(back, block.data());
+    const float& got = row.index == 20 ? back.base_tx_power : back.tx_power[row.index];
+    const float& put = row.index == 20 ? d.base_tx_power : d.tx_power[row.index];
+    EXPECT_NEAR(got, put, row.index == 20 ? 0.5 / 1023 : 1.0 / 16384);
+  }
 }
 
 TEST(TxPower, WritingWantsFallingValues) {

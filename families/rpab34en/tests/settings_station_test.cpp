@@ -142,6 +142,49 @@ TEST_F(SettingsStation, OkAfterAFailedReadWritesOnlyWhatWasRead) {
   }
 }
 
+// An accented wake-up message is shown as read, and OK writes what the
+// technician changed (the phone keeps a-umlaut as its code 228).
+TEST_F(SettingsStation, AccentedWakeUpMessageShownAndWritten) {
+  const std::pair<BYTE, BYTE> wake_item{3, 0};
+  const struct {
+    const char* name;
+    const char* code;   // typed into the security code
+    const char* typed;  // typed into the wake-up message, or nullptr
+    const char* held;   // the phone's message after OK
+  } rows[] = {
+      {"only the security code changed", "54321", nullptr, "Hyv\xE4\xE4 huomenta"},
+      {"a new accented message", "12345", "Hyv\xE4\xE4 p\xE4iv\xE4\xE4", "Hyv\xE4\xE4 p\xE4iv\xE4\xE4"},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone->st.ui_data[1] = "12345";
+    phone->st.ui_data[0] = "Operator";
+    phone->st.memory_items[wake_item] = {"Hyv\xE4\xE4 huomenta", ""};
+    for (BYTE i = 0; i <= 38; ++i) phone->st.graphics[{1, i}] = {BYTE(i + 1)};
+    const std::size_t mark = ui_.boxes().size();
+    ui_.answer_box(IDYES);  // read from the phone
+    std::string shown;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      shown = d.text(1023);
+      d.type(1025, row.code);
+      if (row.typed) d.type(1023, row.typed);
+      d.click(IDOK);
+      if (d.enabled(IDOK)) {
+        ADD_FAILURE() << "still open after OK";
+        d.click(IDCANCEL);
+      }
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(ui_.boxes().size(), mark + 1);  // the question only
+    EXPECT_EQ(shown, "Hyv\xE4\xE4 huomenta");
+    EXPECT_EQ(phone->st.ui_data[1], row.code);
+    EXPECT_EQ(phone->st.memory_items[wake_item].first, row.held);
+  }
+}
+
 TEST_F(SettingsStation, ProductProfileListsOptionsAndSavesThem) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());

@@ -745,3 +745,20 @@ TEST_F(Rpab34enStation, ServiceNumbersOkWritesAndCloses) {
 }
 
 }  // namespace
+
+#include "untouched_dialogs.h"
+
+namespace {
+
+class Rpab34enUntouched : public Rpab34enStation, public ::testing::WithParamInterface<untouched::Row> {};
+
+TEST_P(Rpab34enUntouched, OkWritesNothing) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  untouched::open_and_ok(ui_, frame, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, Rpab34enUntouched, ::testing::ValuesIn(untouched::kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -660,3 +660,35 @@ TEST_F(Rpab67enStation, QuickTestingTakesTheAgcWithinTheRfObjectsRange) {
 }
 
 }  // namespace
+
+#include "untouched_dialogs.h"
+
+namespace {
+
+// Project 32's menu holds the settings dialogs (the family has no
+// hardware settings).
+class Rpab67enUntouched : public Rpab67enStation, public ::testing::WithParamInterface<untouched::Row> {
+ protected:
+  void Prepare() override {
+    line_args_ = ",project=32";
+    Rpab67enStation::Prepare();
+  }
+};
+
+std::vector<untouched::Row> fourth_family_rows() {
+  std::vector<untouched::Row> rows;
+  for (const auto& row : untouched::kRows)
+    if (row.command != ID_HW_SETTINGS) rows.push_back(row);
+  return rows;
+}
+
+TEST_P(Rpab67enUntouched, OkWritesNothing) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  untouched::open_and_ok(ui_, frame, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, Rpab67enUntouched, ::testing::ValuesIn(fourth_family_rows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

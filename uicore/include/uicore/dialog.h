@@ -55,6 +55,10 @@ class C_CorePciBaseDialog : public C_CoreDialog {
   void OnOK() override;
   void OnDestroy() override;
   void DoDataExchange(plat::fw::DataExchange& dx) override;
+  // An edit's change notification marks the dialog modified only when the
+  // technician typed the change: a text the dialog sets itself (its fields
+  // filled after a read or a write) notifies too, and must not.
+  bool EvCommand(UINT id, HWND control, UINT code) override;
 
   // TRUE (and the error box shown) when the control object's status is not 0.
   virtual BOOL CheckPciError(UINT prompt_id);
