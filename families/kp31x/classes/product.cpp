@@ -180,17 +180,21 @@ BOOL C_31XPCIWARRANTYSTATE::GETDATAFROMPHONE() {
       SETSTATUS(0);
     } else if (!ISSTATUSOK()) {
       m_szWarrantyDate[0] = 0;
+    } else if (!SETSTATUS(pci_warr_info_read(2706, m_szRepairDate, 17))) {
+      m_szRepairDate[0] = 0;
     }
   }
   return ISSTATUSOK();
 }
 
+// Each date goes to its own item: the repair date of a phone in use, the
+// warranty date of a defective phone put back in use.
 BOOL C_31XPCIWARRANTYSTATE::SETDATATOPHONE() {
   if (ISUSE()) {
-    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2702, m_szWarrantyDate));
+    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2706, m_szRepairDate));
   } else if (ISDEFECTIVE()) {
     if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2705, "USE"));
-    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2706, m_szRepairDate));
+    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2702, m_szWarrantyDate));
   }
   return ISSTATUSOK();
 }

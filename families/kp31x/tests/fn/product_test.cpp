@@ -121,24 +121,33 @@ TEST_F(Product, FieldTestDisplay) {
   EXPECT_EQ(d.GETSTATUSINDEX(), 11008);
 }
 
+// A phone in use takes the repair date, a defective one is put back in use
+// and takes the warranty date; neither date is written over the other.
 TEST_F(Product, WarrantyStateReadAndWrittenByState) {
   const struct {
     const char* state;  // the phone's state byte
     bool locked;
     const char* date;
+    const char* repair;
     std::vector<int> writes;  // warranty codes written
-  } table[] = {{"\0", false, "0299", {3}}, {"\1", false, "0299", {6, 7}}, {"\2", false, "0299", {}},
-               {"\0", true, "LOCKED", {3}}};
+    const char* warranty_after;
+    const char* repair_after;
+  } table[] = {{"\0", false, "0299", "0198", {7}, "0299", "0598"},
+               {"\1", false, "0299", "0198", {6, 3}, "0698", "0198"},
+               {"\2", false, "0299", "0198", {}, "0299", "0198"},
+               {"\0", true, "LOCKED", "LOCKED", {7}, "0299", "0598"}};
   for (const auto& row : table) {
+    SCOPED_TRACE(testing::Message() << int(row.state[0]) << (row.locked ? " locked" : ""));
     ASSERT_TRUE(open_box());
     phone.st.warranty[6] = std::string(row.state, 1);
     phone.st.warranty[3] = "0299";
+    phone.st.warranty[7] = "0198";
     phone.clear_faults();
     if (row.locked) phone.answer_wrongly(0x40, 204, 3, [](std::vector<BYTE>& r) { r[2] = 7; });
     C_31XPCIWARRANTYSTATE w;
     EXPECT_TRUE(w.GETDATAFROMPHONE()) << row.date;
     EXPECT_STREQ(w.m_szWarrantyDate, row.date);
-    EXPECT_STREQ(w.m_szRepairDate, row.locked ? "LOCKED" : "");
+    EXPECT_STREQ(w.m_szRepairDate, row.repair);
     std::strcpy(w.m_szRepairDate, "0598");
     std::strcpy(w.m_szWarrantyDate, "0698");
     phone.clear_requests();
@@ -147,8 +156,23 @@ TEST_F(Product, WarrantyStateReadAndWrittenByState) {
     for (const auto& q : phone.requests())
       if (q.data[0] == 205) writes.push_back(q.data[1]);
     EXPECT_EQ(writes, row.writes);
+    EXPECT_EQ(phone.st.warranty[3], row.warranty_after);
+    EXPECT_EQ(phone.st.warranty[7], row.repair_after);
+    phone.clear_faults();
+    C_31XPCIWARRANTYSTATE again;
+    EXPECT_TRUE(again.GETDATAFROMPHONE());
+    EXPECT_STREQ(again.m_szWarrantyDate, row.warranty_after);
+    EXPECT_STREQ(again.m_szRepairDate, row.repair_after);
   }
-  EXPECT_EQ(phone.st.warranty[3], "0698");  // the USE state wrote the warranty date
+}
+
+TEST_F(Product, ARepairDateThatCannotBeReadFailsTheRead) {
+  ASSERT_TRUE(open_box());
+  phone.stay_silent(0x40, 204, 7);
+  C_31XPCIWARRANTYSTATE w;
+  EXPECT_FALSE(w.GETDATAFROMPHONE());
+  EXPECT_STREQ(w.m_szRepairDate, "");
+  EXPECT_STREQ(w.m_szWarrantyDate, "0299");
 }
 
 TEST_F(Product, DefaultUserSendsOnlyTheFilesSet) {
