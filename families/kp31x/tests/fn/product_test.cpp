@@ -198,6 +198,30 @@ TEST_F(Product, DefaultUserSendsOnlyTheFilesSet) {
   EXPECT_EQ(u.GETSTATUS(), 64);
 }
 
+// A failed step keeps its status to the end; the steps after it still run.
+TEST_F(Product, DefaultUserAnswersTheFirstFailure) {
+  const struct {
+    const char* name;
+    bool graphic, logo;
+  } rows[] = {{"graphic file missing", true, false}, {"logo file missing", false, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(open_box());
+    vtest::TempDir dir;
+    C_31XPCIDEFAULTUSER u;
+    const std::string missing = dir.path() + "/missing.bmp";
+    if (row.graphic) std::strcpy(u.m_szWugFile, missing.c_str());
+    if (row.logo) std::strcpy(u.m_szCliFile, missing.c_str());
+    std::strcpy(u.m_szPpFile, dir.write("pp.txt", "0A0B0C0D").c_str());
+    phone.st.ui_settings[{5, 2}] = 0;
+    std::strcpy(u.m_szUiFile, dir.write("ui.txt", "01\r\n05\r\n02\r\n07\r\n").c_str());
+    EXPECT_FALSE(u.SETDATATOPHONE());
+    EXPECT_EQ(u.GETSTATUS(), 19);
+    EXPECT_EQ(phone.st.product_profile, (std::array<BYTE, 4>{0x0A, 0x0B, 0x0C, 0x0D}));
+    EXPECT_EQ((phone.st.ui_settings[{5, 2}]), 7);
+  }
+}
+
 TEST_F(Product, DefaultUserStopsWhenThePhoneStopsAnswering) {
   ASSERT_TRUE(open_box());
   vtest::TempDir dir;
