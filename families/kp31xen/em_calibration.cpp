@@ -40,23 +40,27 @@ constexpr StepRow kSteps[] = {
     {"ChaCurr", "Charge current...........................: ", 13298, IDS_EM_CHARGE_CURRENT_LIMITS, "Value: "},
 };
 
+// A sub-object whose own check judges its value.
+template <class T, class Base>
+Measure checked(T& object, double Base::*value) {
+  return {&object, [&object] { object.TUNESTART(); }, [&object, value] { return object.*value; },
+          [&object] { return object.ISINALLOWEDRANGE() != 0; }};
+}
+
+// A sub-object whose value must lie between two limits.
+template <class T>
+Measure within(T& object, double low, double high) {
+  return {&object, [&object] { object.TUNESTART(); }, [&object] { return object.m_dVRef; },
+          [&object, low, high] { return object.m_dVRef >= low && object.m_dVRef <= high; }};
+}
+
 Measure measure(C_31XPCIEMCALIBRATION& em, int step) {
   switch (step) {
-    case 1:
-      return {&em.m_AdBat, [&em] { em.m_AdBat.TUNESTART(); }, [&em] { return em.m_AdBat.m_dVRef; },
-              [&em] { return em.m_AdBat.ISINALLOWEDRANGE() != 0; }};
-    case 2:
-      return {&em.m_AdCha, [&em] { em.m_AdCha.TUNESTART(); }, [&em] { return em.m_AdCha.m_dVRef; },
-              [&em] { return em.m_AdCha.ISINALLOWEDRANGE() != 0; }};
-    case 3:
-      return {&em.m_AdBsi, [&em] { em.m_AdBsi.TUNESTART(); }, [&em] { return em.m_AdBsi.m_dVRef; },
-              [&em] { return em.m_AdBsi.m_dVRef >= 300.0 && em.m_AdBsi.m_dVRef <= 400.0; }};
-    case 4:
-      return {&em.m_AdBTemp, [&em] { em.m_AdBTemp.TUNESTART(); }, [&em] { return em.m_AdBTemp.m_dVRef; },
-              [&em] { return em.m_AdBTemp.m_dVRef >= 307.0 && em.m_AdBTemp.m_dVRef <= 375.0; }};
-    default:
-      return {&em.m_ChaCurr, [&em] { em.m_ChaCurr.TUNESTART(); }, [&em] { return em.m_ChaCurr.m_dResult; },
-              [&em] { return em.m_ChaCurr.ISINALLOWEDRANGE() != 0; }};
+    case 1: return checked(em.m_AdBat, &C_31XPCIADBAT::m_dVRef);
+    case 2: return checked(em.m_AdCha, &C_31XPCIADBAT::m_dVRef);
+    case 3: return within(em.m_AdBsi, 300.0, 400.0);
+    case 4: return within(em.m_AdBTemp, 307.0, 375.0);
+    default: return checked(em.m_ChaCurr, &C_31XPCICHACURRCALIBRATION::m_dResult);
   }
 }
 
@@ -108,14 +112,15 @@ BYTE C_EmCalibrationDialog::RunMeasurement(int step) {
   }
   m_em.m_nWorkBytes[step] = kDone;
   UpdateData(false);
-  bool save = false;
+  bool save = false, saved = true;
   if (m.in_range()) {
     save = IsDlgButtonChecked(hwnd_, IDC_EM_NO_CONFIRMATION) == BST_CHECKED ||
            app.PromptYesNo(::kSteps[step].confirm, GetTitle());
     if (save) {
       kp31xen::status(GetTitle(), "Writing to ME...");
-      m.object->SETDATATOPHONE();
+      saved = m.object->SETDATATOPHONE() != FALSE;
       kp31xen::status_clear();
+      if (!saved) app.PromptError(m.object->GETSTATUSINDEX(), GetTitle(), 0);
     }
   } else {
     app.PromptError(::kSteps[step].limit, GetTitle(), 0);
@@ -124,7 +129,7 @@ BYTE C_EmCalibrationDialog::RunMeasurement(int step) {
   ok = m.object->SETTUNEOFF();
   kp31xen::status_clear();
   if (!ok) app.PromptError(m.object->GETSTATUSINDEX(), GetTitle(), 0);
-  if (!ok) return kFailed;
+  if (!ok || !saved) return kFailed;
   return save ? kDone : kNotSaved;
 }
 

@@ -18,16 +18,11 @@ std::string field(const char (&text)[N]) {
   return std::string(text, strnlen(text, N - 1));
 }
 
-// The checked date into the control object. It goes into both its date
-// fields: the control object sends, for a phone in use, the date it read as
-// the warranty date and, for a defective one, the repair date, so the date
-// typed reaches the phone whichever field it is named by here.
-void store_date(C_CoreDialog& dialog, int control, const std::string& date, C_31XPCIWARRANTYSTATE& warranty) {
+// The checked date into the control object's field of the same name.
+void store_date(C_CoreDialog& dialog, int control, const std::string& date, char* target) {
   if (!kp31xen::valid_month_year(date, kLastMonth)) kp31xen::refuse_field(dialog, control, IDS_INVALID_DATE);
-  for (char* target : {warranty.m_szRepairDate, warranty.m_szWarrantyDate}) {
-    std::memcpy(target, date.data(), kDateChars);
-    target[kDateChars] = '\0';
-  }
+  std::memcpy(target, date.data(), kDateChars);
+  target[kDateChars] = '\0';
 }
 
 }  // namespace
@@ -63,6 +58,6 @@ void C_WarrantyStateDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     return;
   }
   SetModified(1);
-  if (m_strState == kUse) store_date(*this, IDC_WARRANTY_REPAIR_DATE, m_strRepairDate, m_warranty);
-  else if (m_strState == kDefective) store_date(*this, IDC_WARRANTY_DATE, m_strWarrantyDate, m_warranty);
+  if (m_strState == kUse) store_date(*this, IDC_WARRANTY_REPAIR_DATE, m_strRepairDate, m_warranty.m_szRepairDate);
+  else if (m_strState == kDefective) store_date(*this, IDC_WARRANTY_DATE, m_strWarrantyDate, m_warranty.m_szWarrantyDate);
 }

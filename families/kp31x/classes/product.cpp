@@ -147,7 +147,8 @@ void C_31XPCISLEEPTEST::SETSLEEPTIME(long ms) {
 
 BOOL C_31XPCISLEEPTEST::SETDATATOPHONE() {
   if (!kp31x::core::phone_data_ready(*this)) return FALSE;
-  pci_value_write(2368, static_cast<DWORD>(m_nSleepTime));
+  // Without its sleep time the phone is not put to sleep.
+  if (!SETSTATUS(pci_value_write(2368, static_cast<DWORD>(m_nSleepTime)))) return FALSE;
   return SETSTATUS(pci_ms_mode_set(0x1000));
 }
 
@@ -180,17 +181,21 @@ BOOL C_31XPCIWARRANTYSTATE::GETDATAFROMPHONE() {
       SETSTATUS(0);
     } else if (!ISSTATUSOK()) {
       m_szWarrantyDate[0] = 0;
+    } else if (!SETSTATUS(pci_warr_info_read(2706, m_szRepairDate, 17))) {
+      m_szRepairDate[0] = 0;
     }
   }
   return ISSTATUSOK();
 }
 
+// Each date goes to its own item: the repair date of a phone in use, the
+// warranty date of a defective phone put back in use.
 BOOL C_31XPCIWARRANTYSTATE::SETDATATOPHONE() {
   if (ISUSE()) {
-    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2702, m_szWarrantyDate));
+    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2706, m_szRepairDate));
   } else if (ISDEFECTIVE()) {
     if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2705, "USE"));
-    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2706, m_szRepairDate));
+    if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2702, m_szWarrantyDate));
   }
   return ISSTATUSOK();
 }
@@ -240,25 +245,23 @@ BOOL C_31XPCIDEFAULTUSER::WRITEPPFROMFILE() {
   return ISSTATUSOK();
 }
 
+// Each file named goes to the phone; the first failure is the answer, and a
+// phone that stops answering ends the loading.
 BOOL C_31XPCIDEFAULTUSER::SETDATATOPHONE() {
-  SETSTATUS(0);
-  if (ISWUGFILENAME()) {
-    SETSTATUS(pci_disp_picture_load(PCI_PICTURE_GRAPH_MSG, m_szWugFile, FILESIZE(m_szWugFile)));
-    if (ISSTATUSNORESPONSE()) return FALSE;
-  }
-  if (ISCLIFILENAME()) {
-    SETSTATUS(pci_disp_picture_load(PCI_PICTURE_CLI_LOGO, m_szCliFile, FILESIZE(m_szCliFile)));
-    if (ISSTATUSNORESPONSE()) return FALSE;
-  }
-  if (ISPPFILENAME()) {
-    WRITEPPFROMFILE();
-    if (ISSTATUSNORESPONSE()) return FALSE;
-  }
-  if (ISUIFILENAME()) {
-    SETSTATUS(pci_settings_write(2503, m_szUiFile));
-    if (ISSTATUSNORESPONSE()) return FALSE;
-  }
-  return ISSTATUSOK();
+  WORD first = 0;
+  auto failed_for_good = [&first](WORD rc) {
+    if (rc && !first) first = rc;
+    return rc == PCI_NO_RESPONSE;
+  };
+  const bool stopped =
+      (ISWUGFILENAME() &&
+       failed_for_good(pci_disp_picture_load(PCI_PICTURE_GRAPH_MSG, m_szWugFile, FILESIZE(m_szWugFile)))) ||
+      (ISCLIFILENAME() &&
+       failed_for_good(pci_disp_picture_load(PCI_PICTURE_CLI_LOGO, m_szCliFile, FILESIZE(m_szCliFile)))) ||
+      (ISPPFILENAME() && failed_for_good(WRITEPPFROMFILE() ? 0 : GETSTATUS())) ||
+      (ISUIFILENAME() && failed_for_good(pci_settings_write(2503, m_szUiFile)));
+  SETSTATUS(first);
+  return !stopped && ISSTATUSOK();
 }
 
 }  // inline namespace kp31x_cb1

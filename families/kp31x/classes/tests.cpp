@@ -263,6 +263,7 @@ constexpr WORD kSelfTests[19][3] = {
     {0xF05D, 11, 3}, {0xF05E, 12, 3}, {0xF063, 13, 7}, {0xF053, 14, 3}, {0xF059, 15, 3},
     {0xF061, 16, 3}, {0xF062, 17, 3}, {0xF064, 18, 3}, {0xF065, 19, 3}};
 constexpr int kResults = 40;
+constexpr BYTE kNotExecuted = 255;  // a result not read from the phone
 constexpr int kMapBytes = 5;
 }  // namespace
 
@@ -279,7 +280,8 @@ BOOL C_31XPCIST::CREATESTTABLE() {
   m_pTable = new (std::nothrow) WORD[19][3];
   if (!m_pTable) return FALSE;
   std::memcpy(m_pTable, kSelfTests, sizeof kSelfTests);
-  m_pResults = new (std::nothrow) BYTE[kResults]();
+  m_pResults = new (std::nothrow) BYTE[kResults];
+  if (m_pResults) std::memset(m_pResults, kNotExecuted, kResults);
   m_pRunMap = new (std::nothrow) BYTE[kMapBytes]();
   return m_pResults && m_pRunMap;
 }
@@ -322,8 +324,10 @@ BOOL C_31XPCIST::GETDATAFROMPHONE() {
   if (!m_pResults) return SETSTATUS(PCI_GENERAL_ERROR);
   pci_self_test_bytemap_size = kResults;
   BYTE results[kResults] = {};
-  if (msg_loc_self_test_result_get(results) == KTX_OK) std::memcpy(m_pResults, results, kResults);
-  return SETSTATUS(0);
+  // A failed read keeps the results read before and is the status.
+  const WORD rc = ktx_status_to_pci(msg_loc_self_test_result_get(results));
+  if (rc == 0) std::memcpy(m_pResults, results, kResults);
+  return SETSTATUS(rc);
 }
 
 LPCSTR C_31XPCIST::GETSTSTATUSSTRING(WORD result, WORD number) {

@@ -23,6 +23,24 @@ BYTE phone_code(BYTE pc) {
   return '?';
 }
 
+// One pass of the menu-settings reading: the settings 0 .. count - 1 of the
+// pass are appended until one fails; the first whose first value is 255 gives
+// the next pass's count. Answers the status of the failed read, 0 when every
+// setting answered.
+WORD read_menu_pass(std::vector<C_MenuSetting>& settings, BYTE pass, WORD& count) {
+  WORD next = count;
+  WORD rc = 0;
+  for (WORD i = 0; i < count; ++i) {
+    C_MenuSetting s{BYTE(i), 0, 0};
+    rc = pci_ddi_ui_settings_get(BYTE(i), pass, &s.first, &s.second);
+    if (rc) break;
+    settings.push_back(s);
+    if (s.first == 255 && next == count) next = i;
+  }
+  count = next;
+  return rc;
+}
+
 }  // namespace
 
 inline namespace kp31x_cb1 {
@@ -208,29 +226,14 @@ BOOL C_31XPCIUSER::GETDATAFROMPHONE() {
 
   m_aErrors[1] = 0;
   WORD count = m_nMenuSettingCount;
-  bool done = false;
-  for (int pass = 0; pass < kMaxMenuPasses && !done; ++pass) {
-    WORD next = count;
-    bool limit_set = false;
-    for (WORD i = 0; i < count; ++i) {
-      C_MenuSetting s{BYTE(i), 0, 0};
-      rc = pci_ddi_ui_settings_get(BYTE(i), BYTE(pass), &s.first, &s.second);
-      if (rc) {
-        if (rc == PCI_INVALID_PARAMETER && pass == 0) break;
-        done = true;
-        if (rc != PCI_INVALID_PARAMETER) {
-          m_aErrors[1] = 1;
-          if (note(rc)) return end();
-        }
-        break;
-      }
-      m_MenuSettings.push_back(s);
-      if (s.first == 255 && !limit_set) {
-        next = i;
-        limit_set = true;
-      }
+  for (int pass = 0; pass < kMaxMenuPasses; ++pass) {
+    rc = read_menu_pass(m_MenuSettings, BYTE(pass), count);
+    if (rc == 0 || (rc == PCI_INVALID_PARAMETER && pass == 0)) continue;
+    if (rc != PCI_INVALID_PARAMETER) {
+      m_aErrors[1] = 1;
+      if (note(rc)) return end();
     }
-    count = next;
+    break;
   }
 
   rc = pci_ddi_scm_entry_read(PCI_SCM_VOICE_BOX, 0, ScmNameArea{m_szVoiceBoxName, 50},

@@ -85,7 +85,9 @@ WORD msg_loc_self_test_run(const BYTE* bitmap, BYTE* status) {
 WORD msg_loc_self_test_result_get(BYTE* results) {
   Req q;
   q.u8(207);
-  if (WORD rc = loc_io(mcu("msg_loc_self_test_result_get", 0), q, 1)) return rc;
+  // a result byte per test of the map
+  if (WORD rc = loc_io(mcu("msg_loc_self_test_result_get", 0), q, 2 + std::size_t(pci_self_test_bytemap_size)))
+    return rc;
   Rep().copy(2, results, pci_self_test_bytemap_size);
   return KTX_OK;
 }

@@ -250,6 +250,8 @@ WORD pcit_charge_current_value_set(WORD id, double value) {
 WORD pcit_charge_current_value_store(WORD id, double value) {
   if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(PCI_UNKNOWN_ID,
                                                      "pcit_charge_current_value_store: 'default:'");
+  if (!fits(value, 0, 0xFFFF))
+    return pci_fail(PCI_INVALID_PARAMETER, "pcit_charge_current_value_store: 'value out of range!'");
   rec().ad_values[kChargeCurrent] = as_u16(value);
   return PCI_OK;
 }

@@ -86,9 +86,9 @@ WORD pcit_pwr_conn_diag_value_load(WORD id, double* value) {
 }
 
 WORD pcit_pwr_conn_diag_value_store(WORD id, double value) {
+  if (!fits(value, 0, kMaxValue)) return pci_fail(PCI_INVALID_PARAMETER,
+                                                  "pcit_pwr_conn_diag_value_store: 'value > 1023!'");
   const WORD v = as_u16(value);
-  if (v > kMaxValue) return pci_fail(PCI_INVALID_PARAMETER,
-                                     "pcit_pwr_conn_diag_value_store: 'value > 1023!'");
   const int k = entry_of(id);
   if (k < 0) return pci_fail(PCI_UNKNOWN_ID,
                              "pcit_pwr_conn_diag_value_store: 'Power diagram value not found!'");

@@ -35,6 +35,17 @@ inline std::int32_t trunc_i32(double v) {
 }
 // A double kept as an unsigned 16-bit word: truncated, then its low 16 bits.
 inline WORD as_u16(double v) { return WORD(static_cast<std::uint32_t>(trunc_i32(v))); }
+// Whether a double truncated toward zero lies between lo and hi.
+inline bool fits(double v, double lo, double hi) {
+  if (std::isnan(v)) return false;
+  const double t = std::trunc(v);
+  return t >= lo && t <= hi;
+}
+// A double kept as an unsigned 16-bit word, truncated and held to 0 .. 65535.
+inline WORD clamped_u16(double v) {
+  const std::int32_t t = trunc_i32(v);
+  return WORD(t < 0 ? 0 : t > 0xFFFF ? 0xFFFF : t);
+}
 // A double kept as a byte: truncated, then its low 8 bits.
 inline BYTE low_byte(double v) { return BYTE(static_cast<std::uint32_t>(trunc_i32(v))); }
 

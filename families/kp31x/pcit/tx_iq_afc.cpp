@@ -138,10 +138,15 @@ WORD pcit_tx_iq_tuning_end(WORD code) {
 
 WORD pcic_afc_values_write() {
   const PCI_AFC_DATA& afc = rec().afc;
+  const double words[3] = {double(afc.slope) * 8192, afc.psw_slope, afc.init_value};
   BYTE b[6];
-  put_be_word(b, 0, as_u16(double(afc.slope) * 8192));
-  put_be_word(b, 1, as_u16(afc.psw_slope));
-  put_be_word(b, 2, as_u16(afc.init_value));
+  // Each word goes out as its 16 bits, of either sign; a value beyond them
+  // would reach the phone as another value.
+  for (int i = 0; i < 3; ++i) {
+    if (!fits(words[i], -32768, 0xFFFF))
+      return pci_fail(PCI_INVALID_PARAMETER, "pcic_afc_values_write: 'value out of range!'");
+    put_be_word(b, i, as_u16(words[i]));
+  }
   return pcic_mem_write(1, PCI_BLOCK_AFC, sizeof b, b);
 }
 

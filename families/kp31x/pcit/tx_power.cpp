@@ -114,7 +114,9 @@ WORD pcic_tx_power_factor_write() {
   const double v = d.power_level_values[n], b0 = d.power_level_values[20];
   const WORD base = as_u16(b0 * 1023);
   WORD factor = 0;
-  if (n != 20) factor = as_u16((absolute_levels() ? v - b0 : v) * MAC_PCI_MAX_RAMP);
+  // An unsigned ramp: a level below the base goes out with none, the lowest
+  // the phone can be sent, never as a wrapped (large) ramp.
+  if (n != 20) factor = clamped_u16((absolute_levels() ? v - b0 : v) * MAC_PCI_MAX_RAMP);
   if (double(factor) / MAC_PCI_MAX_RAMP + base > 1023)
     return pci_fail(PCI_INVALID_PARAMETER,
                     "pcic_tx_power_factor_write: 'power_factor/MAC_PCI_MAX_RAMP+base>1023!'");

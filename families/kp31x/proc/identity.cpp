@@ -318,6 +318,7 @@ WORD pci_warr_info_read(WORD id, char* buffer, WORD length) {
       {2703, 4, 5, "pci_warr_info_read: 'length < LOC_WARR_MONTH_DIGITS + 1'"},
       {2704, 5, 6, "pci_warr_info_read: 'length <= strlen(PCI_FALSE_TXT)'"},
       {2705, 6, 10, "pci_warr_info_read: 'length <= strlen(PCI_WARR_DEFECTIVE_TXT)'"},
+      {2706, 7, 5, "pci_warr_info_read: 'length < LOC_WARR_MONTH_DIGITS + 1'"},
   };
   if (length) buffer[0] = 0;
   const Row* row = nullptr;

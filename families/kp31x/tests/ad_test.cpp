@@ -120,6 +120,27 @@ TEST_F(AdTest, ChargerVoltageAndChargeCurrent) {
   EXPECT_EQ(commands(), std::vector<int>({8, 142, 151, 122, 142}));
 }
 
+// The charge current is kept as an unsigned word: its limits reach the
+// phone, a value one beyond either is refused and leaves the slot.
+TEST_F(AdTest, ChargeCurrentStoreKeepsToAWord) {
+  struct Row {
+    double value;
+    WORD result;
+    int slot;
+  } rows[] = {{0, 0, 0}, {65535.9, 0, 65535}, {-1, 18, 777}, {65536, 18, 777}, {-0.5, 0, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    ASSERT_EQ(pcit_charge_current_tuning_start(PCI_DEFAULT), 0);
+    ASSERT_EQ(pcit_charge_current_value_store(PCI_TVAL_CHARGE_CURRENT, 777), 0);
+    pci_last_error_set(0, "");
+    EXPECT_EQ(pcit_charge_current_value_store(PCI_TVAL_CHARGE_CURRENT, row.value), row.result);
+    EXPECT_EQ(text(), row.result ? "pcit_charge_current_value_store: 'value out of range!'" : "");
+    EXPECT_EQ(slots()[7], row.slot);
+    ASSERT_EQ(pcit_charge_current_tuning_end(PCI_SAVE_EXIT), 0);
+    EXPECT_EQ(phone.st.tuning[7], row.slot);
+  }
+}
+
 TEST_F(AdTest, AdConverterMeasuresFourChannelsInTurn) {
   ASSERT_EQ(pcit_ad_converter_tuning_start(PCI_READ_PHONE), 0);
   ASSERT_EQ(pcit_ad_converter_value_set(PCI_TVAL_AD_AVERAGED, 10), 0) << text();

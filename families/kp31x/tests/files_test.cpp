@@ -69,7 +69,9 @@ TEST_F(FilesTest, SettingsFile) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    // the phone has the settings the row writes, with other values
     phone.st.ui_settings.clear();
+    for (const auto& [setting, value] : r.settings) phone.st.ui_settings[setting] = BYTE(value + 1);
     const std::string path = dir.write("settings.txt", r.file);
     BYTE status = 0;
     EXPECT_EQ(pcic_ui_settings_write(path.c_str(), &status), r.rc);

@@ -213,6 +213,7 @@ TEST_F(IdentityTest, SettingsAndPresets) {
   EXPECT_EQ(text(), "pci_settings_write: 'default'");
   vtest::TempDir dir;
   const std::string file = dir.write("ui.txt", "01\r\n05\r\n02\r\n07\r\n");
+  phone.st.ui_settings[{5, 2}] = 0;
   EXPECT_EQ(pci_settings_write(2503, file.c_str()), 0);
   EXPECT_EQ((phone.st.ui_settings[{5, 2}]), 7);
   const std::pair<WORD, BYTE> presets[] = {{2600, 127}, {2601, 8}, {2605, 16}, {2607, 56}, {2610, 2}};
@@ -256,7 +257,8 @@ TEST_F(IdentityTest, Warranty) {
   };
   const Read reads[] = {{2701, 5, 0, "0599"}, {2701, 4, 18, ""},       {2704, 6, 0, "TRUE"},
                         {2704, 5, 18, ""},    {2705, 10, 0, "EXCHANGE"}, {2705, 9, 18, ""},
-                        {2700, 17, 0, "1234567890123456"}, {2708, 20, 18, ""}};
+                        {2700, 17, 0, "1234567890123456"}, {2706, 5, 0, "1234"},
+                        {2706, 4, 18, ""},    {2708, 20, 18, ""}};
   for (const Read& r : reads) {
     SCOPED_TRACE(r.id);
     char buffer[30] = "old";
@@ -323,11 +325,13 @@ TEST_F(IdentityTest, SimLock) {
 }
 
 TEST_F(IdentityTest, UiSettingsProfileAndAutoTune) {
+  phone.st.ui_settings[{4, 5}] = 0;
   EXPECT_EQ(pci_ui_settings_write(5000, 4, 5, 6), 0);
   EXPECT_EQ((phone.st.ui_settings[{4, 5}]), 6);
-  BYTE o1 = 0, o2, o3, o4;
+  BYTE o1 = 0, o2 = 0, o3, o4;
   EXPECT_EQ(pci_ui_settings_read(5000, 4, 5, &o1, &o2, &o3, &o4), 0);
-  EXPECT_EQ(o1, 6);
+  EXPECT_EQ(o1, 4);  // the pass
+  EXPECT_EQ(o2, 6);
   EXPECT_EQ(pci_ui_settings_read(5001, 4, 5, &o1, &o2, &o3, &o4), 18);
   phone.st.unsupported_settings.insert({4, 5});
   EXPECT_EQ(pci_ui_settings_write(5000, 4, 5, 6), 130);

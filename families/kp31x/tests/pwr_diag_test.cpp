@@ -125,6 +125,14 @@ TEST_F(PwrDiagTest, SetAndStore) {
        "pcit_pwr_conn_diag_value_store: 'value > 1023!'", 0, 10, false},
       {"store_negative", pcit_pwr_conn_diag_value_store, entry_id(0), -1, 18,
        "pcit_pwr_conn_diag_value_store: 'value > 1023!'", 0, 10, false},
+      {"store_the_top", pcit_pwr_conn_diag_value_store, entry_id(31), 1023.9, 0, "", 31, 1023, false},
+      {"store_one_past_the_top", pcit_pwr_conn_diag_value_store, entry_id(31), 1024, 18,
+       "pcit_pwr_conn_diag_value_store: 'value > 1023!'", 31, 1002, false},
+      {"store_zero", pcit_pwr_conn_diag_value_store, entry_id(0), 0, 0, "", 0, 0, false},
+      {"store_just_below_zero", pcit_pwr_conn_diag_value_store, entry_id(0), -0.5, 0, "", 0, 0, false},
+      // 65541 does not wrap to 5
+      {"store_past_sixteen_bits", pcit_pwr_conn_diag_value_store, entry_id(0), 65541, 18,
+       "pcit_pwr_conn_diag_value_store: 'value > 1023!'", 0, 10, false},
       {"store_unknown", pcit_pwr_conn_diag_value_store, 0xF0C0, 5, 16,
        "pcit_pwr_conn_diag_value_store: 'Power diagram value not found!'", 0, 10, false},
       // a store is not checked against its neighbours and sends nothing

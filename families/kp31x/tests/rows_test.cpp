@@ -170,7 +170,7 @@ TEST(MoreWrapperRows, SettingsNotesClockAndCalendar) {
   static char text[16];
   static DDI_CALENDAR_FIELDS f;
   run_rows({
-      {"settings get", [] { WORD rc = pci_ddi_ui_settings_get(5, 7, &o1, &o2); EXPECT_EQ(o1, 3); EXPECT_EQ(o2, 3); return rc; },
+      {"settings get", [] { WORD rc = pci_ddi_ui_settings_get(5, 7, &o1, &o2); EXPECT_EQ(o1, 7); EXPECT_EQ(o2, 3); return rc; },
        {0, 19, 1, 7, 5}, 0, "", [](P& p) { p.st.ui_settings[{7, 5}] = 3; }},
       {"settings get other", [] { return pci_ddi_ui_settings_get(5, 7, &o1, &o2); },
        {0, 19, 1, 7, 5}, 130, "pci_ddi_ui_settings_get: 'status 126 != OK'", [](P& p) { p.refuse(5, 19, 126); }},

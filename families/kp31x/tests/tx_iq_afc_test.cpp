@@ -291,3 +291,44 @@ TEST_F(AfcTest, LoadsAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The AFC block's words go out as their 16 bits of either sign; a value
+// beyond them is refused and nothing is written.
+TEST_F(AfcTest, TheSavedWordsKeepTo16Bits) {
+  struct Row {
+    const char* name;
+    float slope, psw_slope, init_value;
+    WORD result;
+    std::vector<WORD> block;  // empty: nothing written
+  } rows[] = {
+      {"slope at the top", 65535.0f / 8192, 0, 0, 0, {0xFFFF, 0, 0}},
+      {"slope at the bottom", -4.0f, 0, 0, 0, {0x8000, 0, 0}},
+      {"slope one past the top", 8.0f, 0, 0, 18, {}},
+      {"slope one below the bottom", -32769.0f / 8192, 0, 0, 18, {}},
+      {"psw slope at the top", 0, 65535, 0, 0, {0, 0xFFFF, 0}},
+      {"psw slope one past the top", 0, 65536, 0, 18, {}},
+      {"init value at the bottom", 0, 0, -32768, 0, {0, 0, 0x8000}},
+      {"init value one below the bottom", 0, 0, -32769, 18, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    rec().afc.slope = row.slope;
+    rec().afc.psw_slope = row.psw_slope;
+    rec().afc.init_value = row.init_value;
+    phone.st.blocks.erase({1, 263});
+    phone.clear_requests();
+    EXPECT_EQ(pcit_afc_tuning_end(PCI_SAVE), row.result);
+    if (row.block.empty()) {
+      EXPECT_EQ(text(), "pcic_afc_values_write: 'value out of range!'");
+      EXPECT_TRUE(phone.requests().empty());
+    } else {
+      Bytes want;
+      for (WORD w : row.block) want.insert(want.end(), {BYTE(w >> 8), BYTE(w)});
+      EXPECT_EQ(block(1, 263), want);
+    }
+  }
+}
+
+}  // namespace

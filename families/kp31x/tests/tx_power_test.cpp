@@ -108,8 +108,12 @@ TEST_F(TxPowerTest, FactorAndBaseDacOfEachPhoneType) {
       {"1800_just_below_full_scale", 9, 10, 0.9f, 0.99f, 0, 14744, 1012, 2},
       {"1800_low_level", 9, 5, 0.9f, 0.5f, 0, 14744, 511, 0},
       {"1900_over_full_scale", 12, 10, 1.0f, 1.0f, 18, -1, -1, -1},
-      // a level below the base: the ramp wraps as an unsigned word
-      {"gsm_level_below_base", 8, 6, 0.1f, 0.2f, 0, 65536 - 1638, 204, -1},
+      // the ramp is unsigned: a level at the base has none, and one below
+      // it none either rather than a wrapped ramp near full scale
+      {"gsm_level_at_base", 8, 6, 0.2f, 0.2f, 0, 0, 204, -1},
+      {"gsm_level_just_over_base", 8, 6, 0.2002f, 0.2f, 0, 3, 204, -1},
+      {"gsm_level_below_base", 8, 6, 0.1f, 0.2f, 0, 0, 204, -1},
+      {"1800_full_ramp", 9, 10, 1.0f, 0.0f, 0, 16383, 0, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -521,11 +521,16 @@ TEST_F(InfoStation, SavingUnchangedProductionDataWritesNothing) {
 
 // ---- Warranty state
 
+// The dialog shows both dates the phone holds; a phone in use takes a typed
+// repair date as its repair date and keeps its warranty date.
 TEST_F(InfoStation, AWarrantyDateInUseIsCheckedThenWritten) {
   HWND frame = start();
+  phone->st.warranty[7] = "0198";
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "Warranty State");
     EXPECT_EQ(d.text(IDC_WARRANTY_STATE), "USE");
+    EXPECT_EQ(d.text(IDC_WARRANTY_DATE), "0299");
+    EXPECT_EQ(d.text(IDC_WARRANTY_REPAIR_DATE), "0198");
     EXPECT_TRUE(d.enabled(IDC_WARRANTY_REPAIR_DATE));
     EXPECT_FALSE(d.enabled(IDC_WARRANTY_DATE));
     EXPECT_FALSE(d.enabled(IDOK)) << "nothing changed yet";
@@ -540,7 +545,14 @@ TEST_F(InfoStation, AWarrantyDateInUseIsCheckedThenWritten) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
   ASSERT_EQ(ui_.boxes().size(), 1u) << box_texts();
   EXPECT_EQ(ui_.boxes()[0].text, "Invalid date. Use format MMYY, where MM are month digits \nand YY are year digits.");
-  EXPECT_EQ(phone->st.warranty[3], "0599");
+  EXPECT_EQ(phone->st.warranty[7], "0599");
+  EXPECT_EQ(phone->st.warranty[3], "0299");
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.text(IDC_WARRANTY_REPAIR_DATE), "0599");
+    EXPECT_EQ(d.text(IDC_WARRANTY_DATE), "0299");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
 }
 
 TEST_F(InfoStation, ADefectivePhoneTakesItsDateAndIsInUseAgain) {
@@ -556,7 +568,15 @@ TEST_F(InfoStation, ADefectivePhoneTakesItsDateAndIsInUseAgain) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
   EXPECT_TRUE(ui_.boxes().empty()) << box_texts();
   EXPECT_EQ(phone->st.warranty[6], std::string(1, '\0'));
-  EXPECT_EQ(phone->st.warranty[7], "0000");
+  EXPECT_EQ(phone->st.warranty[3], "0000");
+  EXPECT_EQ(phone->st.warranty[7], "0198");
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.text(IDC_WARRANTY_STATE), "USE");
+    EXPECT_EQ(d.text(IDC_WARRANTY_DATE), "0000");
+    EXPECT_EQ(d.text(IDC_WARRANTY_REPAIR_DATE), "0198");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class SucStation : public Kp31xenStation {
     phone->st.welcome_text = "Hello";
     phone->st.scm_capacity[kMs] = 3;
     phone->st.scm[kVoiceBox] = {{0, {"0401111111", "Voice", 1}}};
-    // The menu settings' second pass ends the list at its first record.
-    phone->st.ui_settings[{0, 1}] = 255;
+    // Every menu setting a value of its own.
+    for (auto& [setting, value] : phone->st.ui_settings) value = BYTE(0x40 + setting.first * 16 + setting.second);
     phone->st.scm[kMs] = {{1, {"0401234567", "Anna", 7}}, {2, {"555", "Smith, John", 255}}, {3, {"", "", 255}}};
     return frame;
   }
@@ -90,12 +90,15 @@ TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
   const std::string menu2 = value(path, "UserSettings", "Menu2");
   ASSERT_NE(menu2, "<none>");
   WritePrivateProfileString("UserSettings", "Menu2", nullptr, path.c_str());
-  phone->st.ui_settings.clear();
+  phone->clear_requests();
   phone->st.scm[kVoiceBox].clear();
   run(1009);
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
   EXPECT_EQ(phone->st.scm[kVoiceBox][0], (Entry{"0401111111", "Voice", 1}));
-  EXPECT_EQ(phone->st.ui_settings.size(), 2u) << "records 0 and 1 only";
+  int menu_writes = 0;
+  for (const sim::Message& m : phone->requests())
+    if (m.type == 5 && m.data.size() > 1 && m.data[1] == 16) ++menu_writes;
+  EXPECT_EQ(menu_writes, 2) << "records 0 and 1 only";
 }
 
 // Files a customer brings: what is missing or malformed stops the transfer

@@ -479,11 +479,13 @@ TEST_F(TuningDialogs, NoiseSensitivityPromptsTheGeneratorAndShowsTheLimits) {
 namespace {
 
 // A measured step: the battery size reads 350, inside its limits; the value
-// is written after a Yes, or at once with "Save without confirmation".
+// is written after a Yes, or at once with "Save without confirmation"; a
+// write the phone does not answer is a failure.
 struct EmRow {
   bool no_confirmation;
   int answer;  // to the confirmation; 0: none is asked
   const char* info;
+  bool write_fails = false;
 };
 
 class EmMeasuredStep : public TuningDialogs, public ::testing::WithParamInterface<EmRow> {};
@@ -493,6 +495,7 @@ TEST_P(EmMeasuredStep, ConfirmsAndSaves) {
   double kohm = 1;
   while (kohm < 1000 && sim::Kp31xTuningModel::bsi_raw(kohm) != 350) kohm += 0.01;
   phone->tuning.bsi_kohm = kohm;
+  if (r.write_fails) phone->stay_silent(0x40, 122);
   ui_.answer_box(IDOK);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     d.click(IDC_EM_STEP_FIRST + 3);
@@ -503,6 +506,7 @@ TEST_P(EmMeasuredStep, ConfirmsAndSaves) {
     d.click(IDCANCEL);
   });
   if (r.answer) ui_.answer_box(r.answer);  // the confirmation, inside the dialog
+  if (r.write_fails) ui_.answer_box(IDOK);  // the failure
   ui_.answer_box(IDOK);
   ASSERT_TRUE(open(ID_EM_CALIBRATION));
   const bool asked = std::any_of(ui_.boxes().begin(), ui_.boxes().end(), [](const vtest::BoxRecord& b) {
@@ -510,6 +514,8 @@ TEST_P(EmMeasuredStep, ConfirmsAndSaves) {
   });
   EXPECT_EQ(asked, r.answer != 0);
   EXPECT_EQ(ini("ENERGY_MANAGEMENT", "BatSize"), "1");
+  const bool written = r.answer != IDNO && !r.write_fails;
+  EXPECT_EQ(phone->st.tuning[3], written ? 350 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -517,6 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EmRow{false, IDNO, "Battery size.............................: OK \r\n\tA/D converter value:  350 : Not saved\r\n"},
         EmRow{false, IDYES, "Battery size.............................: OK \r\n\tA/D converter value:  350\r\n"},
-        EmRow{true, 0, "Battery size.............................: OK \r\n\tA/D converter value:  350\r\n"}));
+        EmRow{true, 0, "Battery size.............................: OK \r\n\tA/D converter value:  350\r\n"},
+        EmRow{true, 0, "Battery size.............................: FAIL \r\n\tA/D converter value:  350\r\n", true}));
 
 }  // namespace

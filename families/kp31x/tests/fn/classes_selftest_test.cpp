@@ -49,6 +49,47 @@ TEST_F(SelfTestCheck, ResultTexts) {
   }
 }
 
+// Results the phone did not give are never "Passed": a read that fails or
+// comes short leaves them as they were ("Not executed" before any read) and
+// fails; so does the EEPROM tune checksum that rests on it.
+TEST_F(SelfTestCheck, ResultsNotReadAreNotExecuted) {
+  const struct {
+    const char* name;
+    int reply_bytes;  // -1: no reply
+    WORD status;
+  } rows[] = {{"silent", -1, 129}, {"one byte", 2, 130}, {"one result short", 2 + 39, 130}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(start(8), 0);
+    phone.clear_faults();
+    phone.st.self_test_results.fill(0);
+    if (r.reply_bytes < 0) phone.stay_silent(0x40, 207);
+    else phone.answer_wrongly(0x40, 207, -1, [&r](std::vector<BYTE>& d) { d.resize(std::size_t(r.reply_bytes)); });
+    C_31XPCIST t;
+    EXPECT_FALSE(t.GETDATAFROMPHONE());
+    EXPECT_EQ(t.GETSTATUS(), r.status);
+    char text[26];
+    for (WORD index : {0, 11, 18}) {
+      t.GETRESULTSTRING(text, index);
+      EXPECT_STREQ(text, "Not executed") << index;
+    }
+    EXPECT_FALSE(t.ISRESULTPASSED(12));
+    C_31XPCIFACTORY f;
+    EXPECT_FALSE(f.ISSTEEPROMTUNECHECKSUMOK());
+    EXPECT_EQ(f.GETSTATUS(), r.status);
+    phone.clear_faults();
+    phone.st.self_test_results[12] = 12;
+    ASSERT_TRUE(t.GETDATAFROMPHONE());  // a good read, then a failed one keeps it
+    if (r.reply_bytes < 0) phone.stay_silent(0x40, 207);
+    else phone.answer_wrongly(0x40, 207, -1, [&r](std::vector<BYTE>& d) { d.resize(std::size_t(r.reply_bytes)); });
+    EXPECT_FALSE(t.GETDATAFROMPHONE());
+    t.GETRESULTSTRING(text, 11);
+    EXPECT_STREQ(text, "Failed");
+    t.GETRESULTSTRING(text, 0);
+    EXPECT_STREQ(text, "Passed");
+  }
+}
+
 TEST_F(SelfTestCheck, RunOne) {
   ASSERT_EQ(start(8), 0);
   phone.st.first_failed = 7;

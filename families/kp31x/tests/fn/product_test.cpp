@@ -121,24 +121,33 @@ TEST_F(Product, FieldTestDisplay) {
   EXPECT_EQ(d.GETSTATUSINDEX(), 11008);
 }
 
+// A phone in use takes the repair date, a defective one is put back in use
+// and takes the warranty date; neither date is written over the other.
 TEST_F(Product, WarrantyStateReadAndWrittenByState) {
   const struct {
     const char* state;  // the phone's state byte
     bool locked;
     const char* date;
+    const char* repair;
     std::vector<int> writes;  // warranty codes written
-  } table[] = {{"\0", false, "0299", {3}}, {"\1", false, "0299", {6, 7}}, {"\2", false, "0299", {}},
-               {"\0", true, "LOCKED", {3}}};
+    const char* warranty_after;
+    const char* repair_after;
+  } table[] = {{"\0", false, "0299", "0198", {7}, "0299", "0598"},
+               {"\1", false, "0299", "0198", {6, 3}, "0698", "0198"},
+               {"\2", false, "0299", "0198", {}, "0299", "0198"},
+               {"\0", true, "LOCKED", "LOCKED", {7}, "0299", "0598"}};
   for (const auto& row : table) {
+    SCOPED_TRACE(testing::Message() << int(row.state[0]) << (row.locked ? " locked" : ""));
     ASSERT_TRUE(open_box());
     phone.st.warranty[6] = std::string(row.state, 1);
     phone.st.warranty[3] = "0299";
+    phone.st.warranty[7] = "0198";
     phone.clear_faults();
     if (row.locked) phone.answer_wrongly(0x40, 204, 3, [](std::vector<BYTE>& r) { r[2] = 7; });
     C_31XPCIWARRANTYSTATE w;
     EXPECT_TRUE(w.GETDATAFROMPHONE()) << row.date;
     EXPECT_STREQ(w.m_szWarrantyDate, row.date);
-    EXPECT_STREQ(w.m_szRepairDate, row.locked ? "LOCKED" : "");
+    EXPECT_STREQ(w.m_szRepairDate, row.repair);
     std::strcpy(w.m_szRepairDate, "0598");
     std::strcpy(w.m_szWarrantyDate, "0698");
     phone.clear_requests();
@@ -147,8 +156,23 @@ TEST_F(Product, WarrantyStateReadAndWrittenByState) {
     for (const auto& q : phone.requests())
       if (q.data[0] == 205) writes.push_back(q.data[1]);
     EXPECT_EQ(writes, row.writes);
+    EXPECT_EQ(phone.st.warranty[3], row.warranty_after);
+    EXPECT_EQ(phone.st.warranty[7], row.repair_after);
+    phone.clear_faults();
+    C_31XPCIWARRANTYSTATE again;
+    EXPECT_TRUE(again.GETDATAFROMPHONE());
+    EXPECT_STREQ(again.m_szWarrantyDate, row.warranty_after);
+    EXPECT_STREQ(again.m_szRepairDate, row.repair_after);
   }
-  EXPECT_EQ(phone.st.warranty[3], "0698");  // the USE state wrote the warranty date
+}
+
+TEST_F(Product, ARepairDateThatCannotBeReadFailsTheRead) {
+  ASSERT_TRUE(open_box());
+  phone.stay_silent(0x40, 204, 7);
+  C_31XPCIWARRANTYSTATE w;
+  EXPECT_FALSE(w.GETDATAFROMPHONE());
+  EXPECT_STREQ(w.m_szRepairDate, "");
+  EXPECT_STREQ(w.m_szWarrantyDate, "0299");
 }
 
 TEST_F(Product, DefaultUserSendsOnlyTheFilesSet) {
@@ -172,6 +196,30 @@ TEST_F(Product, DefaultUserSendsOnlyTheFilesSet) {
   std::strcpy(u.m_szPpFile, dir.write("empty.txt", "").c_str());
   EXPECT_FALSE(u.WRITEPPFROMFILE());
   EXPECT_EQ(u.GETSTATUS(), 64);
+}
+
+// A failed step keeps its status to the end; the steps after it still run.
+TEST_F(Product, DefaultUserAnswersTheFirstFailure) {
+  const struct {
+    const char* name;
+    bool graphic, logo;
+  } rows[] = {{"graphic file missing", true, false}, {"logo file missing", false, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(open_box());
+    vtest::TempDir dir;
+    C_31XPCIDEFAULTUSER u;
+    const std::string missing = dir.path() + "/missing.bmp";
+    if (row.graphic) std::strcpy(u.m_szWugFile, missing.c_str());
+    if (row.logo) std::strcpy(u.m_szCliFile, missing.c_str());
+    std::strcpy(u.m_szPpFile, dir.write("pp.txt", "0A0B0C0D").c_str());
+    phone.st.ui_settings[{5, 2}] = 0;
+    std::strcpy(u.m_szUiFile, dir.write("ui.txt", "01\r\n05\r\n02\r\n07\r\n").c_str());
+    EXPECT_FALSE(u.SETDATATOPHONE());
+    EXPECT_EQ(u.GETSTATUS(), 19);
+    EXPECT_EQ(phone.st.product_profile, (std::array<BYTE, 4>{0x0A, 0x0B, 0x0C, 0x0D}));
+    EXPECT_EQ((phone.st.ui_settings[{5, 2}]), 7);
+  }
 }
 
 TEST_F(Product, DefaultUserStopsWhenThePhoneStopsAnswering) {

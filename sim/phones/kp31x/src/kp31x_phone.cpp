@@ -21,7 +21,7 @@ Kp31xPhone::Kp31xPhone() {
   st.info[1] = version_text();
   st.info[5] = "0512";
   st.prod_info = {{1, "0501234"}, {2, "0701234"}, {3, "SN1234567"}, {4, "0500000"}, {5, "12A"}};
-  st.warranty = {{1, "123456"}, {2, "0199"}, {3, "0299"}, {4, "0399"}, {5, "\1"}, {6, "\0"}};
+  st.warranty = {{1, "123456"}, {2, "0199"}, {3, "0299"}, {4, "0399"}, {5, "\1"}, {6, "\0"}, {7, "0198"}};
   st.ui_codes = {{1, "12345"}, {10, "0000"}};
   st.ft_display = {{1, "CH 0037 RX -67"}};
   for (int i = 0; i < 20; ++i) st.gain_codes[i] = WORD(100 + 10 * i);
@@ -48,6 +48,9 @@ Kp31xPhone::Kp31xPhone() {
   }
   st.sim_lock[1] = std::vector<BYTE>(23, 0);
   st.scm_capacity = {{2, 100}, {3, 50}, {11, 1}};
+  // Menu settings: six in the first pass, three in the second.
+  st.ui_settings = {{{0, 0}, 1}, {{0, 1}, 0}, {{0, 2}, 3}, {{0, 3}, 1},
+                    {{0, 4}, 2}, {{0, 5}, 0}, {{1, 0}, 4}, {{1, 1}, 1}, {{1, 2}, 0}};
   add_tuning_measurements();
   add_signal_processor_commands();
   add_main_processor_commands();
@@ -424,7 +427,7 @@ void Kp31xPhone::add_main_processor_commands() {
     if (q[0] == 201 && in.b(1) == 1) {
       set_version_text(st.info[1]);
       st.welcome_text.clear();
-      st.ui_settings.clear();
+      for (auto& setting : st.ui_settings) setting.second = 0;
     }
     o.u8(in.b(1)).u8(0);
     return true;
@@ -758,13 +761,30 @@ void Kp31xPhone::add_user_data_requests() {
   });
 
   // Type 5: settings and notes.
+  // Menu settings, by pass (q[3]) and index (q[4]). A read answers the pass
+  // in r[3] and the value in r[6]; past the last index of a pass r[3] is 255.
+  // A pass the phone does not have, or a setting it does not have, is
+  // refused with 125.
   user_data(5).on({16, 19}, [this](const Message&, const In& in, Out& o, More*) {
-    const BYTE code = in.b(1);
-    const std::pair<BYTE, BYTE> key{in.b(3), in.b(4)};
+    const BYTE code = in.b(1), pass = in.b(3), index = in.b(4);
+    const std::pair<BYTE, BYTE> key{pass, index};
+    auto it = st.ui_settings.find(key);
     if (st.unsupported_settings.count(key)) { refusal(o, in, 125); return true; }
-    if (code == 16) { st.ui_settings[key] = in.b(5); return true; }
-    const BYTE v = st.ui_settings[key];
-    o.u8(1).u8(v).u8(key.first).u8(key.second).u8(v).u8(0).u8(0).u8(0);
+    if (code == 16) {
+      if (it == st.ui_settings.end()) { refusal(o, in, 125); return true; }
+      it->second = in.b(5);
+      return true;
+    }
+    if (it != st.ui_settings.end()) {
+      o.u8(1).u8(pass).u8(index).u8(1).u8(it->second).u8(0).u8(0).u8(0);
+      return true;
+    }
+    auto in_pass = st.ui_settings.lower_bound({pass, 0});
+    if (in_pass == st.ui_settings.end() || in_pass->first.first != pass) {
+      refusal(o, in, 125);
+      return true;
+    }
+    o.u8(1).u8(255).u8(index).u8(1).u8(0).u8(0).u8(0).u8(0);
     return true;
   });
   // welcome notes: the text item and the bitmap item
@@ -790,13 +810,19 @@ void Kp31xPhone::add_user_data_requests() {
   // a mode name: the named-text item as sent
   user_data(5).on(28, [this](const Message& request, const In& in, Out& o, More*) {
     const std::vector<BYTE>& q = request.data;
+    if (in.b(5) >= st.mode_count) { o.u8(0); return true; }
     st.mode_names[in.b(5)].assign(q.begin() + std::min<std::size_t>(3, q.size()), q.end());
     o.u8(1);
     return true;
   });
   user_data(5).on(26, [this](const Message&, const In& in, Out& o, More*) {
-    auto it = st.mode_names.find(in.b(2));
-    if (it == st.mode_names.end()) { o.u8(1).u8(0); return true; }
+    const BYTE mode = in.b(2);
+    auto it = st.mode_names.find(mode);
+    if (it == st.mode_names.end()) {
+      if (mode < st.mode_count) o.u8(1).u8(1).u8(3).u8(2).u8(mode).u8(0);
+      else o.u8(1).u8(0);
+      return true;
+    }
     o.u8(1).u8(1).raw(it->second);
     return true;
   });

@@ -142,12 +142,14 @@ class Kp31xPhone : public VersionPhone {
     std::map<BYTE, BYTE> scm_capacity = {{2, 100}, {3, 50}, {11, 1}};
     std::map<BYTE, CliGroup> groups;
     std::map<BYTE, std::pair<BYTE, BYTE>> speed_keys;  // key -> (memory, location)
+    // Menu settings the phone has: (pass, index) -> value.
     std::map<std::pair<BYTE, BYTE>, BYTE> ui_settings;
     std::set<std::pair<BYTE, BYTE>> unsupported_settings;
     std::string welcome_text;
     BYTE welcome_w = 0, welcome_h = 0;
     std::vector<BYTE> welcome_bitmap;
     std::map<BYTE, std::vector<BYTE>> mode_names;  // selector -> the named-text item as sent
+    BYTE mode_count = 8;  // modes 0 .. mode_count - 1; one without a name reads empty
     std::map<BYTE, std::vector<BYTE>> operator_logos;
     WORD year = 2000;
     BYTE month = 1, day = 1, hour = 0, minute = 0, second = 0;
