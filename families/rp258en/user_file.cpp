@@ -1,9 +1,8 @@
 #include "user_file.h"
 
-#include "files/file_io.h"
-
 #include <uicore/ini_file.h>
 
+#include <plat/profile.h>
 #include <plat/text.h>
 
 #include <cstring>
@@ -24,12 +23,12 @@ UsrSaved save_usr(const std::string& path, C_WPCIUSER& user, const std::string& 
   UsrSaved saved;
   saved.security_id = user.CHECKSECURITYID(user.m_szSecurityId, nullptr) != 0;
   saved.wake_up = user.CHECKWAKEUPMESSAGECHARS(wake_up_ansi.c_str(), nullptr) != 0;
-  if (!rq::files::make_owner_only(path)) return saved;
-  C_COREINIFILE file(path.c_str());
-  bool ok = true;
-  if (saved.security_id) ok = file.SETPROFILESTRING(kUserSection, "SecurityId", user.m_szSecurityId) != 0;
-  if (ok && saved.wake_up) ok = file.SETPROFILESTRING(kUserSection, "WakeupMessage", wake_up_ansi.c_str()) != 0;
-  saved.file = ok;
+  // The file is replaced whole, readable by its owner only (it holds the
+  // security code): nothing of an earlier file stays beside the new keys.
+  plat::ProfileDocument doc(path.c_str(), /*fresh=*/true);
+  if (saved.security_id) doc.set(kUserSection, "SecurityId", user.m_szSecurityId);
+  if (saved.wake_up) doc.set(kUserSection, "WakeupMessage", wake_up_ansi.c_str());
+  saved.file = doc.commit(/*owner_only=*/true);
   return saved;
 }
 

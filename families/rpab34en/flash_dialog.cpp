@@ -3,12 +3,14 @@
 #include "flash_dialog.h"
 
 #include "app.h"
+#include "files/file_io.h"
 #include "files/user_file.h"
 #include "files/wakeup_graphic.h"
 #include "resource.h"
 #include "settings_copy.h"
 #include "settings_dialogs.h"
 
+#include <plat/profile.h>
 #include <uicore/choosers.h>
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
@@ -164,7 +166,19 @@ void C_RQFlashPhoneDialog::OnDestroy() {
 }
 
 BOOL C_RQFlashPhoneDialog::SaveSettingsFile(const std::string& path) {
-  if (rq::files::save_user_settings(path, rpab34en::user_fields(m_user))) return TRUE;
+  // A phone that stops answering half-way leaves the earlier file as it was.
+  plat::ProfileDocument doc(path.c_str(), /*fresh=*/true);
+  return ComposeSettings(doc) && CommitSettings(doc, path);
+}
+
+BOOL C_RQFlashPhoneDialog::ComposeSettings(plat::ProfileDocument& doc) {
+  rq::files::compose_user_settings(doc, rpab34en::user_fields(m_user));
+  return TRUE;
+}
+
+BOOL C_RQFlashPhoneDialog::CommitSettings(plat::ProfileDocument& doc, const std::string& path) {
+  (void)path;
+  if (doc.commit(/*owner_only=*/true)) return TRUE;
   GetUiApp()->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError);
   return FALSE;
 }
@@ -181,22 +195,32 @@ BOOL C_RQFlashPhoneDialog::LoadSettingsFile(const std::string& path) {
 C_QFlashPhoneDialog::C_QFlashPhoneDialog(C_RQPCIFLASH& flash, C_QPCIUSER& user, C_QPCISCM& scm, HWND parent)
     : C_RQFlashPhoneDialog(flash, user, parent), m_graphicUser(user), m_scm(scm) {}
 
-BOOL C_QFlashPhoneDialog::SaveSettingsFile(const std::string& path) {
-  if (!C_RQFlashPhoneDialog::SaveSettingsFile(path)) return FALSE;
+BOOL C_QFlashPhoneDialog::ComposeSettings(plat::ProfileDocument& doc) {
+  if (!C_RQFlashPhoneDialog::ComposeSettings(doc)) return FALSE;
   C_CoreUiDllApp* app = GetUiApp();
-  if (!rpab34en::save_graphic(m_graphic, m_graphicUser, rq::graphic::bmp_name_beside(path))) {
+  auto graphic = rpab34en::graphic_file(m_graphic, m_graphicUser);
+  if (!graphic) {
     app->PromptError(kStrSaveBmpFailed, "", 0);
     return FALSE;
   }
+  m_graphicFile = std::move(*graphic);
   // The phones that tell their count are read to their last entry, so an
   // entry that does not come is a failure, not the end.
   if (rpab34en::revision() == 1) m_scm.GETNUMBEROFENTRIESFROMPHONE();
-  switch (rpab34en::scm_phone_to_file(m_scm, path)) {
+  switch (rpab34en::scm_phone_to_file(m_scm, doc)) {
     case rpab34en::ScmCopy::kDone: return TRUE;
     case rpab34en::ScmCopy::kPhoneFailed: app->PromptError(kStrReadFailed, GetTitle(), m_scm.GETSTATUSINDEX()); break;
     case rpab34en::ScmCopy::kFileFailed: app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrFileError); break;
   }
   return FALSE;
+}
+
+BOOL C_QFlashPhoneDialog::CommitSettings(plat::ProfileDocument& doc, const std::string& path) {
+  if (!rq::files::write_whole(rq::graphic::bmp_name_beside(path), m_graphicFile, false)) {
+    GetUiApp()->PromptError(kStrSaveBmpFailed, "", 0);
+    return FALSE;
+  }
+  return C_RQFlashPhoneDialog::CommitSettings(doc, path);
 }
 
 BOOL C_QFlashPhoneDialog::LoadSettingsFile(const std::string& path) {
@@ -207,10 +231,13 @@ BOOL C_QFlashPhoneDialog::LoadSettingsFile(const std::string& path) {
     app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrInvalidFormat);
     return FALSE;
   }
-  // The entries go to the phone as they load; the user settings only after
-  // all of them did.
-  if (rpab34en::scm_file_to_phone(m_scm, path) == rpab34en::ScmCopy::kDone) return TRUE;
-  app->PromptError(uicore::kStrWriteFailed, GetTitle(), m_scm.GETSTATUSINDEX());
+  // The entries go to the phone once all have loaded; the user settings only
+  // after all of them went.
+  switch (rpab34en::scm_file_to_phone(m_scm, path)) {
+    case rpab34en::ScmCopy::kDone: return TRUE;
+    case rpab34en::ScmCopy::kPhoneFailed: app->PromptError(uicore::kStrWriteFailed, GetTitle(), m_scm.GETSTATUSINDEX()); break;
+    case rpab34en::ScmCopy::kFileFailed: app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrInvalidFormat); break;
+  }
   return FALSE;
 }
 

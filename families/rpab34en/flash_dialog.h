@@ -11,8 +11,12 @@
 #include <rpab34/settings.h>
 
 #include <string>
+#include <vector>
 
 class C_RQUiDllWin;
+namespace plat {
+class ProfileDocument;
+}
 
 class C_RQFlashPhoneDialog : public C_CorePciBaseDialog {
  public:
@@ -32,6 +36,11 @@ class C_RQFlashPhoneDialog : public C_CorePciBaseDialog {
   WORD m_bSettingsSaved = 1;
 
  protected:
+  // SaveSettingsFile in two steps: what was read from the phone composed into
+  // the file's document (and the graphic's bytes), then the files replaced
+  // once all of it came. Each says its own failure and answers FALSE then.
+  virtual BOOL ComposeSettings(plat::ProfileDocument& doc);
+  virtual BOOL CommitSettings(plat::ProfileDocument& doc, const std::string& path);
   void ChooseFlashFile();
   void ShowProgress(const std::string& text);
   void EndProgress();
@@ -52,9 +61,13 @@ class C_QFlashPhoneDialog : public C_RQFlashPhoneDialog {
  public:
   C_QFlashPhoneDialog(C_RQPCIFLASH& flash, C_QPCIUSER& user, C_QPCISCM& scm, HWND parent);
   BOOL LoadSettingsFile(const std::string& path) override;
-  BOOL SaveSettingsFile(const std::string& path) override;
+
+ protected:
+  BOOL ComposeSettings(plat::ProfileDocument& doc) override;
+  BOOL CommitSettings(plat::ProfileDocument& doc, const std::string& path) override;
 
  private:
+  std::vector<BYTE> m_graphicFile;
   C_QPCIUSER& m_graphicUser;
   C_QPCISCM& m_scm;
   C_BitmapBt m_graphic;

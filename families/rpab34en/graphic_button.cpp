@@ -50,6 +50,11 @@ BOOL C_BitmapBt::BitmapFromBits() {
   return m_image != nullptr;
 }
 
+std::vector<BYTE> C_BitmapBt::BmpFile() const {
+  if (m_rows.empty()) return {};
+  return graphic::bmp_from_rows(graphic::rows_from_phone(graphic::phone_from_rows(m_rows)));
+}
+
 BOOL C_BitmapBt::SaveBmpFile(const std::string& path) {
   if (m_rows.empty()) return FALSE;
   return graphic::save_bmp(path, graphic::phone_from_rows(m_rows)) ? TRUE : FALSE;

@@ -29,6 +29,8 @@ class C_BitmapBt {
   virtual BOOL LoadBmpFile(const std::string& path, std::size_t size);
   virtual BOOL BitmapFromBits();
   virtual BOOL SaveBmpFile(const std::string& path);
+  // The bytes SaveBmpFile writes (none without a picture).
+  std::vector<BYTE> BmpFile() const;
 
   void SetBits(const BYTE* bytes, std::size_t count);
   // The phone bytes (empty when none were set or loaded).

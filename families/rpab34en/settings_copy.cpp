@@ -1,5 +1,6 @@
 #include "settings_copy.h"
 
+#include "files/file_io.h"
 #include "files/wakeup_graphic.h"
 #include "graphic_button.h"
 
@@ -12,9 +13,15 @@ constexpr std::size_t kGraphicLength = rq::graphic::kPhoneSize;
 
 }  // namespace
 
-bool save_graphic(C_BitmapBt& button, const C_QPCIUSER& user, const std::string& bmp_path) {
+std::optional<std::vector<BYTE>> graphic_file(C_BitmapBt& button, const C_QPCIUSER& user) {
   button.SetBits(user.m_abBlocks, kGraphicLength);
-  return button.BitmapFromBits() && button.SaveBmpFile(bmp_path);
+  if (!button.BitmapFromBits()) return std::nullopt;
+  return button.BmpFile();
+}
+
+bool save_graphic(C_BitmapBt& button, const C_QPCIUSER& user, const std::string& bmp_path) {
+  const auto file = graphic_file(button, user);
+  return file && rq::files::write_whole(bmp_path, *file, false);
 }
 
 bool load_graphic(C_BitmapBt& button, C_QPCIUSER& user, const std::string& bmp_path) {

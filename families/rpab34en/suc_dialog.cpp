@@ -1,6 +1,7 @@
 #include "suc_dialog.h"
 
 #include "app.h"
+#include "files/file_io.h"
 #include "commands.h"
 #include "files/user_file.h"
 #include "files/wakeup_graphic.h"
@@ -12,6 +13,8 @@
 #include <uicore/choosers.h>
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
+
+#include <plat/profile.h>
 
 namespace {
 
@@ -121,8 +124,20 @@ void C_RQScmUserSettingsDialog::WriteToPhone() {
 }
 
 BOOL C_RQScmUserSettingsDialog::WriteFile(const std::string& path) {
+  // A file is replaced only by a whole copy: a phone that stops answering
+  // half-way leaves the earlier copy as it was, never a mix of two phones.
+  plat::ProfileDocument doc(path.c_str(), /*fresh=*/true);
+  return ComposeFile(doc) && CommitFiles(doc);
+}
+
+BOOL C_RQScmUserSettingsDialog::ComposeFile(plat::ProfileDocument& doc) {
   Progress("Writing User Settings to file...");
-  return rq::files::save_user_settings(path, rpab34en::user_fields(m_user));
+  rq::files::compose_user_settings(doc, rpab34en::user_fields(m_user));
+  return TRUE;
+}
+
+BOOL C_RQScmUserSettingsDialog::CommitFiles(plat::ProfileDocument& doc) {
+  return doc.commit(/*owner_only=*/true) ? TRUE : FALSE;
 }
 
 BOOL C_RQScmUserSettingsDialog::ReadFile(const std::string& path) {
@@ -146,23 +161,34 @@ bool C_QScmUserSettingsDialog::CheckCompanion(bool create) {
   return CheckFileName(&m_strGraphicFile, create);
 }
 
-BOOL C_QScmUserSettingsDialog::WriteFile(const std::string& path) {
-  if (!C_RQScmUserSettingsDialog::WriteFile(path)) return FALSE;
+BOOL C_QScmUserSettingsDialog::ComposeFile(plat::ProfileDocument& doc) {
+  if (!C_RQScmUserSettingsDialog::ComposeFile(doc)) return FALSE;
   Progress("Writing Graphics to file...");
-  if (!rpab34en::save_graphic(m_graphic, m_graphicUser, m_strGraphicFile)) {
+  auto graphic = rpab34en::graphic_file(m_graphic, m_graphicUser);
+  if (!graphic) {
     GetUiApp()->PromptError(kStrSaveBmpFailed, "", 0);
     m_strGraphicFile.clear();
     return FALSE;
   }
+  m_graphicFile = std::move(*graphic);
   Progress("Reading SCM from ME...");
   if (rpab34en::revision() == 1) m_scm.GETNUMBEROFENTRIESFROMPHONE();
-  switch (rpab34en::scm_phone_to_file(m_scm, path)) {
+  switch (rpab34en::scm_phone_to_file(m_scm, doc)) {
     case rpab34en::ScmCopy::kDone: return TRUE;
     // The phone failed, not the file: said as a phone read.
     case rpab34en::ScmCopy::kPhoneFailed: PhoneFailed(kStrReadSome, m_scm.GETSTATUSINDEX()); break;
     case rpab34en::ScmCopy::kFileFailed: break;
   }
   return FALSE;
+}
+
+BOOL C_QScmUserSettingsDialog::CommitFiles(plat::ProfileDocument& doc) {
+  if (!rq::files::write_whole(m_strGraphicFile, m_graphicFile, false)) {
+    GetUiApp()->PromptError(kStrSaveBmpFailed, "", 0);
+    m_strGraphicFile.clear();
+    return FALSE;
+  }
+  return C_RQScmUserSettingsDialog::CommitFiles(doc);
 }
 
 BOOL C_QScmUserSettingsDialog::ReadFile(const std::string& path) {

@@ -10,9 +10,14 @@
 
 #include <rpab34/settings.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 class C_RQUiDllWin;
+namespace plat {
+class ProfileDocument;
+}
 
 class C_RQScmUserSettingsDialog : public C_CorePciBaseDialog {
  public:
@@ -36,6 +41,11 @@ class C_RQScmUserSettingsDialog : public C_CorePciBaseDialog {
  protected:
   // The graphic file beside the .suc file; none for the plain dialog.
   virtual bool CheckCompanion(bool create) { return (void)create, true; }
+  // WriteFile in two steps: everything read from the phone composed into the
+  // file's document (and the graphic's bytes), then the files replaced once
+  // all of it came. A failure says itself and answers FALSE.
+  virtual BOOL ComposeFile(plat::ProfileDocument& doc);
+  virtual BOOL CommitFiles(plat::ProfileDocument& doc);
   void Progress(const char* text);
   // A phone that failed inside ReadFile or WriteFile is said at once, with
   // its status; the run then adds no file prompt of its own.
@@ -58,13 +68,15 @@ class C_QScmUserSettingsDialog : public C_RQScmUserSettingsDialog {
 
   void DoDataExchange(plat::fw::DataExchange& dx) override;
   BOOL ReadFile(const std::string& path) override;
-  BOOL WriteFile(const std::string& path) override;
 
  protected:
   bool CheckCompanion(bool create) override;
+  BOOL ComposeFile(plat::ProfileDocument& doc) override;
+  BOOL CommitFiles(plat::ProfileDocument& doc) override;
 
  private:
   C_QPCIUSER& m_graphicUser;
+  std::vector<BYTE> m_graphicFile;  // the .BMP composed by ComposeFile
   C_QPCISCM& m_scm;
   std::string m_strGraphicFile;
   C_BitmapBt m_graphic;

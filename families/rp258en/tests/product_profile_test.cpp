@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <vtest/env.h>
+#include <vtest/whole_save.h>
 
 #include <string>
 #include <vector>
@@ -48,6 +49,22 @@ TEST(ProductProfile, SavedFileHoldsOneKeyPerShownOption) {
   ASSERT_TRUE(rp258en::save_pps(dir.path() + "/brand.pps", profile, kBrandOnly, kLabels));
   EXPECT_EQ(dir.read("brand.pps"), pps("Brand.............:=1\r\n"));
   EXPECT_FALSE(rp258en::save_pps(dir.path() + "/no/such/dir.pps", profile, kAll, kLabels));
+}
+
+// A save replaces the file: the brand alone over a file of every option
+// keeps none of the others.
+TEST(ProductProfile, SaveReplacesTheFileWhole) {
+  vtest::TempDir dir;
+  C_WPCIPPS profile;
+  *profile.m_pnSettings = 0x0010;  // brand 1
+  vtest::expect_whole_save({
+      dir.path(),
+      "brand.pps",
+      pps("Brand.............:=1\r\n"),
+      pps("Italian Language..:=1\r\nGreek Language....:=1\r\nBrand.............:=5\r\nKeypad Layout.....:=3\r\n"),
+      "[UserSettings]\r\nSecurityId=12345\r\n",
+      [&](bool) { return rp258en::save_pps(dir.path() + "/brand.pps", profile, kBrandOnly, kLabels); },
+  });
 }
 
 struct LoadRow {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <vtest/env.h>
+#include <vtest/whole_save.h>
 
 #include <cstring>
 #include <string>
@@ -91,6 +92,21 @@ TEST(UsrFile, SaveTable) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << row.what;
   }
+}
+
+// A save replaces the file: an id the phone does not hold is left out, never
+// taken from the earlier file.
+TEST(UsrFile, SaveReplacesTheFileWhole) {
+  vtest::TempDir dir;
+  C_WPCIUSER user = phone_with("5432", "");
+  vtest::expect_whole_save({
+      dir.path(),
+      "default.usr",
+      usr("WakeupMessage=Good morning\r\n"),
+      usr("SecurityId=99999\r\nWakeupMessage=Another phone's greeting\r\nMasterCode=1\r\n"),
+      "[SCM]\r\n1=Bob,123\r\n",
+      [&](bool) { return rp258en::save_usr(dir.path() + "/default.usr", user, "Good morning").file; },
+  });
 }
 
 TEST(UsrFile, SaveReportsAFileThatCannotBeMade) {

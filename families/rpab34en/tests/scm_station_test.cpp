@@ -3,6 +3,8 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <vtest/whole_save.h>
+
 #include <string>
 
 namespace {
@@ -66,6 +68,33 @@ TEST_F(ScmStation, SavedClearedAndRestored) {
   ASSERT_EQ(ui_.files().size(), 2u);
   EXPECT_EQ(ui_.files()[0].flags & 0xFFFF, 0x000Eu);
   EXPECT_EQ(ui_.files()[1].flags & 0xFFFF, 0x100Cu);
+}
+
+// A save replaces the file: a longer file of another phone keeps none of its
+// later entries, and a text-form file none of its header (which would make
+// the next load read the old entries).
+TEST_F(ScmStation, SaveReplacesTheFileWhole) {
+  HWND frame = started();
+  vtest::expect_whole_save({
+      station_.dir().path(),
+      "phone.scm",
+      "[SCM]\r\n1=Bob,123\r\n2=,\r\n3=Ann Lee,+35840555\r\n4=,\r\n5=,\r\n",
+      "[SCM]\r\n1=Eve,1\r\n2=Eve,2\r\n3=Eve,3\r\n4=Eve,4\r\n5=Eve,5\r\n6=Eve,6\r\n7=Eve,7\r\n",
+      "\xAF%\xAFSCM PHONE\r\nEve/=1\r\nEve/=2\r\n",
+      [&](bool cut) {
+        ui_.answer_box(IDYES);  // read from the phone
+        ui_.on_dialog([&](vtest::DialogDriver& d) {
+          d.click(kSaveFile);
+          d.click(IDCANCEL);
+        });
+        ui_.answer_file(path("phone.scm"));
+        if (cut) ui_.answer_box(IDOK);
+        const std::size_t before = ui_.boxes().size();
+        EXPECT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+        EXPECT_EQ(ui_.pending(), 0u);
+        return ui_.boxes().size() == before + 1;  // only the question whether to read
+      },
+  });
 }
 
 TEST_F(ScmStation, WritingUnknownEntriesAsksFirst) {

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <vtest/whole_save.h>
+
 #include <cstdio>
 #include <string>
 
@@ -15,6 +17,7 @@ constexpr int kFileName = 1102, kSelectFile = 1104, kWritePhone = 1009, kReadPho
 constexpr BYTE kScmLocation = 1;
 constexpr BYTE kEntries = 4;
 constexpr std::size_t kBand = 83;
+constexpr BYTE kMemoryWrite = 108, kMemoryRead = 109;
 
 class SucStation : public FilesStation {
  protected:
@@ -84,6 +87,79 @@ TEST_F(SucStation, GraphicProjectSettingsMovedThroughTheFile) {
   EXPECT_EQ(phone->st.ui_data[1], "12345");
 }
 
+// Read Phone replaces the .suc file whole: nothing of a longer file of
+// another phone, or of another kind of file, stays in it; a write that cannot
+// finish leaves the earlier file.
+TEST_F(SucStation, ReadPhoneReplacesTheFileWhole) {
+  HWND frame = started();
+  run(frame, kReadPhone, "expected.suc");
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  const std::string expected = station_.read("expected.suc");
+  vtest::expect_whole_save({
+      station_.dir().path(),
+      "cust.suc",
+      expected,
+      expected.substr(0, expected.find("[SCM]")) + "Menu90=1\r\n[SCM]\r\n1=Eve,1\r\n2=Eve,2\r\n3=Eve,3\r\n"
+          "4=Eve,4\r\n5=Eve,5\r\n6=Eve,6\r\n",
+      "\xAF%\xAFSCM PHONE\r\nEve/=1\r\n",
+      [&](bool cut) {
+        const std::size_t before = ui_.boxes().size();
+        // A picture or a file that cannot be written, and the file prompt.
+        run(frame, kReadPhone, "cust.suc", nullptr, cut ? 2 : 0);
+        EXPECT_EQ(ui_.pending(), 0u);
+        return ui_.boxes().size() == before;
+      },
+  });
+}
+
+// A phone that stops answering half-way through its short code memory
+// leaves the earlier copy and its picture as they were: never phone B's
+// security code beside phone A's later entries.
+TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierCopy) {
+  HWND frame = started();
+  run(frame, kReadPhone, "cust.suc");
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  const std::string suc = station_.read("cust.suc");
+  const std::string bmp = station_.read("cust.BMP");
+
+  // Another phone, silent from its third entry on.
+  phone->st.ui_data[1] = "99999";
+  entry(1) = {"Eve", "555"};
+  for (auto& band : phone->st.wakeup) band.assign(kBand, 0xFF);
+  phone->answer_wrongly(0, kMemoryRead, [](std::vector<sim::Message>& replies) {
+    const std::string bytes(replies.at(0).data.begin(), replies.at(0).data.end());
+    if (bytes.find("Ann Lee") != std::string::npos) replies.clear();
+  });
+  run(frame, kReadPhone, "cust.suc", nullptr, 1);
+  phone->clear_faults();
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_NE(ui_.boxes()[0].text.find("Failed to read some or all data from phone."), std::string::npos);
+  EXPECT_EQ(station_.read("cust.suc"), suc);
+  EXPECT_EQ(station_.read("cust.BMP"), bmp);
+}
+
+// A short code memory entry the file cannot give ends Write Phone before
+// anything reaches the phone.
+TEST_F(SucStation, AnUnreadableEntrySendsNothing) {
+  HWND frame = started();
+  run(frame, kReadPhone, "cust.suc");
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  std::string suc = station_.read("cust.suc");
+  const std::string good = "3=Ann Lee,+35840555\r\n";
+  ASSERT_NE(suc.find(good), std::string::npos) << suc;
+  suc.replace(suc.find(good), good.size(), "3=no comma\r\n");
+  station_.write("cust.suc", suc);
+
+  entry(1) = {"", ""};
+  phone->st.ui_data[1] = "00000";
+  run(frame, kWritePhone, "cust.suc", nullptr, 1);
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_NE(ui_.boxes()[0].text.find("Failed to load some or all data from file."), std::string::npos);
+  EXPECT_NE(ui_.boxes()[0].text.find("Invalid file format"), std::string::npos);
+  EXPECT_EQ(entry(1), (std::pair<std::string, std::string>{"", ""}));
+  EXPECT_EQ(phone->st.ui_data[1], "00000");
+}
+
 class PlainSucStation : public SucStation {
  protected:
   PlainSucStation() { line_args_ = ",project=32"; }
@@ -150,8 +226,6 @@ struct PhoneFailureRow {
   void (*fail)(sim::RpabPhone&);
   const char* prompt;
 };
-
-constexpr BYTE kMemoryWrite = 108, kMemoryRead = 109;
 
 TEST_F(SucStation, PhoneFailuresAreNotFileErrors) {
   const PhoneFailureRow rows[] = {

@@ -69,6 +69,20 @@ TEST(UserSettingsFile, LoadTable) {
        {1, 2, 3, 4}, "--1111"},
       {"another section only", "[Other]\r\nSecurityId=1\r\n", MenuRule::kMissingFails, false, "old", "old",
        {0, 0, 0, 0}, "--0000"},
+      // A menu value no byte can hold is a malformed file, and the menu keeps its value.
+      {"a menu value of 256", usr("SecurityId=1\r\nMenu0=1\r\nMenu1=256\r\nMenu2=3\r\nMenu3=4\r\n"),
+       MenuRule::kMissingFails, false, "1", "old", {1, 9, 3, 4}, "i-1011"},
+      {"a menu value of 300", usr("SecurityId=1\r\nMenu0=300\r\nMenu1=2\r\nMenu2=3\r\nMenu3=4\r\n"),
+       MenuRule::kMissingFails, false, "1", "old", {9, 2, 3, 4}, "i-0111"},
+      {"a menu value of -1", usr("SecurityId=1\r\nMenu0=1\r\nMenu1=2\r\nMenu2=-1\r\nMenu3=4\r\n"),
+       MenuRule::kMissingFails, false, "1", "old", {1, 2, 9, 4}, "i-1101"},
+      {"a menu value past any number",
+       usr("SecurityId=1\r\nMenu0=1\r\nMenu1=2\r\nMenu2=3\r\nMenu3=99999999999999999999\r\n"),
+       MenuRule::kMissingFails, false, "1", "old", {1, 2, 3, 9}, "i-1110"},
+      {"settings copy: a menu value of 70000", usr("SecurityId=1\r\nMenu0=1\r\nMenu1=70000\r\nMenu2=3\r\n"),
+       MenuRule::kMissingIs255, false, "1", "old", {1, 9, 3, 255}, "i-1010"},
+      {"the largest byte that is not missing", usr("SecurityId=1\r\nMenu0=254\r\nMenu1=0\r\nMenu2=3\r\nMenu3=4\r\n"),
+       MenuRule::kMissingFails, true, "1", "old", {254, 0, 3, 4}, "i-1111"},
   };
   for (const auto& row : rows) {
     vtest::TempDir dir;

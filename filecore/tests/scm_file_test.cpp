@@ -3,6 +3,7 @@
 
 #include <uicore/ini_file.h>
 
+#include <plat/profile.h>
 #include <gtest/gtest.h>
 #include <vtest/env.h>
 
@@ -81,10 +82,12 @@ TEST(ScmProfileFile, EntriesTable) {
 TEST(ScmProfileFile, WrittenEntriesReadBack) {
   vtest::TempDir dir;
   const std::string path = dir.path() + "/out.scm";
-  C_COREINIFILE file(path.c_str());
-  ASSERT_TRUE(rq::scm::write_profile_entry(file, 0, {"Bob", "123"}));
-  ASSERT_TRUE(rq::scm::write_profile_entry(file, 1, {"", ""}));
+  plat::ProfileDocument doc(path.c_str(), /*fresh=*/true);
+  ASSERT_TRUE(rq::scm::write_profile_entry(doc, 0, {"Bob", "123"}));
+  ASSERT_TRUE(rq::scm::write_profile_entry(doc, 1, {"", ""}));
+  ASSERT_TRUE(doc.commit());
   EXPECT_EQ(dir.read("out.scm"), "[SCM]\r\n1=Bob,123\r\n2=,\r\n");
+  C_COREINIFILE file(path.c_str());
   Entry e;
   Errors errors;
   EXPECT_TRUE(rq::scm::read_profile_entry(file, 0, e, errors));

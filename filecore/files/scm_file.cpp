@@ -59,10 +59,10 @@ bool read_profile_entry(C_COREINIFILE& file, unsigned index, Entry& entry, Error
   return true;
 }
 
-bool write_profile_entry(C_COREINIFILE& file, unsigned index, const Entry& entry) {
+bool write_profile_entry(plat::ProfileDocument& doc, unsigned index, const Entry& entry) {
   const std::string key = std::to_string(index + 1);
   const std::string value = entry.name + "," + entry.number;
-  return file.SETPROFILESTRING(kSection, key.c_str(), value.c_str()) != 0;
+  return doc.set(kSection, key.c_str(), value.c_str()) != 0;
 }
 
 bool has_scm_section(const std::string& path) {

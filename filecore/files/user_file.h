@@ -12,6 +12,10 @@
 
 #include <string>
 
+namespace plat {
+class ProfileDocument;
+}
+
 namespace rq::files {
 
 inline constexpr char kUserSection[] = "UserSettings";
@@ -35,10 +39,14 @@ enum class MenuRule {
   kMissingIs255,  // .suc: the byte becomes 255 and the load goes on
 };
 
-// False when the file cannot be created or a key cannot be written.
+// The section's keys into a document (a settings copy adds its own sections).
+void compose_user_settings(plat::ProfileDocument& doc, const UserSettings& fields);
+// The file replaced whole by the user settings, readable by its owner only;
+// false, the file as it was, when it cannot be written whole.
 bool save_user_settings(const std::string& path, const UserSettings& fields);
-// True when "SecurityId" was present and not empty and, under kMissingFails,
-// every menu key was present. What was present is loaded either way.
+// True when "SecurityId" was present and not empty, no menu value lies
+// outside 0..255 and, under kMissingFails, every menu key was present. What
+// was present and sound is loaded either way.
 bool load_user_settings(const std::string& path, UserSettings& fields, MenuRule rule);
 
 }  // namespace rq::files

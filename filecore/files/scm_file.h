@@ -10,6 +10,9 @@
 #include <string>
 
 class C_COREINIFILE;
+namespace plat {
+class ProfileDocument;
+}
 
 namespace rq::scm {
 
@@ -57,7 +60,9 @@ Entry parse_line(const std::string& line, const Limits& limits = {});
 // value splits at its last ','; each part is cut to its limit.
 bool read_profile_entry(C_COREINIFILE& file, unsigned index, Entry& entry, Errors& errors,
                         const Limits& limits = {});
-bool write_profile_entry(C_COREINIFILE& file, unsigned index, const Entry& entry);
+// The entry into a document that a save commits once whole; false when its
+// texts would break the file's lines (the document then never commits).
+bool write_profile_entry(plat::ProfileDocument& doc, unsigned index, const Entry& entry);
 // True when the file holds an "SCM" section: a file without one is not an SCM
 // file at all and is refused rather than read as all entries empty.
 bool has_scm_section(const std::string& path);

@@ -18,7 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static const std::string path = "/tmp/rpab34en_files_fuzz_" + std::to_string(getpid());
+  static const std::string path = "/tmp/filecore_fuzz_" + std::to_string(getpid());
   const std::vector<BYTE> file(data + 1, data + size);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;

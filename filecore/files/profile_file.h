@@ -33,7 +33,8 @@ std::string option_text(ProfileTable table, WORD item, WORD value, const PhoneKi
 
 inline constexpr char kProfileSection[] = "ProductProfileSettings";
 
-// False when a key cannot be written.
+// The file replaced whole by one key per label; false, the file as it was,
+// when it cannot be written whole.
 bool save_profile_file(const std::string& path, const std::vector<std::string>& labels,
                        const std::vector<WORD>& values);
 // Reads the value of every label; a missing key leaves its value as it was

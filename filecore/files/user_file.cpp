@@ -1,10 +1,10 @@
 #include "files/user_file.h"
 
-#include "files/file_io.h"
-
+#include <plat/profile.h>
 #include <uicore/ini_file.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace rq::files {
@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::size_t kSecurityIdLength = 5;
 constexpr std::size_t kWakeUpLength = 52;
-constexpr short kMissing = 255;
+constexpr long kMissing = 255;
+// No stored value reads back as this (a control character is no digit).
+constexpr char kMissingKey[] = "\x01";
 
 std::string menu_key(unsigned i) {
   char key[16];
@@ -28,14 +30,16 @@ void copy_cut(char* field, const std::string& text, std::size_t limit) {
 
 }  // namespace
 
+void compose_user_settings(plat::ProfileDocument& doc, const UserSettings& fields) {
+  doc.set(kUserSection, "SecurityId", fields.security_id);
+  doc.set(kUserSection, "WakeupMessage", fields.wake_up);
+  for (unsigned i = 0; i <= fields.menu_last; ++i) doc.set(kUserSection, menu_key(i).c_str(), long(fields.menu[i]));
+}
+
 bool save_user_settings(const std::string& path, const UserSettings& fields) {
-  if (!make_owner_only(path)) return false;
-  C_COREINIFILE file(path.c_str());
-  bool ok = file.SETPROFILESTRING(kUserSection, "SecurityId", fields.security_id) != 0;
-  ok = ok && file.SETPROFILESTRING(kUserSection, "WakeupMessage", fields.wake_up) != 0;
-  for (unsigned i = 0; ok && i <= fields.menu_last; ++i)
-    ok = file.SETPROFILEINT(kUserSection, menu_key(i).c_str(), fields.menu[i]) != 0;
-  return ok;
+  plat::ProfileDocument doc(path.c_str(), /*fresh=*/true);
+  compose_user_settings(doc, fields);
+  return doc.commit(/*owner_only=*/true);
 }
 
 bool load_user_settings(const std::string& path, UserSettings& fields, MenuRule rule) {
@@ -48,8 +52,12 @@ bool load_user_settings(const std::string& path, UserSettings& fields, MenuRule 
   if (!message.empty()) copy_cut(fields.wake_up, message, kWakeUpLength);
   if (!message.empty() && fields.wake_up_known) *fields.wake_up_known = true;
   for (unsigned i = 0; i <= fields.menu_last; ++i) {
-    const short value = file.GETPROFILEINT(kUserSection, menu_key(i).c_str(), kMissing);
-    if (value != kMissing) {
+    const std::string text = file.GETPROFILESTRING(kUserSection, menu_key(i).c_str(), kMissingKey);
+    const long value = text == kMissingKey ? kMissing : std::strtol(text.c_str(), nullptr, 10);
+    if (value < 0 || value > kMissing) {
+      // Not a byte: the file is malformed, and the menu setting keeps its value.
+      ok = false;
+    } else if (value != kMissing) {
       fields.menu[i] = BYTE(value);
       if (fields.menu_known) fields.menu_known[i] = true;
     } else if (rule == MenuRule::kMissingFails) {

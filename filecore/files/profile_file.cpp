@@ -1,5 +1,6 @@
 #include "files/profile_file.h"
 
+#include <plat/profile.h>
 #include <uicore/ini_file.h>
 
 #include <array>
@@ -81,11 +82,10 @@ std::string option_text(ProfileTable table, WORD item, WORD value, const PhoneKi
 
 bool save_profile_file(const std::string& path, const std::vector<std::string>& labels,
                        const std::vector<WORD>& values) {
-  C_COREINIFILE file(path.c_str());
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < labels.size() && i < values.size(); ++i)
-    ok = file.SETPROFILEINT(kProfileSection, labels[i].c_str(), short(values[i])) != 0;
-  return ok;
+  plat::ProfileDocument doc(path.c_str(), /*fresh=*/true);
+  for (std::size_t i = 0; i < labels.size() && i < values.size(); ++i)
+    doc.set(kProfileSection, labels[i].c_str(), long(short(values[i])));
+  return doc.commit();
 }
 
 bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,

@@ -5,6 +5,7 @@
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
+#include <plat/profile.h>
 #include <plat/text.h>
 #include <plat/window.h>
 
@@ -260,17 +261,21 @@ BOOL ScmEditor::LoadFile(const std::string& path) {
 
 BOOL ScmEditor::SaveFile(const std::string& path) {
   const WORD n = m_pEntries->Count();
-  C_COREINIFILE profile(path.c_str());
+  // The entries replace whatever the file held (another phone's later
+  // entries, the text form's header) in one write once all are in.
+  plat::ProfileDocument profile(path.c_str(), /*fresh=*/true);
   BOOL result = TRUE;
+  bool cancelled = false;
   BeginLoop("Please be patient!\r\nSaving All SCM entries");
-  for (WORD i = 0; i < n && result; ++i) {
-    const bool cancelled = Progress("Please be patient!\nWriting entry %d of %d entries.", i, n);
+  for (WORD i = 0; i < n && result && !cancelled; ++i) {
+    cancelled = Progress("Please be patient!\nWriting entry %d of %d entries.", i, n);
     TakeLine(i);
     UpdateData(true);
     result = rq::scm::write_profile_entry(profile, i, {m_strName, m_strNumber});
-    if (cancelled) break;
   }
   EndLoop();
-  // A file that could not be written is told by the Save File button.
-  return result;
+  // A cancelled save leaves the file as it was. A file that could not be
+  // written is told by the Save File button.
+  if (cancelled) return TRUE;
+  return result && profile.commit();
 }
