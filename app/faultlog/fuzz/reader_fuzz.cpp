@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   faultlog::MemorySource src(bytes);
   faultlog::LogReader reader(src);
-  const int version = reader.ReadHeader();
+  const int version = reader.ReadHeader({"PART ", "FULL "});
   CFaultLogEntry r;
   long last = reader.Position();
   while (reader.Next(r)) {

@@ -34,6 +34,11 @@ int HeaderVersion(std::string_view line) {
   return ((v[1] - '0') * 10 + (v[2] - '0')) * 100 + (v[4] - '0') * 10 + (v[5] - '0');
 }
 
+int HeaderVersion(std::string_view line, std::string_view header) {
+  if (line.size() != header.size() + 6 || line.substr(0, header.size()) != header) return 0;
+  return HeaderVersion(line);
+}
+
 std::string HeadingLine() {
   std::string s;
   for (int i = 0; i < kFaultLogFields; ++i) {
@@ -120,26 +125,28 @@ bool LogReader::Fill(std::size_t n) {
   return end_ - begin_ >= n;
 }
 
-void LogReader::Consume(std::size_t n) {
+void LogReader::Consume(std::size_t n, std::string* kept) {
+  if (kept) kept->append(buf_.data() + begin_, n);
   begin_ += n;
   position_ += static_cast<long>(n);
 }
 
-bool LogReader::SkipLine() {
+bool LogReader::SkipLine(std::string* kept) {
   for (;;) {
     const char* b = buf_.data() + begin_;
     std::size_t n = end_ - begin_;
     if (const void* lf = n ? std::memchr(b, '\n', n) : nullptr) {
-      Consume(static_cast<const char*>(lf) - b + 1);
+      Consume(static_cast<const char*>(lf) - b + 1, kept);
       return true;
     }
-    Consume(n);
+    Consume(n, kept);
     if (!Fill(1)) return false;
   }
 }
 
-int LogReader::ReadHeader() {
+int LogReader::ReadHeader(const std::vector<std::string>& headers) {
   version_ = 0;
+  header_lines_.clear();
   Fill(kMaxHeaderLine);
   const char* b = buf_.data() + begin_;
   std::size_t n = std::min(end_ - begin_, kMaxHeaderLine);
@@ -148,15 +155,17 @@ int LogReader::ReadHeader() {
   std::size_t len = static_cast<const char*>(lf) - b;
   std::string_view line(b, len);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  int v = HeaderVersion(line);
+  int v = 0;
+  for (const std::string& h : headers)
+    if ((v = HeaderVersion(line, h)) != 0) break;
   if (v == 0) return 0;
-  Consume(len + 1);
-  SkipLine();  // the heading line
+  Consume(len + 1, &header_lines_);
+  SkipLine(&header_lines_);  // the heading line
   version_ = v;
   return v;
 }
 
-bool LogReader::Next(CFaultLogEntry& record) {
+bool LogReader::Next(CFaultLogEntry& record, std::string* skipped) {
   if (version_ == 0) return false;
   const std::size_t len = static_cast<std::size_t>(RecordLength(version_));
   for (;;) {
@@ -177,14 +186,14 @@ bool LogReader::Next(CFaultLogEntry& record) {
       for (; i + 1 < n; ++i)
         if (b[i] == '\r' && b[i + 1] == '\n') break;
       if (i + 1 < n) {
-        Consume(i + 2);
+        Consume(i + 2, skipped);
         found = true;
         break;
       }
       std::size_t keep = (n > 0 && b[n - 1] == '\r') ? 1 : 0;
-      Consume(n - keep);
+      Consume(n - keep, skipped);
       if (!Fill(keep + 1)) {
-        Consume(end_ - begin_);
+        Consume(end_ - begin_, skipped);
         break;
       }
     }

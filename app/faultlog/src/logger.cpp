@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,7 +86,7 @@ std::string Substitute(std::string format, const std::string& name, long age) {
 // It keeps the end of what it wrote, to check the file once it is in place.
 struct C_FaultLogger::Sink {
   static constexpr std::size_t kTail = 4096;
-  int fd;
+  int fd = -1;
   std::string buf;
   bool ok = true;
   long written = 0;
@@ -93,6 +94,13 @@ struct C_FaultLogger::Sink {
   void Put(CFaultLogEntry& record) {
     faultlog::AppendRecord(record, buf);
     if (buf.size() >= (1u << 20)) Flush();
+  }
+  // The next intact record of the old log. The damaged lines in front of it
+  // go to the new one as they stand: a rewrite drops only what it means to.
+  bool Take(LogReader& in, CFaultLogEntry& record) {
+    const bool got = in.Next(record, &buf);
+    if (buf.size() >= (1u << 20)) Flush();
+    return got;
   }
   bool Flush() {
     ok = ok && fs::WriteAll(fd, buf.data(), buf.size());
@@ -151,8 +159,8 @@ void C_FaultLogger::ShowHeldMessages() {
 
 void C_FaultLogger::ReportDamaged(long offset, long length) {
   ++damaged_;
-  char line[64];
-  std::snprintf(line, sizeof line, ": damaged line at byte %ld (%ld bytes) skipped", offset, length);
+  char line[96];
+  std::snprintf(line, sizeof line, ": damaged line at byte %ld (%ld bytes), not read as a record", offset, length);
   env_.Trace("Fault log " + path_ + line);
 }
 
@@ -218,13 +226,13 @@ bool C_FaultLogger::OpenLogFile(const std::string& path, Kind kind, Mode mode, b
     // A log that the open (which asks the server) does not find is opened
     // once more, and when it is still not there it is missing, to be made
     // anew, not a file that is "not a log".
-    version_ = ReadVersion(path, &missing);
-    if (missing) version_ = ReadVersion(path, &missing);
+    version_ = ReadVersion(path, kind, &missing);
+    if (missing) version_ = ReadVersion(path, kind, &missing);
   }
   if (missing) {
     if (mode == kRead || mode == kUpdate) return fail();
     if (!WriteHeader(path, kind)) return fail();
-    version_ = ReadVersion(path);
+    version_ = ReadVersion(path, kind);
   }
   if (version_ > kFaultLogVersion) {
     fail();
@@ -258,7 +266,7 @@ bool C_FaultLogger::OpenCurrent(Mode mode) {
     source_ = std::make_unique<FdSource>(fd_);
     reader_ = std::make_unique<LogReader>(*source_);
     reader_->on_damaged = [this](long o, long n) { ReportDamaged(o, n); };
-    version_ = reader_->ReadHeader();
+    version_ = ReadHeader(*reader_, kind_);
   }
   return true;
 }
@@ -291,13 +299,34 @@ bool C_FaultLogger::WriteHeader(const std::string& path, Kind kind) {
   return false;
 }
 
-int C_FaultLogger::ReadVersion(const std::string& path, bool* missing) {
+int C_FaultLogger::ReadHeader(LogReader& reader, Kind kind) {
+  if (int v = reader.ReadHeader({kind == kFull ? full_header_ : partial_header_})) return v;
+  if (!env_.other_languages) return 0;
+  if (!other_headers_loaded_) {
+    other_headers_loaded_ = true;
+    const std::vector<std::string> full = env_.other_languages(kFullHeader);
+    const std::vector<std::string> partial = env_.other_languages(kPartialHeader);
+    auto add = [](std::vector<std::string>& to, const std::vector<std::string>& texts,
+                  const std::vector<std::string>& other_kind, const std::string& own_other) {
+      for (const std::string& t : texts) {
+        if (t.empty() || t == own_other || std::find(other_kind.begin(), other_kind.end(), t) != other_kind.end())
+          continue;
+        if (std::find(to.begin(), to.end(), t) == to.end()) to.push_back(t);
+      }
+    };
+    add(other_full_headers_, full, partial, partial_header_);
+    add(other_partial_headers_, partial, full, full_header_);
+  }
+  return reader.ReadHeader(kind == kFull ? other_full_headers_ : other_partial_headers_);
+}
+
+int C_FaultLogger::ReadVersion(const std::string& path, Kind kind, bool* missing) {
   int fd = fs::OpenRead(path);
   if (missing) *missing = fd < 0 && errno == ENOENT;
   if (fd < 0) return 0;
   FdSource src(fd);
   LogReader r(src);
-  int v = r.ReadHeader();
+  int v = ReadHeader(r, kind);
   fs::Close(fd);
   return v;
 }
@@ -471,12 +500,17 @@ bool C_FaultLogger::Rewrite(const std::function<bool(LogReader& in, Sink& out)>&
   int out_fd = -1;
   std::string temp = in_fd >= 0 ? NewTempPath(kind_, out_fd) : std::string();
   if (!temp.empty()) {
-    Sink sink{out_fd, HeaderBytes(kind_)};
+    Sink sink;
+    sink.fd = out_fd;
     {
       FdSource src(in_fd);
       LogReader in(src);
       in.on_damaged = [this](long o, long n) { ReportDamaged(o, n); };
-      ok = in.ReadHeader() != 0 && body(in, sink) && sink.Flush() && fs::Sync(out_fd);
+      ok = ReadHeader(in, kind_) != 0;
+      // A log of this version keeps its header lines as they stand (in the
+      // language it was written in); an upgrade writes the new ones.
+      if (ok) sink.buf = in.version() == kFaultLogVersion ? in.header_lines() : HeaderBytes(kind_);
+      ok = ok && body(in, sink) && sink.Flush() && fs::Sync(out_fd);
     }
     fs::Close(out_fd);
     // Every handle on the log is closed before the new file goes over it: a
@@ -516,7 +550,7 @@ bool C_FaultLogger::UpgradeLog(Kind kind) {
   env_.Trace("Fault log " + path_ + line);
   return Rewrite([](LogReader& in, Sink& out) {
     CFaultLogEntry r;
-    while (in.Next(r)) out.Put(r);
+    while (out.Take(in, r)) out.Put(r);
     return true;
   });
 }
@@ -528,7 +562,7 @@ bool C_FaultLogger::PurgePartialLog(const char* psn) {
   const std::string key = psn ? psn : "";
   return Rewrite([&](LogReader& in, Sink& out) {
     CFaultLogEntry r;
-    while (in.Next(r)) {
+    while (out.Take(in, r)) {
       if (std::strncmp(r.GetField(kFieldPsn), key.c_str(), 8) == 0) continue;
       unsigned d = 0, m = 0, y = 0;
       if (std::sscanf(r.GetField(kFieldDate), fmt.c_str(), &d, &m, &y) != 3) d = m = y = 0;
@@ -553,7 +587,7 @@ bool C_FaultLogger::ReplaceFullRecord(CFaultLogEntry& record, long position, con
   bool replaced = false;
   bool ok = Rewrite([&](LogReader& in, Sink& out) {
     CFaultLogEntry r;
-    while (in.Next(r)) {
+    while (out.Take(in, r)) {
       if (!replaced && in.Position() == position) {
         if (Trimmed(r.GetField(kFieldPsn)) != psn || Trimmed(r.GetField(kFieldDate)) != date) {
           env_.Trace("Fault log " + path_ + ": record to replace has changed");

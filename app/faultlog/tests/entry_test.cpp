@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -101,6 +102,31 @@ TEST_P(HeaderTable, VersionFromTheTrailingMark) {
   EXPECT_EQ(HeaderVersion(GetParam().line), GetParam().version);
 }
 
+// A header line is the header text of the kind asked for followed directly by
+// the version: a line that only ends in a version is not a log.
+struct KnownHeaderCase {
+  const char* line;
+  const char* header;
+  int version;
+};
+
+class KnownHeaderTable : public ::testing::TestWithParam<KnownHeaderCase> {};
+
+TEST_P(KnownHeaderTable, VersionOnlyAfterTheHeaderText) {
+  EXPECT_EQ(HeaderVersion(GetParam().line, GetParam().header), GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KnownHeaderTable,
+                         ::testing::Values(KnownHeaderCase{"PART V02.00", "PART ", 200},
+                                           KnownHeaderCase{"PART V01.30", "PART ", 130},
+                                           KnownHeaderCase{"FULL V02.00", "PART ", 0},
+                                           KnownHeaderCase{"Notes V02.00", "PART ", 0},
+                                           KnownHeaderCase{"XPART V02.00", "PART ", 0},
+                                           KnownHeaderCase{"PART  V02.00", "PART ", 0},
+                                           KnownHeaderCase{"PART V02.00x", "PART ", 0},
+                                           KnownHeaderCase{"PART ", "PART ", 0},
+                                           KnownHeaderCase{"V02.00", "", 200}));
+
 INSTANTIATE_TEST_SUITE_P(Cases, HeaderTable,
                          ::testing::Values(HeaderCase{"PART V02.00", 200},
                                            HeaderCase{"Teilprotokoll V01.30", 130},  // another language
@@ -166,19 +192,57 @@ struct ReadCase {
 
 class ReaderTable : public ::testing::TestWithParam<ReadCase> {};
 
+// Gives at most 64 KiB at a time, as a file read does.
+class ChunkSource : public ByteSource {
+ public:
+  explicit ChunkSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* buf, std::size_t n) override {
+    n = std::min({n, std::size_t{65536}, bytes_.size() - pos_});
+    std::memcpy(buf, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
 TEST_P(ReaderTable, IntactRecordsAndDamagedLinesStepped) {
   const ReadCase& c = GetParam();
-  MemorySource src(c.bytes);
+  ChunkSource src(c.bytes);
   LogReader reader(src);
-  EXPECT_EQ(reader.ReadHeader(), c.version);
+  EXPECT_EQ(reader.ReadHeader({"PART "}), c.version);
   std::vector<std::string> psns;
+  std::string kept = reader.header_lines();
   CFaultLogEntry r;
-  while (reader.Next(r)) psns.push_back(r.GetField(3));
+  while (reader.Next(r, &kept)) {
+    psns.push_back(r.GetField(3));
+    std::string line;
+    AppendRecord(r, line);
+    kept += fltest::InVersion(line, c.version);
+  }
   EXPECT_EQ(psns, c.psns);
   EXPECT_EQ(reader.damaged_lines(), c.damaged);
+  // The header lines, the records and the damaged lines stepped over are
+  // together the whole log, byte for byte.
+  if (c.version) {
+    EXPECT_EQ(kept, c.bytes);
+  }
 }
 
 std::string Cut(std::string s, std::size_t drop) { return s.substr(0, s.size() - drop); }
+
+// Records, then a damaged line whose CR is the last byte of the first 64 KiB
+// read and its LF the first of the next, then one more record.
+std::string CrOnTheReadBoundary() {
+  std::string log = Log(200, 80);
+  const std::string head = Log(200, 0);
+  const std::string last = log.substr(head.size() + 79 * 723);
+  log.resize(head.size() + 79 * 723 - 723 * 70);  // header and nine records
+  log.append(65535 - log.size(), 'x');
+  return log + "\r\n" + last;
+}
 
 std::string TornInMiddle() {
   std::string two = Log(200, 2);
@@ -199,7 +263,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"torn line then resync", TornInMiddle(), 200, {"00000002"}, 1},
         ReadCase{"garbage line", Log(200, 0) + "junk\r\n" + Log(200, 1).substr(Log(200, 0).size()),
                  200, {"00000001"}, 1},
+        ReadCase{"CR on the read boundary", CrOnTheReadBoundary(), 200,
+                 {"00000001", "00000002", "00000003", "00000004", "00000005", "00000006", "00000007",
+                  "00000008", "00000009", "00000050"},
+                 1},
         ReadCase{"not a log", "hello\r\nworld\r\n", 0, {}, 0},
+        ReadCase{"full log header", Log(200, 1, "FULL "), 0, {}, 0},
+        ReadCase{"not a log ending in a version", "My notes V01.00\r\n" + Log(200, 1).substr(Log(200, 0).size()), 0,
+                 {}, 0},
         ReadCase{"no line end", "PART V02.00", 0, {}, 0}),
     [](const auto& info) {
       std::string n = info.param.name;

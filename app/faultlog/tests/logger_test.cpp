@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "test_env.h"
 
@@ -46,6 +47,13 @@ std::string Rec(const char* psn, const char* date = "01032000", int version = 20
   return fltest::InVersion(line, version);
 }
 
+
+// The header texts of a second language module of the station.
+std::vector<std::string> OtherLanguages(unsigned id) {
+  if (id == 30087) return {"Gesamtprotokoll ", ""};
+  if (id == 30088) return {"Teilprotokoll ", ""};
+  return {};
+}
 
 class Logs : public ::testing::Test {
  protected:
@@ -122,6 +130,7 @@ class Refused : public Logs, public ::testing::WithParamInterface<RefusedCase> {
 TEST_P(Refused, LeftUntouchedWithAMessage) {
   const RefusedCase& c = GetParam();
   Write("flp_001.log", c.bytes);
+  if (std::string(c.name) != "HeaderOfAnUnknownLanguage") e.env.other_languages = OtherLanguages;
   C_FaultLogger log(nullptr, e.env, nullptr);
   EXPECT_FALSE(log.OpenLog(C_FaultLogger::kPartial, C_FaultLogger::kRead, false));
   log.NewEntry(C_FaultLogger::kManualEntry);
@@ -137,6 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
     ::testing::Values(RefusedCase{"Newer", Header("PART ", 201) + Rec("00000001"), 85},
                       RefusedCase{"Foreign", "Some other file\r\n" + Rec("00000001"), 30092},
+                      RefusedCase{"FullLogInThePartialLogsPlace", Header("FULL ") + Rec("00000001"), 30092},
+                      RefusedCase{"FirstLineEndsInAVersion", "Repair notes V01.00\r\nline 2\r\n" + Rec("00000001"),
+                                  30092},
+                      RefusedCase{"HeaderOfAnUnknownLanguage", "Teilprotokoll V02.00\r\nK0\tK1\r\n" + Rec("00000001"),
+                                  30092},
+                      RefusedCase{"FullHeaderOfAnotherLanguage", "Gesamtprotokoll V02.00\r\nK0\tK1\r\n" + Rec("00000001"),
+                                  30092},
                       RefusedCase{"Empty", "", 30092}),
     [](const auto& i) { return std::string(i.param.name); });
 
@@ -174,6 +190,10 @@ TEST_P(CompleteRefused, MessageShownAfterTheLockIsReleased) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompleteRefused,
     ::testing::Values(CompleteRefusedCase{"NewerFullLog", "flf_001.log", Header("FULL ", 201), 85},
+                      CompleteRefusedCase{"PartialLogInTheFullLogsPlace", "flf_001.log",
+                                          Header("PART ") + Rec("00000002"), 30092},
+                      CompleteRefusedCase{"FullLogInThePartialLogsPlace", "flp_001.log",
+                                          Header("FULL ") + Rec("00000001") + Rec("00000003"), 30092},
                       CompleteRefusedCase{"FullLogNotALog", "flf_001.log", "Some other file\r\n", 30092},
                       CompleteRefusedCase{"NewerPartialLog", "flp_001.log", Header("PART ", 201), 85}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -270,9 +290,73 @@ INSTANTIATE_TEST_SUITE_P(Cases, Rewrites,
                          ::testing::Values(RewriteCase{"Purge", "flp_001.log"}, RewriteCase{"Replace", "flf_001.log"}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A rewrite changes only what it means to: every damaged line, and the header
+// lines of a log of the current version, stay byte for byte.
+struct KeepCase {
+  const char* name;
+  const char* log;
+  std::string before;
+  std::function<bool(C_FaultLogger&)> run;
+  std::string after;
+};
+
+class RewritesKeep : public Logs, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(RewritesKeep, EveryLineNotChanged) {
+  const KeepCase& c = GetParam();
+  Write(c.log, c.before);
+  e.env.other_languages = OtherLanguages;
+  {
+    C_FaultLogger log(nullptr, e.env, nullptr);
+    EXPECT_TRUE(c.run(log));
+  }
+  EXPECT_EQ(Read(c.log), c.after);
+  EXPECT_TRUE(e.messages.empty());
+  for (auto& f : stdfs::directory_iterator(st.dir().path() + "/FAULTLOG"))
+    EXPECT_EQ(f.path().extension(), ".log") << f.path();
+}
+
+const std::string kDamaged = "damaged\tline\r\n";
+const std::string kTorn = Rec("00000009").substr(0, 300) + "\r\n";
+
+bool Upgrade(C_FaultLogger& log) { return log.OpenLog(C_FaultLogger::kFull, C_FaultLogger::kRead, false); }
+bool Purge1(C_FaultLogger& log) {
+  return log.OpenLog(C_FaultLogger::kPartial, C_FaultLogger::kRead, true) && log.PurgePartialLog("00000001");
+}
+// Replaces record n of the full log with one whose text is "edited".
+std::function<bool(C_FaultLogger&)> Edit(int n) {
+  return [n](C_FaultLogger& log) {
+    if (!log.OpenLog(C_FaultLogger::kFull, C_FaultLogger::kRead, true)) return false;
+    CFaultLogEntry r;
+    for (int i = 0; i < n; ++i)
+      if (!log.ReadRecord(r)) return false;
+    r.SetField(33, "edited");
+    return log.ReplaceFullRecord(r, log.GetFilePosition());
+  };
+}
+const std::string kGerman = "Teilprotokoll V02.00\r\nK0\tK1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewritesKeep,
+    ::testing::Values(
+        KeepCase{"Upgrade", "flf_001.log",
+                 Header("FULL ", 130) + Rec("00000001", "01032000", 130) + kDamaged + Rec("00000002", "01032000", 130),
+                 Upgrade, Header("FULL ") + Rec("00000001") + kDamaged + Rec("00000002")},
+        KeepCase{"Purge", "flp_001.log", Header("PART ") + Rec("00000001") + kTorn + Rec("00000002") + kDamaged, Purge1,
+                 Header("PART ") + kTorn + Rec("00000002") + kDamaged},
+        KeepCase{"ReplaceAfterADamagedLine", "flf_001.log", Header("FULL ") + Rec("00000001") + kTorn + Rec("00000002"),
+                 Edit(2), Header("FULL ") + Rec("00000001") + kTorn + Rec("00000002", "01032000", 200, "edited")},
+        KeepCase{"ReplaceBeforeATornEnd", "flf_001.log",
+                 Header("FULL ") + Rec("00000001") + Rec("00000002").substr(0, 100), Edit(1),
+                 Header("FULL ") + Rec("00000001", "01032000", 200, "edited") + Rec("00000002").substr(0, 100)},
+        KeepCase{"PurgeOfALogInAnotherLanguage", "flp_001.log", kGerman + Rec("00000001") + Rec("00000002"), Purge1,
+                 kGerman + Rec("00000002")}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(Logs, HeaderOfAnotherLanguageIsRecognised) {
   const std::string bytes = "Teilprotokoll V02.00\r\nK0\tK1\r\n" + Rec("00000007");
   Write("flp_001.log", bytes);
+  e.env.other_languages = OtherLanguages;
   C_FaultLogger log(nullptr, e.env, nullptr);
   std::string psn;
   EXPECT_TRUE(log.GetLastPartialPsn(psn));

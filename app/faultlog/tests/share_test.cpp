@@ -274,7 +274,7 @@ TEST_P(SharedDirectory, ChangesThroughAnotherMountAreSeenAtOnce) {
     EXPECT_TRUE(log.FindPartialEntry("00000003", found));
   }
   Unmount();
-  fltest::Parsed part = fltest::ParseLog(fltest::ReadFile(served() + "/flp_001.log"));
+  fltest::Parsed part = fltest::ParseLog(fltest::ReadFile(served() + "/flp_001.log"), fltest::TestString(30088));
   std::vector<std::string> psns;
   for (auto& r : part.records) psns.push_back(r.GetField(3));
   EXPECT_EQ(psns, (std::vector<std::string>{"00000002", "00000003"}));

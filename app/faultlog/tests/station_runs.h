@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "test_env.h"
+
 extern char** environ;
 
 namespace fltest {
@@ -56,11 +58,12 @@ struct Parsed {
   int damaged = 0;
 };
 
-inline Parsed ParseLog(const std::string& bytes) {
+// A log written with the test strings' header text (test_env.h) of its kind.
+inline Parsed ParseLog(const std::string& bytes, const std::string& header) {
   faultlog::MemorySource src(bytes);
   faultlog::LogReader reader(src);
   Parsed p;
-  p.version = reader.ReadHeader();
+  p.version = reader.ReadHeader({header});
   CFaultLogEntry r;
   while (reader.Next(r)) p.records.push_back(r);
   p.damaged = reader.damaged_lines();
@@ -103,8 +106,8 @@ struct Reports {
 inline void CheckDirectory(const std::string& dir, const std::vector<std::string>& ids, Reports& reports,
                            bool killed) {
   for (auto& id : ids) {
-    Parsed full = ParseLog(ReadFile(dir + "/flf_" + id + ".log"));
-    Parsed part = ParseLog(ReadFile(dir + "/flp_" + id + ".log"));
+    Parsed full = ParseLog(ReadFile(dir + "/flf_" + id + ".log"), TestString(30087));
+    Parsed part = ParseLog(ReadFile(dir + "/flp_" + id + ".log"), TestString(30088));
     EXPECT_EQ(full.version, 200) << id;
     EXPECT_EQ(full.damaged, 0) << id;
     EXPECT_EQ(part.damaged, 0) << id;

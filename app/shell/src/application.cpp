@@ -131,6 +131,15 @@ FaultLogEnv vardoApp::GetFaultLogEnv() {
   }
   if (settings_) env.settings.lock_stale_seconds = 60 * settings_->ReadLockStaleMinutes();
   env.load_string = [this](unsigned id) { return load_string(common_.Get(), id); };
+  env.other_languages = [this](unsigned id) {
+    std::vector<std::string> texts;
+    for (const LanguageRow& row : LanguageRows()) {
+      if (lstrcmpi(row.code, common_.language_code) == 0) continue;
+      C_ModuleLoader module(CommonModuleFile(row.code).c_str(), nullptr);
+      if (module.IsLoaded()) texts.push_back(load_string(module.GetModule(), id));
+    }
+    return texts;
+  };
   env.message = [this](HWND parent, const std::string& title, const std::string& text, unsigned help) {
     ShowMessage(parent, IDD_MESSAGE_ERROR, title, text, common_.Get(), static_cast<long>(help));
   };

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct FaultLogSettings {
   std::string station_id;     // FAULTLOG StationID, at most 3 characters
@@ -23,6 +24,9 @@ struct FaultLogEnv {
   FaultLogSettings settings;
   // A string of the resource module (ANSI bytes); "" when it has none.
   std::function<std::string(unsigned id)> load_string;
+  // The string in each of the station's other language modules that has it
+  // (the header texts of logs written in another language); may be empty.
+  std::function<std::vector<std::string>(unsigned id)> other_languages;
   // A message dialog with an OK button (template 10700) over the parent window.
   std::function<void(HWND parent, const std::string& title, const std::string& text,
                      unsigned help_topic)>

@@ -18,9 +18,12 @@ bool FieldInVersion(int field, int version);
 int RecordLength(int version);
 // "V02.00" for 200.
 std::string VersionText(int version);
-// The version that a header line (without its CR LF) ends with, "Vmm.nn", in
-// whatever language the text before it is; 0 when it has none.
+// The version that a header line (without its CR LF) ends with, "Vmm.nn";
+// 0 when it has none.
 int HeaderVersion(std::string_view line);
+// The version of a header line that is the header text followed directly by
+// "Vmm.nn"; 0 for any other line.
+int HeaderVersion(std::string_view line, std::string_view header);
 // The heading line: the headings TAB-separated, CR LF.
 std::string HeadingLine();
 
@@ -66,13 +69,17 @@ class LogReader {
  public:
   explicit LogReader(ByteSource& source) : source_(source) {}
 
-  // Reads the header and heading lines; the version, 0 when the first line
-  // does not end with a version.
-  int ReadHeader();
+  // Reads the header and heading lines; the version, 0 (and nothing read)
+  // when the first line is not one of the header texts followed by a version.
+  int ReadHeader(const std::vector<std::string>& headers);
   int version() const { return version_; }
+  // The header and heading lines as they stand in the file.
+  const std::string& header_lines() const { return header_lines_; }
   // The next intact record. A damaged line is skipped up to and including
-  // the next CR LF and reported to on_damaged; false at the end.
-  bool Next(CFaultLogEntry& record);
+  // the next CR LF and reported to on_damaged; false at the end. With
+  // `skipped`, the bytes of the damaged lines stepped over before the record
+  // (or before the end) are appended to it.
+  bool Next(CFaultLogEntry& record, std::string* skipped = nullptr);
   // Offset just after what was read (the end of the last record).
   long Position() const { return position_; }
   int damaged_lines() const { return damaged_; }
@@ -81,14 +88,15 @@ class LogReader {
 
  private:
   bool Fill(std::size_t n);  // true when n bytes are buffered
-  bool SkipLine();           // consumes through the next LF; false when none came
-  void Consume(std::size_t n);
+  bool SkipLine(std::string* kept);  // consumes through the next LF; false when none came
+  void Consume(std::size_t n, std::string* kept = nullptr);
 
   ByteSource& source_;
   std::vector<char> buf_;
   std::size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
   int version_ = 0;
+  std::string header_lines_;
   long position_ = 0;
   int damaged_ = 0;
 };

@@ -48,9 +48,11 @@ class C_FaultLogger {
   void CloseLog(bool release);
   bool CheckLogDirectory();
   bool WriteHeader(const std::string& path, Kind kind);
-  // 0 when the file is not a log or cannot be read; *missing tells whether
-  // it is not there at all.
-  int ReadVersion(const std::string& path, bool* missing = nullptr);
+  // The version of a log of this kind: 0 when the file is not one (its first
+  // line is not a header text of the kind, in the station's language or in
+  // another language it has, followed by the version) or cannot be read;
+  // *missing tells whether it is not there at all.
+  int ReadVersion(const std::string& path, Kind kind, bool* missing = nullptr);
 
   // Records.
   bool ReadRecord(CFaultLogEntry& record);
@@ -94,6 +96,7 @@ class C_FaultLogger {
   bool IsAsWritten(const Sink& sink);
   bool Rewrite(const std::function<bool(faultlog::LogReader& in, Sink& out)>& body);
   std::string HeaderBytes(Kind kind) const;
+  int ReadHeader(faultlog::LogReader& reader, Kind kind);
   bool FindLastRecord(CFaultLogEntry& record);
   std::string NewTempPath(Kind kind, int& fd);
   void RemoveLeftoverTemps();
@@ -127,6 +130,11 @@ class C_FaultLogger {
   void ShowHeldMessages();
   std::string full_header_;
   std::string partial_header_;
+  // The header texts of the station's other languages that a log of each
+  // kind may begin with (those that are not also a header text of the other
+  // kind), loaded when a log does not begin with the station's own.
+  std::vector<std::string> other_full_headers_, other_partial_headers_;
+  bool other_headers_loaded_ = false;
   std::string path_;
   Kind kind_ = kPartial;
   std::string title_;
