@@ -5,8 +5,6 @@
 
 #include <fncore/core.h>
 
-#include <plat/clock.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -19,12 +17,6 @@ using fncore::pci::kNotSupported;
 using fncore::pci::kWrongResponse;
 
 namespace {
-
-void busy_wait_ms(unsigned ms) { plat::clk::wait_us(ms * 1000ull); }
-
-bool in_band(const U_PHONE_DATA& p, WORD channel) {
-  return is_gsm(p) ? channel >= 1 && channel <= 124 : channel >= 512 && channel <= 885;
-}
 
 // The seven mode words a tuning saves, in the order of the saved settings.
 std::array<WORD*, 7> mode_words(U_PHONE_DATA& p) {

@@ -6,8 +6,6 @@
 #include "msg/requests.h"
 #include "tune/tune.h"
 
-#include <plat/clock.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,24 +20,13 @@ namespace {
 constexpr WORD kAfcItem = 261;
 constexpr WORD kItemRssiCompensation = 3;
 
-void busy_wait_ms(unsigned ms) { plat::clk::wait_us(ms * 1000ull); }
-
 // Truncation towards zero into a word or a byte; a negative value keeps its
 // two's-complement bits.
 WORD word_of(double v) { return static_cast<WORD>(static_cast<int>(std::trunc(v))); }
 BYTE byte_of(double v) { return static_cast<BYTE>(static_cast<int>(std::trunc(v))); }
-void put_word(BYTE* b, WORD w) {
-  b[0] = static_cast<BYTE>(w >> 8);
-  b[1] = static_cast<BYTE>(w);
-}
-WORD get_word(const BYTE* b) { return static_cast<WORD>(b[0] << 8 | b[1]); }
 short get_short(const BYTE* b) { return static_cast<short>(get_word(b)); }
 signed char get_char(BYTE b) { return static_cast<signed char>(b); }
 
-bool both_continuous(const U_PHONE_DATA& u) { return u.operation_mode == kContinuous && u.active_unit == kReceiver; }
-bool in_band(const U_PHONE_DATA& u, WORD channel) {
-  return is_gsm(u) ? channel >= 1 && channel <= 124 : channel >= 512 && channel <= 885;
-}
 WORD last_level(const U_PHONE_DATA& u) { return is_gsm(u) ? 15 : 10; }
 
 // The TX power table words as both the block and EEPROM item 0 begin.
@@ -96,11 +83,11 @@ WORD C_270MSG::MSGMDIDSPPARAMETERS(BYTE mode, BYTE parameter) {
 
 WORD C_270MSG::PCIRSSICALIBRATION(U_PHONE_DATA& u) {
   // The request's last byte is the reading parameter the other hardware
-  // project uses for its high reference: the phone gets a defined value
+  // project uses for its low reference: the phone gets a defined value
   // rather than whatever an earlier request left in the frame.
   double version = 0;
   if (WORD r = w_tune_dsp_version(&version)) return r;
-  const BYTE parameter = w_tune_rssi_parameter(u, version, 354);
+  const BYTE parameter = w_tune_rssi_parameter(u, version, kRssiLowReference);
   if (WORD r = msg::Request(false, 0x29).u8(2).u8(0x70).u8(0x1F).u8(parameter).send(0xC4, 2, 25, 3)) return r;
   if (!msg::has(20)) return msg::kWrong;
   const BYTE* d = msg::reply_data();

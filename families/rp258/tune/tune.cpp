@@ -15,26 +15,17 @@
 
 namespace rp258 {
 
+void busy_wait_ms(unsigned ms) { plat::clk::wait_us(ms * 1000ull); }
+
 using fncore::pci::kInvalidParameter;
 using fncore::pci::kMath;
 using fncore::pci::kWrongResponse;
 
 namespace {
 
-void busy_wait_ms(unsigned ms) { plat::clk::wait_us(ms * 1000ull); }
-
 int trunc_int(double v) { return static_cast<int>(std::trunc(v)); }
 WORD trunc_word(double v) { return static_cast<WORD>(trunc_int(v)); }
 
-void put_word(BYTE* b, WORD w) {
-  b[0] = static_cast<BYTE>(w >> 8);
-  b[1] = static_cast<BYTE>(w);
-}
-WORD get_word(const BYTE* b) { return static_cast<WORD>(b[0] << 8 | b[1]); }
-
-bool both_continuous(const U_PHONE_DATA& p) {
-  return p.operation_mode == kContinuous && p.active_unit == kReceiver;
-}
 
 // The three adjusted power levels of a band and each level's abscissa.
 struct Levels {
@@ -450,8 +441,8 @@ WORD w_tune_dsp_version(double* version) {
 }
 
 BYTE w_tune_rssi_parameter(const U_PHONE_DATA& p, double version, WORD item) {
-  const bool high = item == 354;
-  return version >= 5.55 - 1e-9 && is_gsm(p) ? (high ? 80 : 50) : (high ? 75 : 45);
+  const bool low = item == kRssiLowReference;
+  return version >= 5.55 - 1e-9 && is_gsm(p) ? (low ? 80 : 50) : (low ? 75 : 45);
 }
 
 WORD w_tune_rssi_reference_set(U_PHONE_DATA& p, WORD item) {

@@ -12,6 +12,15 @@
 
 namespace rp258 {
 
+// Signal-processor words and EEPROM items travel high byte first.
+inline void put_word(BYTE* b, WORD w) {
+  b[0] = static_cast<BYTE>(w >> 8);
+  b[1] = static_cast<BYTE>(w);
+}
+inline WORD get_word(const BYTE* b) { return static_cast<WORD>(b[0] << 8 | b[1]); }
+// The phone's settling times, waited on the platform clock.
+void busy_wait_ms(unsigned ms);
+
 // Signal-processor words.
 inline constexpr WORD kDspModeSettings = 0x7F1D, kDspRamp = 0x7F1C, kDspCoefficients = 0x072C,
                       kDspIqControl = 0x7F13, kDspAgc1 = 0x7F20, kDspAgc2 = 0x7F21, kDspCommand = 0x7F23,
@@ -78,10 +87,12 @@ double w_tune_afc_target(int temperature);
 
 // RSSI.
 WORD w_tune_rssi_start(U_PHONE_DATA& p);
+// The items of the RSSI references.
+inline constexpr WORD kRssiLowReference = 354, kRssiHighReference = 355;
 WORD w_tune_rssi_reference_set(U_PHONE_DATA& p, WORD item);
 // The signal processor's version number (product data 279; 102 when it is
 // not read) and the parameter of an RSSI reading by version, band and the
-// reference item (354 high, 355 low).
+// reference item.
 WORD w_tune_dsp_version(double* version);
 BYTE w_tune_rssi_parameter(const U_PHONE_DATA& p, double version, WORD item);
 WORD w_tune_rssi_calculate(U_PHONE_DATA& p);
