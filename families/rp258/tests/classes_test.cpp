@@ -233,8 +233,9 @@ TEST_F(Classes, UserSettings) {
     if (!c.ok) {
       EXPECT_EQ(user.GETSTATUS(), 52);
     }
-    if (!c.ok && std::strlen(c.id) != 5) {
-      EXPECT_TRUE(sent().empty());
+    // A refusal sends nothing, whichever of the two is refused.
+    if (!c.ok) {
+      EXPECT_TRUE(sent().empty()) << c.id << " " << c.message;
     }
   }
   EXPECT_EQ(phone_.user_settings[2], "54321");
