@@ -5,14 +5,9 @@
 #include "generator.h"
 #include "lines.h"
 #include "resource.h"
+#include "tuning_ids.h"
 
-namespace {
-
-constexpr int kAfcText = 1009;
-constexpr int kAdText = 1012;
-constexpr WORD kWrongResponse = 103;  // the signal processor could not measure
-
-}  // namespace
+#include <fncore/core.h>
 
 rp258en::GeneratorAfcDialog::GeneratorAfcDialog(std::unique_ptr<uicore::PciObject> control, C_WPCIRF& rf,
                                                 HWND parent)
@@ -30,7 +25,8 @@ BOOL rp258en::GeneratorAfcDialog::SetTuneOn() {
 }
 
 BOOL rp258en::GeneratorAfcDialog::CheckPciError(UINT prompt_id) {
-  if (Control().Status() != kWrongResponse) return C_CoreAfcDialog::CheckPciError(prompt_id);
+  // A wrong answer: the signal processor could not measure.
+  if (Control().Status() != fncore::pci::kWrongResponse) return C_CoreAfcDialog::CheckPciError(prompt_id);
   GetUiApp()->PromptError(IDS_DSP_NOT_MEASURED, GetTitle(), IDS_NO_GENERATOR);
   return TRUE;
 }
@@ -50,7 +46,7 @@ void C_WAfcDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     r.afc = static_cast<short>(*m_afc.AFCVALUE());
     r.temperature = *m_afc.TEMPERATURE();
   }
-  SetDlgItemText(hwnd_, kAfcText, rp258en::afc_text(r).c_str());
+  SetDlgItemText(hwnd_, IDC_AFC_TEXT, rp258en::afc_text(r).c_str());
 }
 
 C_WBatteryAdDialog::C_WBatteryAdDialog(C_WPCIADBAT& ad, HWND parent)
@@ -64,7 +60,7 @@ C_WBatteryAdDialog::C_WBatteryAdDialog(C_WPCIADBAT& ad, HWND parent)
 
 void C_WBatteryAdDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CoreAdCalibrationDialog::DoDataExchange(dx);
-  if (!dx.Saving()) SetDlgItemText(hwnd_, kAdText, rp258en::ad_text(LastReadOk() != 0, *m_ad.ADWORD()).c_str());
+  if (!dx.Saving()) SetDlgItemText(hwnd_, IDC_AD_TEXT, rp258en::ad_text(LastReadOk() != 0, *m_ad.ADWORD()).c_str());
 }
 
 C_WChargerAdDialog::C_WChargerAdDialog(C_WPCIADCHA& ad, HWND parent) : C_WBatteryAdDialog(ad, parent) {

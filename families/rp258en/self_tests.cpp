@@ -7,6 +7,8 @@
 #include "test_ids.h"
 #include "test_lines.h"
 
+#include <fncore/core.h>
+
 #include <plat/window.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 namespace {
 
 constexpr int kStartFailed = 3;  // the dialog's result when the phone cannot go on
-constexpr WORD kNoResponse = 102;  // the control object's status: the phone did not answer
 
 // The MCU self tests' flag bytes are the control object's own table.
 struct FlagAccess : C_WPCIST {
@@ -140,7 +141,7 @@ void C_WMcuSelfTestsDialog::FillList() {
       text = result;
       // A phone that does not answer is told once; the lines after it
       // repeat the last text.
-      if (!ok && m_st.GETSTATUS() == kNoResponse) {
+      if (!ok && m_st.GETSTATUS() == fncore::pci::kNoResponse) {
         GetUiApp()->PromptError(IDS_RESULTS_FAILED, GetTitle(), m_st.GETSTATUSINDEX());
         fetching = false;
       }
@@ -201,7 +202,7 @@ BOOL C_WMcuSelfTestsDialog::RunOne(WORD test) {
     // The power-off test switches the phone off: no answer is what success
     // looks like. Once the technician has reset the phone it goes back
     // through normal mode into minimum mode, and every result is read anew.
-    if (m_st.GETSTATUS() == kNoResponse) {
+    if (m_st.GETSTATUS() == fncore::pci::kNoResponse) {
       app->PromptOkCancel(IDS_POWER_OFF_SHUT_DOWN, GetTitle(), FALSE);
     } else {
       app->PromptError(IDS_POWER_OFF_FAILED, GetTitle(), 0);

@@ -1,5 +1,6 @@
 // Ids of the TX I/Q tuning (119) and RSSI calibration (120) templates and
-// their texts (tuning.rc).
+// their texts (tuning.rc), and the controls the TX power tuning (118), the
+// AFC and A/D texts and the KP270 RSSI calibration (401) share with them.
 #pragma once
 
 #define IDD_TX_IQ 119
@@ -16,6 +17,13 @@
 #define IDC_RSSI_HEADER 1034
 #define IDC_RSSI_LIST 1058
 #define IDC_RSSI_REPEAT 1010
+#define IDC_KP270_RSSI_OFFSET 1035
+
+#define IDD_TX_POWER 118
+#define IDC_TX_POWER_LIST 1058
+#define IDC_AFC_TEXT 1009
+#define IDC_AD_TEXT 1012
+#define IDD_KP270_RSSI 401
 
 #define IDS_RSSI_LOW_FAILED 13259
 #define IDS_RSSI_HIGH_FAILED 13260

@@ -4,20 +4,19 @@
 #include "dialogs.h"
 #include "lines.h"
 #include "resource.h"
+#include "tuning_ids.h"
 
 namespace {
 
-constexpr UINT kTemplate = 118;
-constexpr int kList = 1058;
 constexpr WORD kTableEntries = 18;  // levels 0 to 15, the base, the test level
 
 }  // namespace
 
 C_WTxPowerTuningDialog::C_WTxPowerTuningDialog(C_WPCITXPOW& tx, C_WPCIRF& rf, HWND parent)
-    : C_CoreTxPowerTuningDialog(kTemplate, uicore::wrap(tx), parent), m_tx(tx), m_rf(rf) {
+    : C_CoreTxPowerTuningDialog(IDD_TX_POWER, uicore::wrap(tx), parent), m_tx(tx), m_rf(rf) {
   m_bLocalModeNeeded = 1;
   // Every selection tunes the level selected, with no step.
-  OnNotify(kList, LBN_SELCHANGE, [this] { OnLevelSelected(); });
+  OnNotify(IDC_TX_POWER_LIST, LBN_SELCHANGE, [this] { OnLevelSelected(); });
 }
 
 std::string C_WTxPowerTuningDialog::FormatLine(WORD level) {
@@ -30,7 +29,7 @@ std::string C_WTxPowerTuningDialog::FormatLine(WORD level) {
 void C_WTxPowerTuningDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   if (!dx.Saving()) {
     m_nSelection = m_rf.GETTXPOWERLEVELINDEX();
-    HWND list = GetDlgItem(kList);
+    HWND list = GetDlgItem(IDC_TX_POWER_LIST);
     if (SendMessage(list, LB_GETCOUNT, 0, 0) == 0) {
       for (WORD i = 0; i < m_rf.GETTXPOWERLEVELCOUNT(); ++i) {
         const std::string line = FormatLine(m_rf.CONVERTINDEXTOTXPOWERLEVEL(i));
@@ -61,7 +60,7 @@ BOOL C_WTxPowerTuningDialog::SetTuneOn() {
   if (!ChangeTune()) return FALSE;
   SetModified(FALSE);
   const BOOL ok = C_CorePciBaseDialog::SetTuneOn();
-  SendDlgItemMessage(kList, LB_RESETCONTENT);
+  SendDlgItemMessage(IDC_TX_POWER_LIST, LB_RESETCONTENT);
   UpdateData(false);
   return ok;
 }
@@ -79,7 +78,7 @@ BOOL C_WTxPowerTuningDialog::ChangeTune() {
 }
 
 void C_WTxPowerTuningDialog::OnLevelSelected() {
-  m_nSelection = static_cast<int>(SendDlgItemMessage(kList, LB_GETCURSEL));
+  m_nSelection = static_cast<int>(SendDlgItemMessage(IDC_TX_POWER_LIST, LB_GETCURSEL));
   m_nDirection = 0;
   ChangeTune();
 }

@@ -247,9 +247,7 @@ BOOL C_270PCITXIQ::SETTUNEON() {
     SETTUNEFLAG(engine_step(*this, [this](U_PHONE_DATA& p) {
       const WORD r = m_pEngine->PCITUNINGSTART(p, GETTUNENAME(), GETTUNESTART() == 2 ? 3 : 2);
       // A start that failed part-way may have left the transmitter on.
-      if (r != 0)
-        w_tuning_abandon(p, [](U_PHONE_DATA& d, void* e) { return static_cast<C_270PCI*>(e)->PCICSENDTXPOWERLEVEL(d); },
-                         m_pEngine);
+      if (r != 0) m_pEngine->PCITUNINGABANDON(p);
       return r;
     }));
   return ISSTATUSOK();

@@ -179,12 +179,12 @@ BOOL C_WPCIRSSI::SETTUNEON() {
 
 BOOL C_WPCIRSSI::SETLOWREFTOPHONE(float level) {
   U_PHONE_DATA* p = data_or_fail(*this);
-  return p && SETSTATUS(w_reference_set(*p, 354, level));
+  return p && SETSTATUS(w_reference_set(*p, kRssiLowReference, level));
 }
 
 BOOL C_WPCIRSSI::SETHIGHREFTOPHONE(float level) {
   U_PHONE_DATA* p = data_or_fail(*this);
-  return p && SETSTATUS(w_reference_set(*p, 355, level));
+  return p && SETSTATUS(w_reference_set(*p, kRssiHighReference, level));
 }
 
 WORD C_WPCIRSSI::GETRSSILOWCHANNEL() {

@@ -84,6 +84,15 @@ void free_phone_data();
 inline bool is_gsm(const U_PHONE_DATA& p) { return p.band == kGsm; }
 inline WORD stored_channel(const U_PHONE_DATA& p, WORD user) { return is_gsm(p) ? user : WORD(user - 511); }
 inline WORD user_channel(const U_PHONE_DATA& p, WORD stored) { return is_gsm(p) ? stored : WORD(stored + 511); }
+// A channel of the phone's band in the user's numbering (GSM 1..124, PCN
+// 512..885).
+inline bool in_band(const U_PHONE_DATA& p, WORD channel) {
+  return is_gsm(p) ? channel >= 1 && channel <= 124 : channel >= 512 && channel <= 885;
+}
+// The receiver in continuous mode, where the AGC applies.
+inline bool both_continuous(const U_PHONE_DATA& p) {
+  return p.operation_mode == kContinuous && p.active_unit == kReceiver;
+}
 
 // The identity text of the last identification (the phone type is read
 // from it) and the model text the main object gives out.

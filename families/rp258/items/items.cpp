@@ -5,8 +5,6 @@
 
 #include <fncore/core.h>
 
-#include <plat/clock.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -19,12 +17,6 @@ using fncore::pci::kNotSupported;
 using fncore::pci::kWrongResponse;
 
 namespace {
-
-void busy_wait_ms(unsigned ms) { plat::clk::wait_us(ms * 1000ull); }
-
-bool in_band(const U_PHONE_DATA& p, WORD channel) {
-  return is_gsm(p) ? channel >= 1 && channel <= 124 : channel >= 512 && channel <= 885;
-}
 
 // The seven mode words a tuning saves, in the order of the saved settings.
 std::array<WORD*, 7> mode_words(U_PHONE_DATA& p) {
@@ -59,33 +51,34 @@ WORD w_normal_mode(U_PHONE_DATA& p) {
   return r;
 }
 
-WORD w_local_mode_set(U_PHONE_DATA& p, WORD item) {
+WORD w_local_mode_set(U_PHONE_DATA& p, WORD item, const RadioProject& radio) {
   if (item < 256 || item > 259) return kInvalidParameter;
   if (WORD r = w_msg_local_mode_enter()) return r;
   p.phone_mode = kLocalMode;
   busy_wait_ms(100);
+  void* const c = radio.context;
   if (item == 257 || item == 259) {
-    if (WORD r = w_dsp_parameters_read(p)) return r;
+    if (WORD r = radio.read_parameters(p, c)) return r;
     if (WORD r = w_tune_ramp_read(p)) return r;
   }
   if (item == 258 || item == 259) {
-    if (WORD r = w_dsp_parameters_send(p)) return r;
+    if (WORD r = radio.send_parameters(p, c)) return r;
     busy_wait_ms(20);
     if (WORD r = w_msg_dsp_local_mode_set(1)) return r;
-    if (WORD r = w_tune_power_level_send(p)) return r;
+    if (WORD r = radio.send_level(p, c)) return r;
     busy_wait_ms(20);
     if (WORD r = w_tune_mode_settings_send(p)) return r;
-    if (WORD r = w_tune_afc_send(p)) return r;
+    if (WORD r = radio.send_afc(p, c)) return r;
     if (WORD r = w_tune_tx_control_apply(p)) return r;
-    if (WORD r = w_tune_agc_send(p)) return r;
+    if (WORD r = radio.send_agc(p, c)) return r;
   }
   return w_tune_iq_range_init(p);
 }
 
-WORD w_active_unit_set(U_PHONE_DATA& p, WORD unit) {
+WORD w_active_unit_set(U_PHONE_DATA& p, WORD unit, const RadioProject& radio) {
   if (unit != kTransmitter && unit != kReceiver) return kInvalidParameter;
   p.active_unit = unit;
-  return w_tune_active_unit_apply(p);
+  return w_tune_active_unit_apply(p, radio);
 }
 
 WORD w_channels_set(U_PHONE_DATA& p, WORD channel, WORD second, WORD mode) {
@@ -140,11 +133,11 @@ void w_tuning_save_mode_words(U_PHONE_DATA& p) {
   for (std::size_t k = 0; k < words.size(); ++k) p.saved_settings[k] = *words[k];
 }
 
-void w_tuning_abandon(U_PHONE_DATA& p, LevelSender send_level, void* context) {
+void w_tuning_abandon(U_PHONE_DATA& p, const RadioProject& radio) {
   const auto words = mode_words(p);
   for (std::size_t k = 0; k < words.size(); ++k) *words[k] = p.saved_settings[k];
   p.active_tuning = 0;
-  w_tune_operation_apply(p, send_level, context);
+  w_tune_operation_apply(p, radio);
 }
 
 WORD w_tuning_change(U_PHONE_DATA& p, WORD item, int steps) {
@@ -174,37 +167,48 @@ WORD w_tuning_end(U_PHONE_DATA& p, WORD item, WORD op) {
       if (r == 0 && store) r = w_tune_afc_store(p);
       if (r == 0 && op != 5) r = w_tune_afc_end(p, op);
       break;
-    case 514:
-      if (store) r = w_tune_iq_store(p);
-      if (r == 0 && end) {
-        p.active_unit = kReceiver;
-        r = w_tune_tx_control_apply(p);
-      }
-      break;
     case 515:
       if (calculate) r = w_tune_tx_power_calculate(p);
       if (r == 0 && store) r = w_tune_levels_in_order(p) ? kInvalidParameter : w_tune_tx_table_store(p);
-      if (r == 0 && end && p.phone_mode == kLocalMode) {
-        r = w_dsp_parameters_send(p);
-        if (r == 0) {
-          p.active_unit = kReceiver;
-          r = w_tune_active_unit_apply(p);
-        }
-      }
+      if (r == 0 && end) r = w_tune_tx_power_end(p);
       break;
-    case 517:
-      if (store) r = w_tune_charger_ad_store(p);
+    default:
+      if (!w_tuning_end_shared(p, item, op, &r)) r = 0;
       break;
-    case 518:
-      if (store) r = w_tune_battery_ad_store(p);
-      break;
-    case 536:
-      if (end) r = w_tune_noise_end(p);
-      break;
-    default: break;
   }
   if (end) p.active_tuning = 0;
   return r;
+}
+
+WORD w_tune_tx_power_end(U_PHONE_DATA& p, const RadioProject& radio) {
+  if (p.phone_mode != kLocalMode) return 0;
+  if (WORD r = radio.send_parameters(p, radio.context)) return r;
+  p.active_unit = kReceiver;
+  return w_tune_active_unit_apply(p, radio);
+}
+
+bool w_tuning_end_shared(U_PHONE_DATA& p, WORD item, WORD op, WORD* r) {
+  const bool store = op == 5 || op == 6, end = op == 7;
+  *r = 0;
+  switch (item) {
+    case 514:
+      if (store) *r = w_tune_iq_store(p);
+      if (*r == 0 && end) {
+        p.active_unit = kReceiver;
+        *r = w_tune_tx_control_apply(p);
+      }
+      return true;
+    case 517:
+      if (store) *r = w_tune_charger_ad_store(p);
+      return true;
+    case 518:
+      if (store) *r = w_tune_battery_ad_store(p);
+      return true;
+    case 536:
+      if (end) *r = w_tune_noise_end(p);
+      return true;
+    default: return false;
+  }
 }
 
 // --- tests and readings -----------------------------------------------------

@@ -14,8 +14,8 @@ namespace rp258 {
 // Mode changes.
 WORD w_normal_mode_enter(U_PHONE_DATA& p);
 WORD w_normal_mode(U_PHONE_DATA& p);
-WORD w_local_mode_set(U_PHONE_DATA& p, WORD item);
-WORD w_active_unit_set(U_PHONE_DATA& p, WORD unit);
+WORD w_local_mode_set(U_PHONE_DATA& p, WORD item, const RadioProject& radio = kp381_radio());
+WORD w_active_unit_set(U_PHONE_DATA& p, WORD unit, const RadioProject& radio = kp381_radio());
 // Channels in the user's numbering; a channel outside the band gives 52.
 WORD w_channels_set(U_PHONE_DATA& p, WORD channel, WORD second, WORD mode);
 
@@ -27,9 +27,16 @@ void w_tuning_save_mode_words(U_PHONE_DATA& p);
 // After a start that failed part-way: the seven mode words the start saved
 // are put back and applied to the radio; what that sends may fail too, and
 // the start's failure is what the caller reports.
-void w_tuning_abandon(U_PHONE_DATA& p, LevelSender send_level = nullptr, void* context = nullptr);
+void w_tuning_abandon(U_PHONE_DATA& p, const RadioProject& radio = kp381_radio());
 WORD w_tuning_change(U_PHONE_DATA& p, WORD item, int steps);
 WORD w_tuning_end(U_PHONE_DATA& p, WORD item, WORD op);
+// The end steps both hardware projects share: the I/Q, A/D and noise
+// tunings (op as for w_tuning_end, known to be 4..7); false, and nothing
+// done, for another item.
+bool w_tuning_end_shared(U_PHONE_DATA& p, WORD item, WORD op, WORD* status);
+// The end of the TX power tuning: in local mode the parameters go out and
+// the receiver comes back.
+WORD w_tune_tx_power_end(U_PHONE_DATA& p, const RadioProject& radio = kp381_radio());
 
 // Tests and readings.
 WORD w_test_select(U_PHONE_DATA& p, WORD item);

@@ -154,6 +154,37 @@ TEST_F(Classes, IqTuningStartThatFailsLeavesTheRadioAsItWas) {
   });
 }
 
+// Each limit of the I/Q steps on its own row: the last value that still
+// moves and the first that does not, on both sides.
+TEST_F(Classes, IqTuningLimitsEachOnItsRow) {
+  C_WPCITXIQ iq;
+  iq.SETTUNESTART(1);
+  ASSERT_TRUE(iq.SETTUNEON()) << iq.GETSTATUS();
+  struct Row {
+    WORD index;
+    signed char from;
+    int steps;
+    signed char to;
+  };
+  const Row rows[] = {
+      {0, 30, 1, 31},   {0, 31, 1, 31},   {0, -31, -1, -32}, {0, -32, -1, -32},  // offset I
+      {1, 30, 1, 31},   {1, 31, 1, 31},   {1, -31, -1, -32}, {1, -32, -1, -32},  // offset Q
+      {2, 9, 1, 10},    {2, 10, 1, 10},   {2, -9, -1, -10},  {2, -10, -1, -10},  // phase
+      {3, 9, 1, 10},    {3, 10, 1, 10},   {3, -9, -1, -10},  {3, -10, -1, -10},  // gain
+  };
+  signed char* value[4] = {iq.OFFSETI(), iq.OFFSETQ(), iq.PHASE(), iq.GAIN()};
+  for (const Row& r : rows) {
+    *value[r.index] = r.from;
+    iq.m_nSelectedIndex = r.index;
+    iq.m_nSteps = r.steps;
+    forget();
+    EXPECT_TRUE(iq.CHANGETUNE()) << r.index << " " << int(r.from);
+    EXPECT_EQ(*value[r.index], r.to) << r.index << " " << int(r.from) << " " << r.steps;
+    EXPECT_EQ(sent().empty(), r.from == r.to) << r.index << " " << int(r.from) << " " << r.steps;
+  }
+  iq.SETTUNEOFF();
+}
+
 TEST_F(Classes, RssiAfcAndAdClasses) {
   C_WPCIRSSI rssi;
   EXPECT_TRUE(rssi.USENEWLEVELS());
@@ -202,8 +233,9 @@ TEST_F(Classes, UserSettings) {
     if (!c.ok) {
       EXPECT_EQ(user.GETSTATUS(), 52);
     }
-    if (!c.ok && std::strlen(c.id) != 5) {
-      EXPECT_TRUE(sent().empty());
+    // A refusal sends nothing, whichever of the two is refused.
+    if (!c.ok) {
+      EXPECT_TRUE(sent().empty()) << c.id << " " << c.message;
     }
   }
   EXPECT_EQ(phone_.user_settings[2], "54321");
@@ -394,7 +426,13 @@ TEST_F(Classes, Audio) {
     bool in;
   };
   for (const Case& c : {Case{3, 95, 96, 96, true}, Case{3, 96, 96, 96, false}, Case{3, 47, 48, 48, true},
-                        Case{2, 60, 84, 170, true}, Case{2, 121, 100, 100, false}, Case{2, 60, 83, 100, false}}) {
+                        Case{2, 60, 84, 170, true}, Case{2, 121, 100, 100, false}, Case{2, 60, 83, 100, false},
+                        // Each limit on its own row: at it, and one beyond.
+                        Case{3, 46, 70, 70, false}, Case{3, 70, 47, 70, false}, Case{3, 70, 97, 70, false},
+                        Case{3, 70, 70, 47, false}, Case{3, 70, 70, 97, false}, Case{3, 70, 48, 70, true},
+                        Case{3, 70, 70, 48, true}, Case{3, 70, 70, 96, true}, Case{2, 59, 100, 100, false},
+                        Case{2, 120, 100, 100, true}, Case{2, 100, 171, 100, false}, Case{2, 100, 100, 83, false},
+                        Case{2, 100, 100, 171, false}, Case{2, 100, 170, 100, true}, Case{2, 100, 100, 84, true}}) {
     audio.m_nInterface = c.interface;
     audio.m_nLevel[0] = c.l1;
     audio.m_nLevel[1] = c.l2;

@@ -153,6 +153,34 @@ TEST_F(Rp258Test, AdTuningsStoreTheirWord) {
   EXPECT_EQ(w_tuning_start(p, 514, 4), 52);
 }
 
+// The I/Q steps stop at the range of each value: the offsets at -8..7 with
+// the fine range and -32..31 without, phase and gain at -128..127.
+TEST_F(Rp258Test, IqStepsStopAtTheirRange) {
+  U_PHONE_DATA& p = data();
+  struct Row {
+    WORD item;
+    BYTE fine;
+    signed char from;
+    int steps;
+    signed char to;
+  };
+  const Row rows[] = {
+      {348, 1, 6, 1, 7},       {348, 1, 7, 1, 7},       {348, 1, -7, -1, -8},    {348, 1, -8, -1, -8},
+      {349, 1, 6, 5, 7},       {349, 1, -8, -3, -8},    {348, 0, 30, 1, 31},     {348, 0, 31, 1, 31},
+      {348, 0, -31, -1, -32},  {348, 0, -32, -1, -32},  {349, 0, 7, 1, 8},       {349, 0, -8, -1, -9},
+      {350, 0, 126, 1, 127},   {350, 0, 127, 1, 127},   {350, 0, -127, -1, -128}, {350, 0, -128, -1, -128},
+      {351, 1, 126, 1, 127},   {351, 1, 127, 1, 127},   {351, 1, -127, -1, -128}, {351, 1, -128, -5, -128},
+  };
+  for (const Row& r : rows) {
+    p.iq_fine = r.fine;
+    signed char* value = r.item == 348 ? &p.iq_offset_i : r.item == 349 ? &p.iq_offset_q
+                         : r.item == 350 ? &p.iq_phase : &p.iq_gain;
+    *value = r.from;
+    ASSERT_EQ(w_tune_iq_step(p, r.item, r.steps), 0) << r.item;
+    EXPECT_EQ(*value, r.to) << r.item << " fine " << int(r.fine) << " from " << int(r.from) << " " << r.steps;
+  }
+}
+
 TEST_F(Rp258Test, IqTuningStartAndEnd) {
   U_PHONE_DATA& p = data();
   phone_.eeprom[29] = {2, 0xFE, 3, 0xFD};

@@ -6,6 +6,7 @@
 
 #include "data/phone_data.h"
 #include "fixture.h"
+#include "tune/tune.h"
 
 #include <fncore/state.h>
 
@@ -206,6 +207,26 @@ TEST_F(Kp270Classes, IqTuningStartThatFailsLeavesTheRadioAsItWas) {
     iq.SETTUNEOFF();
     return r;
   });
+}
+
+// Undoing a failed start in continuous mode sends the engine's AGC (the
+// parameter and command 7), not the other project's control words.
+TEST_F(Kp270Classes, FailedIqStartRestoresContinuousModeWithTheEnginesAgc) {
+  p().operation_mode = rp258::kContinuous;
+  p().active_unit = rp258::kReceiver;
+  phone_.add_fault({Fault::Silent, 0x29, 0x0E, 1, 1});  // the I/Q offsets
+  C_270PCITXIQ iq(&engine());
+  iq.SETTUNESTART(1);
+  EXPECT_FALSE(iq.SETTUNEON());
+  EXPECT_EQ(p().operation_mode, rp258::kContinuous);
+  EXPECT_EQ(p().active_unit, rp258::kReceiver);
+  // The mode settings were the last to write 0x7F20 and 0x7F21 (the other
+  // project's AGC sets them to 192), and the parameter holds the AGC word
+  // (the other project's switch leaves 0 or 1).
+  EXPECT_EQ(phone_.dsp[0x7F20], 0x5555);
+  EXPECT_EQ(phone_.dsp[0x7F21], 0x5555);
+  EXPECT_EQ(phone_.dsp[0x7F24], rp258::w_tune_agc_word(p()));
+  EXPECT_EQ(phone_.dsp[0x7F23], 7);
 }
 
 TEST_F(Kp270Classes, TxPowerAdjustableLevels) {

@@ -262,7 +262,12 @@ TEST_F(Rp258Test, AgcWord) {
     WORD band, db, word;
   };
   for (const Case& c : {Case{kGsm, 81, 96 + 15 * 15}, Case{kGsm, 50, 166}, Case{kGsm, 95, 381}, Case{kGsm, 20, 196},
-                        Case{kPcn, 30, 126}, Case{kPcn, 81, 381}}) {
+                        Case{kPcn, 30, 126}, Case{kPcn, 81, 381},
+                        // The band's threshold (36, 24, 42 for band 3) at and below it,
+                        // and the last interpolated step (v = 56) against the top (57).
+                        Case{kGsm, 35, 271}, Case{kGsm, 36, 96}, Case{kGsm, 92, 376}, Case{kGsm, 93, 381},
+                        Case{3, 41, 301}, Case{3, 42, 96}, Case{3, 99, 381}, Case{3, 98, 376},
+                        Case{kPcn, 23, 211}, Case{kPcn, 24, 96}, Case{kPcn, 80, 376}}) {
     p.band = c.band;
     p.agc_db = c.db;
     EXPECT_EQ(w_tune_agc_word(p), c.word) << c.band << " " << c.db;

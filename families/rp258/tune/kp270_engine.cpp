@@ -6,8 +6,6 @@
 #include "msg/requests.h"
 #include "tune/tune.h"
 
-#include <plat/clock.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,29 +20,31 @@ namespace {
 constexpr WORD kAfcItem = 261;
 constexpr WORD kItemRssiCompensation = 3;
 
-void busy_wait_ms(unsigned ms) { plat::clk::wait_us(ms * 1000ull); }
-
 // Truncation towards zero into a word or a byte; a negative value keeps its
 // two's-complement bits.
 WORD word_of(double v) { return static_cast<WORD>(static_cast<int>(std::trunc(v))); }
 BYTE byte_of(double v) { return static_cast<BYTE>(static_cast<int>(std::trunc(v))); }
-void put_word(BYTE* b, WORD w) {
-  b[0] = static_cast<BYTE>(w >> 8);
-  b[1] = static_cast<BYTE>(w);
-}
-WORD get_word(const BYTE* b) { return static_cast<WORD>(b[0] << 8 | b[1]); }
 short get_short(const BYTE* b) { return static_cast<short>(get_word(b)); }
 signed char get_char(BYTE b) { return static_cast<signed char>(b); }
 
-bool both_continuous(const U_PHONE_DATA& u) { return u.operation_mode == kContinuous && u.active_unit == kReceiver; }
-bool in_band(const U_PHONE_DATA& u, WORD channel) {
-  return is_gsm(u) ? channel >= 1 && channel <= 124 : channel >= 512 && channel <= 885;
-}
 WORD last_level(const U_PHONE_DATA& u) { return is_gsm(u) ? 15 : 10; }
 
 // The TX power table words as both the block and EEPROM item 0 begin.
 void put_tx_table(const float* table, BYTE* b) {
   for (int k = 0; k < 16; ++k) put_word(b + 2 * k, word_of(16384.0 * table[k]));
+}
+
+// The engine's own steps where the radio takes its settings; the AFC value
+// goes out as 0.
+RadioProject radio_of(C_270PCI* engine) {
+  return {
+      [](U_PHONE_DATA& u, void* e) { return static_cast<C_270PCI*>(e)->PCICSENDTXPOWERLEVEL(u); },
+      [](U_PHONE_DATA& u, void* e) { return static_cast<C_270PCI*>(e)->PCICSENDAFC(u, 0); },
+      [](U_PHONE_DATA& u, void* e) { return static_cast<C_270PCI*>(e)->PCICSENDAGC(u); },
+      [](U_PHONE_DATA& u, void* e) { return static_cast<C_270PCI*>(e)->PCISENDDSPPARAMETERSASKING(u); },
+      [](U_PHONE_DATA& u, void* e) { return static_cast<C_270PCI*>(e)->PCICSENDDSPPARAMETERS(u); },
+      engine,
+  };
 }
 
 }  // namespace
@@ -96,11 +96,11 @@ WORD C_270MSG::MSGMDIDSPPARAMETERS(BYTE mode, BYTE parameter) {
 
 WORD C_270MSG::PCIRSSICALIBRATION(U_PHONE_DATA& u) {
   // The request's last byte is the reading parameter the other hardware
-  // project uses for its high reference: the phone gets a defined value
+  // project uses for its low reference: the phone gets a defined value
   // rather than whatever an earlier request left in the frame.
   double version = 0;
   if (WORD r = w_tune_dsp_version(&version)) return r;
-  const BYTE parameter = w_tune_rssi_parameter(u, version, 354);
+  const BYTE parameter = w_tune_rssi_parameter(u, version, kRssiLowReference);
   if (WORD r = msg::Request(false, 0x29).u8(2).u8(0x70).u8(0x1F).u8(parameter).send(0xC4, 2, 25, 3)) return r;
   if (!msg::has(20)) return msg::kWrong;
   const BYTE* d = msg::reply_data();
@@ -121,45 +121,11 @@ WORD C_270MSG::PCICSENDDSPPARAMETERS(U_PHONE_DATA& u) { return MSGMDIDSPPARAMETE
 
 // --- C_270PCI: radio state --------------------------------------------------
 
-WORD C_270PCI::PCILOCALMODESET(U_PHONE_DATA& u, WORD item) {
-  if (item < 256 || item > 259) return kInvalidParameter;
-  if (WORD r = w_msg_local_mode_enter()) return r;
-  u.phone_mode = kLocalMode;
-  busy_wait_ms(100);
-  if (item == 257 || item == 259) {
-    if (WORD r = PCISENDDSPPARAMETERSASKING(u)) return r;
-    if (WORD r = w_tune_ramp_read(u)) return r;
-  }
-  if (item == 258 || item == 259) {
-    if (WORD r = PCICSENDDSPPARAMETERS(u)) return r;
-    busy_wait_ms(20);
-    if (WORD r = w_msg_dsp_local_mode_set(1)) return r;
-    if (WORD r = PCICSENDTXPOWERLEVEL(u)) return r;
-    busy_wait_ms(20);
-    if (WORD r = w_tune_mode_settings_send(u)) return r;
-    if (WORD r = PCICSENDAFC(u, 0)) return r;
-    if (WORD r = w_tune_tx_control_apply(u)) return r;
-    if (WORD r = PCICSENDAGC(u)) return r;
-  }
-  return w_tune_iq_range_init(u);
-}
+WORD C_270PCI::PCILOCALMODESET(U_PHONE_DATA& u, WORD item) { return w_local_mode_set(u, item, radio_of(this)); }
 
-WORD C_270PCI::PCIOPERATINGMODESET(U_PHONE_DATA& u, WORD unit) {
-  if (unit != kTransmitter && unit != kReceiver) return kInvalidParameter;
-  u.active_unit = unit;
-  return PCICSETACTIVEUNIT(u);
-}
+WORD C_270PCI::PCIOPERATINGMODESET(U_PHONE_DATA& u, WORD unit) { return w_active_unit_set(u, unit, radio_of(this)); }
 
-WORD C_270PCI::PCICSETACTIVEUNIT(U_PHONE_DATA& u) {
-  if (u.active_unit == kTransmitter) {
-    if (u.operation_mode == kBurst)
-      if (WORD r = PCICSENDTXPOWERLEVEL(u)) return r;
-    if (WORD r = w_tune_mode_settings_send(u)) return r;
-    return w_tune_tx_control_apply(u);
-  }
-  if (WORD r = w_tune_tx_control_apply(u)) return r;
-  return u.operation_mode == kContinuous ? PCICSENDAGC(u) : 0;
-}
+WORD C_270PCI::PCICSETACTIVEUNIT(U_PHONE_DATA& u) { return w_tune_active_unit_apply(u, radio_of(this)); }
 
 WORD C_270PCI::PCICHANNELSET(U_PHONE_DATA& u, WORD channel, WORD second, WORD mode) {
   if (!in_band(u, channel) || !in_band(u, second)) return kInvalidParameter;
@@ -175,12 +141,7 @@ WORD C_270PCI::PCICHANNELSET(U_PHONE_DATA& u, WORD channel, WORD second, WORD mo
   return PCICSETOPERATIONMODE(u);
 }
 
-WORD C_270PCI::PCICSETOPERATIONMODE(U_PHONE_DATA& u) {
-  if (WORD r = PCICSENDTXPOWERLEVEL(u)) return r;
-  if (WORD r = w_tune_mode_settings_send(u)) return r;
-  if (WORD r = w_tune_tx_control_apply(u)) return r;
-  return both_continuous(u) ? PCICSENDAGC(u) : 0;
-}
+WORD C_270PCI::PCICSETOPERATIONMODE(U_PHONE_DATA& u) { return w_tune_operation_apply(u, radio_of(this)); }
 
 WORD C_270PCI::PCIAFCSET(U_PHONE_DATA& u, WORD item, short value) {
   if (item == kAfcItem) return PCICSENDAFC(u, value);
@@ -285,6 +246,8 @@ WORD C_270PCI::PCITTXPOWERTUNINGVALUECHANGE(U_PHONE_DATA& u, WORD item, int step
   return PCICSENDTXPOWERLEVEL(u);
 }
 
+void C_270PCI::PCITUNINGABANDON(U_PHONE_DATA& u) { w_tuning_abandon(u, radio_of(this)); }
+
 WORD C_270PCI::PCITUNINGEND(U_PHONE_DATA& u, WORD item, WORD op) {
   if (op < 4 || op > 7) return kInvalidParameter;
   const bool calculate = op == 4 || op == 6, store = op == 5 || op == 6, end = op == 7;
@@ -311,34 +274,14 @@ WORD C_270PCI::PCITUNINGEND(U_PHONE_DATA& u, WORD item, WORD op) {
       if (op == 6 && first) r = first;
       break;
     }
-    case 514:
-      if (store) r = w_tune_iq_store(u);
-      if (r == 0 && end) {
-        u.active_unit = kReceiver;
-        r = w_tune_tx_control_apply(u);
-      }
-      break;
     case 515:
       if (calculate) r = PCICTXPWRTUNINGCALCULATION(u);
       if (r == 0 && store) r = PCICISPWRLEVELORDEROK(u) ? kInvalidParameter : PCICSENDTXTBLTOEEPROM(u);
-      if (r == 0 && end && u.phone_mode == kLocalMode) {
-        r = PCICSENDDSPPARAMETERS(u);
-        if (r == 0) {
-          u.active_unit = kReceiver;
-          r = PCICSETACTIVEUNIT(u);
-        }
-      }
+      if (r == 0 && end) r = w_tune_tx_power_end(u, radio_of(this));
       break;
-    case 517:
-      if (store) r = w_tune_charger_ad_store(u);
+    default:
+      if (!w_tuning_end_shared(u, item, op, &r)) r = kInvalidParameter;
       break;
-    case 518:
-      if (store) r = w_tune_battery_ad_store(u);
-      break;
-    case 536:
-      if (end) r = w_tune_noise_end(u);
-      break;
-    default: r = kInvalidParameter; break;
   }
   if (end) u.active_tuning = 0;
   return r;
@@ -367,12 +310,7 @@ WORD C_270PCI::PCICSENDTXTBLTOEEPROM(U_PHONE_DATA&) {
   return w_eeprom_write(kItemTxTable, sizeof b, b);
 }
 
-WORD C_270PCI::PCICISPWRLEVELORDEROK(U_PHONE_DATA& u) {
-  const int first = is_gsm(u) ? 5 : 0;
-  for (int l = first; l < first + 10; ++l)
-    if (!(m_afTxPower[l] > m_afTxPower[l + 1])) return kInvalidParameter;
-  return 0;
-}
+WORD C_270PCI::PCICISPWRLEVELORDEROK(U_PHONE_DATA& u) { return w_tune_levels_in_order(m_afTxPower, is_gsm(u)); }
 
 WORD C_270PCI::PCICTXPWRTUNINGCALCULATION(U_PHONE_DATA& u) {
   const WORD r = w_tune_tx_curve(m_afTxPower, is_gsm(u));
@@ -458,11 +396,6 @@ WORD C_270PCI::PCITAFCTUNINGEND(U_PHONE_DATA& u, WORD op) {
   return PCICSENDDSPPARAMETERS(u);
 }
 
-WORD C_270PCI::PCITTXIQTUNINGSTART(U_PHONE_DATA& u) {
-  // The steps of the other project, with this engine's power level.
-  return w_tune_iq_start(u, [](U_PHONE_DATA& p, void* self) {
-    return static_cast<C_270PCI*>(self)->PCICSENDTXPOWERLEVEL(p);
-  }, this);
-}
+WORD C_270PCI::PCITTXIQTUNINGSTART(U_PHONE_DATA& u) { return w_tune_iq_start(u, radio_of(this)); }
 
 }  // inline namespace fncore_cb2

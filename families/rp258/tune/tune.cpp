@@ -15,26 +15,17 @@
 
 namespace rp258 {
 
+void busy_wait_ms(unsigned ms) { plat::clk::wait_us(ms * 1000ull); }
+
 using fncore::pci::kInvalidParameter;
 using fncore::pci::kMath;
 using fncore::pci::kWrongResponse;
 
 namespace {
 
-void busy_wait_ms(unsigned ms) { plat::clk::wait_us(ms * 1000ull); }
-
 int trunc_int(double v) { return static_cast<int>(std::trunc(v)); }
 WORD trunc_word(double v) { return static_cast<WORD>(trunc_int(v)); }
 
-void put_word(BYTE* b, WORD w) {
-  b[0] = static_cast<BYTE>(w >> 8);
-  b[1] = static_cast<BYTE>(w);
-}
-WORD get_word(const BYTE* b) { return static_cast<WORD>(b[0] << 8 | b[1]); }
-
-bool both_continuous(const U_PHONE_DATA& p) {
-  return p.operation_mode == kContinuous && p.active_unit == kReceiver;
-}
 
 // The three adjusted power levels of a band and each level's abscissa.
 struct Levels {
@@ -102,22 +93,33 @@ WORD w_tune_mode_settings_send(U_PHONE_DATA& p) {
   return w_msg_memory_write(2, 1, 0, kDspModeSettings, sizeof b, b);
 }
 
-WORD w_tune_active_unit_apply(U_PHONE_DATA& p) {
+const RadioProject& kp381_radio() {
+  static const RadioProject radio{
+      [](U_PHONE_DATA& p, void*) { return w_tune_power_level_send(p); },
+      [](U_PHONE_DATA& p, void*) { return w_tune_afc_send(p); },
+      [](U_PHONE_DATA& p, void*) { return w_tune_agc_send(p); },
+      [](U_PHONE_DATA& p, void*) { return w_dsp_parameters_read(p); },
+      [](U_PHONE_DATA& p, void*) { return w_dsp_parameters_send(p); },
+  };
+  return radio;
+}
+
+WORD w_tune_active_unit_apply(U_PHONE_DATA& p, const RadioProject& radio) {
   if (p.active_unit == kTransmitter) {
     if (p.operation_mode == kBurst)
-      if (WORD r = w_tune_power_level_send(p)) return r;
+      if (WORD r = radio.send_level(p, radio.context)) return r;
     if (WORD r = w_tune_mode_settings_send(p)) return r;
     return w_tune_tx_control_apply(p);
   }
   if (WORD r = w_tune_tx_control_apply(p)) return r;
-  return p.operation_mode == kContinuous ? w_tune_agc_send(p) : 0;
+  return p.operation_mode == kContinuous ? radio.send_agc(p, radio.context) : 0;
 }
 
-WORD w_tune_operation_apply(U_PHONE_DATA& p, LevelSender send_level, void* context) {
-  if (WORD r = send_level ? send_level(p, context) : w_tune_power_level_send(p)) return r;
+WORD w_tune_operation_apply(U_PHONE_DATA& p, const RadioProject& radio) {
+  if (WORD r = radio.send_level(p, radio.context)) return r;
   if (WORD r = w_tune_mode_settings_send(p)) return r;
   if (WORD r = w_tune_tx_control_apply(p)) return r;
-  return both_continuous(p) ? w_tune_agc_send(p) : 0;
+  return both_continuous(p) ? radio.send_agc(p, radio.context) : 0;
 }
 
 WORD w_tune_afc_send(U_PHONE_DATA& p) {
@@ -227,10 +229,12 @@ WORD w_tune_tx_table_store(U_PHONE_DATA& p) {
   return w_eeprom_write(kItemTxTable, sizeof b, b);
 }
 
-WORD w_tune_levels_in_order(const U_PHONE_DATA& p) {
-  const int first = is_gsm(p) ? 5 : 0;
+WORD w_tune_levels_in_order(const U_PHONE_DATA& p) { return w_tune_levels_in_order(p.tx_power, is_gsm(p)); }
+
+WORD w_tune_levels_in_order(const float* c, bool gsm) {
+  const int first = gsm ? 5 : 0;
   for (int l = first; l < first + 10; ++l)
-    if (!(p.tx_power[l] > p.tx_power[l + 1])) return kInvalidParameter;
+    if (!(c[l] > c[l + 1])) return kInvalidParameter;
   return 0;
 }
 
@@ -450,8 +454,8 @@ WORD w_tune_dsp_version(double* version) {
 }
 
 BYTE w_tune_rssi_parameter(const U_PHONE_DATA& p, double version, WORD item) {
-  const bool high = item == 354;
-  return version >= 5.55 - 1e-9 && is_gsm(p) ? (high ? 80 : 50) : (high ? 75 : 45);
+  const bool low = item == kRssiLowReference;
+  return version >= 5.55 - 1e-9 && is_gsm(p) ? (low ? 80 : 50) : (low ? 75 : 45);
 }
 
 WORD w_tune_rssi_reference_set(U_PHONE_DATA& p, WORD item) {
@@ -502,12 +506,12 @@ WORD w_tune_iq_write(U_PHONE_DATA& p) {
 
 WORD w_tune_iq_offsets_send(U_PHONE_DATA& p) { return w_msg_iq_offset_set(p.iq_offset_i, p.iq_offset_q); }
 
-WORD w_tune_iq_start(U_PHONE_DATA& p, LevelSender send_level, void* context) {
+WORD w_tune_iq_start(U_PHONE_DATA& p, const RadioProject& radio) {
   p.active_unit = kTransmitter;
   p.tx_power_level = is_gsm(p) ? 10 : 5;
   p.operation_mode = kBurst;
   p.traffic_channel = is_gsm(p) ? 60 : 187;
-  if (WORD r = send_level ? send_level(p, context) : w_tune_power_level_send(p)) return r;
+  if (WORD r = radio.send_level(p, radio.context)) return r;
   if (p.tx_data_type == 256) {
     p.tx_data_type = 257;
     if (WORD r = w_tune_mode_settings_send(p)) return r;

@@ -12,6 +12,15 @@
 
 namespace rp258 {
 
+// Signal-processor words and EEPROM items travel high byte first.
+inline void put_word(BYTE* b, WORD w) {
+  b[0] = static_cast<BYTE>(w >> 8);
+  b[1] = static_cast<BYTE>(w);
+}
+inline WORD get_word(const BYTE* b) { return static_cast<WORD>(b[0] << 8 | b[1]); }
+// The phone's settling times, waited on the platform clock.
+void busy_wait_ms(unsigned ms);
+
 // Signal-processor words.
 inline constexpr WORD kDspModeSettings = 0x7F1D, kDspRamp = 0x7F1C, kDspCoefficients = 0x072C,
                       kDspIqControl = 0x7F13, kDspAgc1 = 0x7F20, kDspAgc2 = 0x7F21, kDspCommand = 0x7F23,
@@ -27,15 +36,23 @@ WORD w_eeprom_write(WORD item, WORD count, const BYTE* data);
 WORD w_dsp_word_write(WORD address, WORD value);
 WORD w_dsp_word_read(WORD address, WORD* value);
 
-// How the power level and ramp go out, which differs between the hardware
-// projects; none: w_tune_power_level_send.
-using LevelSender = WORD (*)(U_PHONE_DATA& p, void* context);
+// What differs between the hardware projects when the radio takes its
+// settings: how the power level and ramp, the AFC value, the AGC and the
+// signal-processor parameters go out, and how the parameters are read. The
+// steps around them are the same.
+struct RadioProject {
+  using Step = WORD (*)(U_PHONE_DATA& p, void* context);
+  Step send_level, send_afc, send_agc, read_parameters, send_parameters;
+  void* context = nullptr;
+};
+// This project's own (the KP381 phones).
+const RadioProject& kp381_radio();
 
 // Radio state.
 WORD w_tune_tx_control_apply(U_PHONE_DATA& p);
 WORD w_tune_mode_settings_send(U_PHONE_DATA& p);
-WORD w_tune_active_unit_apply(U_PHONE_DATA& p);
-WORD w_tune_operation_apply(U_PHONE_DATA& p, LevelSender send_level = nullptr, void* context = nullptr);
+WORD w_tune_active_unit_apply(U_PHONE_DATA& p, const RadioProject& radio = kp381_radio());
+WORD w_tune_operation_apply(U_PHONE_DATA& p, const RadioProject& radio = kp381_radio());
 WORD w_tune_afc_send(U_PHONE_DATA& p);
 WORD w_tune_agc_send(U_PHONE_DATA& p);
 WORD w_tune_agc_switch(WORD x);
@@ -48,6 +65,9 @@ void w_tune_tx_table_defaults(U_PHONE_DATA& p);
 WORD w_tune_tx_table_read(U_PHONE_DATA& p);
 WORD w_tune_tx_table_store(U_PHONE_DATA& p);
 WORD w_tune_levels_in_order(const U_PHONE_DATA& p);
+// The same on a table of coefficients by level: each of the band's levels
+// 5..15 (GSM) or 0..10 (PCN) above the next.
+WORD w_tune_levels_in_order(const float* c, bool gsm);
 WORD w_tune_tx_power_calculate(U_PHONE_DATA& p);
 // The interpolation through the band's three adjusted levels of a table of
 // coefficients by level: 101 when they do not fall, and nothing changes.
@@ -78,10 +98,12 @@ double w_tune_afc_target(int temperature);
 
 // RSSI.
 WORD w_tune_rssi_start(U_PHONE_DATA& p);
+// The items of the RSSI references.
+inline constexpr WORD kRssiLowReference = 354, kRssiHighReference = 355;
 WORD w_tune_rssi_reference_set(U_PHONE_DATA& p, WORD item);
 // The signal processor's version number (product data 279; 102 when it is
 // not read) and the parameter of an RSSI reading by version, band and the
-// reference item (354 high, 355 low).
+// reference item.
 WORD w_tune_dsp_version(double* version);
 BYTE w_tune_rssi_parameter(const U_PHONE_DATA& p, double version, WORD item);
 WORD w_tune_rssi_calculate(U_PHONE_DATA& p);
@@ -91,7 +113,7 @@ WORD w_tune_rssi_store(U_PHONE_DATA& p);
 WORD w_tune_iq_read(U_PHONE_DATA& p);
 WORD w_tune_iq_write(U_PHONE_DATA& p);
 // The transmitter set up for the I/Q tuning.
-WORD w_tune_iq_start(U_PHONE_DATA& p, LevelSender send_level = nullptr, void* context = nullptr);
+WORD w_tune_iq_start(U_PHONE_DATA& p, const RadioProject& radio = kp381_radio());
 WORD w_tune_iq_step(U_PHONE_DATA& p, WORD item, int steps);
 WORD w_tune_iq_offsets_send(U_PHONE_DATA& p);
 void w_tune_iq_waveform_compute(U_PHONE_DATA& p, BYTE fine, double a, double b, double phi);

@@ -48,6 +48,36 @@ TEST(Rp258enLines, AfcText) {
        "High         +341  3.12 V   +0.00 kHz\n"
        "25 C Middle -1023  0.00 V\n\n"
        "Temperature    -5"},
+      // Voltages a step either side of a rounding edge: an offset moved by
+      // one, or a working value rounded instead of truncated, shows.
+      {"voltages at their rounding edges",
+       {true, {-601.6f, 300.6f, 0.0f}, {0.0f, 0.0f, 0.0f}, 301, 0},
+       "Low          -341  0.87 V   +0.00 kHz\n"
+       "Middle         +0  2.71 V   +0.00 kHz\n"
+       "High         +341  2.10 V   +0.00 kHz\n"
+       "25 C Middle  +301  2.72 V\n\n"
+       "Temperature    +0"},
+      {"the other sides of the edges",
+       {true, {-602.0f, 301.0f, 300.0f}, {0.0f, 0.0f, 0.0f}, -601, 0},
+       "Low          -341  0.86 V   +0.00 kHz\n"
+       "Middle         +0  2.72 V   +0.00 kHz\n"
+       "High         +341  2.71 V   +0.00 kHz\n"
+       "25 C Middle  -601  0.87 V\n\n"
+       "Temperature    +0"},
+      {"the AFC value's voltage on the other side of its edges",
+       {true, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 300, 0},
+       "Low          -341  2.10 V   +0.00 kHz\n"
+       "Middle         +0  2.10 V   +0.00 kHz\n"
+       "High         +341  2.10 V   +0.00 kHz\n"
+       "25 C Middle  +300  2.71 V\n\n"
+       "Temperature    +0"},
+      {"and below zero",
+       {true, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -602, 0},
+       "Low          -341  2.10 V   +0.00 kHz\n"
+       "Middle         +0  2.10 V   +0.00 kHz\n"
+       "High         +341  2.10 V   +0.00 kHz\n"
+       "25 C Middle  -602  0.86 V\n\n"
+       "Temperature    +0"},
       {"no measurement", {false, {}, {}, 0, 0},
        "Low    \nMiddle Measurement failed!\nHigh   \n25 C Middle\n\nTemperature\n"},
   };

@@ -30,6 +30,10 @@ TEST(Rp258enTuningLines, RssiLineGivesTheDacAndItsVoltage) {
       {19, 511, "   57 dB    1023     4.25 V"},
       // A word below the DAC's range wraps as the phone's unsigned DAC does.
       {2, -513, "    6 dB   65535     256.25 V"},
+      // Voltages just either side of a rounding edge.
+      {4, -510, "   12 dB       2     0.26 V"},
+      {5, 127, "   15 dB     639     2.75 V"},
+      {6, -511, "   18 dB       1     0.25 V"},
   };
   for (const RssiRow& r : rows) EXPECT_EQ(rp258en::rssi_line(r.step, r.word), r.line) << r.word;
 }

@@ -69,6 +69,9 @@ class FNCORE_API C_270PCI : public C_270MSG {
   WORD PCITUNINGVALUECHANGE(rp258::U_PHONE_DATA& u, WORD item, int steps);
   WORD PCITTXPOWERTUNINGVALUECHANGE(rp258::U_PHONE_DATA& u, WORD item, int steps);
   WORD PCITUNINGEND(rp258::U_PHONE_DATA& u, WORD item, WORD op);
+  // After a start that failed part-way: the saved mode words back on the
+  // radio, as the other project's w_tuning_abandon.
+  void PCITUNINGABANDON(rp258::U_PHONE_DATA& u);
 
   void PCICTXTBLINITIALIZE(rp258::U_PHONE_DATA& u);
   WORD PCICSENDTXTBLASKING(rp258::U_PHONE_DATA& u);

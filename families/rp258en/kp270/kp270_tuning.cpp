@@ -5,6 +5,7 @@
 #include "kp270_dialogs.h"
 #include "kp270_lists.h"
 #include "kp270_texts.h"
+#include "tuning_ids.h"
 
 #include <uicore/ids.h>
 
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr UINT kRssiTemplate = 401;
-constexpr int kList = 1058, kHeader = 1034, kRssiOffset = 1035, kAfcText = 1009;
-constexpr UINT kStrRssiChannelRange = 13263;
 constexpr UINT kStrRssiGenerator = 13278;
 // A cancelled generator prompt ends the RSSI calibration with this code.
 constexpr int kGeneratorCancelled = 3;
@@ -39,7 +37,7 @@ BOOL C_270TxPowerTuningDialog::CalculateTable() { return m_tx.CALCULATE(); }
 // ---- RSSI calibration ----
 
 C_270RssiCalibrationDialog::C_270RssiCalibrationDialog(C_270PCIRSSI& rssi, C_270PCIRF& rf, HWND parent)
-    : C_CoreRssiCalibrationDialog(kRssiTemplate, uicore::wrap(rssi), parent), m_rssi(rssi), m_rf(rf),
+    : C_CoreRssiCalibrationDialog(IDD_KP270_RSSI, uicore::wrap(rssi), parent), m_rssi(rssi), m_rf(rf),
       m_engine(*rp258en::engine()) {
   m_bLocalModeNeeded = 1;
   m_bModifiedAfterRead = 1;
@@ -47,12 +45,12 @@ C_270RssiCalibrationDialog::C_270RssiCalibrationDialog(C_270PCIRSSI& rssi, C_270
 
 void C_270RssiCalibrationDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CoreRssiCalibrationDialog::DoDataExchange(dx);
-  m_hHeader = dx.Control(kHeader);
-  m_hList = dx.Control(kList);
+  m_hHeader = dx.Control(IDC_RSSI_HEADER);
+  m_hList = dx.Control(IDC_RSSI_LIST);
   SetWindowText(m_hHeader, "      AGC        Compensation Term");
   if (dx.Saving() || !m_bLastReadOk) return;
   const std::string offset = rp258en::kp270::rssi_offset_text(m_rssi.CONVERTOFFSETTODB(m_engine.m_fRssiOffset));
-  SetDlgItemText(hwnd_, kRssiOffset, offset.c_str());
+  SetDlgItemText(hwnd_, IDC_KP270_RSSI_OFFSET, offset.c_str());
   std::array<float, rp258en::kp270::kRssiTerms> terms{};
   for (std::size_t n = 0; n < terms.size(); ++n) terms[n] = m_rssi.CONVERTCORRECTIONTODB(m_engine.m_afRssiTerm[n]);
   SendMessage(m_hList, LB_RESETCONTENT, 0, 0);
@@ -64,7 +62,7 @@ void C_270RssiCalibrationDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 BOOL C_270RssiCalibrationDialog::SetTuneOn() {
   const WORD channel = m_rf.GETCONTMODECHANNEL();
   if (channel < m_rssi.GETRSSILOWCHANNEL() || channel > m_rssi.GETRSSIHIGHCHANNEL()) {
-    GetUiApp()->PromptError(uicore::kStrTuneFailed, GetTitle(), kStrRssiChannelRange);
+    GetUiApp()->PromptError(uicore::kStrTuneFailed, GetTitle(), IDS_RSSI_CHANNEL_RANGE);
     return FALSE;
   }
   if (!C_CorePciBaseDialog::SetTuneOn()) return FALSE;
@@ -89,7 +87,7 @@ C_270AfcDialog::C_270AfcDialog(C_270PCIAFC& afc, C_270PCIRF& rf, HWND parent)
 
 void C_270AfcDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CoreAfcDialog::DoDataExchange(dx);
-  m_hText = dx.Control(kAfcText);
+  m_hText = dx.Control(IDC_AFC_TEXT);
   if (dx.Saving()) return;
   std::optional<std::array<float, 3>> errors;
   if (m_bLastReadOk) errors = {m_engine.m_afFrequencyError[0], m_engine.m_afFrequencyError[1],
