@@ -12,6 +12,7 @@
 //   trace_cost_bench [lines, default 2000] [lines while held up, default 200]
 //                    [requests per case, default 50]
 #include <app/trace.h>
+#include <bench/logged_line.h>
 #include <ktx/ktx.h>
 #include <ktxtest/records.h>
 #include <peers.h>
@@ -68,69 +69,17 @@ void row(const char* what, const Figures& f) { std::printf("%-46s %10.1f %10.1f\
 // ---- the phone's side: the line logged --------------------------------------
 
 using plat::clk::Micros;
-using plat::line::Format;
+std::shared_ptr<bench::WireLog> g_wire;
 
-struct WireChar {
-  Micros start, end;
-  bool from_pc;
-};
-std::vector<WireChar> g_wire;
-
-// Between the UART and the simulated phone: logs the characters both ways.
-class LoggedLine : public plat::line::Device, private plat::line::Endpoint {
- public:
-  explicit LoggedLine(std::unique_ptr<plat::line::Device> inner) : inner_(std::move(inner)) {}
-  ~LoggedLine() override { inner_->detach(); }
-  void attach(plat::line::Endpoint* pc) override {
-    pc_ = pc;
-    inner_->attach(this);
-  }
-  void detach() override {
-    inner_->detach();
-    pc_ = nullptr;
-  }
-  void on_char(BYTE value, const Format& fmt) override {
-    const Micros end = plat::clk::peek_us();
-    g_wire.push_back({end - plat::line::char_time_us(fmt), end, true});
-    inner_->on_char(value, fmt);
-  }
-  void on_format(const Format& f) override { inner_->on_format(f); }
-  void on_modem(const plat::line::ModemOut& m) override { inner_->on_modem(m); }
-  void on_break(bool b) override { inner_->on_break(b); }
-
- private:
-  void send_char(BYTE value, const Format& fmt, unsigned errors) override {
-    const Micros start = std::max(plat::clk::peek_us(), to_pc_end_);
-    to_pc_end_ = start + plat::line::char_time_us(fmt);
-    g_wire.push_back({start, to_pc_end_, false});
-    if (pc_) pc_->send_char(value, fmt, errors);
-  }
-  void set_modem(const plat::line::ModemIn& in) override {
-    if (pc_) pc_->set_modem(in);
-  }
-  Format format() const override { return pc_ ? pc_->format() : Format{}; }
-  plat::line::ModemOut modem_out() const override { return pc_ ? pc_->modem_out() : plat::line::ModemOut{}; }
-
-  std::unique_ptr<plat::line::Device> inner_;
-  Micros to_pc_end_ = 0;
-};
-
-// The reply's last character (the last one towards the PC before `returned`;
-// the single wire's echo of a PC character starts as that one ends, and is
-// left out) to the start of the next PC character.
+// The reply's last character (the last one towards the PC, echoes left out,
+// before `returned`) to the start of the next PC character.
 double ack_gap_us(std::size_t from, Micros returned) {
+  const auto& chars = g_wire->chars;
   Micros reply_end = 0;
-  for (std::size_t i = from; i < g_wire.size(); ++i) {
-    const WireChar& c = g_wire[i];
-    if (!c.from_pc && c.end <= returned) {
-      bool echo = false;
-      for (std::size_t j = from; j < g_wire.size(); ++j)
-        echo |= g_wire[j].from_pc && c.start >= g_wire[j].end && c.start - g_wire[j].end < 200;
-      if (!echo) reply_end = std::max(reply_end, c.end);
-    }
-  }
-  for (std::size_t i = from; i < g_wire.size(); ++i)
-    if (g_wire[i].from_pc && g_wire[i].start >= reply_end) return double(g_wire[i].start - reply_end);
+  for (std::size_t i = from; i < chars.size(); ++i)
+    if (!chars[i].from_pc && !chars[i].echo && chars[i].end <= returned) reply_end = std::max(reply_end, chars[i].end);
+  for (std::size_t i = from; i < chars.size(); ++i)
+    if (chars[i].from_pc && chars[i].start >= reply_end) return double(chars[i].start - reply_end);
   return -1;
 }
 
@@ -144,7 +93,6 @@ AckFigures ack_gaps(int requests, int lines) {
   AckFigures f;
   plat::pc::reset();
   plat::pc::set_com_port(1, 0x3F8, 4);
-  g_wire.clear();
   if (!plat::pc::connect_line(1, "sim:logged,format=short,type=BENCH-1")) return f;
   KTX_CONNECTION conn = ktxtest::phone_bus_record();
   if (LOBYTE(KTX_INIT(&conn)) != KTX_OK) return f;
@@ -157,7 +105,7 @@ AckFigures ack_gaps(int requests, int lines) {
     request.data[1] = 3;
     KTX_MESSAGE reply{};
     reply.msg_type = 4;
-    const std::size_t from = g_wire.size();
+    const std::size_t from = g_wire->chars.size();
     const WORD r = KTX_MSG_IO(conn.connection, &request, &reply, KTX_MSG_TYPE_DATA_1_CHECK, 1);
     const Micros returned = plat::clk::peek_us();
     for (int k = 0; k < lines; ++k) DebugTrace("reply %d line %d\n", i, k);
@@ -214,7 +162,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto phone = sim::make_peer("phonebus", args, &error);
     if (!phone) return nullptr;
-    return std::make_unique<LoggedLine>(std::move(phone));
+    g_wire = std::make_shared<bench::WireLog>();
+    return std::make_unique<bench::LoggedLine>(std::move(phone), g_wire, true);
   });
   app::trace::reset_target();
   const auto trace = [](int i) { DebugTrace("MainFrame::CmPhoneLoad step %d\n", i); };
