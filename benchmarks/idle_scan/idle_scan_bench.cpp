@@ -1,8 +1,11 @@
 // The station's scan for a phone when no phone answers, on real time: the
 // connection the scan opens, its software-version request with its one-second
-// time-out, and the close, over and over for a stretch of wall time. Prints
-// the processor time the process used per minute of scanning; an idle
-// station should use next to none. Not a test.
+// time-out, and the close, over and over for a stretch of wall time. Then a
+// station with a phone found and its connection open, as a loaded pair holds
+// it, sitting in the message loop with nothing to do: a simulated phone on
+// the phone bus in each format the families speak, and one behind the bus
+// box. Prints the processor time the process used per minute and the loop's
+// wake-ups per second; an idle station should use next to none. Not a test.
 //
 //   idle_scan_bench [seconds per case, default 60] [program directory]
 #include <ktx/ktx.h>
@@ -11,9 +14,12 @@
 #include <plat/line.h>
 #include <plat/path.h>
 #include <plat/pc.h>
+#include <plat/window.h>
 
 #include <ktxtest/records.h>
 #include <peers.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,19 +65,66 @@ void scan_once(bool bus_box, Figures& f) {
   KTX_EXIT(conn.connection);
 }
 
-Figures run_case(const Case& c, double seconds) {
-  Figures f;
+// COM1 from power-on, connected to `line`; false (said on stderr) when it cannot be made.
+bool fresh_com1(const char* name, const char* line) {
   plat::pc::reset();
   plat::pc::set_com_port(1, 0x3F8, 4);
-  if (!plat::pc::connect_line(1, c.line)) {
-    std::fprintf(stderr, "%s: the line %s could not be made\n", c.name, c.line);
-    return f;
-  }
+  if (plat::pc::connect_line(1, line)) return true;
+  std::fprintf(stderr, "%s: the line %s could not be made\n", name, line);
+  return false;
+}
+
+Figures run_case(const Case& c, double seconds) {
+  Figures f;
+  if (!fresh_com1(c.name, c.line)) return f;
   const plat::clk::Micros t0 = plat::clk::peek_us();
   const double cpu0 = cpu_s();
   while (double(plat::clk::peek_us() - t0) / 1e6 < seconds) scan_once(c.bus_box, f);
   f.wall = double(plat::clk::peek_us() - t0) / 1e6;
   f.cpu = cpu_s() - cpu0;
+  plat::pc::reset();
+  return f;
+}
+
+long wakeups() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+struct IdleCase {
+  const char* name;
+  const char* line;
+  bool bus_box;
+};
+
+struct IdleFigures {
+  bool connected = false;
+  double wall = 0, cpu = 0, wakeups = 0;
+};
+
+// Connected to a phone, then idle in the message loop for `seconds`.
+IdleFigures run_idle(const IdleCase& c, double seconds) {
+  IdleFigures f;
+  if (!fresh_com1(c.name, c.line)) return f;
+  KTX_CONNECTION conn = c.bus_box ? ktxtest::bus_box_record() : ktxtest::phone_bus_record();
+  if (LOBYTE(KTX_INIT(&conn)) != KTX_OK) return f;
+  f.connected = true;
+  plat::clk::wait_us(500000);  // the connection's own exchanges end
+  const UINT_PTR timer = SetTimer(nullptr, 0, UINT(seconds * 1000), nullptr);
+  const plat::clk::Micros t0 = plat::clk::peek_us();
+  const double cpu0 = cpu_s();
+  const long w0 = wakeups();
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) {
+    if (m.message == WM_TIMER && m.wParam == timer) break;
+    DispatchMessage(&m);
+  }
+  f.wall = double(plat::clk::peek_us() - t0) / 1e6;
+  f.cpu = cpu_s() - cpu0;
+  f.wakeups = double(wakeups() - w0) / f.wall;
+  KillTimer(nullptr, timer);
+  KTX_EXIT(conn.connection);
   plat::pc::reset();
   return f;
 }
@@ -86,10 +139,13 @@ int main(int argc, char** argv) {
   }
   plat::path::set_program_dir(argc > 2 ? argv[2] : VARDO_BIN_DIR);
   plat::clk::use_real();
-  plat::line::register_factory("busbox", [](const std::string& args) {
-    std::string error;
-    return sim::make_peer("busbox", args, &error);
-  });
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  for (const char* peer : {"busbox", "phonebus"}) {
+    plat::line::register_factory(peer, [peer](const std::string& args) {
+      std::string error;
+      return sim::make_peer(peer, args, &error);
+    });
+  }
   const Case cases[] = {
       {"bus box, no phone", "sim:busbox,present=0", true},
       {"no bus box on the line", "none", true},
@@ -103,6 +159,21 @@ int main(int argc, char** argv) {
     const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
     std::printf("%-24s %7d %7d %9d %9.1f %14.3f %9.2f\n", c.name, f.scans, f.opened, f.answered, f.wall, per_minute,
                 f.wall > 0 ? 100.0 * f.cpu / f.wall : 0);
+  }
+
+  const IdleCase idle[] = {
+      {"phone bus, short format", "sim:phonebus,format=short", false},
+      {"phone bus, extended", "sim:phonebus", false},
+      {"bus box with a phone", "sim:busbox", true},
+  };
+  std::printf("\nConnected to a simulated phone and idle in the message loop for %.0f s per case\n\n", seconds);
+  std::printf("%-24s %9s %9s %14s %9s %12s\n", "case", "connected", "wall s", "CPU s per min", "% core",
+              "wake-ups/s");
+  for (const IdleCase& c : idle) {
+    const IdleFigures f = run_idle(c, seconds);
+    const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
+    std::printf("%-24s %9s %9.1f %14.3f %9.2f %12.0f\n", c.name, f.connected ? "yes" : "no", f.wall, per_minute,
+                f.wall > 0 ? 100.0 * f.cpu / f.wall : 0, f.wakeups);
   }
   return 0;
 }

@@ -633,6 +633,14 @@ void tick() {
 
 void timer_callback(UINT, UINT, DWORD, DWORD, DWORD) { tick(); }
 
+// A tick has nothing to do while the line is idle, no timer runs, nothing is
+// queued, in transit or received unprocessed: the next thing to happen is a
+// byte from the line or a call to send. Ticks then need not wake the process.
+bool ticks_idle() {
+  return d.state == TV_IDLE && !d.t1.on && !d.t2.on && d.ring.empty() && !d.transit && !d.head && !d.resend_due &&
+         !d.decide_due && !d.in_isr;
+}
+
 // ---- hardware set-up and release -------------------------------------------
 
 bool start_timer() {
@@ -647,6 +655,7 @@ bool start_timer() {
     return false;
   }
   d.timer_res = res;
+  plat::pc::set_mm_timer_idle_check(d.timer_id, ticks_idle);
   return true;
 }
 

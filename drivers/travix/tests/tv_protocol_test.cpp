@@ -55,6 +55,31 @@ TEST_F(TvProtocol, AckFreesTheSlotAndIdlesAfterTheResponseWindow) {
   EXPECT_EQ(take_wire(), kConnectWire);  // never sent again
 }
 
+// While the line is idle with nothing queued or awaited, the 10 ms ticks wake
+// nobody; a frame to send, the wait for its acknowledgement and the response
+// window after it each make the next tick wake the process again.
+TEST_F(TvProtocol, IdleTicksWakeNobody) {
+  const auto next_tick_wakes = [] { return plat::clk::next_wake_us() <= plat::clk::peek_us() + 10'000; };
+  struct Step {
+    const char* what;
+    std::function<void()> step;
+    bool wakes;
+  };
+  const Step steps[] = {
+      {"idle", [this] { run_ms(100); }, false},
+      {"a frame queued", [this] { ASSERT_EQ(send(caller_frame(0x04, 0x18, 0x10, 0x45, kConnectBody)), TV_OK); },
+       true},
+      {"sent, waiting for its acknowledgement", [this] { let_out(kConnectWire.size()); }, true},
+      {"acknowledged, in the response window", [this] { box_sends(kAck); }, true},
+      {"idle again", [this] { run_ms(100); }, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.step();
+    EXPECT_EQ(next_tick_wakes(), s.wakes);
+  }
+}
+
 TEST_F(TvProtocol, WithoutAckTheFrameGoesOutFourTimesThenTheQueueIsDropped) {
   const Bytes f = caller_frame(0x04, 0x18, 0x10, 0x45, kConnectBody);
   ASSERT_EQ(send(f), TV_OK);

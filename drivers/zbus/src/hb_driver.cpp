@@ -650,7 +650,19 @@ void program_pit(WORD count) {
   outp(0x40, HIBYTE(count));
 }
 
+// The fine tick has nothing to do while the bus is idle, nothing is due or
+// waiting for its acknowledgement and no time-out runs: the next thing to
+// happen is a byte from the line or a call to send. Ticks then need not wake
+// the process.
+bool ticks_idle() {
+  if (d.state != HB_IDLE || d.timer != TimerMode::Off || d.echo > 0 || d.ack_countdown > 0) return false;
+  for (const auto& en : d.e)
+    if (en.due) return false;
+  return true;
+}
+
 void setup_timer() {
+  plat::pc::set_timer_idle_check(ticks_idle);
   if (!d.timer_hooked) {
     d.old_int8 = _dos_getvect(8);
     _dos_setvect(8, timer_isr);
@@ -662,6 +674,7 @@ void setup_timer() {
 }
 
 void release_all() {
+  plat::pc::set_timer_idle_check(nullptr);
   program_pit(0);
   if (d.timer_hooked) {
     _dos_setvect(8, d.old_int8);

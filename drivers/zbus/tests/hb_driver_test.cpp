@@ -217,6 +217,33 @@ TEST_F(HbBench, SilenceInsideAFrameEndsItAfter64Ticks) {
   }
 }
 
+// While the bus is idle with nothing to send or to wait for, the fine ticks
+// wake nobody; a frame to send, one waiting for its acknowledgement and one
+// coming in each make the next tick wake the process again.
+TEST_F(HbBench, IdleTicksWakeNobody) {
+  init();
+  const auto next_tick_wakes = [] { return plat::clk::next_wake_us() <= plat::clk::peek_us() + 1800; };
+  struct Step {
+    const char* what;
+    std::function<void()> step;
+    bool wakes;
+  };
+  const BYTE f[] = {0x01, 0x02, 0xE5, 0xAA, 0xBB};
+  const Step steps[] = {
+      {"idle", [] {}, false},
+      {"a frame queued", [&] { ASSERT_EQ(_HB_MSG_SEND(f), 0); }, true},
+      {"sent, waiting for its acknowledgement", [this] { run_ms(30); }, true},
+      {"given up after its resends", [this] { run_ms(2000); }, false},
+      {"a frame coming in", [this] { phone_sends_now({0xE8, 0x01}); }, true},
+      {"the frame dropped after the line went quiet", [this] { run_ms(300); }, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.step();
+    EXPECT_EQ(next_tick_wakes(), s.wakes);
+  }
+}
+
 TEST_F(HbBench, BroadcastIsStoredNotAcked) {
   init();
   phone_sends(with_xor({0xFF, 0x01, 0x01, 0xE6, 0x41, 0x07}));

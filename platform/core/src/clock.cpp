@@ -16,6 +16,7 @@ namespace {
 struct Event {
   EventId id;
   std::function<void()> fn;
+  std::function<bool()> wakes;  // empty: always wakes
 };
 
 struct Watch {
@@ -99,7 +100,7 @@ void virtual_run_to(Micros target) {
 void sleep_for_event(Micros when) {
   State& s = state();
   const Micros now = real_now(s);
-  const Micros until = std::min(when, next_event_us());
+  const Micros until = std::min(when, next_wake_us());
   const Micros timeout = until > now ? until - now : 0;
   if (s.watches.empty()) {
     if (timeout) std::this_thread::sleep_for(std::chrono::microseconds(timeout));
@@ -191,6 +192,13 @@ EventId schedule_at(Micros when, std::function<void()> fn) {
   return id;
 }
 
+EventId schedule_quiet_at(Micros when, std::function<void()> fn, std::function<bool()> wakes) {
+  State& s = state();
+  EventId id = s.next_event_id++;
+  s.events.emplace(when, Event{id, std::move(fn), std::move(wakes)});
+  return id;
+}
+
 EventId schedule_in(Micros delta, std::function<void()> fn) {
   return schedule_at(peek_us() + delta, std::move(fn));
 }
@@ -208,6 +216,13 @@ void cancel(EventId id) {
 Micros next_event_us() {
   State& s = state();
   return s.events.empty() ? std::numeric_limits<Micros>::max() : s.events.begin()->first;
+}
+
+Micros next_wake_us() {
+  for (const auto& [when, e] : state().events) {
+    if (!e.wakes || e.wakes()) return when;
+  }
+  return std::numeric_limits<Micros>::max();
 }
 
 void run_due() {

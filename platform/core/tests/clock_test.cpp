@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <limits>
 #include <vector>
 
 using namespace plat::clk;
@@ -122,4 +123,41 @@ TEST(RealClock, EventWaitWakesForAWatchedDescriptor) {
   unwatch_fd(w);
   close(fds[0]);
   close(fds[1]);
+}
+
+// A quiet event (a timer tick with nothing to do) wakes no sleeping wait while
+// it says so, yet runs in its place in time order once the process wakes; one
+// that says it has work wakes the wait as any event does.
+TEST(VirtualClock, QuietEventsAreLeftOutOfTheNextWake) {
+  vtest::VirtualTime vt;
+  bool work = false;
+  std::vector<int> ran;
+  schedule_quiet_at(100, [&] { ran.push_back(1); }, [&] { return work; });
+  schedule_at(300, [&] { ran.push_back(3); });
+  EXPECT_EQ(next_event_us(), 100u);
+  EXPECT_EQ(next_wake_us(), 300u);
+  work = true;
+  EXPECT_EQ(next_wake_us(), 100u);
+  work = false;
+  advance_us(1000);
+  EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+  EXPECT_EQ(next_wake_us(), std::numeric_limits<Micros>::max());
+}
+
+TEST(RealClock, AWaitSleepsPastAQuietEventWhileItHasNothingToDo) {
+  struct Row {
+    bool work;
+    bool woken_early;
+  };
+  for (const Row& row : {Row{false, false}, Row{true, true}}) {
+    SCOPED_TRACE(row.work);
+    bool ran = false;
+    const Micros start = peek_us();
+    schedule_quiet_at(start + 10'000, [&] { ran = true; }, [&] { return row.work; });
+    wait_for_event_until_us(start + 300'000);
+    const Micros took = peek_us() - start;
+    EXPECT_TRUE(ran);
+    if (row.woken_early) EXPECT_LT(took, 250'000u);
+    else EXPECT_GE(took, 300'000u);
+  }
 }

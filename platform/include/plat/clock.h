@@ -56,8 +56,16 @@ using EventId = std::uint64_t;
 EventId schedule_at(Micros when, std::function<void()> fn);
 EventId schedule_in(Micros delta, std::function<void()> fn);
 void cancel(EventId id);
+// An event that need not wake a sleeping process (a timer tick with nothing
+// to do): while `wakes` answers false, a real-time wait sleeps past it, and it
+// runs at the next interrupt point after its time, in time order with the
+// others. On virtual time it is an ordinary event.
+EventId schedule_quiet_at(Micros when, std::function<void()> fn, std::function<bool()> wakes);
 // The due time of the earliest pending event, or UINT64_MAX when none.
 Micros next_event_us();
+// The due time of the earliest pending event that must wake a sleeping
+// process (quiet events left out while they say so), or UINT64_MAX.
+Micros next_wake_us();
 // Runs the events that are due now (not re-entrant: a nested call does nothing).
 void run_due();
 

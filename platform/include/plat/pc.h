@@ -17,6 +17,7 @@
 
 #include <plat/types.h>
 
+#include <functional>
 #include <string>
 
 // Port I/O, under the run time's usual names.
@@ -77,6 +78,16 @@ void configure_from_system_ini();
 // (tests call it between cases, after switching the clock, which drops the
 // devices' pending events).
 void reset();
+
+// A driver whose timer has nothing to do until something else happens (its
+// line idle, its queues empty, no time-out running) says so with `idle`,
+// which is asked each time the process is about to sleep: while it answers
+// true, the timer's ticks do not wake the process; they still come, in time
+// order with everything else, when it wakes for anything else (missed ticks
+// then run together). nullptr: every tick wakes. Virtual time is not affected.
+// For the timer chip's channel 0 (INT 8), and for one multimedia timer.
+void set_timer_idle_check(std::function<bool()> idle);
+void set_mm_timer_idle_check(UINT timer_id, std::function<bool()> idle);
 
 // Per-port set-up (com: 1-4).
 void set_com_port(int com, WORD base, int irq, UartModel model = UartModel::U16550A);

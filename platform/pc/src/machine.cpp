@@ -91,6 +91,7 @@ struct Pit {
   clk::Micros t0 = 0;
   std::uint64_t ticks = 0;
   std::uint64_t generation = 0;
+  std::function<bool()> idle;  // the owner's: its ticks have nothing to do
 };
 
 struct Machine {
@@ -213,7 +214,10 @@ void pit_schedule() {
     p.ticks = (now - p.t0) * Pit::kHz / (p.count * 1000000);
     when = pit_tick_time(p, p.ticks + 1);
   }
-  clk::schedule_at(when, [g = p.generation] { pit_tick(g); });
+  clk::schedule_quiet_at(when, [g = p.generation] { pit_tick(g); }, [] {
+    const Pit& now = machine().pit;
+    return !now.idle || !now.idle();
+  });
 }
 
 void pit_load(std::uint64_t count) {
@@ -374,6 +378,8 @@ void reset() {
   m.set_defaults();
   detail::forget_said_settings();
 }
+
+void set_timer_idle_check(std::function<bool()> idle) { machine().pit.idle = std::move(idle); }
 
 void set_com_port(int com, WORD base, int irq, UartModel model) {
   if (com < 1 || com > 4) return;

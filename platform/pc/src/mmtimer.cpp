@@ -21,6 +21,7 @@ struct Timer {
   bool periodic;
   clk::Micros due;
   bool pending = false;
+  std::function<bool()> idle;  // the owner's: its ticks have nothing to do
 };
 
 struct MmState {
@@ -58,7 +59,10 @@ void fire(UINT id) {
 }
 
 void schedule(UINT id, clk::Micros due) {
-  clk::schedule_at(due, [id] { fire(id); });
+  clk::schedule_quiet_at(due, [id] { fire(id); }, [id] {
+    auto it = mm().timers.find(id);
+    return it == mm().timers.end() || !it->second.idle || !it->second.idle();
+  });
 }
 
 }  // namespace
@@ -94,6 +98,15 @@ void mm_reset() {
 }
 
 }  // namespace plat::pc::detail
+
+namespace plat::pc {
+
+void set_mm_timer_idle_check(UINT timer_id, std::function<bool()> idle) {
+  auto it = detail::mm().timers.find(timer_id);
+  if (it != detail::mm().timers.end()) it->second.idle = std::move(idle);
+}
+
+}  // namespace plat::pc
 
 using plat::pc::detail::kPeriodMax;
 using plat::pc::detail::kPeriodMin;

@@ -102,8 +102,13 @@ void serve_one() {
   if (fd < 0) return;
   auto* reader = new QSocketNotifier(fd, QSocketNotifier::Read);
   QObject::connect(reader, &QSocketNotifier::activated, [fd, reader] {
-    if (serve_connection(fd)) return;
+    // Not again while this request runs (its window may run a loop of its own):
+    // requests on one connection are served in order.
     reader->setEnabled(false);
+    if (serve_connection(fd)) {
+      reader->setEnabled(true);
+      return;
+    }
     reader->deleteLater();
     ::close(fd);
   });

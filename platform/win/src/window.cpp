@@ -144,8 +144,8 @@ void wait_for_work() {
   // Real time: wake for host events, readable host descriptors the clock
   // watches (a serial line), and at the clock's next event.
   clk::Micros now = clk::peek_us();
-  clk::Micros next = clk::next_event_us();
-  if (next > now) {
+  clk::Micros next = clk::next_wake_us();
+  if (clk::next_event_us() > now && next > now) {
     int timeout_ms = -1;
     if (next != std::numeric_limits<clk::Micros>::max())
       timeout_ms = static_cast<int>(std::min<clk::Micros>((next - now + 999) / 1000, 1'000'000));
