@@ -13,6 +13,8 @@
 // text, Load = what qlx_load_mcusw_conditional answers, Program = what
 // qlx_prog_target_mcu answers (below 1 = failed, the phone untouched),
 // Missing = an entry left out of the export table.
+#include <flash_file.h>
+
 #include <plat/module.h>
 #include <plat/path.h>
 #include <plat/profile.h>
@@ -139,14 +141,8 @@ WORD qlx_prog_target_mcu(WORD count, WORD mode) {
   const int result = number("Program", 1);
   if (!g_initialised || short(result) < 1) return WORD(result);
   std::ifstream in(plat::path::to_host(g_loaded), std::ios::binary);
-  std::string version;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("VERSION=", 0) == 0) version = line.substr(8);
-  }
+  const std::string version = flashfile::version_of(in);
   if (version.empty()) return WORD(result);
-  for (char& ch : version)
-    if (ch == '|') ch = '\n';
   return send_version(version) ? WORD(result) : WORD(0);
 }
 

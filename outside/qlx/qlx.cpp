@@ -13,6 +13,8 @@
 // Missing = an entry the library leaves out of its export table.
 #include <ktx/ktx.h>
 
+#include <flash_file.h>
+
 #include <plat/clock.h>
 #include <plat/module.h>
 #include <plat/path.h>
@@ -137,11 +139,7 @@ WORD qlx_program(LPCSTR file, WORD mode) {
   if ((fail_at == "program" && !ppm) || (fail_at == "ppm" && ppm)) return fail(8, "programming failed");
   std::ifstream in(plat::path::to_host(name), std::ios::binary);
   if (!in) return fail(9, "cannot open " + name);
-  std::string version;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("VERSION=", 0) == 0) version = line.substr(8);
-  }
+  const std::string version = flashfile::version_of(in);
   const int steps = GetPrivateProfileInt("QLX", "Steps", 0, kIni);
   for (int i = 1; i <= steps; ++i) {
     const int percent = 100 * i / steps;
@@ -149,8 +147,6 @@ WORD qlx_program(LPCSTR file, WORD mode) {
     if (s.window) PostMessage(s.window, s.message, WPARAM(percent), 0);
   }
   if (!version.empty()) {
-    for (char& ch : version)
-      if (ch == '|') ch = '\n';
     if (send_version(version) != KTX_OK) return fail(10, "the phone does not take the program");
   }
   s.status = "Programmed";

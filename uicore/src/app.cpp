@@ -31,13 +31,15 @@ constexpr const char* kFrameTitle = "Vardo For Windows";
 constexpr DWORD kPromptContextBase = 0x30000;
 
 // The number that starts at the first decimal digit from `*pos`; `*pos`
-// moves past it and past the comma after it.
+// moves past it and past the comma after it. A number above 65535, which no
+// slot can hold, gives -1.
 int number_from(const std::string& text, std::size_t* pos) {
   std::size_t i = *pos;
   while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
   int value = 0;
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-    value = value * 10 + (text[i] - '0');
+    if (value >= 0) value = value * 10 + (text[i] - '0');
+    if (value > 0xFFFF) value = -1;
     ++i;
   }
   const std::size_t comma = text.find(',', i);

@@ -42,6 +42,12 @@ TEST_F(App, ReadsThePrioritiesOfKtxIniIntoTheMainObject) {
        {{1, 1}},
        0},
       {"numbers start at their first digit", {{"0", " 7 , x3,bus 9"}}, {{0, 7}}, {{0, 9}}, {{0, 3}}, 0},
+      {"a number no slot can hold is skipped",
+       {{"0", "70000,2,6"}, {"1", "99999999999,1,29"}, {"2", "1,2,65536"}, {"3", "65535,3,1"}},
+       {{3, 65535}},
+       {{3, 1}},
+       {{3, 3}},
+       0},
       {"an empty key ends the slots", {{"0", "1,1,1"}, {"2", "2,2,2"}}, {{0, 1}}, {{0, 1}}, {{0, 1}}, 0},
       {"no first slot: not even ProductFound", {{"1", "1,1,1"}, {"ProductFound", "5"}}, {}, {}, {}, -1},
   };

@@ -14,6 +14,7 @@
 #include "proc/pci_proc.h"
 
 #include <plat/clock.h>
+#include <support/fuzz_input.h>
 #include <sim/kp31x_phone.h>
 
 #include <algorithm>
@@ -24,18 +25,8 @@
 
 namespace {
 
-// The rest of the input, read from the front by calls and replies alike.
-struct Input {
-  const std::uint8_t* p = nullptr;
-  std::size_t left = 0;
-  bool empty() const { return left == 0; }
-  BYTE byte() {
-    if (!left) return 0;
-    --left;
-    return *p++;
-  }
-  WORD word() { return WORD(byte() | (byte() << 8)); }
-} in;
+fuzzing::Input in;
+using fuzzing::text;
 
 class InputPhone : public sim::PhoneModel {
  public:
@@ -55,7 +46,6 @@ class InputPhone : public sim::PhoneModel {
 
 // Each call with ids and sizes from the input, into buffers of that size.
 using Call = std::function<void()>;
-std::vector<char> text(WORD size) { return std::vector<char>(std::max<WORD>(size, 1)); }
 
 const std::vector<Call>& calls() {
   static const std::vector<Call> table = {
@@ -124,11 +114,7 @@ const std::vector<Call>& calls() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool virtual_time = [] {
-    plat::clk::use_virtual();
-    return true;
-  }();
-  (void)virtual_time;
+  fuzzing::use_virtual_time();
   msg_buffer = MSG_BUFFER{};
   pci_self_test_bytemap_size = 29;
   pci_destructor();
@@ -138,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InputPhone input_phone;
   fake_ktx::reset(&input_phone);
   pci_last_error_set(0, "");
-  in = Input{data, size};
+  in = fuzzing::Input{data, size};
   while (!in.empty()) calls()[in.byte() % calls().size()]();
   pci_destructor();
   fake_ktx::reset(nullptr);

@@ -41,7 +41,10 @@ WORD hand_to_phone(const BYTE* frame, BYTE target) {
   unsigned delay = 20;
   for (const sim::Message& r : s.phone->handle(m)) {
     auto type = sim::short_type_byte(r.type);
-    if (!type) continue;
+    // A short frame's length is 7 bits, 126 and 127 marking acknowledgements
+    // and registration answers: a longer reply is nothing the bus carries
+    // (nor the driver delivers).
+    if (!type || r.data.size() > 125) continue;
     std::vector<BYTE> f = {r.dest, r.src, static_cast<BYTE>(r.data.size()), *type};
     f.insert(f.end(), r.data.begin(), r.data.end());
     deliver(std::move(f), delay);
