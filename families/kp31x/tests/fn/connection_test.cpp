@@ -109,6 +109,40 @@ TEST_F(Connection, AFailedProcedureStartClosesTheBusAndTriesTheNext) {
   for (const auto& c : fake_open::calls()) what.push_back(c.what);
   EXPECT_EQ(what, (std::vector<std::string>{"version", "init", "registration", "exit", "init"}));
   EXPECT_EQ(msg_buffer.connection.bus_type, KTX_BUS_ZBUS);
+  // The second open made the whole record, not the first's half of it.
+  ASSERT_NE(phone_data, nullptr);
+  EXPECT_NE(pciSystem, nullptr);
+  EXPECT_EQ(phone_data->sleep_time, 2000);
+  EXPECT_EQ(phone_data->base_offset, 20.0f);
+  EXPECT_TRUE(fn().IDENTIFYPHONE()) << fn().GETSTATUS();
+}
+
+// A failed first mode query leaves no record behind, so the next open makes
+// it whole.
+TEST_F(Connection, AFailedOpenLeavesNoHalfRecord) {
+  const struct {
+    const char* name;
+    std::function<void(sim::Kp31xPhone&)> fault;
+  } rows[] = {
+      {"no answer", [](sim::Kp31xPhone& p) { p.stay_silent(0x40, 100, -1, 1); }},
+      {"unknown phone type", [](sim::Kp31xPhone& p) { p.answer_wrongly(0x40, 100, -1, [](Bytes& r) { r[4] = 77; }, 1); }},
+  };
+  ASSERT_TRUE(open_box());
+  pci_destructor();  // the connection stays, its record goes
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone.clear_faults();
+    row.fault(phone);
+    EXPECT_NE(kp310_init(), 0);
+    EXPECT_EQ(phone_data, nullptr);
+    EXPECT_EQ(pciSystem, nullptr);
+    EXPECT_EQ(kp310_init(), 0) << text();
+    ASSERT_NE(phone_data, nullptr);
+    EXPECT_NE(pciSystem, nullptr);
+    EXPECT_EQ(phone_data->sleep_time, 2000);
+    EXPECT_EQ(phone_data->cellular_type, 8);
+    pci_destructor();
+  }
 }
 
 // KTX_EXIT goes only to a connection this library opened: after a failed
