@@ -340,6 +340,32 @@ TEST_F(TuningDialogs, AudioLoopsKeepTheLevelAndForbidAOneSidedHeadsetLoop) {
   EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 
+// The settings kept for the phone come back at the next opening and reach
+// the phone; an untouched open and close keeps them.
+TEST_F(TuningDialogs, AudioLoopsRestoreTheirSettings) {
+  const struct {
+    const char* key;
+    const char* value;
+  } stored[] = {{"VolumeState", "0"}, {"VolumeLevel", "0"}, {"Input", "2"}, {"Output", "2"}, {"LoopState", "1"}};
+  for (const auto& s : stored) WritePrivateProfileString("RTA-5AUDIO", s.key, s.value, ".\\vardo.ini");
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.checked(IDC_AUDIO_IN_HEADSET), 1u);
+    EXPECT_EQ(d.checked(IDC_AUDIO_OUT_HEADSET), 1u);
+    EXPECT_EQ(d.checked(IDC_AUDIO_IN_INTERNAL), 0u);
+    EXPECT_EQ(d.checked(IDC_AUDIO_LOOP_ON), 1u);
+    d.click(IDCANCEL);
+  });
+  phone->clear_requests();
+  ASSERT_TRUE(open(ID_AUDIO_INTERNAL));
+  std::vector<int> loops;  // the audio loop requests, in order
+  for (const sim::Message& m : phone->requests())
+    if (m.data.size() > 1 && m.data[0] == 128) loops.push_back(m.data[1]);
+  ASSERT_GE(loops.size(), 2u);
+  EXPECT_NE(loops[loops.size() - 2], 0) << "the headset loop went to the phone before the close";
+  for (const auto& s : stored) EXPECT_EQ(ini("RTA-5AUDIO", s.key), s.value) << s.key;
+  EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
 // ---- Energy management ----
 
 TEST_F(TuningDialogs, EnergyManagementRestoresTheDefaultsAtEveryRunAndKeepsTheSelection) {
