@@ -23,6 +23,8 @@ TEST(FlashRules, AdapterCheck) {
   } rows[] = {
       {"TV 3.01 BUS BOX  JKW-8", 3.01, true, Adapter::kOk},
       {"TV 2.5  BUS BOX  JKW-8", 2.5, true, Adapter::kOldVersion},
+      {"TV 3.0  BUS BOX  JKW-8", 3.0, true, Adapter::kOk},  // the limit itself is new enough
+      {"TV 2.99 BUS BOX  JKW-8", 2.99, true, Adapter::kOldVersion},
       {"TV 2.5  BUS BOX  JKV-8", 2.5, false, Adapter::kOk},  // only a whole flash loses settings
       {"TV 3.01 BUS BOX  TVA-1", 3.01, true, Adapter::kWrongBus},
       {"TV 0.00 BUS BOX  JKW-8", 0.0, true, Adapter::kWrongBus},
