@@ -58,13 +58,14 @@ TEST(FlashRules, PackageAgainstThePhone) {
 
 TEST(FlashRules, PackageListing) {
   std::vector<std::unique_ptr<C_PPMENTRY>> entries;
-  for (auto [text, name] : {std::pair{"MCU", "V1.0"}, std::pair{"ABCD", "LONGNAME"}}) {
+  for (auto [text, name] : {std::pair{"MCU", "V1.0"}, std::pair{"ABCD", "LONGNAME"}, std::pair{"DSP ", "V2.0"},
+                            std::pair{"A B ", "X"}}) {
     auto entry = std::make_unique<C_PPMENTRY>();
     std::snprintf(entry->text, sizeof entry->text, "%s", text);
     std::snprintf(entry->name, sizeof entry->name, "%s", name);
     entries.push_back(std::move(entry));
   }
-  EXPECT_EQ(package_listing(entries), "MCU:V1.0\r\nABCD:LONGNAME\r\n");
+  EXPECT_EQ(package_listing(entries), "MCU:V1.0\r\nABCD:LONGNAME\r\nDSP:V2.0\r\nA B:X\r\n");
 }
 
 TEST(FlashRules, DateText) {

@@ -72,7 +72,7 @@ TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "Flash");
     choose_files(d);
-    EXPECT_EQ(d.text(IDC_FLASH_CONTENTS), "MCU :V1.0\r\n");
+    EXPECT_EQ(d.text(IDC_FLASH_CONTENTS), "MCU:V1.0\r\n");  // the code's padding blank is not shown
     EXPECT_TRUE(d.png(shot("kp31xen_flash.png")));
     ui_.answer_box(IDYES);  // save the user settings
     ui_.answer_file(backup);

@@ -3,6 +3,7 @@
 // closing; and the fault-log record gathered from the phone.
 #include "fn_fixture.h"
 
+#include <kp31x/callsim.h>
 #include <kp31x/flash.h>
 
 #include <plat/clock.h>
@@ -337,6 +338,30 @@ TEST_F(Connection, AFailedReadEmptiesItsFieldAndNoResponseStops) {
   phone.stay_silent(0x40, 102);  // the serial number read gets no reply
   EXPECT_EQ(READFAULTLOGDATA(&caller), 1);
   EXPECT_EQ(std::memcmp(&caller, &before, sizeof caller), 0);  // nothing copied
+}
+
+}  // namespace
+
+namespace {
+
+// A call simulation refused before anything is sent leaves the phone as it
+// was: the fault-log record is read whole afterwards.
+TEST_F(Connection, ARefusedCallSimulationLeavesTheFaultLogReadable) {
+  ASSERT_TRUE(open_box());
+  ASSERT_TRUE(fn().IDENTIFYPHONE());
+  {
+    C_31XPCICALLSIM c;
+    *c.m_pnPowerLevel = 4;  // below the GSM levels
+    *c.m_pnChannel = 62;
+    phone.clear_requests();
+    EXPECT_FALSE(c.SETTESTON());
+    EXPECT_EQ(c.GETSTATUS(), 18);
+    EXPECT_TRUE(phone.requests().empty());
+  }
+  FAULT_LOG_PHONE_DATA r{};
+  EXPECT_EQ(READFAULTLOGDATA(&r), 0) << text();
+  EXPECT_STREQ(r.product_code, "0501234");
+  EXPECT_STREQ(r.warranty_2, "0299");
 }
 
 }  // namespace
