@@ -84,7 +84,7 @@ void C_CallSimDialog::LoadDefaults() {
 // ---- Noise sensitivity ----
 
 C_NoiseSensDialog::C_NoiseSensDialog(C_31XPCINOISESENS& noise, HWND parent)
-    : C_CoreNoiseSensDialog(115, uicore::wrap(noise), parent), m_noise(noise) {
+    : C_CoreNoiseSensDialog(IDD_NOISE_SENSITIVITY, uicore::wrap(noise), parent), m_noise(noise) {
   m_bLocalModeNeeded = 1;
   m_bRefreshQuickInfo = 1;
 }
