@@ -84,6 +84,16 @@ void C_AudioLoopsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   m_audio.m_bLoopOn = one_headset ? 0 : (IsDlgButtonChecked(hwnd_, IDC_AUDIO_LOOP_ON) == BST_CHECKED ? 1 : 0);
 }
 
+// The test starts with the loop off; then the settings kept for this phone
+// come back and go to it.
+BOOL C_AudioLoopsDialog::SetTestOn() {
+  if (!C_CoreAudioTestsDialog::SetTestOn()) return FALSE;
+  LoadDefaults();
+  UpdateData(false);
+  WriteToPhone();
+  return m_audio.GETSTATUS() == 0;
+}
+
 void C_AudioLoopsDialog::LoadDefaults() {
   C_COREINIFILE ini = kp31xen::vardo_ini();
   const std::string section = kp31xen::phone_section(kSection);

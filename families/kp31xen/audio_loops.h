@@ -12,6 +12,7 @@ class C_AudioLoopsDialog : public C_CoreAudioTestsDialog {
   C_AudioLoopsDialog(C_31XPCIAUDIO& audio, HWND parent);
 
   void DoDataExchange(plat::fw::DataExchange& dx) override;
+  BOOL SetTestOn() override;
   void OnDestroy() override;
   void LoadDefaults();
   void SaveDefaults();

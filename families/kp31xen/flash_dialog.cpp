@@ -391,7 +391,8 @@ void C_FlashPhoneDialog::SetDefaultsAfterFlash() {
   if (m_flash.SETTIME(static_cast<WORD>(now.tm_year + 1900), static_cast<BYTE>(now.tm_mon + 1),
                       static_cast<BYTE>(now.tm_mday), static_cast<BYTE>(now.tm_hour), static_cast<BYTE>(now.tm_min),
                       static_cast<BYTE>(now.tm_sec))) {
-    app->ShowMessageBox(date_text(now).c_str(), GetTitle().c_str(), MB_OK, 0);
+    // A plain box: the application's boxes would add an icon to it.
+    MessageBox(hwnd_, date_text(now).c_str(), GetTitle().c_str(), MB_OK);
   } else {
     app->PromptError(IDS_FLASH_TIME_FAILED, GetTitle(), 0);
   }

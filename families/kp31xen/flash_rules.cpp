@@ -34,8 +34,10 @@ std::string old_adapter_warning(double number) {
 std::string package_listing(const std::vector<std::unique_ptr<C_PPMENTRY>>& entries) {
   std::string text;
   for (const auto& entry : entries) {
-    text += std::string(entry->text, strnlen(entry->text, 4)) + ":" + std::string(entry->name, strnlen(entry->name, 8)) +
-            "\r\n";
+    // A code shorter than its four characters is padded with blanks in the package.
+    std::string code(entry->text, strnlen(entry->text, 4));
+    code.erase(code.find_last_not_of(' ') + 1);
+    text += code + ":" + std::string(entry->name, strnlen(entry->name, 8)) + "\r\n";
   }
   return text;
 }

@@ -22,15 +22,15 @@ std::string C_AdcReadingsDialog::ReadingsText() {
   using kp31xen::text_of;
   C_31XPCIADCREAD& a = m_adc;
   std::string text;
-  text += text_of(13600) + text_f("%-4ld\t\t%4ld mV\r\n", a.GETBATVREF(), static_cast<long>(a.m_nBatVoltage));
-  text += text_of(13602) + text_f("%ld\t\t%4ld \xB0" "C\r\n", a.GETBATTEMP(), a.GETSCALEDBTEMP());
-  text += text_of(13601) + text_f("%ld\t\t%4ld mV\r\n", a.GETCHAVREF(), a.GETSCALEDCHARGEVOLTAGE());
-  text += text_of(13604) + text_f("%ld\t\t%4ld mA\r\n", a.GETCHAIREF(), a.GETSCALEDCHARGECURRENT());
-  text += text_of(13603) + text_f("%ld\t\t%4ld mAh\r\n", a.GETBATSIZE(), a.GETSCALEDBSI());
-  text += text_of(13605) + text_f("%ld\r\n", a.GETACESSORYDETECT());
-  text += text_of(13606) + text_f("%ld\r\n", a.GETRSSI());
+  text += text_of(IDS_ADC_BATTERY_VOLTAGE) + text_f("%-4ld\t\t%4ld mV\r\n", a.GETBATVREF(), static_cast<long>(a.m_nBatVoltage));
+  text += text_of(IDS_ADC_BATTERY_TEMPERATURE) + text_f("%ld\t\t%4ld \xB0" "C\r\n", a.GETBATTEMP(), a.GETSCALEDBTEMP());
+  text += text_of(IDS_ADC_CHARGE_VOLTAGE) + text_f("%ld\t\t%4ld mV\r\n", a.GETCHAVREF(), a.GETSCALEDCHARGEVOLTAGE());
+  text += text_of(IDS_ADC_CHARGE_CURRENT) + text_f("%ld\t\t%4ld mA\r\n", a.GETCHAIREF(), a.GETSCALEDCHARGECURRENT());
+  text += text_of(IDS_ADC_BATTERY_TYPE) + text_f("%ld\t\t%4ld mAh\r\n", a.GETBATSIZE(), a.GETSCALEDBSI());
+  text += text_of(IDS_ADC_ACCESSORY) + text_f("%ld\r\n", a.GETACESSORYDETECT());
+  text += text_of(IDS_ADC_RSSI) + text_f("%ld\r\n", a.GETRSSI());
   // The VCXO temperature is a signed 16-bit value.
-  text += text_of(13607) + text_f("%d\r\n", static_cast<short>(a.GETVCXOTEMP()));
+  text += text_of(IDS_ADC_VCXO_TEMPERATURE) + text_f("%d\r\n", static_cast<short>(a.GETVCXOTEMP()));
   return text;
 }
 

@@ -1,5 +1,6 @@
 #include "rf_tests.h"
 
+#include "rf_rules.h"
 #include "tuning_common.h"
 #include "tuning_ids.h"
 
@@ -10,7 +11,6 @@ namespace {
 constexpr const char* kCallSimSection = "CALLSIM";
 constexpr const char* kCallSimKeys[] = {"Channel",     "MonChannel1", "MonChannel2", "MonChannel3",
                                         "MonChannel4", "MonChannel5", "MonChannel6", "PowerLevel"};
-constexpr float kSnrLimit = 19.8f, kSensitivityLimit = -81.7f, kIqLimit = 1.0f;
 
 C_31XPCIRF* rf_object() { return kp31xen::window() ? kp31xen::window()->Rf() : nullptr; }
 
@@ -84,7 +84,7 @@ void C_CallSimDialog::LoadDefaults() {
 // ---- Noise sensitivity ----
 
 C_NoiseSensDialog::C_NoiseSensDialog(C_31XPCINOISESENS& noise, HWND parent)
-    : C_CoreNoiseSensDialog(115, uicore::wrap(noise), parent), m_noise(noise) {
+    : C_CoreNoiseSensDialog(IDD_NOISE_SENSITIVITY, uicore::wrap(noise), parent), m_noise(noise) {
   m_bLocalModeNeeded = 1;
   m_bRefreshQuickInfo = 1;
 }
@@ -102,36 +102,17 @@ BOOL C_NoiseSensDialog::SetTestOn() {
 
 std::string C_NoiseSensDialog::MeasurementsText() {
   auto value = [](float* v) { return v ? *v : 0.0f; };
-  const float snr = value(m_noise.m_pSnr), sensitivity = value(m_noise.m_pSensitivity);
-  const float iq = value(m_noise.m_pIqBalance);
-  struct Line {
-    const char* label;
-    bool shown;
-    float value;
-    bool failed;
-  };
-  const Line lines[] = {
-      {"Clipping Distance.....: ", m_bSignalValid != 0, value(m_noise.m_pSignal), false},
-      {"SNR (A/D converter)...: ", m_bNoiseValid != 0, snr, !(snr > kSnrLimit)},
-      {"Sensitivity...........: ", m_bNoiseValid != 0, sensitivity, sensitivity >= kSensitivityLimit},
-      {"Si-Sq.................: ", m_bSignalValid != 0, iq, iq > kIqLimit || iq < -kIqLimit},
-  };
-  std::string text;
-  for (const Line& l : lines) {
-    if (!text.empty()) text += "\r\n";
-    text += l.label;
-    if (!l.shown) continue;
-    text += kp31xen::text_f("% .1f", l.value);
-    if (l.failed) text += " FAILED";
-  }
-  return text;
+  kp31xen::NoiseMeasurements m;
+  m.signal_valid = m_bSignalValid != 0;
+  m.noise_valid = m_bNoiseValid != 0;
+  m.signal = value(m_noise.m_pSignal);
+  m.snr = value(m_noise.m_pSnr);
+  m.sensitivity = value(m_noise.m_pSensitivity);
+  m.iq = value(m_noise.m_pIqBalance);
+  return kp31xen::noise_measurements_text(m);
 }
 
-std::string C_NoiseSensDialog::RangesText() {
-  return "Clipping Distance.....: -\r\n" + kp31xen::text_f("SNR (A/D converter)...: >% .1f\r\n", kSnrLimit) +
-         kp31xen::text_f("Sensitivity...........: <% .1f\r\n", kSensitivityLimit) +
-         kp31xen::text_f("Si-Sq.................: %d..%d\r\n", -1, 1);
-}
+std::string C_NoiseSensDialog::RangesText() { return kp31xen::noise_ranges_text(); }
 
 void C_NoiseSensDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   if (!dx.Saving()) {

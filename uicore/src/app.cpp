@@ -10,6 +10,7 @@
 #include <plat/window.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -32,19 +33,31 @@ constexpr DWORD kPromptContextBase = 0x30000;
 
 // The number that starts at the first decimal digit from `*pos`; `*pos`
 // moves past it and past the comma after it. A number above 65535, which no
-// slot can hold, gives -1.
-int number_from(const std::string& text, std::size_t* pos) {
+// slot can hold, gives kNoNumber (a port or unit then takes its low byte).
+constexpr std::uint32_t kNoNumber = 0xFFFFFFFF;
+std::uint32_t number_from(const std::string& text, std::size_t* pos) {
   std::size_t i = *pos;
   while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-  int value = 0;
+  std::uint32_t value = 0;
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-    if (value >= 0) value = value * 10 + (text[i] - '0');
-    if (value > 0xFFFF) value = -1;
+    if (value != kNoNumber) value = value * 10u + std::uint32_t(text[i] - '0');
+    if (value > 0xFFFF) value = kNoNumber;
     ++i;
   }
   const std::size_t comma = text.find(',', i);
   *pos = comma == std::string::npos ? text.size() : comma + 1;
   return value;
+}
+
+// The IRQ and base address of COM1 to COM4 from SYSTEM.INI, each port's
+// own when the keys are missing.
+void com_port_settings(int port, WORD* irq, WORD* base) {
+  C_COREINIFILE system("SYSTEM.INI");
+  const std::string n = std::to_string(port);
+  const std::string irq_text = system.GETPROFILESTRING("386Enh", ("COM" + n + "Irq").c_str(), kIrqDefaults[port - 1]);
+  const std::string base_text = system.GETPROFILESTRING("386Enh", ("COM" + n + "Base").c_str(), kBaseDefaults[port - 1]);
+  *irq = static_cast<WORD>(std::atoi(irq_text.c_str()));
+  *base = C_CoreUiDllApp::ParseHex("0x" + base_text);
 }
 
 // A QDRS file name: one without a directory lives in the module directory.
@@ -135,10 +148,14 @@ void C_CoreUiDllApp::ReadPrioritySettings() {
       break;
     }
     std::size_t pos = 0;
-    const int connection = number_from(value, &pos);
-    const int port = number_from(value, &pos);
-    const int bus = number_from(value, &pos);
-    if (connection <= 0 || port <= 0 || bus <= 0) continue;
+    const std::uint32_t connection = number_from(value, &pos);
+    const std::uint32_t port_number = number_from(value, &pos);
+    const std::uint32_t bus_number = number_from(value, &pos);
+    if (connection == kNoNumber || port_number == kNoNumber || bus_number == kNoNumber) continue;
+    // Port and unit are bytes: their low byte counts.
+    const BYTE port = static_cast<BYTE>(port_number);
+    const BYTE bus = static_cast<BYTE>(bus_number);
+    if (connection == 0 || port == 0 || bus == 0) continue;
     const WORD slot = static_cast<WORD>(i);
     m_pFnMain->SetConnection(slot, static_cast<WORD>(connection));
     m_pFnMain->SetPort(static_cast<WORD>(port), 0, 0, slot);
@@ -151,20 +168,16 @@ void C_CoreUiDllApp::ReadPortSettings() {
   if (!m_pFnMain) return;
   // The port each slot got from the priorities is kept beside the slot.
   C_COREINIFILE ktx(m_ktxIniPath.c_str());
-  C_COREINIFILE system("SYSTEM.INI");
   for (WORD i = 0; i < kPrioritySlots && m_pFnMain->GetConnection(i) != 0; ++i) {
     const std::string value = ktx.GETPROFILESTRING("Priority", std::to_string(i).c_str(), "");
     std::size_t pos = 0;
     number_from(value, &pos);
-    const int port = number_from(value, &pos);
+    const BYTE port = static_cast<BYTE>(number_from(value, &pos));
     // A port outside COM1 to COM4 keeps the 0 and 0 the priorities gave it.
     if (port < 1 || port > kComPorts) continue;
-    const std::string n = std::to_string(port);
-    const std::string irq = system.GETPROFILESTRING("386Enh", ("COM" + n + "Irq").c_str(), kIrqDefaults[port - 1]);
-    const std::string base =
-        system.GETPROFILESTRING("386Enh", ("COM" + n + "Base").c_str(), kBaseDefaults[port - 1]);
-    m_pFnMain->SetPort(static_cast<WORD>(port), static_cast<WORD>(std::atoi(irq.c_str())),
-                       ParseHex("0x" + base), i);
+    WORD irq = 0, base = 0;
+    com_port_settings(port, &irq, &base);
+    m_pFnMain->SetPort(port, irq, base, i);
   }
 }
 
@@ -174,15 +187,7 @@ void C_CoreUiDllApp::ReadPhoneBusPort() {
   // A port outside COM1 to COM4 has no IRQ or base to read: 0 and 0 go
   // with it, and the main object keeps its own defaults.
   WORD irq = 0, base = 0;
-  if (port >= 1 && port <= kComPorts) {
-    C_COREINIFILE system("SYSTEM.INI");
-    const std::string n = std::to_string(port);
-    const std::string irq_text = system.GETPROFILESTRING("386Enh", ("COM" + n + "Irq").c_str(), kIrqDefaults[port - 1]);
-    const std::string base_text =
-        system.GETPROFILESTRING("386Enh", ("COM" + n + "Base").c_str(), kBaseDefaults[port - 1]);
-    irq = static_cast<WORD>(std::atoi(irq_text.c_str()));
-    base = ParseHex("0x" + base_text);
-  }
+  if (port >= 1 && port <= kComPorts) com_port_settings(port, &irq, &base);
   m_pFnMain->SetPort(static_cast<WORD>(port), irq, base, 0);
 }
 

@@ -30,7 +30,7 @@ void radio_pair(C_CorePciBaseDialog& d, int first, int second) {
 // family: the technician must not take the file for saved.
 template <typename D>
 void save_file(D& d, const std::string& path) {
-  if (!d.SaveFile(path)) GetUiApp()->PromptError(uicore::kStrLoadFileFailed, d.GetTitle(), uicore::kStrFileError);
+  if (!d.SaveFile(path)) GetUiApp()->PromptError(uicore::kStrSaveFileFailed, d.GetTitle(), uicore::kStrFileError);
 }
 
 // Save File saves what the fields hold once they pass their checks; Load

@@ -50,6 +50,10 @@ TEST_F(App, ReadsThePrioritiesOfKtxIniIntoTheMainObject) {
        0},
       {"an empty key ends the slots", {{"0", "1,1,1"}, {"2", "2,2,2"}}, {{0, 1}}, {{0, 1}}, {{0, 1}}, 0},
       {"no first slot: not even ProductFound", {{"1", "1,1,1"}, {"ProductFound", "5"}}, {}, {}, {}, -1},
+      // port and unit are bytes: their low byte counts
+      {"a unit of 257 is unit 1", {{"0", "1,2,257"}}, {{0, 1}}, {{0, 1}}, {{0, 2}}, 0},
+      {"a unit past 16 bits skips the slot", {{"0", "1,2,4294967298"}, {"1", "1,2,3"}}, {{1, 1}}, {{1, 3}}, {{1, 2}}, 0},
+      {"a unit of 256 is none", {{"0", "1,2,256"}}, {}, {}, {}, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -78,6 +82,28 @@ TEST_F(App, TakesEachSlotsIrqAndBaseFromSystemIni) {
   EXPECT_EQ(app.main().ports[1], P(2, 5, 0x300));
   EXPECT_EQ(app.main().ports[2], P(4, 3, 0));      // a base that is no number
   EXPECT_EQ(app.main().ports[3], P(7, 0, 0));      // COM7: as the priorities left it
+}
+
+// Without SYSTEM.INI keys each of COM1 to COM4 has its own IRQ and base,
+// for a priority slot and for the phone-bus port alike.
+TEST_F(App, EachComPortHasItsOwnDefaults) {
+  using P = std::tuple<WORD, WORD, WORD>;
+  const P rows[] = {{1, 4, 0x3F8}, {2, 3, 0x2F8}, {3, 4, 0x3E8}, {4, 3, 0x2E8}};
+  for (const P& r : rows) {
+    const WORD port = std::get<0>(r);
+    SCOPED_TRACE(port);
+    station_.write("KTX.INI", "[Priority]\r\n0=1," + std::to_string(port) + ",1\r\n");
+    EXPECT_EQ(start().main().ports[0], r) << "priority slot";
+    TearDown();
+    SetUp();
+    WritePrivateProfileString("Z2BUS", "Port", std::to_string(port).c_str(), ".\\VARDO.INI");
+    uicore::UiPolicy policy;
+    policy.ktx_priority = false;
+    policy.phone_bus_port = true;
+    EXPECT_EQ(start(policy).main().ports[0], r) << "phone-bus port";
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(App, WithoutKtxPrioritiesTheBusSettingsAreLeftAlone) {

@@ -244,15 +244,40 @@ struct FileDialog : Base {
   using Base::Base;
   BOOL SaveFile(const std::string& path) override {
     saved = path;
-    return TRUE;
+    return save_ok;
   }
   BOOL LoadFile(const std::string& path) override {
     loaded = path;
     return load_ok;
   }
-  bool load_ok = true;
+  bool load_ok = true, save_ok = true;
   std::string saved, loaded;
 };
+
+// A save that fails says so as a save, never as a load.
+TEST_F(Common, AFailedSaveSaysTheFileWasNotSaved) {
+  const std::string file = station_.write("settings.scm", "");
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    FakePci pci(log_);
+    const std::size_t boxes = ui_.boxes().size();
+    FileDialog<C_CoreScmDialog> dialog(ref(pci), nullptr);
+    dialog.save_ok = ok;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(file);
+      if (!ok) ui_.answer_box(IDOK);
+      d.click(uicore::kIdSaveFile);
+      d.click(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.saved, file);
+    ASSERT_EQ(ui_.boxes().size() - boxes, ok ? 0u : 1u);
+    if (!ok) {
+      EXPECT_EQ(ui_.boxes().back().text.rfind("Failed to save some or all data to file.", 0), 0u) << ui_.boxes().back().text;
+      EXPECT_NE(ui_.boxes().back().text.find("- File handling error"), std::string::npos) << ui_.boxes().back().text;
+    }
+  }
+}
 
 TEST_F(Common, LoadingASettingsFileMarksTheDialogModifiedOrSaysWhyNot) {
   struct Row {

@@ -270,17 +270,19 @@ C_31XPCITXIQ::C_31XPCITXIQ() {
   SETTUNENAME(PCI_TUNE_TX_IQ);
   SETTUNESTART(0);
   if (!phone_data) return;
+  // In the order of the selection CHANGETUNE steps: I offset (4346), Q
+  // offset (4347), phase (4348), amplitude (4349).
   signed char* iq = phone_data->tx_iq;
-  m_pIq[0] = &iq[0];
-  m_pIq[1] = &iq[1];
-  m_pIq[2] = &iq[3];
-  m_pIq[3] = &iq[2];
+  m_pIq[0] = &iq[2];
+  m_pIq[1] = &iq[3];
+  m_pIq[2] = &iq[1];
+  m_pIq[3] = &iq[0];
   m_nSavedPowerLevel = phone_data->tx_power_level;
   phone_data->tx_power_level = 10;
 }
 
 C_31XPCITXIQ::~C_31XPCITXIQ() {
-  if (phone_data && m_pIq[0] == &phone_data->tx_iq[0]) phone_data->tx_power_level = m_nSavedPowerLevel;
+  if (phone_data && m_pIq[0] == &phone_data->tx_iq[2]) phone_data->tx_power_level = m_nSavedPowerLevel;
 }
 
 BOOL C_31XPCITXIQ::CHANGETUNE() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 using namespace kp31x::tune;
 
@@ -111,6 +112,41 @@ WORD load_slot(int slot, double* value) {
   return PCI_OK;
 }
 
+// The tunings of one charging channel, one row each: the charge control
+// they start with, the channel measured, its value id and its save mask.
+struct ChargingTuning {
+  const char* name;  // the functions' common prefix
+  BYTE control, channel;
+  WORD id, mask;
+};
+constexpr ChargingTuning kChargerVoltageTuning{"pcit_charge_voltage", kChargeOff, kChargeVoltage,
+                                               PCI_TVAL_CHARGE_VOLTAGE, 8192};
+constexpr ChargingTuning kChargeCurrentTuning{"pcit_charge_current", kChargeOn, kChargeCurrent,
+                                              PCI_TVAL_CHARGE_CURRENT, 0x8000};
+
+std::string function(const ChargingTuning& t, const char* what) { return std::string(t.name) + what; }
+
+WORD charging_start(const ChargingTuning& t, WORD code) {
+  if (code != PCI_DEFAULT && code != PCI_READ_PHONE)
+    return fail_named(PCI_UNKNOWN_ID, function(t, "_tuning_start").c_str(), "default:");
+  if (WORD rc = stop_and_charge(t.control)) return rc;
+  return code == PCI_READ_PHONE ? conversions(rec().ad_values) : PCI_OK;
+}
+
+WORD charging_load(const ChargingTuning& t, WORD id, double* value) {
+  if (id != t.id) return fail_named(PCI_UNKNOWN_ID, function(t, "_value_load").c_str(), "default:");
+  return load_slot(t.channel, value);
+}
+
+WORD charging_set(const ChargingTuning& t, WORD id, double value) {
+  if (id != t.id) return fail_named(PCI_UNKNOWN_ID, function(t, "_value_set").c_str(), "default:");
+  return measure(t.channel, sample_count(value));
+}
+
+WORD charging_tuning_end(const ChargingTuning& t, WORD code) {
+  return charging_end(code, t.mask, function(t, "_tuning_end").c_str());
+}
+
 }  // namespace
 
 WORD pcit_calculate_ad_result(const WORD* samples, BYTE count, double* result) {
@@ -165,28 +201,12 @@ WORD pcit_batt_voltage_tuning_end(WORD code) {
 // ---------------------------------------------------------------------------
 // Charger voltage (3312)
 
-WORD pcit_charge_voltage_tuning_start(WORD code) {
-  if (code != PCI_DEFAULT && code != PCI_READ_PHONE)
-    return pci_fail(PCI_UNKNOWN_ID, "pcit_charge_voltage_tuning_start: 'default:'");
-  if (WORD rc = stop_and_charge(kChargeOff)) return rc;
-  return code == PCI_READ_PHONE ? conversions(rec().ad_values) : PCI_OK;
-}
-
+WORD pcit_charge_voltage_tuning_start(WORD code) { return charging_start(kChargerVoltageTuning, code); }
 WORD pcit_charge_voltage_value_load(WORD id, double* value) {
-  if (id != PCI_TVAL_CHARGE_VOLTAGE) return pci_fail(PCI_UNKNOWN_ID,
-                                                     "pcit_charge_voltage_value_load: 'default:'");
-  return load_slot(kChargeVoltage, value);
+  return charging_load(kChargerVoltageTuning, id, value);
 }
-
-WORD pcit_charge_voltage_value_set(WORD id, double value) {
-  if (id != PCI_TVAL_CHARGE_VOLTAGE) return pci_fail(PCI_UNKNOWN_ID,
-                                                     "pcit_charge_voltage_value_set: 'default:'");
-  return measure(kChargeVoltage, sample_count(value));
-}
-
-WORD pcit_charge_voltage_tuning_end(WORD code) {
-  return charging_end(code, 8192, "pcit_charge_voltage_tuning_end");
-}
+WORD pcit_charge_voltage_value_set(WORD id, double value) { return charging_set(kChargerVoltageTuning, id, value); }
+WORD pcit_charge_voltage_tuning_end(WORD code) { return charging_tuning_end(kChargerVoltageTuning, code); }
 
 // ---------------------------------------------------------------------------
 // The A/D converter as a whole (3311): battery voltage, size, temperature
@@ -228,24 +248,11 @@ WORD pcit_ad_converter_tuning_end(WORD code) {
 // ---------------------------------------------------------------------------
 // Charge current (3321)
 
-WORD pcit_charge_current_tuning_start(WORD code) {
-  if (code != PCI_DEFAULT && code != PCI_READ_PHONE)
-    return pci_fail(PCI_UNKNOWN_ID, "pcit_charge_current_tuning_start: 'default:'");
-  if (WORD rc = stop_and_charge(kChargeOn)) return rc;
-  return code == PCI_READ_PHONE ? conversions(rec().ad_values) : PCI_OK;
-}
-
+WORD pcit_charge_current_tuning_start(WORD code) { return charging_start(kChargeCurrentTuning, code); }
 WORD pcit_charge_current_value_load(WORD id, double* value) {
-  if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(PCI_UNKNOWN_ID,
-                                                     "pcit_charge_current_value_load: 'default:'");
-  return load_slot(kChargeCurrent, value);
+  return charging_load(kChargeCurrentTuning, id, value);
 }
-
-WORD pcit_charge_current_value_set(WORD id, double value) {
-  if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(PCI_UNKNOWN_ID,
-                                                     "pcit_charge_current_value_set: 'default:'");
-  return measure(kChargeCurrent, sample_count(value));
-}
+WORD pcit_charge_current_value_set(WORD id, double value) { return charging_set(kChargeCurrentTuning, id, value); }
 
 WORD pcit_charge_current_value_store(WORD id, double value) {
   if (id != PCI_TVAL_CHARGE_CURRENT) return pci_fail(PCI_UNKNOWN_ID,
@@ -256,9 +263,7 @@ WORD pcit_charge_current_value_store(WORD id, double value) {
   return PCI_OK;
 }
 
-WORD pcit_charge_current_tuning_end(WORD code) {
-  return charging_end(code, 0x8000, "pcit_charge_current_tuning_end");
-}
+WORD pcit_charge_current_tuning_end(WORD code) { return charging_tuning_end(kChargeCurrentTuning, code); }
 
 // ---------------------------------------------------------------------------
 // Battery size indicator and battery temperature

@@ -242,31 +242,46 @@ WORD pci_band_object_create(WORD band) {
   return PCI_OK;
 }
 
-WORD pci_constructor() {
-  pci_clear();
-  const bool refresh = phone_data != nullptr;
-  if (!refresh) {
-    phone_data = new (std::nothrow) PHONE_DATA_STR{};
-    if (!phone_data)
-      return pci_fail(PCI_MEMORY_ERROR,
-                      "'phone_data = (PHONE_DATA_STR *)new PHONE_DATA_STR' failed!");
-    pci_self_test_ids_init(phone_data);
-  }
+namespace {
+
+// The new record's phone mode, band object and tuning defaults.
+WORD phone_record_build() {
   if (WORD rc = pci_ms_mode_request(1)) return pci_mapped(rc);
-  if (refresh) return PCI_OK;
   WORD band;
   switch (phone_data->cellular_type) {
     case PCI_TYPE_GSM900:
     case PCI_TYPE_DUAL: band = PCI_BAND_GSM900; break;
     case PCI_TYPE_GSM1800: band = PCI_BAND_GSM1800; break;
     case PCI_TYPE_GSM1900: band = PCI_BAND_GSM1900; break;
-    default:
-      delete pciSystem;
-      pciSystem = nullptr;
-      return pci_fail(PCI_GENERAL_ERROR, "pci_constructor: 'invalidphone_data->cellular_type!'");
+    default: return pci_fail(PCI_GENERAL_ERROR, "pci_constructor: 'invalidphone_data->cellular_type!'");
   }
   if (WORD rc = pci_band_object_create(band)) return rc;
   return pcic_default_values_set();
+}
+
+}  // namespace
+
+// A record made by a complete open is kept and only the phone's mode asked
+// again; a new one that cannot be completed leaves nothing behind, so that
+// the next open starts afresh.
+WORD pci_constructor() {
+  pci_clear();
+  if (phone_data) {
+    if (WORD rc = pci_ms_mode_request(1)) return pci_mapped(rc);
+    return PCI_OK;
+  }
+  phone_data = new (std::nothrow) PHONE_DATA_STR{};
+  if (!phone_data)
+    return pci_fail(PCI_MEMORY_ERROR, "'phone_data = (PHONE_DATA_STR *)new PHONE_DATA_STR' failed!");
+  pci_self_test_ids_init(phone_data);
+  const WORD rc = phone_record_build();
+  if (rc) {
+    delete phone_data;
+    phone_data = nullptr;
+    delete pciSystem;
+    pciSystem = nullptr;
+  }
+  return rc;
 }
 
 void pci_destructor() {
@@ -278,8 +293,8 @@ void pci_destructor() {
 }
 
 WORD kp310_init() {
-  pci_constructor();
-  if (!phone_data) return pci_fail(PCI_GENERAL_ERROR, "kp310_init: 'phone_data == NULL'");
+  // A failed construction answers its own status.
+  if (pci_constructor() == 0 && !phone_data) return pci_fail(PCI_GENERAL_ERROR, "kp310_init: 'phone_data == NULL'");
   return pci_last_error_code_get();
 }
 

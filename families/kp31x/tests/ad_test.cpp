@@ -207,6 +207,35 @@ TEST_F(AdTest, StartAndEndCodesOfTheChargingTunings) {
   }
 }
 
+// The charger voltage and charge current take only their own value id.
+TEST_F(AdTest, TheChargingChannelsTakeTheirOwnValueIds) {
+  struct Row {
+    const char* function;
+    WORD (*load)(WORD, double*);
+    WORD (*set)(WORD, double);
+    WORD own, other;
+    int slot;
+  } rows[] = {
+      {"pcit_charge_voltage", pcit_charge_voltage_value_load, pcit_charge_voltage_value_set, 4252, 4354, 5},
+      {"pcit_charge_current", pcit_charge_current_value_load, pcit_charge_current_value_set, 4354, 4252, 7},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.function);
+    const std::string name = row.function;
+    double v = -1;
+    EXPECT_EQ(row.load(row.other, &v), 16);
+    EXPECT_EQ(text(), name + "_value_load: 'default:'");
+    EXPECT_EQ(v, -1);
+    phone.clear_requests();
+    EXPECT_EQ(row.set(row.other, 10), 16);
+    EXPECT_EQ(text(), name + "_value_set: 'default:'");
+    EXPECT_TRUE(phone.requests().empty());
+    phone_data->ad_values[row.slot] = 432;
+    EXPECT_EQ(row.load(row.own, &v), 0);
+    EXPECT_EQ(v, 432);
+  }
+}
+
 TEST_F(AdTest, BatterySizeAndTemperatureLeaveChargingAlone) {
   struct Row {
     const char* function;

@@ -43,6 +43,7 @@ struct Row {
   std::function<void(sim::Kp31xPhone&)> setup = nullptr;
   std::function<void(sim::Kp31xPhone&)> check = nullptr;
   bool sends = true;
+  int code = -1;  // the last-error code a failure stores; -1: the result
 };
 inline std::ostream& operator<<(std::ostream& o, const Row& r) { return o << r.name; }
 

@@ -219,7 +219,7 @@ TEST(LocalRows, Sim) {
       {"lock", [] { BYTE b6[6], a8[8], b5[5]; WORD w1, w2; return msg_loc_sim_lock_read(1, b6, a8, &w1, &w2, b5); }, {138, 1}},
       {"sub-code mismatch", [] { return msg_sim_req_22(&st, &a); }, {114, 22}, 113, "",
        [](P& p) { p.answer_wrongly(0x40, 114, 22, [](Bytes& d) { d[1] = 23; }); },
-       [](P&) { EXPECT_EQ(plat::clk::now_us() / 1000000, 5u); }},
+       [](P&) { EXPECT_EQ(plat::clk::now_us() / 1000000, 5u); }, true, 0},  // the SIM builders store nothing
   });
 }
 

@@ -156,13 +156,15 @@ TEST_F(ProcTest, InitOnEveryPhoneType) {
   }
 }
 
-TEST_F(ProcTest, UnknownTypeKeepsTheRecordWithoutBandObject) {
+// A phone of a type without a band object leaves no record: the next
+// construction fails the same way instead of answering with a half record.
+TEST_F(ProcTest, UnknownTypeLeavesNoRecord) {
   EXPECT_EQ(start(7), 19);
-  ASSERT_NE(phone_data, nullptr);
+  EXPECT_EQ(phone_data, nullptr);
   EXPECT_EQ(pciSystem, nullptr);
   phone.st.cellular_type = 7;
-  EXPECT_EQ(pci_constructor(), 0);  // the record is only refreshed
-  pci_destructor();
+  EXPECT_EQ(pci_constructor(), 19);
+  EXPECT_EQ(phone_data, nullptr);
   EXPECT_EQ(kp310_init(), 19);
   EXPECT_EQ(text(), "pci_constructor: 'invalidphone_data->cellular_type!'");
   char buffer[20];

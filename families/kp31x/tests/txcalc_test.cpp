@@ -181,6 +181,8 @@ TEST_F(TxCalcTest, OrderCheckWantsStrictlyFallingLevelsOverTheBand) {
       {"last_pair", 8, 14, 18},
       {"1800_from_level_0", 9, 0, 18},
       {"1800_range_switch_is_not_compared", 9, 7, 0},
+      {"1900_range_switch_is_not_compared", 12, 7, 0},
+      {"1900_last_pair_of_the_high_range", 12, 6, 18},
       {"1900_inside_the_low_range", 12, 8, 18},
       {"dual_band_in_1800_has_one_range", 13, 7, 18},
   };

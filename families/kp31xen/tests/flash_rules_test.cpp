@@ -23,6 +23,8 @@ TEST(FlashRules, AdapterCheck) {
   } rows[] = {
       {"TV 3.01 BUS BOX  JKW-8", 3.01, true, Adapter::kOk},
       {"TV 2.5  BUS BOX  JKW-8", 2.5, true, Adapter::kOldVersion},
+      {"TV 3.0  BUS BOX  JKW-8", 3.0, true, Adapter::kOk},  // the limit itself is new enough
+      {"TV 2.99 BUS BOX  JKW-8", 2.99, true, Adapter::kOldVersion},
       {"TV 2.5  BUS BOX  JKV-8", 2.5, false, Adapter::kOk},  // only a whole flash loses settings
       {"TV 3.01 BUS BOX  TVA-1", 3.01, true, Adapter::kWrongBus},
       {"TV 0.00 BUS BOX  JKW-8", 0.0, true, Adapter::kWrongBus},
@@ -56,13 +58,14 @@ TEST(FlashRules, PackageAgainstThePhone) {
 
 TEST(FlashRules, PackageListing) {
   std::vector<std::unique_ptr<C_PPMENTRY>> entries;
-  for (auto [text, name] : {std::pair{"MCU", "V1.0"}, std::pair{"ABCD", "LONGNAME"}}) {
+  for (auto [text, name] : {std::pair{"MCU", "V1.0"}, std::pair{"ABCD", "LONGNAME"}, std::pair{"DSP ", "V2.0"},
+                            std::pair{"A B ", "X"}}) {
     auto entry = std::make_unique<C_PPMENTRY>();
     std::snprintf(entry->text, sizeof entry->text, "%s", text);
     std::snprintf(entry->name, sizeof entry->name, "%s", name);
     entries.push_back(std::move(entry));
   }
-  EXPECT_EQ(package_listing(entries), "MCU:V1.0\r\nABCD:LONGNAME\r\n");
+  EXPECT_EQ(package_listing(entries), "MCU:V1.0\r\nABCD:LONGNAME\r\nDSP:V2.0\r\nA B:X\r\n");
 }
 
 TEST(FlashRules, DateText) {

@@ -5,6 +5,7 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -65,14 +66,13 @@ TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
   phone->st.welcome_text = "Hello";
   phone->st.scm_capacity[2] = 2;
   phone->st.scm[11] = {{0, {"0401111111", "Voice", 1}}};
-  // The menu settings' second pass ends the list at its first record.
-  phone->st.ui_settings[{0, 1}] = 255;
+  phone->st.ui_settings[{0, 1}] = 255;  // a menu setting of its own value
   prepare_files();
   const std::string backup = station_file("flash.suc");
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "Flash");
     choose_files(d);
-    EXPECT_EQ(d.text(IDC_FLASH_CONTENTS), "MCU :V1.0\r\n");
+    EXPECT_EQ(d.text(IDC_FLASH_CONTENTS), "MCU:V1.0\r\n");  // the code's padding blank is not shown
     EXPECT_TRUE(d.png(shot("kp31xen_flash.png")));
     ui_.answer_box(IDYES);  // save the user settings
     ui_.answer_file(backup);
@@ -90,6 +90,12 @@ TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
   EXPECT_EQ(ui_.pending(), 0u);
   EXPECT_TRUE(std::filesystem::exists(backup));
   EXPECT_TRUE(phone->unhandled().empty()) << "every request was answered";
+  // The date set is told without an icon.
+  const auto date_box = std::find_if(ui_.boxes().begin(), ui_.boxes().end(), [](const vtest::BoxRecord& b) {
+    return b.text.rfind("Check date and time set to ME:", 0) == 0;
+  });
+  ASSERT_NE(date_box, ui_.boxes().end()) << boxes_text();
+  EXPECT_EQ(date_box->style & MB_ICONMASK, 0u);
 }
 
 // Without a backup nothing is restored: the restore defaults dialog is

@@ -170,22 +170,41 @@ TEST_F(TuningDialogs, CancelledTuningStartClosesTheDialogUnshown) {
 
 // ---- TX I/Q ----
 
+// Each line shows its own value and a step on it moves that value alone:
+// I 10, Q -5, amplitude 20, phase -8 in the phone.
 TEST_F(TuningDialogs, TxIqTuningStepsAValueAndSaves) {
-  std::size_t before_save = 0, after_save = 0;
-  ui_.on_dialog([](vtest::DialogDriver& start) { start.click(IDOK); });
+  const auto block = [](int i, int q, int amplitude, int phase) {
+    return std::vector<BYTE>{BYTE((i >> 2) & 0x0F), BYTE(((i & 3) << 6) | (q & 0x3F)), BYTE(amplitude), BYTE(phase)};
+  };
+  phone->st.blocks[{1, 272}] = block(10, -5, 20, -8);
+  struct Line {
+    int bar, text;
+    const char* shown;
+    const char* stepped;
+  };
+  const Line lines[] = {{IDC_IQ_I, IDC_IQ_I_TEXT, "32", "35"},
+                        {IDC_IQ_Q, IDC_IQ_Q_TEXT, "-15", "-12"},
+                        {IDC_IQ_AMPLITUDE, IDC_IQ_AMPLITUDE_TEXT, "2.0", "2.1"},
+                        {IDC_IQ_PHASE, IDC_IQ_PHASE_TEXT, "86.0", "86.5"}};
+  ui_.on_dialog([](vtest::DialogDriver& start) {
+    start.choose(IDC_LEVEL_LIST, 1);  // the phone's values
+    start.click(IDOK);
+  });
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "TX I/Q Tuning");
     EXPECT_FALSE(d.enabled(IDOK));
-    const std::string before = d.text(IDC_IQ_I_TEXT);
-    SendMessage(d.handle(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(d.item(IDC_IQ_I)));
+    for (const Line& l : lines) EXPECT_EQ(d.text(l.text), l.shown) << l.text;
+    for (std::size_t k = 0; k < std::size(lines); ++k) {
+      SendMessage(d.handle(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(d.item(lines[k].bar)));
+      for (std::size_t j = 0; j < std::size(lines); ++j)
+        EXPECT_EQ(d.text(lines[j].text), j <= k ? lines[j].stepped : lines[j].shown) << k << " " << j;
+    }
     EXPECT_TRUE(d.enabled(IDOK)) << "a tuned value is there to save";
     EXPECT_TRUE(d.png(shot("kp31xen_tx_iq.png")));
-    before_save = phone->requests().size();
     d.click(IDOK);
-    after_save = phone->requests().size();
   });
   ASSERT_TRUE(open(ID_TX_IQ));
-  EXPECT_GT(after_save, before_save);
+  EXPECT_EQ(phone->st.blocks[std::make_pair(BYTE(1), DWORD(272))], block(11, -4, 21, -7));
   EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 
@@ -318,6 +337,32 @@ TEST_F(TuningDialogs, AudioLoopsKeepTheLevelAndForbidAOneSidedHeadsetLoop) {
   EXPECT_EQ(ini("RTA-5AUDIO", "Input"), "2");
   EXPECT_EQ(ini("RTA-5AUDIO", "Output"), "2");
   EXPECT_EQ(ini("RTA-5AUDIO", "LoopState"), "1");
+  EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
+// The settings kept for the phone come back at the next opening and reach
+// the phone; an untouched open and close keeps them.
+TEST_F(TuningDialogs, AudioLoopsRestoreTheirSettings) {
+  const struct {
+    const char* key;
+    const char* value;
+  } stored[] = {{"VolumeState", "0"}, {"VolumeLevel", "0"}, {"Input", "2"}, {"Output", "2"}, {"LoopState", "1"}};
+  for (const auto& s : stored) WritePrivateProfileString("RTA-5AUDIO", s.key, s.value, ".\\vardo.ini");
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.checked(IDC_AUDIO_IN_HEADSET), 1u);
+    EXPECT_EQ(d.checked(IDC_AUDIO_OUT_HEADSET), 1u);
+    EXPECT_EQ(d.checked(IDC_AUDIO_IN_INTERNAL), 0u);
+    EXPECT_EQ(d.checked(IDC_AUDIO_LOOP_ON), 1u);
+    d.click(IDCANCEL);
+  });
+  phone->clear_requests();
+  ASSERT_TRUE(open(ID_AUDIO_INTERNAL));
+  std::vector<int> loops;  // the audio loop requests, in order
+  for (const sim::Message& m : phone->requests())
+    if (m.data.size() > 1 && m.data[0] == 128) loops.push_back(m.data[1]);
+  ASSERT_GE(loops.size(), 2u);
+  EXPECT_NE(loops[loops.size() - 2], 0) << "the headset loop went to the phone before the close";
+  for (const auto& s : stored) EXPECT_EQ(ini("RTA-5AUDIO", s.key), s.value) << s.key;
   EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 

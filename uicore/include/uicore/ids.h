@@ -31,6 +31,7 @@ inline constexpr UINT kStrWriteFailed = 10012;
 inline constexpr UINT kStrReadFailed = 10013;
 inline constexpr UINT kStrChangeFailed = 10016;
 inline constexpr UINT kStrLoadFileFailed = 12504;
+inline constexpr UINT kStrSaveFileFailed = 12506;
 inline constexpr UINT kStrFileError = 11002;  // "- File handling error"
 inline constexpr UINT kStrCalculateFailed = 12505;
 inline constexpr UINT kStrSetNormalModeFailed = 13005;

@@ -3,6 +3,7 @@
 // closing; and the fault-log record gathered from the phone.
 #include "fn_fixture.h"
 
+#include <kp31x/callsim.h>
 #include <kp31x/flash.h>
 
 #include <plat/clock.h>
@@ -109,6 +110,40 @@ TEST_F(Connection, AFailedProcedureStartClosesTheBusAndTriesTheNext) {
   for (const auto& c : fake_open::calls()) what.push_back(c.what);
   EXPECT_EQ(what, (std::vector<std::string>{"version", "init", "registration", "exit", "init"}));
   EXPECT_EQ(msg_buffer.connection.bus_type, KTX_BUS_ZBUS);
+  // The second open made the whole record, not the first's half of it.
+  ASSERT_NE(phone_data, nullptr);
+  EXPECT_NE(pciSystem, nullptr);
+  EXPECT_EQ(phone_data->sleep_time, 2000);
+  EXPECT_EQ(phone_data->base_offset, 20.0f);
+  EXPECT_TRUE(fn().IDENTIFYPHONE()) << fn().GETSTATUS();
+}
+
+// A failed first mode query leaves no record behind, so the next open makes
+// it whole.
+TEST_F(Connection, AFailedOpenLeavesNoHalfRecord) {
+  const struct {
+    const char* name;
+    std::function<void(sim::Kp31xPhone&)> fault;
+  } rows[] = {
+      {"no answer", [](sim::Kp31xPhone& p) { p.stay_silent(0x40, 100, -1, 1); }},
+      {"unknown phone type", [](sim::Kp31xPhone& p) { p.answer_wrongly(0x40, 100, -1, [](Bytes& r) { r[4] = 77; }, 1); }},
+  };
+  ASSERT_TRUE(open_box());
+  pci_destructor();  // the connection stays, its record goes
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone.clear_faults();
+    row.fault(phone);
+    EXPECT_NE(kp310_init(), 0);
+    EXPECT_EQ(phone_data, nullptr);
+    EXPECT_EQ(pciSystem, nullptr);
+    EXPECT_EQ(kp310_init(), 0) << text();
+    ASSERT_NE(phone_data, nullptr);
+    EXPECT_NE(pciSystem, nullptr);
+    EXPECT_EQ(phone_data->sleep_time, 2000);
+    EXPECT_EQ(phone_data->cellular_type, 8);
+    pci_destructor();
+  }
 }
 
 // KTX_EXIT goes only to a connection this library opened: after a failed
@@ -303,6 +338,30 @@ TEST_F(Connection, AFailedReadEmptiesItsFieldAndNoResponseStops) {
   phone.stay_silent(0x40, 102);  // the serial number read gets no reply
   EXPECT_EQ(READFAULTLOGDATA(&caller), 1);
   EXPECT_EQ(std::memcmp(&caller, &before, sizeof caller), 0);  // nothing copied
+}
+
+}  // namespace
+
+namespace {
+
+// A call simulation refused before anything is sent leaves the phone as it
+// was: the fault-log record is read whole afterwards.
+TEST_F(Connection, ARefusedCallSimulationLeavesTheFaultLogReadable) {
+  ASSERT_TRUE(open_box());
+  ASSERT_TRUE(fn().IDENTIFYPHONE());
+  {
+    C_31XPCICALLSIM c;
+    *c.m_pnPowerLevel = 4;  // below the GSM levels
+    *c.m_pnChannel = 62;
+    phone.clear_requests();
+    EXPECT_FALSE(c.SETTESTON());
+    EXPECT_EQ(c.GETSTATUS(), 18);
+    EXPECT_TRUE(phone.requests().empty());
+  }
+  FAULT_LOG_PHONE_DATA r{};
+  EXPECT_EQ(READFAULTLOGDATA(&r), 0) << text();
+  EXPECT_STREQ(r.product_code, "0501234");
+  EXPECT_STREQ(r.warranty_2, "0299");
 }
 
 }  // namespace

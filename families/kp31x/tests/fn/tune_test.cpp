@@ -75,6 +75,38 @@ TEST_F(Tune, TxIqSelectionAndThePowerLevelItKeeps) {
   EXPECT_EQ(phone_data->tx_power_level, 7);
 }
 
+// Each selection shows and steps its own value: I and Q offsets, phase and
+// amplitude, all distinct in the phone.
+TEST_F(Tune, TxIqEachSelectionIsItsOwnValue) {
+  ASSERT_TRUE(open_box());
+  // I 10, Q -5, amplitude 20, phase -8 as the phone packs them
+  const signed char i = 10, q = -5, amplitude = 20, phase = -8;
+  phone.st.blocks[{1, 272}] = {BYTE((i >> 2) & 0x0F), BYTE(((i & 3) << 6) | (q & 0x3F)), BYTE(amplitude),
+                               BYTE(phase)};
+  C_31XPCITXIQ iq;
+  iq.SETTUNESTART(2);  // with the phone's values
+  ASSERT_TRUE(iq.SETTUNEON()) << iq.GETSTATUS();
+  const struct {
+    const char* name;
+    signed char value;
+  } rows[] = {{"I", i}, {"Q", q}, {"phase", phase}, {"amplitude", amplitude}};
+  for (WORD k = 0; k < 4; ++k) EXPECT_EQ(*iq.m_pIq[k], rows[k].value) << rows[k].name;
+  for (WORD k = 0; k < 4; ++k) {
+    SCOPED_TRACE(rows[k].name);
+    iq.m_nSelected = k;
+    iq.m_nChange = 1;
+    ASSERT_TRUE(iq.CHANGETUNE()) << iq.GETSTATUS();
+    for (WORD other = 0; other < 4; ++other)
+      EXPECT_EQ(*iq.m_pIq[other], rows[other].value + (other <= k ? 1 : 0)) << rows[other].name;
+  }
+  // Saved, the phone holds each stepped value in its own place.
+  ASSERT_TRUE(iq.SETDATATOPHONE()) << iq.GETSTATUS();
+  const signed char i2 = i + 1, q2 = q + 1;
+  EXPECT_EQ(phone.st.blocks[std::make_pair(BYTE(1), DWORD(272))],
+            (Bytes{BYTE((i2 >> 2) & 0x0F), BYTE(((i2 & 3) << 6) | (q2 & 0x3F)), BYTE(amplitude + 1), BYTE(phase + 1)}));
+  EXPECT_TRUE(iq.SETTUNEOFF());
+}
+
 TEST_F(Tune, TxPowerLevelTableAndAdjustableLevels) {
   ASSERT_TRUE(open_box());
   C_31XPCITXPOW p;
