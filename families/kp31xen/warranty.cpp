@@ -52,11 +52,9 @@ void C_WarrantyStateDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   dx.Text(IDC_WARRANTY_REPAIR_DATE, m_strRepairDate);
   dx.Text(IDC_WARRANTY_DATE, m_strWarrantyDate);
   dx.Text(IDC_WARRANTY_STATE, m_strState);
-  // Loading the edits raises their change notice: the fresh values are not a change.
-  if (!dx.Saving()) {
-    SetModified(0);
-    return;
-  }
+  // Loading the edits is no change of the technician's (the framework tells
+  // them apart); a failed write leaves the dialog modified.
+  if (!dx.Saving()) return;
   SetModified(1);
   if (m_strState == kUse) store_date(*this, IDC_WARRANTY_REPAIR_DATE, m_strRepairDate, m_warranty.m_szRepairDate);
   else if (m_strState == kDefective) store_date(*this, IDC_WARRANTY_DATE, m_strWarrantyDate, m_warranty.m_szWarrantyDate);

@@ -15,6 +15,7 @@ namespace {
 constexpr UINT kNetworkTemplate = 300;
 constexpr int kMinTime = 1089, kMaxTime = 1090, kControl = 1091, kOperatorName = 1014, kCountryCode = 1092,
               kNetworkCode = 1093;
+constexpr std::size_t kCodeChars = 3;
 constexpr int kBriskLabel = 1147, kBriskSave = 1145, kBriskLoad = 1146;
 // The phone revision whose Brisk Messages can be saved and restored.
 constexpr WORD kBriskRevision = 1;
@@ -80,8 +81,11 @@ void C_RQNetworkSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   dx.MinMaxInt(m_nMaxTime, rpab34en::kMaxTimeLow, rpab34en::kMaxTimeHigh);
   dx.Text(kMinTime, m_nMinTime);
   dx.MinMaxInt(m_nMinTime, 0, static_cast<long>(m_nMaxTime) - 1);
+  // The codes' fields hold three characters: more is not cut silently.
   dx.Text(kCountryCode, m_strCountryCode);
+  dx.MaxChars(m_strCountryCode, kCodeChars);
   dx.Text(kNetworkCode, m_strNetworkCode);
+  dx.MaxChars(m_strNetworkCode, kCodeChars);
   dx.Text(kOperatorName, m_strOperatorName);
   const WORD name_max = m_network.GETOPERATORNAMEMAXLEN();
   dx.MaxChars(m_strOperatorName, name_max);
@@ -90,8 +94,8 @@ void C_RQNetworkSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     m_network.m_nMaxTime = static_cast<WORD>(m_nMaxTime);
     m_network.m_nControl = static_cast<WORD>(rpab34en::kKeyControlFirst + std::max(m_nControl, 0));
     store(m_network.m_szOperatorName, m_strOperatorName, name_max);
-    store(m_network.m_szCountryCode, m_strCountryCode, 4);
-    store(m_network.m_szNetworkCode, m_strNetworkCode, 4);
+    store(m_network.m_szCountryCode, m_strCountryCode, kCodeChars);
+    store(m_network.m_szNetworkCode, m_strNetworkCode, kCodeChars);
   }
 }
 

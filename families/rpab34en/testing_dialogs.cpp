@@ -7,11 +7,24 @@
 #include <uicore/ini_file.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
 constexpr const char* kCallSimKeys[8] = {"Channel",     "MonChannel1", "MonChannel2", "MonChannel3",
                                          "MonChannel4", "MonChannel5", "MonChannel6", "PowerLevel"};
+constexpr int kPowerLevelField = 7;
+
+// The values a call simulation field takes on the phone's band: the seven
+// channels, then the TX power level.
+struct FieldRange {
+  long min, max;
+};
+FieldRange field_range(C_RQPCIRF& rf, int field) {
+  if (field == kPowerLevelField) return {rf.GETTXPOWERLEVELMIN(), rf.GETTXPOWERLEVELMAX()};
+  return {rf.GETCHANNELMIN(), rf.GETCHANNELMAX()};
+}
 
 }  // namespace
 
@@ -130,13 +143,12 @@ void C_RQCallSimDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CoreCallSimDialog::DoDataExchange(dx);
   C_RQPCIRF& rf = rpab34en::window()->RfObject();
   if (dx.Saving()) {
-    dx.Control(IDC_CALL_POWER_LEVEL);
-    dx.MinMaxInt(m_nTxPowerLevel, rf.GETTXPOWERLEVELMIN(), rf.GETTXPOWERLEVELMAX());
     const auto f = Fields();
-    const int ids[7] = {IDC_CALL_CHANNEL, 1021, 1016, 1017, 1018, 1019, 1020};
-    for (int i = 0; i < 7; ++i) {
+    const int ids[8] = {IDC_CALL_CHANNEL, 1021, 1016, 1017, 1018, 1019, 1020, IDC_CALL_POWER_LEVEL};
+    for (int i : {kPowerLevelField, 0, 1, 2, 3, 4, 5, 6}) {
       dx.Control(ids[i]);
-      dx.MinMaxInt(*f[i], rf.GETCHANNELMIN(), rf.GETCHANNELMAX());
+      const FieldRange range = field_range(rf, i);
+      dx.MinMaxInt(*f[i], range.min, range.max);
     }
     ToObject();
   }
@@ -159,9 +171,16 @@ void C_RQCallSimDialog::LoadDefaults() {
   C_COREINIFILE vardo(GetUiApp()->ProfileName().c_str());
   const std::string section = rpab34en::phone_section("CALLSIM");
   FromObject();
+  // A default the phone's band does not take is left out, as the saving
+  // exchange would refuse it: the field keeps the phone's own value.
+  C_RQPCIRF& rf = rpab34en::window()->RfObject();
   const auto f = Fields();
   for (int i = 0; i < 8; ++i) {
-    *f[i] = static_cast<WORD>(vardo.GETPROFILEINT(section.c_str(), kCallSimKeys[i], static_cast<short>(*f[i])));
+    const std::string text = vardo.GETPROFILESTRING(section.c_str(), kCallSimKeys[i], "");
+    if (text.empty()) continue;
+    const long value = std::atol(text.c_str());
+    const FieldRange range = field_range(rf, i);
+    if (value >= range.min && value <= range.max) *f[i] = static_cast<unsigned>(value);
   }
   ToObject();
 }

@@ -555,6 +555,29 @@ TEST_F(InfoStation, AWarrantyDateInUseIsCheckedThenWritten) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
 }
 
+// A write the phone does not answer keeps the dialog open with the typed
+// date: OK does not close it and lose the date.
+TEST_F(InfoStation, AFailedWarrantyWriteKeepsTheDialogOpen) {
+  HWND frame = start();
+  bool open_after_failure = false;
+  std::string kept;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_WARRANTY_REPAIR_DATE, "0599");
+    phone->stay_silent(kLocal);
+    ui_.answer_box(IDOK);  // the failed write
+    d.click(IDOK);
+    open_after_failure = d.enabled(IDOK);
+    kept = d.text(IDC_WARRANTY_REPAIR_DATE);
+    phone->clear_faults();
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
+  EXPECT_TRUE(open_after_failure);
+  EXPECT_EQ(kept, "0599");
+  ASSERT_EQ(ui_.boxes().size(), 1u) << box_texts();
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to send data to phone.", 0), 0u) << ui_.boxes()[0].text;
+}
+
 TEST_F(InfoStation, ADefectivePhoneTakesItsDateAndIsInUseAgain) {
   HWND frame = start();
   phone->st.warranty[6] = std::string(1, '\1');

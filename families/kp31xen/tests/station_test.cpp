@@ -360,3 +360,29 @@ TEST_F(Kp31xenStation, AFailedModeChangeAtTheStartSaysSoAndTheMenuIsStillChosen)
 }
 
 }  // namespace
+
+#include <support/untouched_dialog.h>
+
+namespace {
+
+using kp31xen_test::phone;
+
+// The settings dialogs opened and closed with OK, nothing changed.
+class Kp31xenUntouched : public Kp31xenStation, public ::testing::WithParamInterface<station_setup::UntouchedDialog> {};
+
+TEST_P(Kp31xenUntouched, OkWritesNothing) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  station_setup::expect_ok_sends_what_cancel_sends(ui_, frame, GetParam(),
+                                                   [&]() -> const std::vector<sim::Message>& { return phone->requests(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, Kp31xenUntouched,
+                         ::testing::Values(station_setup::UntouchedDialog{"WarrantyInUse", ID_WARRANTY_STATE, {}},
+                                           station_setup::UntouchedDialog{"ProductProfile", ID_PRODUCT_PROFILE, {}},
+                                           station_setup::UntouchedDialog{"UserSettings", ID_USER_SETTINGS, {IDYES}},
+                                           station_setup::UntouchedDialog{"ProductionData", ID_PRODUCTION_DATA, {}, true},
+                                           station_setup::UntouchedDialog{"StartUpSelfTests", ID_STARTUP_SELF_TESTS, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rp258en_test {
 
@@ -28,7 +29,12 @@ class SwappedPhone : public sim::PhoneModel {
  public:
   SwappedPhone(std::unique_ptr<sim::Rp258Phone> first, std::unique_ptr<sim::Rp258Phone> second)
       : phones_{std::move(first), std::move(second)} {}
-  std::vector<sim::Message> handle(const sim::Message& request) override { return phones_[on_]->handle(request); }
+  std::vector<sim::Message> handle(const sim::Message& request) override {
+    requests_.push_back(request);
+    return phones_[on_]->handle(request);
+  }
+  // Every request the phones on the bus received, in order.
+  const std::vector<sim::Message>& requests() const { return requests_; }
   sim::Rp258Phone* swap() {
     if (phones_[1]) on_ = 1 - on_;
     return phones_[on_].get();
@@ -37,6 +43,7 @@ class SwappedPhone : public sim::PhoneModel {
  private:
   std::unique_ptr<sim::Rp258Phone> phones_[2];
   int on_ = 0;
+  std::vector<sim::Message> requests_;
 };
 
 inline SwappedPhone*& swapped() {

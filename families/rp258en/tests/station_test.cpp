@@ -583,3 +583,25 @@ TEST_F(Rp258enStation, UserSettingsAreReadFromThePhoneAndWrittenBack) {
 }
 
 }  // namespace
+
+#include <support/untouched_dialog.h>
+
+namespace {
+
+// The settings dialogs opened and closed with OK, nothing changed.
+class Rp258enUntouched : public rp258en_test::StationFixture,
+                         public ::testing::WithParamInterface<station_setup::UntouchedDialog> {};
+
+TEST_P(Rp258enUntouched, OkWritesNothing) {
+  HWND frame = started();
+  station_setup::expect_ok_sends_what_cancel_sends(
+      ui_, frame, GetParam(), [&]() -> const std::vector<sim::Message>& { return rp258en_test::swapped()->requests(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, Rp258enUntouched,
+                         ::testing::Values(station_setup::UntouchedDialog{"ProductProfile", ID_PRODUCT_PROFILE, {}},
+                                           station_setup::UntouchedDialog{"UserSettings", ID_USER_SETTINGS, {IDYES}},
+                                           station_setup::UntouchedDialog{"StartUpSelfTests", ID_STARTUP_SELF_TESTS, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -26,6 +26,8 @@ WORD pci(WORD transfer) { return _KTX_ERROR_TO_PCI(transfer); }
 // The network search control: the phone's letters 'a' to 'd' are 260 to 263.
 constexpr WORD kControlFirst = 260;
 constexpr BYTE kControlLetters = 4;
+// The phone keeps the codes as three and two BCD digits.
+constexpr int kCountryMax = 999, kNetworkMax = 99;
 
 bool digits_only(const char* text) {
   for (const char* p = text; *p; ++p)
@@ -107,10 +109,11 @@ BOOL C_RQPCINETWORK::SETDATATOPHONE() {
   if (!*m_szCountryCode || !*m_szNetworkCode || !digits_only(m_szCountryCode) || !digits_only(m_szNetworkCode))
     return SETSTATUS(kInvalidParameter);
   if (std::strlen(m_szOperatorName) > GETOPERATORNAMEMAXLEN()) return SETSTATUS(kInvalidParameter);
+  const int country = std::atoi(m_szCountryCode), network = std::atoi(m_szNetworkCode);
+  if (country > kCountryMax || network > kNetworkMax) return SETSTATUS(kInvalidParameter);
   const BYTE search[4] = {BYTE(m_nMinTime), BYTE(m_nMaxTime), BYTE('a' + (m_nControl - kControlFirst)), 0};
   if (!SETSTATUS(pci(rq_msg_loc_network_write(search)))) return FALSE;
-  return SETSTATUS(rq_pci_operator_name_write(WORD(std::atoi(m_szCountryCode)), WORD(std::atoi(m_szNetworkCode)),
-                                              m_szOperatorName));
+  return SETSTATUS(rq_pci_operator_name_write(WORD(country), WORD(network), m_szOperatorName));
 }
 
 BOOL C_RQPCINETWORK::GETIMEIFROMPHONE() {

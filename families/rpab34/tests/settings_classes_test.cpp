@@ -463,18 +463,42 @@ TEST_F(SettingsClasses, NetworkSettingsReadAndWritten) {
     const char* name;
     WORD control;
     const char* country;
+    const char* network_code;
     const char* operator_name;
-  } refused[] = {{"control", 264, "358", "HOME"},
-                 {"country code with a letter", 261, "35x", "HOME"},
-                 {"name too long", 261, "358", "HOME NET1"}};
+  } refused[] = {{"control", 264, "358", "5", "HOME"},
+                 {"country code with a letter", 261, "35x", "5", "HOME"},
+                 {"name too long", 261, "358", "5", "HOME NET1"},
+                 {"network code 100", 261, "358", "100", "HOME"}};
   for (const auto& row : refused) {
     network.m_nControl = row.control;
     std::strcpy(network.m_szCountryCode, row.country);
+    std::strcpy(network.m_szNetworkCode, row.network_code);
     std::strcpy(network.m_szOperatorName, row.operator_name);
     const std::size_t mark = requests();
     EXPECT_FALSE(network.SETDATATOPHONE()) << row.name;
     EXPECT_EQ(network.GETSTATUS(), 52) << row.name;
     EXPECT_EQ(requests(), mark) << row.name;
+  }
+}
+
+TEST_F(SettingsClasses, OperatorCodesAtTheirLimitsWrittenAndReadBack) {
+  // The largest codes the phone's digits hold, and the smallest.
+  const struct {
+    const char* country;
+    const char* network_code;
+  } rows[] = {{"999", "99"}, {"0", "0"}, {"244", "1"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.country) + "/" + row.network_code);
+    open();
+    C_RQPCINETWORK network;
+    ASSERT_TRUE(network.GETDATAFROMPHONE());
+    std::strcpy(network.m_szCountryCode, row.country);
+    std::strcpy(network.m_szNetworkCode, row.network_code);
+    ASSERT_TRUE(network.SETDATATOPHONE());
+    C_RQPCINETWORK back;
+    ASSERT_TRUE(back.GETDATAFROMPHONE());
+    EXPECT_STREQ(back.m_szCountryCode, row.country);
+    EXPECT_STREQ(back.m_szNetworkCode, row.network_code);
   }
 }
 

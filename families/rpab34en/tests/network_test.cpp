@@ -124,6 +124,27 @@ TEST_F(NetworkStation, OkWritesTheValuesAndCloses) {
   EXPECT_EQ(phone->st.operator_name, "HOME");
 }
 
+// Codes beyond the phone's digits: the country code's edit takes three
+// characters; a network code of 100 is refused before anything is written.
+TEST_F(NetworkStation, CodesBeyondThePhonesDigitsAreNotWritten) {
+  std::string country;
+  run(1, [&](vtest::DialogDriver& d) {
+    d.type(kCountry, "1000");
+    country = d.text(kCountry);
+    d.type(kCountry, "358");
+    d.type(kNet, "100");
+    d.type(kMinTime, "10");
+    d.click(IDOK);
+    d.click(IDCANCEL);
+  });
+  EXPECT_EQ(country, "100");
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to send data to phone.", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_FALSE(requested(kNetworkWrite));
+  EXPECT_FALSE(requested(kOperatorWrite));
+  EXPECT_EQ(phone->st.network, (std::array<BYTE, 4>{5, 30, 'b', 0}));
+}
+
 // A read that did not give every field leaves the dialog open, and OK puts
 // nothing on the phone rather than the fields never read.
 struct FailedRead {

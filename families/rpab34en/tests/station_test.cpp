@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <set>
 #include <vector>
 
 namespace {
@@ -299,6 +300,67 @@ TEST_F(Rpab34enStation, CallSimulationKeepsItsDefaultsAndItsRanges) {
   EXPECT_EQ(GetPrivateProfileInt("RPA-3CALLSIM", "Channel", 0, ".\\vardo.ini"), 40u);
   ASSERT_EQ(ui_.boxes().size(), 1u);
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Please enter an integer between", 0), 0u) << ui_.boxes()[0].text;
+}
+
+// Defaults in VARDO.INI that the phone's band does not take are left out:
+// the call starts on the phone's own value, and the dialog shows what the
+// phone got.
+TEST_F(Rpab34enStation, CallSimulationLeavesOutDefaultsOutOfRange) {
+  const struct {
+    const char* name;
+    const char* key;
+    const char* value;
+    const char* shown;  // in the key's edit
+  } rows[] = {
+      {"channel 124, the band's last", "Channel", "124", "124"},
+      {"channel 125", "Channel", "125", "60"},
+      {"channel 0", "Channel", "0", "60"},
+      {"channel 65576 (40 in 16 bits)", "Channel", "65576", "60"},
+      {"monitoring channel 1", "MonChannel1", "1", "1"},
+      {"monitoring channel 200", "MonChannel1", "200", "60"},
+      {"monitoring channel -1", "MonChannel1", "-1", "60"},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  // The monitoring channels of the last channel map the phone got (signal
+  // processor message 15: channel c is bit (c - 1) mod 8 of map byte
+  // 46 - (c - 1) div 8).
+  auto monitored = [] {
+    std::set<int> channels;
+    for (auto it = phone->st.dsp_messages.rbegin(); it != phone->st.dsp_messages.rend(); ++it) {
+      if (it->size() < 52 || (*it)[2] != 15) continue;
+      for (int c = 1; c <= 376; ++c)
+        if ((*it)[5 + 46 - (c - 1) / 8] & (1 << ((c - 1) % 8))) channels.insert(c);
+      break;
+    }
+    return channels;
+  };
+  // The dialog opened on a default: what it showed.
+  auto open_on = [&](const char* key, const char* value) {
+    WritePrivateProfileString("RPA-3CALLSIM", nullptr, nullptr, ".\\vardo.ini");
+    WritePrivateProfileString("RPA-3CALLSIM", key, value, ".\\vardo.ini");
+    const int edit = std::string(key) == "Channel" ? IDC_CALL_CHANNEL : 1021;
+    std::string shown;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      shown = d.text(edit);
+      d.click(IDCANCEL);
+    });
+    EXPECT_TRUE(vtest::choose_menu(frame, ID_CALL_SIMULATION));
+    return shown;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    open_on(row.key, "60");  // the value the phone's object then holds
+    const std::size_t boxes = ui_.boxes().size();
+    EXPECT_EQ(open_on(row.key, row.value), row.shown);
+    EXPECT_EQ(ui_.boxes().size(), boxes) << "the call simulation did not start";
+    if (std::string(row.key) == "MonChannel1") {
+      const std::set<int> got = monitored();
+      EXPECT_TRUE(got.count(std::stoi(row.shown))) << "the phone does not monitor " << row.shown;
+      if (std::string(row.value) != row.shown) EXPECT_FALSE(got.count(std::atoi(row.value)));
+    }
+  }
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
 }
 
 TEST_F(Rpab34enStation, TxIqTuningStartsOnTheChosenValuesAndStepsALineAtATime) {
