@@ -31,6 +31,17 @@ class SucStation : public Kp31xenStation {
     phone->st.scm[kMs] = {{1, {"0401234567", "Anna", 7}}, {2, {"555", "Smith, John", 255}}, {3, {"", "", 255}}};
     return frame;
   }
+  // Read Phone into the file, with `boxes` prompts answered.
+  void read_phone(HWND frame, const std::string& path, int boxes = 0) {
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      for (int i = 0; i < boxes; ++i) ui_.answer_box(IDOK);
+      d.click(1010);
+      d.click(IDCANCEL);
+    });
+    EXPECT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+    EXPECT_EQ(ui_.pending(), 0u);
+  }
   std::string value(const std::string& path, const char* section, const char* key) {
     char text[128] = {};
     GetPrivateProfileString(section, key, "<none>", text, sizeof text, path.c_str());
@@ -133,17 +144,7 @@ TEST_F(SucStation, DISABLED_MenuSettingsMoveToAnotherPhoneValueForValue) {
 TEST_F(SucStation, ReadPhoneReplacesTheFileWhole) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  auto read_phone = [&](const std::string& path, int boxes) {
-    ui_.on_dialog([&](vtest::DialogDriver& d) {
-      d.type(IDC_SUC_FILE, path);
-      for (int i = 0; i < boxes; ++i) ui_.answer_box(IDOK);
-      d.click(1010);
-      d.click(IDCANCEL);
-    });
-    EXPECT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
-    EXPECT_EQ(ui_.pending(), 0u);
-  };
-  read_phone(station_file("expected.suc"), 0);
+  read_phone(frame, station_file("expected.suc"));
   ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
   const std::string expected = vtest::read_bytes(station_file("expected.suc"));
   vtest::expect_whole_save({
@@ -156,7 +157,7 @@ TEST_F(SucStation, ReadPhoneReplacesTheFileWhole) {
       [&](bool cut) {
         const std::size_t before = ui_.boxes().size();
         // The list settings that cannot be written, and the read prompt.
-        read_phone(station_file("cust.suc"), cut ? 1 : 0);
+        read_phone(frame, station_file("cust.suc"), cut ? 1 : 0);
         return ui_.boxes().size() == before;
       },
   });
@@ -168,16 +169,7 @@ TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierFiles) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::string path = station_file("cust.suc");
-  auto read_phone = [&](int boxes) {
-    ui_.on_dialog([&](vtest::DialogDriver& d) {
-      d.type(IDC_SUC_FILE, path);
-      for (int i = 0; i < boxes; ++i) ui_.answer_box(IDOK);
-      d.click(1010);
-      d.click(IDCANCEL);
-    });
-    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
-  };
-  read_phone(0);
+  read_phone(frame, path);
   ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
   const std::string suc = vtest::read_bytes(path);
   const std::string bmp = vtest::read_bytes(station_file("cust.BMP"));
@@ -189,7 +181,7 @@ TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierFiles) {
   phone->st.scm[kMs][1] = {"111", "Eve", 1};
   phone->answer_wrongly(3, -1, 1, [](std::vector<BYTE>&) {}, 1);  // the first entry as it is
   phone->stay_silent(3, -1, 1);
-  read_phone(1);
+  read_phone(frame, path, 1);
   phone->clear_faults();
   ASSERT_EQ(ui_.boxes().size(), 1u);
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to read data from phone.", 0), 0u) << ui_.boxes()[0].text;
