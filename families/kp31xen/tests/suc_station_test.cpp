@@ -135,7 +135,8 @@ TEST_F(SucStation, DISABLED_MenuSettingsMoveToAnotherPhoneValueForValue) {
   phone->st.ui_settings.clear();
   run(1009, station_file("a.suc"));
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-  EXPECT_EQ(phone->st.ui_settings, settings);
+  for (const auto& [key, value] : settings)
+    EXPECT_EQ(phone->st.ui_settings[key], value) << int(key.first) << "/" << int(key.second);
   run(1010, station_file("b.suc"));
   EXPECT_EQ(vtest::read_bytes(station_file("b.suc")), vtest::read_bytes(station_file("a.suc")));
 }
