@@ -4,6 +4,7 @@
 
 #include <uicore/app.h>
 
+#include <plat/file.h>
 #include <plat/module.h>
 #include <plat/path.h>
 
@@ -95,9 +96,10 @@ BOOL C_BitmapBt::BitmapFromBits() {
 
 BOOL C_BitmapBt::SaveBmpFile(const std::string& path) {
   if (m_fileImage.empty() || m_bits.size() < kp31xen::phone_graphic_size(m_nWidth, m_nHeight)) return FALSE;
+  // Written beside the old picture and renamed over it: a write that
+  // cannot finish leaves the picture saved before.
   const std::vector<BYTE> image = kp31xen::bmp_from_phone(m_bits.data(), m_nWidth, m_nHeight);
-  std::unique_ptr<std::FILE, FileCloser> file(plat::path::fopen(path, "wb"));
-  if (!file) return FALSE;
-  if (std::fwrite(image.data(), 1, image.size(), file.get()) != image.size()) return FALSE;
-  return std::fclose(file.release()) == 0;
+  return plat::file::write_whole(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()))
+             ? TRUE
+             : FALSE;
 }

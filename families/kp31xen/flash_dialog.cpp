@@ -340,9 +340,11 @@ BOOL C_FlashPhoneDialog::SaveUserSettings() {
     } else {
       m_pSettingsDialog->SetFileNames(m_strUserSettingsFile);
       Status("Reading Data from ME...");
+      // Settings not read and saved whole are never restored: the file may
+      // hold another phone's, or an earlier copy.
       const BOOL read = m_user.GETDATAFROMPHONE();
-      const BOOL written = m_pSettingsDialog->WriteFile(m_strUserSettingsFile);
-      m_bSettingsSaved = 1;
+      const BOOL written = read && m_pSettingsDialog->WriteFile(m_strUserSettingsFile);
+      m_bSettingsSaved = read && written ? 1 : 0;
       Status(nullptr);
       if (!(read && written)) {
         preselect_errors(m_user.m_aErrors, &m_restore);
@@ -399,8 +401,9 @@ void C_FlashPhoneDialog::SetDefaultsAfterFlash() {
 
   if (m_bSettingsSaved) {
     Status("Writing Data to ME...");
+    // Nothing of a file set that did not load whole goes to the phone.
     const BOOL loaded = m_pSettingsDialog ? m_pSettingsDialog->ReadFile(m_strUserSettingsFile) : FALSE;
-    const BOOL written = m_user.SETDATATOPHONE();
+    const BOOL written = loaded && m_user.SETDATATOPHONE();
     Status(nullptr);
     if (!(loaded && written)) {
       preselect_errors(m_user.m_aErrors, &m_restore);

@@ -6,6 +6,7 @@
 #include <uicore/app.h>
 #include <uicore/ini_file.h>
 
+#include <plat/profile.h>
 #include <plat/window.h>
 
 namespace {
@@ -70,13 +71,13 @@ void C_ProductProfileDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 }
 
 BOOL C_ProductProfileDialog::SaveFile(const std::string& path) {
-  C_COREINIFILE file(path.c_str());
+  // The file is replaced whole: nothing of an earlier one stays.
+  plat::ProfileDocument file(path.c_str(), /*fresh=*/true);
   const LRESULT lines = SendDlgItemMessage(IDC_PROFILE_ITEMS, LB_GETCOUNT, 0, 0);
-  BOOL written = TRUE;
-  for (WORD i = 0; i < lines && written; ++i) {
-    written = file.SETPROFILEINT(kSection, Label(i).c_str(), static_cast<short>(m_profile.GETVALUE(i)));
+  for (WORD i = 0; i < lines; ++i) {
+    file.set(kSection, Label(i).c_str(), long(static_cast<short>(m_profile.GETVALUE(i))));
   }
-  return written;
+  return file.commit() ? TRUE : FALSE;
 }
 
 BOOL C_ProductProfileDialog::LoadFile(const std::string& path) {

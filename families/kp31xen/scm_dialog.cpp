@@ -6,9 +6,12 @@
 
 #include <uicore/ids.h>
 
+#include <plat/path.h>
+#include <plat/profile.h>
 #include <plat/text.h>
 #include <plat/window.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -228,14 +231,16 @@ void C_ScmDialog::OnSelect() {
   SendDlgItemMessage(IDC_SCM_LIST, LB_SETCURSEL, static_cast<WPARAM>(index));
 }
 
-void C_ScmDialog::ForEachEntry(const char* title, const char* each, const std::function<bool(int)>& step) {
+bool C_ScmDialog::ForEachEntry(const char* title, const char* each, const std::function<bool(int)>& step) {
   const int n = m_scm.GETNUMBEROFENTRIES();
   EnableWindow(hwnd_, FALSE);
   m_pProgress = new C_CoreMessageDialog(hwnd_, GetTitle(), title);
+  bool all = true;
   for (int i = 0; i < n; ++i) {
     m_pProgress->SetText(format(each, i + 1, n));
     if (!step(i) || m_pProgress->CheckCancel()) {
       SetModified(1);
+      all = false;
       break;
     }
   }
@@ -244,6 +249,7 @@ void C_ScmDialog::ForEachEntry(const char* title, const char* each, const std::f
   m_pProgress->Destroy();
   delete m_pProgress;
   m_pProgress = nullptr;
+  return all;
 }
 
 void C_ScmDialog::ReadFromPhone() {
@@ -287,11 +293,20 @@ BOOL C_ScmDialog::ReadFileEntry(C_COREINIFILE& file, int index, kp31xen::ScmEntr
   return FALSE;
 }
 
-BOOL C_ScmDialog::WriteFileEntry(C_COREINIFILE& file, int index, const kp31xen::ScmEntry& entry) {
-  return file.SETPROFILESTRING(kSection, std::to_string(index + 1).c_str(), kp31xen::format_scm_value(entry).c_str());
+BOOL C_ScmDialog::WriteFileEntry(plat::ProfileDocument& doc, int index, const kp31xen::ScmEntry& entry) {
+  return doc.set(kSection, std::to_string(index + 1).c_str(), kp31xen::format_scm_value(entry).c_str());
 }
 
 BOOL C_ScmDialog::LoadFile(const std::string& path) {
+  // A file without the section is no SCM file: loading it would blank every
+  // entry, and a later write would empty the phone's memory.
+  const plat::ProfileDocument doc(path.c_str());
+  const auto sections = doc.sections();
+  if (std::none_of(sections.begin(), sections.end(),
+                   [](const std::string& name) { return plat::path::same_name(name, kSection); })) {
+    GetUiApp()->PromptOkCancel(IDS_INVALID_FILE_FORMAT, GetTitle(), FALSE);
+    return FALSE;
+  }
   C_COREINIFILE file(path.c_str());
   BOOL all = TRUE;
   SetModified(1);
@@ -312,10 +327,13 @@ BOOL C_ScmDialog::LoadFile(const std::string& path) {
 }
 
 BOOL C_ScmDialog::SaveFile(const std::string& path) {
-  C_COREINIFILE file(path.c_str());
+  // The entries replace whatever the file held (another phone's later
+  // entries among them) in one write once all are in; a cancelled save
+  // leaves the file as it was.
+  plat::ProfileDocument file(path.c_str(), /*fresh=*/true);
   BOOL written = TRUE;
   const WORD modified = m_bModified;
-  ForEachEntry("Please be patient!\r\nSaving All SCM entries", "Please be patient!\nWriting entry %d of %d entries.",
+  const bool all = ForEachEntry("Please be patient!\r\nSaving All SCM entries", "Please be patient!\nWriting entry %d of %d entries.",
                [&](int i) {
                  m_scm.m_nLocation = static_cast<WORD>(i);
                  char line[256] = {};
@@ -328,5 +346,6 @@ BOOL C_ScmDialog::SaveFile(const std::string& path) {
                });
   // Saving to a file changes nothing on the phone side.
   SetModified(modified);
-  return written;
+  if (!written) return FALSE;
+  return !all || file.commit();
 }

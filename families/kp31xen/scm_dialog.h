@@ -13,6 +13,10 @@
 #include <functional>
 #include <string>
 
+namespace plat {
+class ProfileDocument;
+}
+
 class C_CoreMessageDialog;
 
 class C_ScmDialog : public C_CoreScmDialog {
@@ -31,7 +35,8 @@ class C_ScmDialog : public C_CoreScmDialog {
   // One entry of an .scm (or .suc) file; FALSE, and error flag 0 set, for an
   // entry the file cannot hold. Needs no window.
   virtual BOOL ReadFileEntry(C_COREINIFILE& file, int index, kp31xen::ScmEntry* entry);
-  virtual BOOL WriteFileEntry(C_COREINIFILE& file, int index, const kp31xen::ScmEntry& entry);
+  // Into a document that the save commits once all entries are in.
+  virtual BOOL WriteFileEntry(plat::ProfileDocument& doc, int index, const kp31xen::ScmEntry& entry);
   virtual std::string FormatLine(int index, const kp31xen::ScmEntry& entry);
   virtual kp31xen::ScmEntry ParseLine(const std::string& line);
 
@@ -52,8 +57,8 @@ class C_ScmDialog : public C_CoreScmDialog {
   void CountEntries();
   // Runs `step` for every entry under a progress window (`title` first, then
   // `each` with the entry's number and the count); a false step or Cancel
-  // stops the loop and leaves the data modified.
-  void ForEachEntry(const char* title, const char* each, const std::function<bool(int)>& step);
+  // stops the loop and leaves the data modified. True when every step ran.
+  bool ForEachEntry(const char* title, const char* each, const std::function<bool(int)>& step);
   void Validate(plat::fw::DataExchange& dx);
 
   C_31XPCISCM& m_scm;

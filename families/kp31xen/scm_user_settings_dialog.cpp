@@ -12,10 +12,12 @@
 #include <uicore/ini_file.h>
 
 #include <plat/path.h>
+#include <plat/profile.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -120,9 +122,13 @@ void C_ScmUserSettingsDialog::ReadFromPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
   OpenProgress("Reading User Settings from ME...");
+  // Settings the phone did not give whole never replace an earlier copy.
   const BOOL read = m_user.GETDATAFROMPHONE();
-  const BOOL written = WriteFile(m_strFile);
-  if (!(read && written)) app->PromptError(uicore::kStrReadFailed, GetTitle(), m_user.GETSTATUSINDEX());
+  const BOOL written = read && WriteFile(m_strFile);
+  // A short code memory entry that did not come is said with its status.
+  const bool entry_failed = read && m_scm.GETSTATUS() != 0;
+  if (!(read && written))
+    app->PromptError(uicore::kStrReadFailed, GetTitle(), entry_failed ? m_scm.GETSTATUSINDEX() : m_user.GETSTATUSINDEX());
   app->SetStatusMessage("", "");
   CloseProgress();
 }
@@ -132,63 +138,73 @@ void C_ScmUserSettingsDialog::WriteToPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Writing Data to ME...");
   OpenProgress("Writing Data to ME...");
+  // Nothing of a file set that did not load whole goes to the phone.
   const BOOL loaded = ReadFile(m_strFile);
-  Progress("Writing User Settings to ME...");
-  const BOOL written = m_user.SETDATATOPHONE();
+  BOOL written = FALSE;
+  if (loaded) {
+    Progress("Writing User Settings to ME...");
+    written = m_user.SETDATATOPHONE();
+  }
   if (!(loaded && written)) app->PromptError(IDS_WRITE_SOME_FAILED, GetTitle(), 0);
   app->SetStatusMessage("", "");
   CloseProgress();
 }
 
 BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
-  // The file holds the security code: only its owner may read it.
-  if (!kp31xen::create_owner_only(path)) return FALSE;
-  C_COREINIFILE file(path.c_str());
+  // The .suc file is composed whole while the short code memory is read and
+  // replaces the earlier one only once everything came: a phone that stops
+  // answering, or a Cancel, leaves the earlier file set as it was. It holds
+  // the security code: only its owner may read it.
+  plat::ProfileDocument file(path.c_str(), /*fresh=*/true);
   if (!Progress("Writing User Settings to file...")) return FALSE;
-  file.SETPROFILESTRING(kp31xen::kUserSection, "SecurityId", m_user.m_szSecurityId);
-  BYTE a = 0, b = 0, c = 0;
-  for (WORD i = 0; m_user.GETMENUSETTING(i, a, b, c); ++i) {
+  file.set(kUserSection, "SecurityId", m_user.m_szSecurityId);
+  BYTE second = 0, index = 0, first = 0;
+  for (WORD i = 0; m_user.GETMENUSETTING(i, second, index, first); ++i) {
+    // The file keeps each record's bytes in record order.
     char key[16], value[32];
     std::snprintf(key, sizeof key, "Menu%u", i);
-    std::snprintf(value, sizeof value, "%u,%u,%u", a, b, c);
-    file.SETPROFILESTRING(kUserSection, key, value);
+    std::snprintf(value, sizeof value, "%u,%u,%u", index, first, second);
+    file.set(kUserSection, key, value);
   }
   char name[51] = {}, number[51] = {};
   BYTE type = 0;
   m_user.GETVOICEBOX(name, number, type);
   const std::string voice_box = std::string(number) + "," + std::to_string(type) + "," + name;
-  file.SETPROFILESTRING(kUserSection, "VoiceMailBox", voice_box.c_str());
+  file.set(kUserSection, "VoiceMailBox", voice_box.c_str());
 
   if (!Progress("Writing SCM to file...")) return FALSE;
   C_ScmDialog entries(m_scm, nullptr);
   m_scm.READNUMBEROFENTRIES();
   for (int j = 0; j < m_scm.GETNUMBEROFENTRIES(); ++j) {
     m_scm.m_nLocation = static_cast<WORD>(j);
-    // A phone that stopped answering gets no more requests.
-    const bool read = m_user.GETSTATUS() != kNoAnswer && m_scm.GETDATAFROMPHONE();
+    // A phone that stopped answering ends the copy (an empty location is
+    // refused, and kept as an empty entry).
+    if (m_user.GETSTATUS() == kNoAnswer) return FALSE;
+    const bool read = m_scm.GETDATAFROMPHONE();
+    if (!read && m_scm.GETSTATUS() == kNoAnswer) return FALSE;
     entries.WriteFileEntry(file, j, read ? kp31xen::ScmEntry{m_scm.GETNAME(), m_scm.GETNUMBER(), m_scm.GETGROUPID()}
                                          : kp31xen::ScmEntry{});
   }
-
-  if (!Progress("Writing CLI settings to file...")) return FALSE;
-  const BOOL lists = m_user.SAVELISTSETTINGS(m_strListFile.c_str());
   BYTE hour = 0, minute = 0;
   const BOOL alarm = m_user.GETALARM(hour, minute);
-  file.SETPROFILESTRING(kUserSection, "Alarm", alarm ? "1" : "0");
+  file.set(kUserSection, "Alarm", alarm ? "1" : "0");
   if (alarm) {
-    file.SETPROFILEINT(kUserSection, "AlarmHour", hour);
-    file.SETPROFILEINT(kUserSection, "AlarmMinute", minute);
+    file.set(kUserSection, "AlarmHour", long(hour));
+    file.set(kUserSection, "AlarmMinute", long(minute));
   }
-  file.SETPROFILESTRING(kUserSection, "WakeupMessage", m_user.m_szWakeUpMessage);
-  if (lists) {
-    if (!Progress("Writing Graphics to file...")) return FALSE;
-    m_graphic.SetBits(m_user.m_pPicture, m_user.GETSIZE());
-    if (!m_graphic.BitmapFromBits() || !m_graphic.SaveBmpFile(m_strGraphicFile)) {
-      GetUiApp()->PromptError(IDS_SAVE_BMP_FAILED, GetTitle(), 0);
-      m_strGraphicFile.clear();
-    }
+  file.set(kUserSection, "WakeupMessage", m_user.m_szWakeUpMessage);
+  if (!file.ok()) return FALSE;
+
+  // All came: the list settings, the graphic, then the .suc file.
+  if (!Progress("Writing CLI settings to file...")) return FALSE;
+  if (!m_user.SAVELISTSETTINGS(m_strListFile.c_str())) return FALSE;
+  if (!Progress("Writing Graphics to file...")) return FALSE;
+  m_graphic.SetBits(m_user.m_pPicture, m_user.GETSIZE());
+  if (!m_graphic.BitmapFromBits() || !m_graphic.SaveBmpFile(m_strGraphicFile)) {
+    GetUiApp()->PromptError(IDS_SAVE_BMP_FAILED, GetTitle(), 0);
+    m_strGraphicFile.clear();
   }
-  return lists;
+  return file.commit(/*owner_only=*/true) ? TRUE : FALSE;
 }
 
 BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {
@@ -233,23 +249,26 @@ BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {
   if (!Progress("Reading SCM from file...")) return FALSE;
   C_ScmDialog entries(m_scm, nullptr);
   m_scm.READNUMBEROFENTRIES();
-  bool written = true;
-  for (int i = 0; i < m_scm.GETNUMBEROFENTRIES() && written; ++i) {
-    m_scm.m_nLocation = static_cast<WORD>(i);
-    kp31xen::ScmEntry entry;
-    // An entry no location can hold ends the loop before it reaches the
-    // phone: the location keeps what it had.
-    if (!entries.ReadFileEntry(file, i, &entry)) {
-      written = false;
-      break;
+  std::vector<kp31xen::ScmEntry> scm(m_scm.GETNUMBEROFENTRIES() > 0 ? m_scm.GETNUMBEROFENTRIES() : 0);
+  for (std::size_t i = 0; i < scm.size(); ++i) {
+    // An entry no location can hold ends the transfer before anything
+    // reaches the phone.
+    if (!entries.ReadFileEntry(file, static_cast<int>(i), &scm[i])) {
+      GetUiApp()->PromptError(IDS_INVALID_FILE_FORMAT, GetTitle(), 0);
+      return FALSE;
     }
+  }
+  if (!Progress("Reading CLI settings from file...")) return FALSE;
+  if (!m_user.LOADLISTSETTINGS(m_strListFile.c_str())) return FALSE;
+
+  // The whole set loaded: the entries go to the phone.
+  for (std::size_t i = 0; i < scm.size(); ++i) {
+    m_scm.m_nLocation = static_cast<WORD>(i);
+    const kp31xen::ScmEntry& entry = scm[i];
     std::snprintf(m_scm.m_szName, sizeof m_scm.m_szName, "%.*s", m_scm.GETSCMNAMEMAXLEN(), entry.name.c_str());
     std::snprintf(m_scm.m_szNumber, sizeof m_scm.m_szNumber, "%.*s", m_scm.GETSCMNUMBERMAXLEN(), entry.number.c_str());
     m_scm.SETGROUPID(static_cast<BYTE>(entry.group));
-    written = m_scm.SETDATATOPHONE() != 0;
+    if (!m_scm.SETDATATOPHONE()) return FALSE;
   }
-  if (m_user.GETSTATUS() == kNoAnswer) return FALSE;
-  if (!Progress("Reading CLI settings from file...")) return FALSE;
-  const BOOL lists = m_user.LOADLISTSETTINGS(m_strListFile.c_str());
-  return lists && written;
+  return m_user.GETSTATUS() != kNoAnswer;
 }

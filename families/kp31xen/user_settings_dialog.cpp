@@ -7,6 +7,7 @@
 #include <uicore/app.h>
 #include <uicore/ini_file.h>
 
+#include <plat/profile.h>
 #include <plat/text.h>
 
 #include <cstdio>
@@ -74,12 +75,13 @@ void C_UserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 }
 
 BOOL C_UserSettingsDialog::SaveFile(const std::string& path) {
-  // The file holds the security code: only its owner may read it.
-  kp31xen::create_owner_only(path);
-  C_COREINIFILE file(path.c_str());
-  // The answer is the settings file's: a picture that did not save has a
-  // box of its own, and the Save File button tells of a file that did not.
-  const BOOL ok = kp31xen::save_user_texts(file, m_user) ? TRUE : FALSE;
+  // The file is replaced whole, readable by its owner only (it holds the
+  // security code). The answer is the settings file's: a picture that did
+  // not save has a box of its own, and the Save File button tells of a file
+  // that did not, which leaves the earlier file and its picture as they were.
+  plat::ProfileDocument file(path.c_str(), /*fresh=*/true);
+  if (!kp31xen::save_user_texts(file, m_user) || !file.commit(/*owner_only=*/true)) return FALSE;
+  const BOOL ok = TRUE;
   m_strGraphicFile = kp31xen::companion_name(path, ".BMP");
   m_preview.SetBits(m_user.m_pPicture, m_user.GETSIZE());
   m_preview.BitmapFromBits();

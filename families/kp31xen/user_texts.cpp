@@ -1,5 +1,7 @@
 #include "user_texts.h"
 
+#include <plat/profile.h>
+
 #include <algorithm>
 #include <string>
 
@@ -18,9 +20,9 @@ bool load_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user) {
   return !security.empty();
 }
 
-bool save_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user) {
-  const bool id = file.SETPROFILESTRING(kUserSection, "SecurityId", user.m_szSecurityId);
-  const bool message = file.SETPROFILESTRING(kUserSection, "WakeupMessage", user.m_szWakeUpMessage);
+bool save_user_texts(plat::ProfileDocument& doc, C_31XPCIUSER& user) {
+  const bool id = doc.set(kUserSection, "SecurityId", user.m_szSecurityId);
+  const bool message = doc.set(kUserSection, "WakeupMessage", user.m_szWakeUpMessage);
   return id && message;
 }
 

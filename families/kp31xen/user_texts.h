@@ -8,6 +8,10 @@
 
 #include <kp31x/user.h>
 
+namespace plat {
+class ProfileDocument;
+}
+
 namespace kp31xen {
 
 inline constexpr const char* kUserSection = "UserSettings";
@@ -15,8 +19,9 @@ inline constexpr const char* kUserSection = "UserSettings";
 // Copies the two texts that are there into the user object (cut to the
 // phone's lengths); false when the security code is missing.
 bool load_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user);
-// False when the file did not take them.
-bool save_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user);
+// Both into a document that the save commits once whole; false when the
+// document refused them.
+bool save_user_texts(plat::ProfileDocument& doc, C_31XPCIUSER& user);
 // The button's phone bytes into the user object's graphic buffer.
 void copy_graphic(const C_BitmapBt& button, C_31XPCIUSER& user);
 

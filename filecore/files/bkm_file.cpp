@@ -18,7 +18,7 @@ bool check(const Content& c, std::string* why) {
     for (const auto& parts : messages) {
       if (parts.empty() || parts.size() > 255) return refuse(why, "a message must have 1 to 255 parts");
       for (const Part& p : parts)
-        if (p.length > kPartSize) return refuse(why, "a part longer than 110 bytes");
+        if (p.length > kPartMax) return refuse(why, "a part longer than 109 bytes, which the phone does not take back");
     }
   }
   if (c.vas1.size() > 2) return refuse(why, "more than two type-1 VAS settings");
@@ -168,7 +168,7 @@ std::optional<Content> decode(const Bytes& file) {
       parts.resize(file[at++]);
       for (Part& p : parts) {
         if (!r.byte(&p.count) || !r.byte(&p.length) || !r.array(&p.data)) return std::nullopt;
-        if (p.length > kPartSize) return std::nullopt;
+        if (p.length > kPartMax) return std::nullopt;
       }
     }
     if (file[at++] != 0) return std::nullopt;  // the group's closing 0

@@ -29,6 +29,9 @@ namespace rq::bkm {
 
 inline constexpr int kGroups = 6;
 inline constexpr std::size_t kPartSize = 110;
+// The longest part the phone takes back: its write sends one byte past the
+// part's data, and the 110-byte buffer must hold it.
+inline constexpr std::size_t kPartMax = kPartSize - 1;
 inline constexpr std::size_t kVasSize = 110;  // the control object's VAS buffers
 inline constexpr std::size_t kNameSize = 20;
 inline constexpr std::size_t kTopicSize = 20;
@@ -40,7 +43,7 @@ using Bytes = std::vector<BYTE>;
 
 struct Part {
   BYTE count = 0;   // the part count the phone reported with it
-  BYTE length = 0;  // at most kPartSize
+  BYTE length = 0;  // at most kPartMax
   std::array<BYTE, kPartSize> data{};
 };
 struct VasType1 {
@@ -67,12 +70,12 @@ struct Content {
 // The file, or nothing (with the reason) when the content cannot be stored
 // so that it reads back the same: an IMEI of fewer than 5 or more than 20
 // characters, more than 255 messages, tones or topics, a part longer than
-// 110 bytes, more than two type-1 settings, or type-0 settings whose data
+// 109 bytes (the phone could never take it back), more than two type-1 settings, or type-0 settings whose data
 // differ in length from the last type-1 setting (or with none before them).
 std::optional<Bytes> encode(const Content& content, std::string* why = nullptr);
 
 // The content of a file, or nothing when any length or position in it does
-// not fit the file. The type-1 settings are as many (two, one or none) as
+// not fit the file, or a part is longer than the phone takes. The type-1 settings are as many (two, one or none) as
 // make the sections end exactly where the part counts begin.
 std::optional<Content> decode(const Bytes& file);
 

@@ -18,7 +18,8 @@ Part part(BYTE count, BYTE length, BYTE fill) {
 Content sample(std::size_t type1) {
   Content c;
   c.imei = "490154203237518";
-  c.groups[0] = {{part(2, 3, 0x10), part(2, 110, 0x20)}, {part(1, 1, 0x30)}};
+  // The longest part the phone takes back, beside short ones.
+  c.groups[0] = {{part(2, 3, 0x10), part(2, 109, 0x20)}, {part(1, 1, 0x30)}};
   c.groups[4] = {{part(1, 0, 0)}};
   for (std::size_t i = 0; i < type1; ++i) c.vas1.push_back({Bytes(4, BYTE(0xA0 + i)), Bytes(4, 0xB0)});
   if (type1) {
@@ -103,6 +104,7 @@ TEST(BriskMessagesFile, EncodeRefusesWhatWouldNotReadBack) {
       {"type 0 without type 1", [](Content& c) { c.vas1.clear(); }},
       {"type 0 of another length", [](Content& c) { c.vas0[0].first.push_back(0); c.vas0[0].second.push_back(0); }},
       {"three type-1 settings", [](Content& c) { c.vas1.push_back(c.vas1[0]); }},
+      {"a part of 110 bytes, which the phone does not take back", [](Content& c) { c.groups[0][0][0].length = 110; }},
       {"a part of 111 bytes", [](Content& c) { c.groups[0][0][0].length = 111; }},
       {"a message without parts", [](Content& c) { c.groups[1] = {{}}; }},
   };
@@ -129,6 +131,7 @@ TEST(BriskMessagesFile, DecodeRefusesMalformedFiles) {
       {"one byte too many", [](Bytes& f) { f.insert(f.begin() + 20, 0); }},
       {"part counts before the start",
        [](Bytes& f) { for (int g = 0; g < kGroups; ++g) f[f.size() - 12 + g] = 255; }},
+      {"part length 110", [](Bytes& f) { f[12] = 110; }},
       {"part length 111", [](Bytes& f) { f[12] = 111; }},
       {"more parts than the file holds", [](Bytes& f) { f[f.size() - 15 - 9] = 200; }},
       {"type-0 settings the file lacks", [](Bytes& f) { f[f.size() - 6] = 9; }},

@@ -7,6 +7,7 @@
 #include "proc/pci_identity.h"
 #include "proc/pci_proc.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,14 +235,18 @@ BOOL C_31XPCIDEFAULTUSER::WRITEPPFROMFILE() {
   std::FILE* f = plat::path::fopen(m_szPpFile, "rb");
   if (!f) return SETSTATUS(PCI_FILE_ERROR);
   char line[20] = {};
-  if (!std::fgets(line, sizeof line, f)) {
-    std::fclose(f);
-    return SETSTATUS(PCI_FILE_ERROR);
-  }
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  // The first line is the profile as exactly eight hexadecimal digits: any
+  // other line (empty, a sign, a prefix, more or fewer digits) is no profile
+  // the phone can take, and nothing is sent.
+  std::size_t digits = 0;
+  while (digits < sizeof line && std::isxdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+  const char end = digits < sizeof line ? line[digits] : 'x';
+  if (!read || digits != 8 || (end != '\0' && end != '\r' && end != '\n')) return SETSTATUS(PCI_FILE_ERROR);
   const DWORD value = DWORD(std::strtoul(line, nullptr, 16));
   const BYTE bytes[4] = {BYTE(value >> 24), BYTE(value >> 16), BYTE(value >> 8), BYTE(value)};
   SETSTATUS(pci_product_profile_write(bytes));
-  std::fclose(f);
   return ISSTATUSOK();
 }
 

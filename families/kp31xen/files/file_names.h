@@ -1,4 +1,4 @@
-// Names and creation of the files a customer's settings are kept in.
+// Names of the files a customer's settings are kept in.
 #pragma once
 
 #include <string>
@@ -9,9 +9,5 @@ namespace kp31xen {
 // the extension is replaced only when a '.' follows the last separator, so a
 // '.' in a directory name never cuts the path; otherwise it is appended.
 std::string companion_name(const std::string& path, const char* extension);
-
-// Creates (or empties) a settings file readable by its owner only: the files
-// hold the phone's security code. True when it could be created.
-bool create_owner_only(const std::string& dos_name);
 
 }  // namespace kp31xen

@@ -98,6 +98,36 @@ TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
   EXPECT_EQ(date_box->style & MB_ICONMASK, 0u);
 }
 
+// A backup whose picture cannot be loaded restores nothing after the flash:
+// its wake-up text stays as the flash left it.
+TEST_F(FlashStation, ABackupThatDoesNotLoadWholeRestoresNothing) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ui_codes[1] = "12345";
+  phone->st.welcome_text = "Hello";
+  phone->st.scm_capacity[2] = 2;
+  phone->st.scm[11] = {{0, {"0401111111", "Voice", 1}}};
+  phone->st.ui_settings[{0, 1}] = 255;
+  prepare_files();
+  const std::string backup = station_file("flash.suc");
+  // The picture's name is taken: it can be neither written nor loaded.
+  std::filesystem::create_directory(station_file("flash.BMP"));
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    choose_files(d);
+    ui_.answer_box(IDYES);  // save the user settings
+    ui_.answer_file(backup);
+    for (int i = 0; i < 4; ++i) ui_.answer_box(IDOK);
+    ui_.on_dialog([&](vtest::DialogDriver& restore) { restore.click(IDCANCEL); });
+    d.click(IDOK);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+  EXPECT_EQ(phone->version_text(), "V 06.00\n01-03-98\nRTA-5\nFLASHED");
+  EXPECT_NE(boxes_text().find("[Failed to load BMP file.]"), std::string::npos) << boxes_text();
+  EXPECT_NE(boxes_text().find("[Failed to write some or all data to phone.]"), std::string::npos) << boxes_text();
+  EXPECT_EQ(phone->st.welcome_text, "") << "the flash erased it and nothing was restored";
+}
+
 // Without a backup nothing is restored: the restore defaults dialog is
 // offered instead, with its usual parts checked; closing the dialog has the
 // phone identified again.

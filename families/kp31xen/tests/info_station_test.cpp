@@ -4,6 +4,7 @@
 #include "info_ids.h"
 #include "resource.h"
 
+#include <vtest/whole_save.h>
 #include <app/application.h>
 #include <app/phone_interface.h>
 #include <support/station_setup.h>
@@ -427,6 +428,34 @@ TEST_F(InfoStation, AProductProfileFileMissingAKeyLoadsTheOthersAndSaysSo) {
   for (const char* key : {"Codec EFR........: ", "LCD contrast.....: ", "DSP Version......: ", "Keypad Scanning..: "}) {
     EXPECT_NE(GetPrivateProfileInt("ProductProfileSettings", key, -1, saved.c_str()), static_cast<UINT>(-1)) << key;
   }
+}
+
+// Save File replaces the product profile file whole.
+TEST_F(InfoStation, AProductProfileSaveReplacesTheFileWhole) {
+  HWND frame = start();
+  const std::string path = station_.dir().path() + "/saved.pps";
+  auto save = [&](bool cut) {
+    const std::size_t before = ui_.boxes().size();
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path);
+      if (cut) ui_.answer_box(IDOK);
+      d.click(IDC_PROFILE_SAVE_FILE);
+      d.click(IDCANCEL);
+    });
+    EXPECT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+    EXPECT_EQ(ui_.pending(), 0u);
+    return ui_.boxes().size() == before;
+  };
+  ASSERT_TRUE(save(false));
+  const std::string expected = station_.read("saved.pps");
+  vtest::expect_whole_save({
+      station_.dir().path(),
+      "saved.pps",
+      expected,
+      expected + "Another phone's item: =1\r\n[More]\r\nx=1\r\n",
+      "[UserSettings]\r\nSecurityId=12345\r\n",
+      save,
+  });
 }
 
 TEST_F(InfoStation, AProductProfileFileThatCannotBeWrittenIsSaidSo) {

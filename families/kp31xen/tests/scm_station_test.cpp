@@ -7,6 +7,8 @@
 
 #include "files/scm_entry.h"
 
+#include <vtest/whole_save.h>
+
 #include <fstream>
 
 namespace {
@@ -81,6 +83,52 @@ TEST_F(ScmStation, ReadsToAFileAndWritesItBackToAClearedPhone) {
   EXPECT_STREQ(value, "Smith, John,555;255");
   GetPrivateProfileString("SCM", "4", "", value, sizeof value, path.c_str());
   EXPECT_STREQ(value, "Bob,12345;0");
+}
+
+// Save File replaces the file whole: nothing of a longer file of another
+// phone stays; a save cut short leaves the earlier file.
+TEST_F(ScmStation, SaveReplacesTheFileWhole) {
+  HWND frame = start_with_memory();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  vtest::expect_whole_save({
+      plat::path::station_dir(),
+      "cust.scm",
+      "[SCM]\r\n1=Anna,0401234567;7\r\n2=Smith, John,555;255\r\n3=,;255\r\n4=Bob,12345;0\r\n",
+      "[SCM]\r\n1=Eve,1;1\r\n2=Eve,2;1\r\n3=Eve,3;1\r\n4=Eve,4;1\r\n5=Eve,5;1\r\n6=Eve,6;1\r\n",
+      "[UserSettings]\r\nSecurityId=12345\r\n[SCM]\r\n9=Eve,9;1\r\n",
+      [&](bool cut) {
+        const std::size_t before = ui_.boxes().size();
+        ui_.on_dialog([&](vtest::DialogDriver& d) {
+          d.click(1010);
+          ui_.answer_file(station_file("cust.scm"));
+          if (cut) ui_.answer_box(IDOK);  // the file could not be written
+          d.click(1016);
+          d.click(IDCANCEL);
+        });
+        EXPECT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+        EXPECT_EQ(ui_.pending(), 0u);
+        return ui_.boxes().size() == before;
+      },
+  });
+}
+
+// A file without the short code memory's section is refused with its
+// prompt: loading it would blank every entry.
+TEST_F(ScmStation, AFileWithoutTheSectionIsRefused) {
+  HWND frame = start_with_memory();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::ofstream(station_file("other.ini"), std::ios::binary) << "[Other]\r\n1=Eve,1;1\r\n";
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(1010);
+    ui_.answer_file(station_file("other.ini"));
+    ui_.answer_box(IDOK);
+    d.click(1017);
+    EXPECT_EQ(lines(d), full_) << "the list as it was";
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Invalid file format");
 }
 
 // Cancel in the progress window, pressed while the first entry is read,

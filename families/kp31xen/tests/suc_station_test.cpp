@@ -4,6 +4,8 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <vtest/whole_save.h>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -28,6 +30,17 @@ class SucStation : public Kp31xenStation {
     for (auto& [setting, value] : phone->st.ui_settings) value = BYTE(0x40 + setting.first * 16 + setting.second);
     phone->st.scm[kMs] = {{1, {"0401234567", "Anna", 7}}, {2, {"555", "Smith, John", 255}}, {3, {"", "", 255}}};
     return frame;
+  }
+  // Read Phone into the file, with `boxes` prompts answered.
+  void read_phone(HWND frame, const std::string& path, int boxes = 0) {
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      for (int i = 0; i < boxes; ++i) ui_.answer_box(IDOK);
+      d.click(1010);
+      d.click(IDCANCEL);
+    });
+    EXPECT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+    EXPECT_EQ(ui_.pending(), 0u);
   }
   std::string value(const std::string& path, const char* section, const char* key) {
     char text[128] = {};
@@ -101,6 +114,87 @@ TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
   EXPECT_EQ(menu_writes, 2) << "records 0 and 1 only";
 }
 
+// One phone's menu settings, read into a .suc file and written to another
+// phone, arrive value for value; the file read back from the second phone is
+// the same file.
+// Waits for the simulated phone to answer the menu-settings read with its
+// selector and value where the requests put them.
+TEST_F(SucStation, DISABLED_MenuSettingsMoveToAnotherPhoneValueForValue) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ui_settings[{0, 0}] = 3;
+  phone->st.ui_settings[{1, 0}] = 7;
+  phone->st.ui_settings[{2, 0}] = 200;
+  const auto settings = phone->st.ui_settings;
+  auto run = [&](int button, const std::string& path) {
+    ui_.on_dialog([&, button](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      d.click(button);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  };
+  run(1010, station_file("a.suc"));
+  phone->st.ui_settings.clear();
+  run(1009, station_file("a.suc"));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  for (const auto& [key, value] : settings)
+    EXPECT_EQ(phone->st.ui_settings[key], value) << int(key.first) << "/" << int(key.second);
+  run(1010, station_file("b.suc"));
+  EXPECT_EQ(vtest::read_bytes(station_file("b.suc")), vtest::read_bytes(station_file("a.suc")));
+}
+
+// Read Phone replaces the .suc file whole; one cut short leaves it.
+TEST_F(SucStation, ReadPhoneReplacesTheFileWhole) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  read_phone(frame, station_file("expected.suc"));
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const std::string expected = vtest::read_bytes(station_file("expected.suc"));
+  vtest::expect_whole_save({
+      plat::path::station_dir(),
+      "cust.suc",
+      expected,
+      expected.substr(0, expected.find("[SCM]")) + "Menu900=1,2,3\r\n[SCM]\r\n1=Eve,1;1\r\n2=Eve,2;1\r\n"
+          "3=Eve,3;1\r\n4=Eve,4;1\r\n5=Eve,5;1\r\n",
+      "[ProductProfileSettings]\r\nLanguage......: =1\r\n",
+      [&](bool cut) {
+        const std::size_t before = ui_.boxes().size();
+        // The list settings that cannot be written, and the read prompt.
+        read_phone(frame, station_file("cust.suc"), cut ? 1 : 0);
+        return ui_.boxes().size() == before;
+      },
+  });
+}
+
+// A phone that stops answering half-way through its short code memory
+// leaves the earlier file set as it was.
+TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierFiles) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("cust.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const std::string suc = vtest::read_bytes(path);
+  const std::string bmp = vtest::read_bytes(station_file("cust.BMP"));
+  const std::string bin = vtest::read_bytes(station_file("cust.BIN"));
+
+  // Another phone, silent from its second entry on.
+  phone->st.ui_codes[1] = "99999";
+  phone->st.welcome_text = "Other";
+  phone->st.scm[kMs][1] = {"111", "Eve", 1};
+  phone->answer_wrongly(3, -1, 1, [](std::vector<BYTE>&) {}, 1);  // the first entry as it is
+  phone->stay_silent(3, -1, 1);
+  read_phone(frame, path, 1);
+  phone->clear_faults();
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to read data from phone.", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_EQ(ui_.boxes()[0].text.find("PCI OK"), std::string::npos) << "the entry's status is told";
+  EXPECT_EQ(vtest::read_bytes(path), suc);
+  EXPECT_EQ(vtest::read_bytes(station_file("cust.BMP")), bmp);
+  EXPECT_EQ(vtest::read_bytes(station_file("cust.BIN")), bin);
+}
+
 // Files a customer brings: what is missing or malformed stops the transfer
 // and Write Phone says so.
 struct BadSucRow {
@@ -129,11 +223,16 @@ TEST_P(SucBadFile, StopsBeforeTheShortCodeMemoryAndSaysSo) {
   ASSERT_FALSE(ui_.boxes().empty());
   EXPECT_EQ(ui_.boxes().back().text, "Failed to write some or all data to phone.");
   EXPECT_EQ(phone->st.scm[kMs], before.at(kMs));
+  // Nothing of the file reaches the phone: not its security code, not its
+  // wake-up text.
+  EXPECT_EQ(phone->st.ui_codes[1], "12345");
+  EXPECT_EQ(phone->st.welcome_text, "Hello");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SucBadFile,
                          ::testing::Values(BadSucRow{"NoSecurityId", "[UserSettings]\nWakeupMessage=x\n[SCM]\n1=A,1;1\n"},
-                                           BadSucRow{"BadGraphic", "[UserSettings]\nSecurityId=1\n[SCM]\n1=A,1;1\n"}),
+                                           BadSucRow{"BadGraphic", "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n[SCM]\n1=A,1;1\n"},
+                                           BadSucRow{"BadEntry", "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n[SCM]\n1=A,1;1\n2=no comma\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,8 +7,11 @@
 
 #include "files/phone_graphic.h"
 
+#include <vtest/whole_save.h>
+
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -80,15 +83,64 @@ TEST_F(UserSettingsStation, AFileThatCannotBeWrittenIsSaidSoOnce) {
   ui_.answer_box(IDYES);  // read from the phone
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     ui_.answer_file(station_file("no such folder/cust.usr"));
-    ui_.answer_box(IDOK);  // the picture
     ui_.answer_box(IDOK);  // the file
     d.click(1016);
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
-  ASSERT_EQ(ui_.boxes().size(), 3u);
-  EXPECT_EQ(ui_.boxes()[1].text, "Failed to save BMP file.");
-  EXPECT_NE(ui_.boxes()[2].text.find("- File handling error"), std::string::npos) << ui_.boxes()[2].text;
+  // A settings file that cannot be written saves no picture beside it.
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_NE(ui_.boxes()[1].text.find("- File handling error"), std::string::npos) << ui_.boxes()[1].text;
+  EXPECT_FALSE(std::filesystem::exists(station_file("no such folder/cust.BMP")));
+}
+
+// Save File replaces the .usr file and the picture beside it whole; a save
+// cut short leaves both as they were.
+TEST_F(UserSettingsStation, SaveReplacesTheFileAndItsPictureWhole) {
+  HWND frame = start_with_settings();
+  const std::string path = station_file("cust.usr");
+  auto save = [&](bool cut) {
+    const std::size_t before = ui_.boxes().size();
+    ui_.answer_box(IDYES);  // read from the phone
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path);
+      if (cut) ui_.answer_box(IDOK);  // the file could not be written
+      d.click(1016);
+      d.click(IDCANCEL);
+    });
+    EXPECT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+    EXPECT_EQ(ui_.pending(), 0u);
+    return ui_.boxes().size() == before + 1;  // only the question whether to read
+  };
+  ASSERT_TRUE(save(false));
+  const std::string expected = vtest::read_bytes(path);
+  const std::string picture = vtest::read_bytes(station_file("cust.BMP"));
+  EXPECT_EQ(expected, "[UserSettings]\r\nSecurityId=12345\r\nWakeupMessage=Hello there\r\n");
+  vtest::expect_whole_save({
+      plat::path::station_dir(),
+      "cust.usr",
+      expected,
+      "[UserSettings]\r\nSecurityId=99999\r\nWakeupMessage=Another phone's longer greeting\r\nAlarm=1\r\n",
+      "[SCM]\r\n1=Eve,1;1\r\n",
+      save,
+  });
+  EXPECT_EQ(vtest::read_bytes(station_file("cust.BMP")), picture);
+  // A picture that cannot be written whole leaves the one saved before.
+  const std::string old_picture = "BM an earlier picture";
+  vtest::write_bytes(station_file("cust.BMP"), old_picture);
+  {
+    FileSizeLimit limit(picture.size() - 1);
+    ui_.answer_box(IDYES);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path);
+      ui_.answer_box(IDOK);  // the picture could not be written
+      d.click(1016);
+      d.click(IDCANCEL);
+    });
+    EXPECT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+  }
+  EXPECT_EQ(ui_.boxes().back().text, "Failed to save BMP file.");
+  EXPECT_EQ(vtest::read_bytes(station_file("cust.BMP")), old_picture);
 }
 
 TEST_F(UserSettingsStation, LoadsAFileAndOkWritesItToThePhone) {

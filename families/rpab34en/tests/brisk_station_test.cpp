@@ -196,6 +196,25 @@ TEST_F(BriskStation, AFailedReadLeavesNoFile) {
   EXPECT_EQ(station_.read("kept.bkm"), "kept");
 }
 
+// A part of 110 bytes would be saved but could never go back to the phone:
+// the save refuses it, and the earlier file stays; 109 bytes save and go back.
+TEST_F(BriskStation, APartThePhoneCannotTakeBackIsRefusedAtSave) {
+  HWND frame = started();
+  phone->st.ota[{0, 0, 2}] = {2, std::vector<BYTE>(110, 'L')};
+  station_.write("kept.bkm", "kept");
+  press(frame, kBriskSave, "kept.bkm", {IDYES, IDOK});
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"File already exists. Overwrite?", kNotToFile}));
+  EXPECT_EQ(station_.read("kept.bkm"), "kept");
+
+  const std::vector<BYTE> longest(109, 'L');
+  phone->st.ota[{0, 0, 2}] = {2, longest};
+  press(frame, kBriskSave, "longest.bkm");
+  clear_messages();
+  press(frame, kBriskLoad, "longest.bkm");
+  EXPECT_EQ(box_texts().size(), 2u) << "no further box";
+  EXPECT_EQ(phone->st.ota[std::make_tuple(0, 0, 2)].data, longest);
+}
+
 // A file keeps the IMEI's last five characters apart from the rest: a
 // shorter one cannot be stored, and no file is made.
 TEST_F(BriskStation, AnImeiShorterThanFiveIsRefused) {

@@ -4,7 +4,10 @@
 
 #include <kp31x/product.h>
 
+#include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -219,6 +222,45 @@ TEST_F(Product, DefaultUserAnswersTheFirstFailure) {
     EXPECT_EQ(u.GETSTATUS(), 19);
     EXPECT_EQ(phone.st.product_profile, (std::array<BYTE, 4>{0x0A, 0x0B, 0x0C, 0x0D}));
     EXPECT_EQ((phone.st.ui_settings[{5, 2}]), 7);
+  }
+}
+
+// The product profile file's first line is the profile as exactly eight
+// hexadecimal digits; any other first line sends nothing.
+TEST_F(Product, DefaultUserProfileFileIsEightHexDigits) {
+  struct Row {
+    const char* what;
+    std::string file;
+    bool sent;
+    std::array<BYTE, 4> profile;  // the phone's afterwards
+  };
+  const std::array<BYTE, 4> kOld{0x11, 0x22, 0x33, 0x44};
+  const Row rows[] = {
+      {"eight digits and CR LF", "0A0B0C0D\r\nrest", true, {0x0A, 0x0B, 0x0C, 0x0D}},
+      {"lower case and LF", "a0b0c0d0\n", true, {0xA0, 0xB0, 0xC0, 0xD0}},
+      {"eight digits at the end of the file", "FFFFFFFF", true, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"an empty line", "\r\n0A0B0C0D\r\n", false, kOld},
+      {"no hexadecimal digits", "ZZZZ\r\n", false, kOld},
+      {"a sign", "-1\r\n", false, kOld},
+      {"seven digits", "0A0B0C0\r\n", false, kOld},
+      {"nine digits", "0A0B0C0D0\r\n", false, kOld},
+      {"ten digits", "0A0B0C0D0E\r\n", false, kOld},
+      {"a 0x prefix", "0x0A0B0C0D\r\n", false, kOld},
+      {"a blank before", " 0A0B0C0D\r\n", false, kOld},
+      {"more text on the line", "0A0B0C0D profile\r\n", false, kOld},
+  };
+  ASSERT_TRUE(open_box());
+  vtest::TempDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    phone.st.product_profile = kOld;
+    C_31XPCIDEFAULTUSER u;
+    std::strcpy(u.m_szPpFile, dir.write("pp.txt", row.file).c_str());
+    phone.clear_requests();
+    EXPECT_EQ(u.WRITEPPFROMFILE(), row.sent ? TRUE : FALSE);
+    EXPECT_EQ(u.GETSTATUS(), row.sent ? 0 : 64);
+    EXPECT_EQ(commands(), row.sent ? std::vector<int>{107} : std::vector<int>{});
+    EXPECT_EQ(phone.st.product_profile, row.profile);
   }
 }
 

@@ -2,9 +2,14 @@
 #include "fn_fixture.h"
 
 #include <kp31x/user.h>
+#include <vtest/whole_save.h>
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +204,27 @@ TEST_F(ListFile, AFailedSaveLeavesTheEarlierFile) {
   C_31XPCIUSER other;
   EXPECT_FALSE(other.SAVELISTSETTINGS(path("lists.bin").c_str()));
   EXPECT_EQ(dir.read("lists.bin"), before);
+}
+
+// A save cut short (a full disk) leaves the earlier file byte for byte and no
+// temporary beside it; one that finishes replaces it without writing into it.
+TEST_F(ListFile, ASaveCutShortLeavesTheEarlierFileAndNoTemporary) {
+  C_31XPCIUSER empty;
+  ASSERT_TRUE(empty.SAVELISTSETTINGS(path("lists.bin").c_str()));
+  const std::string before = dir.read("lists.bin");
+  C_31XPCIUSER u;
+  fill(u);
+  {
+    FileSizeLimit limit(before.size() + 100);
+    EXPECT_FALSE(u.SAVELISTSETTINGS(path("lists.bin").c_str()));
+  }
+  EXPECT_EQ(dir.read("lists.bin"), before);
+  EXPECT_EQ(vtest::names_in(dir.path()), std::vector<std::string>{"lists.bin"});
+
+  ASSERT_EQ(::link(path("lists.bin").c_str(), path("kept").c_str()), 0);
+  ASSERT_TRUE(u.SAVELISTSETTINGS(path("lists.bin").c_str()));
+  EXPECT_EQ(dir.read("kept"), before) << "written into the earlier file";
+  EXPECT_EQ(std::filesystem::file_size(path("lists.bin")), 806u);
 }
 
 }  // namespace
