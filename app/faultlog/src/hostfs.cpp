@@ -124,9 +124,18 @@ std::string CreateNumbered(const std::string& dos_base, int& fd) {
   return {};
 }
 
+// The host path of an open file, for the hook.
+std::string PathOf(int fd) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
 bool WriteAll(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     Step();
+    if (TheHook() && Hooked(Op::kWrite, PathOf(fd))) return false;
     // Under a crash test the data goes in small writes, so that a kill can
     // fall inside it.
     ssize_t w = ::write(fd, data, crash_at > 0 ? std::min<std::size_t>(n, 97) : n);
@@ -138,6 +147,14 @@ bool WriteAll(int fd, const char* data, std::size_t n) {
     n -= static_cast<std::size_t>(w);
   }
   return true;
+}
+
+bool Truncate(int fd, long size) {
+  Step();
+  int r;
+  while ((r = ::ftruncate(fd, static_cast<off_t>(size))) != 0 && errno == EINTR) {
+  }
+  return r == 0 && ::fsync(fd) == 0;
 }
 
 bool Sync(int fd) {

@@ -33,6 +33,8 @@ int CreateExclusive(std::string_view dos_name);
 // created exclusively: its DOS name, "" with fd -1 when none could be made.
 std::string CreateNumbered(const std::string& dos_base, int& fd);
 bool WriteAll(int fd, const char* data, std::size_t n);
+// Cuts the open file back to `size` bytes and flushes it.
+bool Truncate(int fd, long size);
 bool Sync(int fd);
 void Close(int fd);
 // The size of an open file as its server has it. A client mount may answer
@@ -56,11 +58,11 @@ void CrashAtStep(long n);
 
 // Test support: what a client mount of a shared directory may do. The hook
 // sees each operation with its host path (a rename: the file renamed) before
-// it runs; 0 lets it run, an
-// errno value makes it fail with that error instead. An existence check
+// it runs (a write: each write call, with the path of the open file); 0 lets
+// it run, an errno value makes it fail with that error instead. An existence check
 // answered EEXIST says "exists" without looking (a stale cache), ENOENT
 // "missing". An empty hook turns it off.
-enum class Op { kCreate, kOpenRead, kRename, kRemove, kExists, kList };
+enum class Op { kCreate, kOpenRead, kRename, kRemove, kExists, kList, kWrite };
 using Hook = std::function<int(Op op, const std::string& host_path)>;
 void SetHook(Hook hook);
 
