@@ -67,6 +67,11 @@ bool IsRegularFile(std::string_view dos_name) {
   return ::stat(Host(dos_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsOtherThanFile(std::string_view dos_name) {
+  struct stat st;
+  return ::stat(Host(dos_name).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool DirReadWrite(std::string_view dos_dir) {
   std::string h = dos_dir.empty() ? std::string(".") : Host(dos_dir);
   struct stat st;
@@ -106,8 +111,22 @@ int OpenAppend(std::string_view dos_name) { return Open(dos_name, O_RDWR | O_APP
 int CreateExclusive(std::string_view dos_name) {
   Step();
   const std::string h = Host(dos_name);
-  if (Hooked(Op::kCreate, h)) return -1;
-  return ::open(h.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  constexpr int kAttempts = 4;
+  for (int attempt = 1;; ++attempt) {
+    const int fd = Hooked(Op::kCreate, h) ? -1 : ::open(h.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno == EEXIST) return fd;
+    const int error = errno;
+    const bool racing = error == EPERM || error == EACCES;
+    const bool transient = error == EINTR || error == EAGAIN || error == EBUSY || error == ESTALE;
+    if (racing && Exists(dos_name)) {
+      errno = EEXIST;  // another station's create won
+      return -1;
+    }
+    if (!(racing || transient) || attempt == kAttempts) {
+      errno = error;
+      return -1;
+    }
+  }
 }
 
 std::string CreateNumbered(const std::string& dos_base, int& fd) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -638,6 +640,57 @@ TEST_F(Logs, RefusalNamesTheBlockingFile) {
   EXPECT_FALSE(Exists("flf_001.log"));
   EXPECT_EQ(Read("flp_001.log"), Header("PART ") + Rec("00000001"));
 }
+
+// On a share, racing exclusive creates of a temporary name may fail with
+// EPERM: the name is tried again when it is gone, the next one is taken when
+// another station has it, and only a refusal that stays is "no directory".
+struct ShareCreateCase {
+  const char* name;
+  int error;
+  int failing;         // creates of fl?_001.tNN that fail with it
+  bool name_taken;     // a file has the first name tried
+  bool added;
+};
+
+class ShareCreates : public Logs, public ::testing::WithParamInterface<ShareCreateCase> {};
+
+TEST_P(ShareCreates, RetriedAsBusy) {
+  const ShareCreateCase& c = GetParam();
+  char first[16];
+  std::snprintf(first, sizeof first, "flp_001.t%02d", int(::getpid() % 100));
+  if (c.name_taken) Write(first, "another program's");
+  int failed = 0;
+  faultlog::fs::SetHook([&](faultlog::fs::Op op, const std::string& path) {
+    const bool temp = path.find("_001.t") != std::string::npos;
+    return op == faultlog::fs::Op::kCreate && temp && failed++ < c.failing ? c.error : 0;
+  });
+  C_FaultLogger log(nullptr, e.env, nullptr);
+  CFaultLogEntry* r = log.GetRecord();
+  r->SetField(0, "A");
+  r->SetField(1, "01032000");
+  r->SetField(2, "1000");
+  r->SetField(3, "00000001");
+  const bool added = log.AddPartialEntry();
+  faultlog::fs::SetHook(nullptr);
+  EXPECT_EQ(added, c.added);
+  if (c.added) {
+    EXPECT_TRUE(e.messages.empty());
+    EXPECT_EQ(Read("flp_001.log"), Header("PART ") + Rec("00000001"));
+  } else {
+    ASSERT_EQ(e.messages.size(), 1u);
+    EXPECT_EQ(e.messages[0].text, "S38");
+    EXPECT_FALSE(Exists("flp_001.log"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShareCreates,
+                         ::testing::Values(ShareCreateCase{"RacingCreate", EPERM, 1, false, true},
+                                           ShareCreateCase{"RacingCreateThreeTimes", EPERM, 3, false, true},
+                                           ShareCreateCase{"RacingCreateLost", EPERM, 1, true, true},
+                                           ShareCreateCase{"StaleHandle", ESTALE, 2, false, true},
+                                           ShareCreateCase{"RefusedForGood", EPERM, 1000, false, false},
+                                           ShareCreateCase{"NoSpace", ENOSPC, 1, false, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 struct DirCase {
   const char* name;

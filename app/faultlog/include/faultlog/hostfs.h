@@ -15,6 +15,9 @@ std::string Host(std::string_view dos_name);
 
 bool Exists(std::string_view dos_name);
 bool IsRegularFile(std::string_view dos_name);
+// Whether something other than a regular file has the name (a directory, a
+// device); false when nothing has it.
+bool IsOtherThanFile(std::string_view dos_name);
 // Whether the directory exists and may be both read and written (a directory
 // without any write permission bit counts as read-only, also for root).
 bool DirReadWrite(std::string_view dos_dir);
@@ -27,7 +30,11 @@ std::time_t ModifiedTime(std::string_view dos_name);
 int Open(std::string_view dos_name, int flags);
 int OpenRead(std::string_view dos_name);
 int OpenAppend(std::string_view dos_name);
-// O_CREAT | O_EXCL: -1 with errno EEXIST when the name is taken.
+// O_CREAT | O_EXCL: -1 with errno EEXIST when the name is taken. On a share,
+// racing exclusive creates of one name may fail with EPERM (or EACCES):
+// that is EEXIST when the name exists afterwards, and when it does not, the
+// create is tried again, as after a transient error (EINTR, EAGAIN, EBUSY,
+// ESTALE), a few times.
 int CreateExclusive(std::string_view dos_name);
 // The first free name of base + two digits (from a number of this process),
 // created exclusively: its DOS name, "" with fd -1 when none could be made.
