@@ -29,12 +29,12 @@ int C_KtxIni::ReadPortBus(int port) {
   return static_cast<int>(GetPrivateProfileInt("PORTS", key, 0, kFile));
 }
 
-BOOL C_KtxIni::WritePortBus(int port, int bus_type) {
+BOOL C_KtxIni::WritePortBus(plat::ProfileDocument& doc, int port, int bus_type) {
   char key[8];
   slot_key(key, port);
   char value[16];
   wsprintf(value, "%d", bus_type);
-  return WritePrivateProfileString("PORTS", key, value, kFile);
+  return doc.set("PORTS", key, value);
 }
 
 void C_KtxIni::ReadPriorityEntry(int slot, char* out, std::size_t size) {
@@ -65,17 +65,17 @@ BYTE C_KtxIni::GetPriorityUnit(int slot) {
   return p ? static_cast<BYTE>(std::atoi(p)) : 0;
 }
 
-BOOL C_KtxIni::WritePriorityEntry(int slot, int bus_type, int port, int unit) {
+BOOL C_KtxIni::WritePriorityEntry(plat::ProfileDocument& doc, int slot, int bus_type, int port, int unit) {
   char key[8];
   slot_key(key, slot);
   char value[32];
   wsprintf(value, "%d,%d,%d", bus_type, LOBYTE(static_cast<WORD>(port)), LOBYTE(static_cast<WORD>(unit)));
-  return WritePrivateProfileString("PRIORITY", key, value, kFile);
+  return doc.set("PRIORITY", key, value);
 }
 
-BOOL C_KtxIni::ClearAll() {
-  const BOOL priority = WritePrivateProfileString("PRIORITY", nullptr, nullptr, kFile);
-  const BOOL ports = WritePrivateProfileString("PORTS", nullptr, nullptr, kFile);
+BOOL C_KtxIni::ClearAll(plat::ProfileDocument& doc) {
+  const BOOL priority = doc.set("PRIORITY", nullptr, nullptr);
+  const BOOL ports = doc.set("PORTS", nullptr, nullptr);
   return priority && ports;
 }
 

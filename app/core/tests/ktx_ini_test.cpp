@@ -1,6 +1,8 @@
 // ktx.ini: the buses on the ports and the order the station tries them.
 #include <app/ktx_ini.h>
 
+#include <plat/profile.h>
+
 #include <gtest/gtest.h>
 #include <vtest/env.h>
 
@@ -33,12 +35,20 @@ TEST(KtxIni, NewConfigurationReplacesTheOld) {
   station.write("ktx.ini", "[PORTS]\n3=1\n[PRIORITY]\n0=1,3,29\n1=1,3,29\nProductFound=0\n");
   C_KtxIni ktx;
   EXPECT_EQ(ktx.ReadPortBus(3), 1);
-  ASSERT_TRUE(ktx.ClearAll());
+  {
+    plat::ProfileDocument doc(C_KtxIni::kFile);
+    ASSERT_TRUE(ktx.ClearAll(doc));
+    ASSERT_TRUE(doc.commit());
+  }
   EXPECT_EQ(ktx.ReadPortBus(3), 0);
   EXPECT_EQ(ktx.GetPriorityBus(1), 0);
   EXPECT_EQ(ktx.ReadProductFound(), -1);
-  ASSERT_TRUE(ktx.WritePortBus(0x102, 6));
-  ASSERT_TRUE(ktx.WritePriorityEntry(0x100, 6, 0x102, 0x11F));
+  plat::ProfileDocument doc(C_KtxIni::kFile);
+  ASSERT_TRUE(ktx.WritePortBus(doc, 0x102, 6));
+  ASSERT_TRUE(ktx.WritePriorityEntry(doc, 0x100, 6, 0x102, 0x11F));
+  EXPECT_EQ(ktx.ReadPortBus(2), 0) << "nothing in the file before the commit";
+  ASSERT_TRUE(doc.commit());
+  EXPECT_EQ(station.read("ktx.ini"), "[PORTS]\r\n2=6\r\n\r\n[PRIORITY]\r\n0=6,2,31\r\n");
   EXPECT_EQ(ktx.ReadPortBus(2), 6) << "the port's low byte names the key";
   char entry[30];
   ktx.ReadPriorityEntry(0, entry, sizeof entry);

@@ -3,6 +3,8 @@
 #include <app/ktx_ini.h>
 #include <app/trace.h>
 
+#include <plat/profile.h>
+
 #include <cstdio>
 
 namespace {
@@ -85,20 +87,24 @@ void C_DlgBuses::Load() {
   }
 }
 
+// The new table in place of the old one, in one write of ktx.ini: a table
+// that cannot be written leaves the old one whole.
 bool C_DlgBuses::Save() {
   C_KtxIni ktx;
-  bool ok = ktx.ClearAll() != FALSE;
+  plat::ProfileDocument doc(C_KtxIni::kFile);
+  bool ok = ktx.ClearAll(doc) != FALSE;
   int slot = 0;
   for (const BusEntry* e = head_.get(); e && ok; e = e->next.get(), ++slot) {
-    ok = ktx.WritePriorityEntry(slot, e->bus_type, e->port, e->unit) != FALSE &&
-         ktx.WritePortBus(e->port, e->bus_type) != FALSE;
+    ok = ktx.WritePriorityEntry(doc, slot, e->bus_type, e->port, e->unit) != FALSE &&
+         ktx.WritePortBus(doc, e->port, e->bus_type) != FALSE;
   }
-  return ok;
+  return ok && doc.commit();
 }
 
 void C_DlgBuses::CmOk() {
   if (!Save()) {
-    // What the table holds now is not what is shown: the technician decides.
+    // The old table is still in ktx.ini and the new one is shown: the
+    // technician decides.
     ShowMessage(GetHandle(), IDD_MESSAGE_ERROR, kErrorTitle, ModuleString(module_, IDS_BUS_SAVE_FAILED), module_);
     return;
   }

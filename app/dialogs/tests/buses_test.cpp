@@ -4,6 +4,9 @@
 #include <app/ktx_ini.h>
 #include <dialogs/buses.h>
 
+#include <vtest/file_size_limit.h>
+
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -157,6 +160,51 @@ TEST_F(BusesTest, AFailedSaveKeepsTheDialogOpen) {
             IDCANCEL);
   EXPECT_TRUE(open_after_ok);
   EXPECT_EQ(error, ModuleString(module_, IDS_BUS_SAVE_FAILED));
+}
+
+// A table that cannot be written whole (the disk fills part-way) leaves the
+// old ktx.ini byte for byte and no temporary beside it.
+TEST_F(BusesTest, AFullDiskKeepsTheOldTable) {
+  const std::string old = "[PORTS]\r\n3=1\r\n[PRIORITY]\r\n0=1,3,29\r\nProductFound=0\r\n[Other]\r\nKey=1\r\n";
+  station_.write("ktx.ini", old);
+  const auto files = [&] {
+    std::vector<std::string> out;
+    for (const auto& f : std::filesystem::directory_iterator(station_.dir().path()))
+      out.push_back(f.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> before = files();
+  std::string error;
+  EXPECT_EQ(Run([&](vtest::DialogDriver& d) {
+              ASSERT_EQ(d.count(IDC_BUS_LIST), 1);
+              Add(d, 1, kBusBox, 0);
+              Add(d, 2, kBusBox, 1);
+              ui_.on_dialog([&](vtest::DialogDriver& e) {
+                error = e.text(IDC_MESSAGE_TEXT);
+                e.click(IDOK);
+              });
+              {
+                // The new table is longer than the old: a table written a key
+                // at a time would clear the old one and stop on the way.
+                FileSizeLimit full_disk(old.size());
+                d.click(IDOK);
+              }
+              d.click(IDCANCEL);
+            }),
+            IDCANCEL);
+  EXPECT_EQ(error, ModuleString(module_, IDS_BUS_SAVE_FAILED));
+  EXPECT_EQ(Ini("ktx.ini"), old);
+  EXPECT_EQ(files(), before);
+  // Without the limit the same table goes in whole.
+  EXPECT_EQ(Run([&](vtest::DialogDriver& d) {
+              Add(d, 1, kBusBox, 0);
+              Add(d, 2, kBusBox, 1);
+              d.click(IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(Ini("ktx.ini"), "[Other]\r\nKey=1\r\n\r\n[PRIORITY]\r\n0=1,3,29\r\n1=6,1,31\r\n2=6,2,30\r\n"
+                            "\r\n[PORTS]\r\n3=1\r\n1=6\r\n2=6\r\n");
 }
 
 }  // namespace

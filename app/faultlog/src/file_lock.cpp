@@ -194,12 +194,14 @@ bool C_file_lock::CreateStationFile() {
     // away by itself; a lock file of a program of this station id is busy,
     // even when it is already gone by the time we look: that program has
     // just released it, and the create is tried again.
-    const bool exists = fs::Exists(station_path_);
-    if (exists && !fs::IsRegularFile(station_path_)) {
+    bool exists = fs::Exists(station_path_);
+    if (exists && fs::IsOtherThanFile(station_path_)) {
       env_.Trace("C_file_lock INVALID FILE HANDLE");
       status_ = kNotCreated;
       return false;
     }
+    // Seen a moment ago and gone now: released in between.
+    if (exists && !fs::IsRegularFile(station_path_)) exists = false;
     if (attempt < 3 && (!exists || RemoveStaleStationFile())) continue;
     Block(name, exists ? AgeOfStationFile(station_path_) : -1);
     return false;

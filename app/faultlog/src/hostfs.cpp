@@ -67,6 +67,11 @@ bool IsRegularFile(std::string_view dos_name) {
   return ::stat(Host(dos_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsOtherThanFile(std::string_view dos_name) {
+  struct stat st;
+  return ::stat(Host(dos_name).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool DirReadWrite(std::string_view dos_dir) {
   std::string h = dos_dir.empty() ? std::string(".") : Host(dos_dir);
   struct stat st;
@@ -106,8 +111,22 @@ int OpenAppend(std::string_view dos_name) { return Open(dos_name, O_RDWR | O_APP
 int CreateExclusive(std::string_view dos_name) {
   Step();
   const std::string h = Host(dos_name);
-  if (Hooked(Op::kCreate, h)) return -1;
-  return ::open(h.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  constexpr int kAttempts = 4;
+  for (int attempt = 1;; ++attempt) {
+    const int fd = Hooked(Op::kCreate, h) ? -1 : ::open(h.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno == EEXIST) return fd;
+    const int error = errno;
+    const bool racing = error == EPERM || error == EACCES;
+    const bool transient = error == EINTR || error == EAGAIN || error == EBUSY || error == ESTALE;
+    if (racing && Exists(dos_name)) {
+      errno = EEXIST;  // another station's create won
+      return -1;
+    }
+    if (!(racing || transient) || attempt == kAttempts) {
+      errno = error;
+      return -1;
+    }
+  }
 }
 
 std::string CreateNumbered(const std::string& dos_base, int& fd) {
@@ -124,9 +143,18 @@ std::string CreateNumbered(const std::string& dos_base, int& fd) {
   return {};
 }
 
+// The host path of an open file, for the hook.
+std::string PathOf(int fd) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
 bool WriteAll(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     Step();
+    if (TheHook() && Hooked(Op::kWrite, PathOf(fd))) return false;
     // Under a crash test the data goes in small writes, so that a kill can
     // fall inside it.
     ssize_t w = ::write(fd, data, crash_at > 0 ? std::min<std::size_t>(n, 97) : n);
@@ -138,6 +166,14 @@ bool WriteAll(int fd, const char* data, std::size_t n) {
     n -= static_cast<std::size_t>(w);
   }
   return true;
+}
+
+bool Truncate(int fd, long size) {
+  Step();
+  int r;
+  while ((r = ::ftruncate(fd, static_cast<off_t>(size))) != 0 && errno == EINTR) {
+  }
+  return r == 0 && ::fsync(fd) == 0;
 }
 
 bool Sync(int fd) {

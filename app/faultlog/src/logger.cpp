@@ -26,6 +26,7 @@ constexpr unsigned kDateFormat = 30089;
 constexpr unsigned kTimeFormat = 30090;
 constexpr unsigned kBlockingFormat = 30091;
 constexpr unsigned kNotALog = 30092;
+constexpr unsigned kNotWritten = 30093;
 constexpr unsigned kTitle = 36;
 constexpr unsigned kCannotCreate = 37;
 constexpr unsigned kNoDirectory = 38;
@@ -357,13 +358,21 @@ bool C_FaultLogger::AppendCurrent(Kind kind, CFaultLogEntry& record) {
   (void)kind;
   if (fd_ < 0 || mode_ != kAppend) return false;
   record.PadFields();
+  const long old_size = fs::Size(fd_);
   std::string s;
   if (!EnsureLineEnd(fd_)) {
     env_.Trace("Fault log " + path_ + ": last line had no CR LF");
     s = "\r\n";
   }
   faultlog::AppendRecord(record, s);
-  return fs::WriteAll(fd_, s.data(), s.size());  // one write: no torn interleaving
+  if (old_size >= 0 && fs::WriteAll(fd_, s.data(), s.size())) return true;  // one write: no torn interleaving
+  // A full disk, a quota or a short write: what got in is cut off again, so
+  // that the log is as it was.
+  const bool restored = old_size >= 0 && fs::Truncate(fd_, old_size);
+  env_.Trace("Fault log " + path_ + (restored ? ": append failed, log cut back to its old size"
+                                              : ": append failed, log could not be cut back"));
+  Message(kNotWritten, 0, path_);
+  return false;
 }
 
 // ---- Entries ----

@@ -223,6 +223,10 @@ struct RaceCase {
   int taken_creates;  // creates of FLF_001.LCK that find the name taken
   WORD status;
   const char* blocking;
+  int error = EEXIST;  // what those creates fail with (a share may say EPERM)
+  // The existence check after a failed create still sees the name (a cached
+  // answer, or the partner released just after it), though it is gone.
+  bool seen_then_gone = false;
 };
 
 class SameIdRace : public ::testing::TestWithParam<RaceCase> {};
@@ -235,7 +239,8 @@ TEST_P(SameIdRace, TakenNameIsBusy) {
   int taken = 0;
   faultlog::fs::SetHook([&](faultlog::fs::Op op, const std::string& path) {
     const bool own = path.size() >= 11 && path.compare(path.size() - 11, 11, "FLF_001.LCK") == 0;
-    return op == faultlog::fs::Op::kCreate && own && taken++ < c.taken_creates ? EEXIST : 0;
+    if (op == faultlog::fs::Op::kExists && own && c.seen_then_gone) return EEXIST;
+    return op == faultlog::fs::Op::kCreate && own && taken++ < c.taken_creates ? c.error : 0;
   });
   fltest::Env e("FAULTLOG\\");
   {
@@ -250,7 +255,13 @@ TEST_P(SameIdRace, TakenNameIsBusy) {
 INSTANTIATE_TEST_SUITE_P(Cases, SameIdRace,
                          ::testing::Values(RaceCase{"ReleasedMeanwhile", 1, 0, ""},
                                            RaceCase{"ReleasedTwice", 2, 0, ""},
-                                           RaceCase{"TakenEveryTime", 100, 1, "FLF_001.LCK"}),
+                                           RaceCase{"TakenEveryTime", 100, 1, "FLF_001.LCK"},
+                                           RaceCase{"GoneBeforeTheFileCheck", 1, 0, "", EEXIST, true},
+                                           RaceCase{"GoneBeforeTheFileCheckEveryTime", 100, 1, "FLF_001.LCK", EEXIST, true},
+                                           RaceCase{"RacingCreateOnAShare", 1, 0, "", EPERM},
+                                           RaceCase{"RacingCreateOnAShareThreeTimes", 3, 0, "", EPERM},
+                                           RaceCase{"StaleHandleOnAShare", 1, 0, "", ESTALE},
+                                           RaceCase{"RefusedForGood", 100, 3, "", EPERM}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each lock check lists the directory right after a file was created and

@@ -3,8 +3,11 @@
 
 #include <plat/clock.h>
 #include <vtest/env.h>
+#include <vtest/file_size_limit.h>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "test_env.h"
 
@@ -517,6 +521,79 @@ TEST_F(Logs, TruncatedLastLineIsSkippedAndTheNextAppendStartsALine) {
   EXPECT_TRUE(e.Traced("damaged line"));
 }
 
+// An append that cannot finish leaves the log as it was and says so.
+struct ShortAppendCase {
+  const char* name;
+  const char* log;  // the log appended to
+  bool size_limit;  // the write runs into a file-size limit part-way; else it fails at once
+  int error;        // the failing write's error (without the size limit)
+};
+
+class ShortAppend : public Logs, public ::testing::WithParamInterface<ShortAppendCase> {};
+
+TEST_P(ShortAppend, LogCutBackAndShown) {
+  const ShortAppendCase& c = GetParam();
+  const std::string partial = Header("PART ") + Rec("00000001") + Rec("00000002").substr(0, 150);  // a torn end
+  const std::string full = Header("FULL ") + Rec("00000003");
+  Write("flp_001.log", partial);
+  Write("flf_001.log", full);
+  const std::string target = st.dir().path() + "/FAULTLOG/" + c.log;
+  bool ok;
+  {
+    C_FaultLogger log(nullptr, e.env, nullptr);
+    log.NewEntry(C_FaultLogger::kAutomaticEntry);
+    log.GetRecord()->SetField(3, "00000001");
+    if (!c.size_limit) {
+      faultlog::fs::SetHook([&](faultlog::fs::Op op, const std::string& path) {
+        return op == faultlog::fs::Op::kWrite && path == target ? c.error : 0;
+      });
+    }
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.size_limit) limit.emplace(stdfs::file_size(target) + 100);
+      ok = std::string(c.log) == "flp_001.log" ? log.AddPartialEntry() : log.CompleteEntry(*log.GetRecord());
+    }
+    faultlog::fs::SetHook(nullptr);
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Read("flp_001.log"), partial);
+  EXPECT_EQ(Read("flf_001.log"), full);
+  ASSERT_EQ(e.messages.size(), 1u);
+  EXPECT_EQ(e.messages[0].text, "S30093\nFAULTLOG\\" + std::string(c.log));
+  for (auto& f : stdfs::directory_iterator(st.dir().path() + "/FAULTLOG"))
+    EXPECT_EQ(f.path().extension(), ".log") << f.path();  // no temporary or lock file left
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortAppend,
+                         ::testing::Values(ShortAppendCase{"PartialCutShort", "flp_001.log", true, 0},
+                                           ShortAppendCase{"PartialDiskFull", "flp_001.log", false, ENOSPC},
+                                           ShortAppendCase{"FullCutShort", "flf_001.log", true, 0},
+                                           ShortAppendCase{"FullOverQuota", "flf_001.log", false, EDQUOT}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// An append is one write, the CR LF that ends a torn last line included: a
+// second write on the log while it appends is refused here, as another
+// writer's bytes could land between the two.
+TEST_F(Logs, AppendIsOneWrite) {
+  const std::string torn = Header("PART ") + Rec("00000001") + Rec("00000002").substr(0, 200);
+  Write("flp_001.log", torn);
+  const std::string target = st.dir().path() + "/FAULTLOG/flp_001.log";
+  int writes = 0;
+  faultlog::fs::SetHook([&](faultlog::fs::Op op, const std::string& path) {
+    return op == faultlog::fs::Op::kWrite && path == target && ++writes > 1 ? ENOSPC : 0;
+  });
+  C_FaultLogger log(nullptr, e.env, nullptr);
+  CFaultLogEntry* r = log.GetRecord();
+  r->SetField(0, "A");
+  r->SetField(1, "01032000");
+  r->SetField(2, "1000");
+  r->SetField(3, "00000003");
+  const bool ok = log.AddPartialEntry();
+  faultlog::fs::SetHook(nullptr);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Read("flp_001.log"), torn + "\r\n" + Rec("00000003"));
+}
+
 TEST_F(Logs, LastPsnOfAnEmptyOrMissingLog) {
   C_FaultLogger log(nullptr, e.env, nullptr);
   std::string psn = "x";
@@ -563,6 +640,57 @@ TEST_F(Logs, RefusalNamesTheBlockingFile) {
   EXPECT_FALSE(Exists("flf_001.log"));
   EXPECT_EQ(Read("flp_001.log"), Header("PART ") + Rec("00000001"));
 }
+
+// On a share, racing exclusive creates of a temporary name may fail with
+// EPERM: the name is tried again when it is gone, the next one is taken when
+// another station has it, and only a refusal that stays is "no directory".
+struct ShareCreateCase {
+  const char* name;
+  int error;
+  int failing;         // creates of fl?_001.tNN that fail with it
+  bool name_taken;     // a file has the first name tried
+  bool added;
+};
+
+class ShareCreates : public Logs, public ::testing::WithParamInterface<ShareCreateCase> {};
+
+TEST_P(ShareCreates, RetriedAsBusy) {
+  const ShareCreateCase& c = GetParam();
+  char first[16];
+  std::snprintf(first, sizeof first, "flp_001.t%02d", int(::getpid() % 100));
+  if (c.name_taken) Write(first, "another program's");
+  int failed = 0;
+  faultlog::fs::SetHook([&](faultlog::fs::Op op, const std::string& path) {
+    const bool temp = path.find("_001.t") != std::string::npos;
+    return op == faultlog::fs::Op::kCreate && temp && failed++ < c.failing ? c.error : 0;
+  });
+  C_FaultLogger log(nullptr, e.env, nullptr);
+  CFaultLogEntry* r = log.GetRecord();
+  r->SetField(0, "A");
+  r->SetField(1, "01032000");
+  r->SetField(2, "1000");
+  r->SetField(3, "00000001");
+  const bool added = log.AddPartialEntry();
+  faultlog::fs::SetHook(nullptr);
+  EXPECT_EQ(added, c.added);
+  if (c.added) {
+    EXPECT_TRUE(e.messages.empty());
+    EXPECT_EQ(Read("flp_001.log"), Header("PART ") + Rec("00000001"));
+  } else {
+    ASSERT_EQ(e.messages.size(), 1u);
+    EXPECT_EQ(e.messages[0].text, "S38");
+    EXPECT_FALSE(Exists("flp_001.log"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShareCreates,
+                         ::testing::Values(ShareCreateCase{"RacingCreate", EPERM, 1, false, true},
+                                           ShareCreateCase{"RacingCreateThreeTimes", EPERM, 3, false, true},
+                                           ShareCreateCase{"RacingCreateLost", EPERM, 1, true, true},
+                                           ShareCreateCase{"StaleHandle", ESTALE, 2, false, true},
+                                           ShareCreateCase{"RefusedForGood", EPERM, 1000, false, false},
+                                           ShareCreateCase{"NoSpace", ENOSPC, 1, false, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 struct DirCase {
   const char* name;

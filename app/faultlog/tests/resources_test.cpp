@@ -31,7 +31,7 @@ std::map<int, std::string> Strings() {
 TEST(FaultLogResources, EveryStringIsThereAndFitsTheFiles) {
   auto s = Strings();
   for (int id : {36, 37, 38, 40, 41, 42, 85}) EXPECT_FALSE(s[id].empty()) << id;
-  for (int id = 30000; id <= 30092; ++id) {
+  for (int id = 30000; id <= 30093; ++id) {
     ASSERT_EQ(s.count(id), 1u) << id;
     for (unsigned char c : s[id]) {
       EXPECT_TRUE(c >= ' ' && c < 0x80) << id;  // ANSI text, no TAB or line end

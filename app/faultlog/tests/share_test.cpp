@@ -363,6 +363,7 @@ TEST_P(SharedDirectory, StationsOnTheirOwnMountsLoseNothing) {
 
   EXPECT_GE(kills, 1);
   EXPECT_GT(reports.count, ids.size() * kEntries / 2);
+  EXPECT_EQ(reports.NotBusy(), std::vector<std::string>{});
   fltest::CheckDirectory(served(), {"001", "002", "003", "004", "005"}, reports, kills > 0);
   // Nothing hidden either: no file the mounts kept alive, no temporary file.
   for (auto& f : stdfs::directory_iterator(served()))

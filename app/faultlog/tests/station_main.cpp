@@ -2,8 +2,9 @@
 //
 //   faultlog_station work <dir> <station> <index> <count> [<stale seconds>]
 //     Adds, completes and (every third) replaces <count> entries with PSNs
-//     <index><counter>; prints "C <psn>" for each completed entry and
-//     "R <psn>" for each replaced one.
+//     <index><counter>; prints "C <psn>" for each completed entry,
+//     "R <psn>" for each replaced one, and "X <psn> <lock status>" for each
+//     operation that failed for good (1: still busy after a minute).
 //   faultlog_station lock <dir> <station> <crash step>
 //     Takes the directory lock and releases it, killing itself at the given
 //     step (0: never).
@@ -47,20 +48,26 @@ void Yield() {
   for (unsigned i = rng() % 4; i > 0; --i) sched_yield();
 }
 
-// Runs op until it succeeds or fails for another reason than a refused lock,
-// for a minute at most; after the first few refusals with a short pause.
+// Runs op until it succeeds or fails for another reason than a busy lock,
+// for a minute at most; after the first few refusals with a short pause. A
+// failure is printed with the PSN and the last lock status.
 template <typename Op>
-bool WithRetries(const FaultLogEnv& env, Op op) {
+bool WithRetries(const FaultLogEnv& env, const char* psn, Op op) {
   const plat::clk::Micros until = plat::clk::now_us() + 60'000'000;
-  for (int attempt = 0; plat::clk::now_us() < until; ++attempt) {
+  WORD status = 0;
+  for (int attempt = 0;; ++attempt) {
+    if (plat::clk::now_us() >= until) break;
     C_FaultLogger log(nullptr, env, nullptr);
     if (op(log)) return true;
-    if (log.GetLockStatus() != C_file_lock::kBusy) return false;
+    status = log.GetLockStatus();
+    if (status != C_file_lock::kBusy) break;
     if (attempt < 50)
       Yield();
     else
       plat::clk::wait_us(2000);
   }
+  std::printf("X %s %u\n", psn, unsigned(status));
+  std::fflush(stdout);
   return false;
 }
 
@@ -69,7 +76,7 @@ int Work(const FaultLogEnv& env, int index, int count) {
     char psn[16];
     std::snprintf(psn, sizeof psn, "%02X%06X", index & 0xFF, i);
     CFaultLogEntry entry;
-    bool added = WithRetries(env, [&](C_FaultLogger& log) {
+    bool added = WithRetries(env, psn, [&](C_FaultLogger& log) {
       log.NewEntry(C_FaultLogger::kAutomaticEntry);
       log.GetRecord()->SetField(3, psn);
       log.GetRecord()->SetField(33, "started");
@@ -78,11 +85,11 @@ int Work(const FaultLogEnv& env, int index, int count) {
     });
     if (!added) continue;
     entry.SetField(33, "completed");
-    if (!WithRetries(env, [&](C_FaultLogger& log) { return log.CompleteEntry(entry); })) continue;
+    if (!WithRetries(env, psn, [&](C_FaultLogger& log) { return log.CompleteEntry(entry); })) continue;
     std::printf("C %s\n", psn);
     std::fflush(stdout);
     if (i % 3 != 0) continue;
-    bool replaced = WithRetries(env, [&](C_FaultLogger& log) {
+    bool replaced = WithRetries(env, psn, [&](C_FaultLogger& log) {
       if (!log.OpenLog(C_FaultLogger::kFull, C_FaultLogger::kRead, true)) return false;
       CFaultLogEntry r;
       while (log.ReadRecord(r)) {
@@ -118,7 +125,7 @@ int Rewrite(const FaultLogEnv& env, long crash_step, const char* what) {
 }
 
 int Tidy(const FaultLogEnv& env) {
-  return WithRetries(env, [](C_FaultLogger& log) {
+  return WithRetries(env, "tidy", [](C_FaultLogger& log) {
            if (!log.AcquireLock()) return false;
            log.ReleaseLock();
            return true;

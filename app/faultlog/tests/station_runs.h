@@ -84,17 +84,34 @@ inline std::string ReadFile(const std::string& host_path) {
 }
 
 // What the station programs reported, by station id: "C <psn>" for each
-// entry completed, "R <psn>" for each one replaced.
+// entry completed, "R <psn>" for each one replaced, "X <psn> <lock status>"
+// for each operation that failed for good.
 struct Reports {
   std::map<std::string, std::set<std::string>> completed, replaced;
   std::size_t count = 0;  // entries completed
+  std::vector<std::string> refused;  // "<id> <psn> <status>"
   void Add(const std::string& id, const std::string& out_file) {
     std::istringstream in(ReadFile(out_file));
-    std::string kind, psn;
-    while (in >> kind >> psn) {
-      (kind == "C" ? completed : replaced)[id].insert(psn);
-      count += kind == "C";
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string kind, psn, status;
+      fields >> kind >> psn >> status;
+      if (kind == "X") {
+        refused.push_back(id + " " + psn + " " + status);
+      } else if (kind == "C" || kind == "R") {
+        (kind == "C" ? completed : replaced)[id].insert(psn);
+        count += kind == "C";
+      }
     }
+  }
+  // Refused operations whose lock status was anything but busy: a station
+  // waits for another, it never gives up on it.
+  std::vector<std::string> NotBusy() const {
+    std::vector<std::string> out;
+    for (const std::string& r : refused)
+      if (r.substr(r.rfind(' ') + 1) != "1") out.push_back(r);
+    return out;
   }
 };
 

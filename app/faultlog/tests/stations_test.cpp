@@ -45,8 +45,10 @@ TEST(Stations, SeveralAtOnceLoseAndTearNothing) {
 
   fltest::Reports reports;
   for (auto& [id, index] : stations) reports.Add(id, st.dir().path() + "/out" + std::to_string(index));
-  // Most entries get through; refusals are retried.
+  // Most entries get through; refusals are retried, and only a lock still
+  // busy after a minute of retries may give up.
   EXPECT_GT(reports.count, stations.size() * kEntries / 2);
+  EXPECT_EQ(reports.NotBusy(), std::vector<std::string>{});
   fltest::CheckDirectory(st.dir().path() + "/FAULTLOG", {"001", "002", "003", "004", "005"}, reports, false);
 }
 

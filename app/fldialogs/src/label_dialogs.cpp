@@ -7,6 +7,9 @@
 namespace fl {
 namespace {
 
+// "The label settings could not be written to tagprint.ini ..."
+constexpr unsigned kNotSaved = 8214;
+
 std::vector<BlankStr> ReadBlanks(LabelINI& ini) {
   std::vector<BlankStr> out;
   const int n = ini.ReadNumberBlanks();
@@ -99,10 +102,13 @@ void C_DlgConfigLabelBlanks::CmRemoveBlank() {
   ShowBlankOffsets();
 }
 
+// A save that cannot be made leaves tagprint.ini as it was; the dialog then
+// stays open with what was entered.
 void C_DlgConfigLabelBlanks::CmLabelBlanksOk() {
-  ini_.DeleteBlankSections();
-  for (const BlankStr& b : blanks_) ini_.WriteBlankOffsets(b);
-  ini_.WriteNumberBlanks(static_cast<int>(blanks_.size()));
+  if (!ini_.SaveBlanks(blanks_)) {
+    services_.prompts.Message(kTemplateError, services_.String(17), services_.String(kNotSaved), 0xE053);
+    return;
+  }
   CloseDialog(IDOK);
 }
 
@@ -224,11 +230,12 @@ void C_DlgConfigLabelPrinters::CmChoosePrinter() {
 }
 
 void C_DlgConfigLabelPrinters::CmLabelPrintersOk() {
-  ini_.WriteDefaultPrinter(default_);
-  ini_.DeletePrinterSections();
-  for (PrintStr p : printers_) {
+  std::vector<PrintStr> printers = printers_;
+  for (PrintStr& p : printers)
     if (p.blank == none_) p.blank.clear();
-    ini_.WritePrinterSettings(p);
+  if (!ini_.SavePrinters(default_, printers)) {
+    services_.prompts.Message(kTemplateError, services_.String(17), services_.String(kNotSaved), 0xE054);
+    return;
   }
   CloseDialog(IDOK);
 }

@@ -63,20 +63,27 @@ bool LabelINI::ReadBlankOffsets(const std::string& blank, short& x, short& y) {
   return true;
 }
 
-void LabelINI::DeleteBlankSections() {
-  for (const std::string& s : ListBlankSections(ReadNumberBlanks()))
-    WritePrivateProfileString(s.c_str(), nullptr, nullptr, kTagPrintIni);
-  WritePrivateProfileString("SETTINGS", "NumberBlanks", nullptr, kTagPrintIni);
+void LabelINI::DeleteBlankSections(plat::ProfileDocument& doc) {
+  for (const std::string& s : ListBlankSections(ReadNumberBlanks())) doc.set(s.c_str(), nullptr, nullptr);
+  doc.set("SETTINGS", "NumberBlanks", nullptr);
 }
 
-void LabelINI::WriteNumberBlanks(int count) {
+void LabelINI::WriteNumberBlanks(plat::ProfileDocument& doc, int count) {
   const std::string n = std::to_string(count);
-  WritePrivateProfileString("SETTINGS", "NumberBlanks", count ? n.c_str() : nullptr, kTagPrintIni);
+  doc.set("SETTINGS", "NumberBlanks", count ? n.c_str() : nullptr);
 }
 
-void LabelINI::WriteBlankOffsets(const BlankStr& blank) {
-  WritePrivateProfileString(blank.name.c_str(), "XOffset", std::to_string(blank.x).c_str(), kTagPrintIni);
-  WritePrivateProfileString(blank.name.c_str(), "YOffset", std::to_string(blank.y).c_str(), kTagPrintIni);
+void LabelINI::WriteBlankOffsets(plat::ProfileDocument& doc, const BlankStr& blank) {
+  doc.set(blank.name.c_str(), "XOffset", std::to_string(blank.x).c_str());
+  doc.set(blank.name.c_str(), "YOffset", std::to_string(blank.y).c_str());
+}
+
+bool LabelINI::SaveBlanks(const std::vector<BlankStr>& blanks) {
+  plat::ProfileDocument doc(kTagPrintIni);
+  DeleteBlankSections(doc);
+  for (const BlankStr& b : blanks) WriteBlankOffsets(doc, b);
+  WriteNumberBlanks(doc, static_cast<int>(blanks.size()));
+  return doc.commit();
 }
 
 std::vector<std::string> LabelINI::ListPrinters() {
@@ -90,30 +97,37 @@ void LabelINI::ReadPrinterSettings(const std::string& printer, std::string& blan
   multiply = static_cast<float>(std::atof(Read(printer.c_str(), "Multiply", "1.00").c_str()));
 }
 
-void LabelINI::DeletePrinterSections() {
+void LabelINI::DeletePrinterSections(plat::ProfileDocument& doc) {
   std::vector<std::string> printers;
   for (const std::string& s : ListSections()) {
     if (printers.size() >= 50) break;
     if (!Read(s.c_str(), "LabelBlank").empty()) printers.push_back(s);
   }
-  for (const std::string& s : printers) WritePrivateProfileString(s.c_str(), nullptr, nullptr, kTagPrintIni);
+  for (const std::string& s : printers) doc.set(s.c_str(), nullptr, nullptr);
 }
 
-void LabelINI::WritePrinterSettings(const PrintStr& printer) {
+void LabelINI::WritePrinterSettings(plat::ProfileDocument& doc, const PrintStr& printer) {
   const std::string m = FormatMultiply(printer.multiply);
-  if (m != "1.00") WritePrivateProfileString(printer.printer.c_str(), "Multiply", m.c_str(), kTagPrintIni);
-  if (!printer.blank.empty())
-    WritePrivateProfileString(printer.printer.c_str(), "LabelBlank", printer.blank.c_str(), kTagPrintIni);
+  if (m != "1.00") doc.set(printer.printer.c_str(), "Multiply", m.c_str());
+  if (!printer.blank.empty()) doc.set(printer.printer.c_str(), "LabelBlank", printer.blank.c_str());
 }
 
 DefaultPrinter LabelINI::ReadDefaultPrinter() {
   return {Read("DEFAULT PRINTER", "Driver"), Read("DEFAULT PRINTER", "Name"), Read("DEFAULT PRINTER", "Port")};
 }
 
-void LabelINI::WriteDefaultPrinter(const DefaultPrinter& p) {
-  WritePrivateProfileString("DEFAULT PRINTER", "Driver", p.driver.c_str(), kTagPrintIni);
-  WritePrivateProfileString("DEFAULT PRINTER", "Name", p.name.c_str(), kTagPrintIni);
-  WritePrivateProfileString("DEFAULT PRINTER", "Port", p.port.c_str(), kTagPrintIni);
+void LabelINI::WriteDefaultPrinter(plat::ProfileDocument& doc, const DefaultPrinter& p) {
+  doc.set("DEFAULT PRINTER", "Driver", p.driver.c_str());
+  doc.set("DEFAULT PRINTER", "Name", p.name.c_str());
+  doc.set("DEFAULT PRINTER", "Port", p.port.c_str());
+}
+
+bool LabelINI::SavePrinters(const DefaultPrinter& default_printer, const std::vector<PrintStr>& printers) {
+  plat::ProfileDocument doc(kTagPrintIni);
+  WriteDefaultPrinter(doc, default_printer);
+  DeletePrinterSections(doc);
+  for (const PrintStr& p : printers) WritePrinterSettings(doc, p);
+  return doc.commit();
 }
 
 const char* LabelINI::RefuseBlankName(const std::string& name, const std::vector<BlankStr>& blanks) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <vtest/env.h>
+#include <vtest/file_size_limit.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -35,9 +40,7 @@ TEST_F(LabelTest, BlanksAreTheSectionsWithAnXOffset) {
 }
 
 TEST_F(LabelTest, RewritingBlanksKeepsTheModulesKeys) {
-  ini_.DeleteBlankSections();
-  ini_.WriteBlankOffsets({"Tiny", 1, 2});
-  ini_.WriteNumberBlanks(1);
+  ASSERT_TRUE(ini_.SaveBlanks({{"Tiny", 1, 2}}));
   EXPECT_EQ(ini_.ListBlankSections(ini_.ReadNumberBlanks()), std::vector<std::string>{"Tiny"});
   const std::string now = station_.read("tagprint.ini");
   EXPECT_NE(now.find("LabelDrive=C:"), std::string::npos);
@@ -45,15 +48,12 @@ TEST_F(LabelTest, RewritingBlanksKeepsTheModulesKeys) {
   EXPECT_NE(now.find("[Laser 1]"), std::string::npos);
   EXPECT_EQ(now.find("[Small]"), std::string::npos);
   // No blanks: no NumberBlanks key.
-  ini_.DeleteBlankSections();
-  ini_.WriteNumberBlanks(0);
+  ASSERT_TRUE(ini_.SaveBlanks({}));
   EXPECT_EQ(station_.read("tagprint.ini").find("NumberBlanks"), std::string::npos);
 }
 
 TEST_F(LabelTest, PrinterSettingsOnlyWhenNotDefault) {
-  ini_.DeletePrinterSections();
-  ini_.WritePrinterSettings({"Ink 2", 1.0f, ""});
-  ini_.WritePrinterSettings({"Laser 1", 2.25f, "Large"});
+  ASSERT_TRUE(ini_.SavePrinters(ini_.ReadDefaultPrinter(), {{"Ink 2", 1.0f, ""}, {"Laser 1", 2.25f, "Large"}}));
   const std::string now = station_.read("tagprint.ini");
   EXPECT_EQ(now.find("[Ink 2]"), std::string::npos);
   std::string blank;
@@ -64,10 +64,66 @@ TEST_F(LabelTest, PrinterSettingsOnlyWhenNotDefault) {
   ini_.ReadPrinterSettings("Ink 2", blank, m);
   EXPECT_EQ(blank, "");
   EXPECT_EQ(fl::FormatMultiply(m), "1.00");
-  ini_.DeletePrinterSections();
-  ini_.WritePrinterSettings({"Laser 1", 1.0f, "Large"});
+  ASSERT_TRUE(ini_.SavePrinters(ini_.ReadDefaultPrinter(), {{"Laser 1", 1.0f, "Large"}}));
   EXPECT_EQ(station_.read("tagprint.ini").find("Multiply"), std::string::npos);
 }
+
+// Each save is the whole file at once: the new file as a whole, or on a write
+// that cannot finish the old file byte for byte and no temporary beside it.
+struct SaveCase {
+  const char* name;
+  std::function<bool(fl::LabelINI&)> save;
+  std::string after;
+};
+
+class Saves : public LabelTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(Saves, WholeFileOrNothing) {
+  const auto files = [&] {
+    std::vector<std::string> out;
+    for (const auto& f : std::filesystem::directory_iterator(station_.dir().path()))
+      out.push_back(f.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> before = files();
+  EXPECT_TRUE(GetParam().save(ini_));
+  EXPECT_EQ(station_.read("tagprint.ini"), GetParam().after);
+  station_.write("tagprint.ini", kTagPrint);
+  {
+    // The new file is longer than the old one: a save made a key at a time
+    // would get its deletions in and then stop.
+    ASSERT_GT(GetParam().after.size(), std::string(kTagPrint).size());
+    FileSizeLimit full_disk(std::string(kTagPrint).size());
+    EXPECT_FALSE(GetParam().save(ini_));
+  }
+  EXPECT_EQ(station_.read("tagprint.ini"), kTagPrint);
+  EXPECT_EQ(files(), before);  // no temporary left
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Saves,
+    ::testing::Values(
+        SaveCase{"Blanks",
+                 [](fl::LabelINI& ini) { return ini.SaveBlanks({{"Tiny", 1, 2}, {"Large", 11, -20}}); },
+                 "[SETTINGS]\r\nLabelDrive=C:\r\nLabelDir=\\LABELS\r\nFileType=LBL\r\nNumberBlanks=2\r\n"
+                 "[Ghost]\r\nYOffset=1\r\n"
+                 "[Laser 1]\r\nLabelBlank=Small\r\nMultiply=1.50\r\n"
+                 "[DEFAULT PRINTER]\r\nDriver=LASER\r\nName=Laser 1\r\nPort=LPT1:\r\n"
+                 "\r\n[Tiny]\r\nXOffset=1\r\nYOffset=2\r\n\r\n[Large]\r\nXOffset=11\r\nYOffset=-20\r\n"},
+        SaveCase{"Printers",
+                 [](fl::LabelINI& ini) {
+                   return ini.SavePrinters({"INK", "Ink 2", "LPT2:"},
+                                           {{"Ink 2", 0.5f, "Large"}, {"Laser 1", 2.25f, "Small"}});
+                 },
+                 "[SETTINGS]\r\nNumberBlanks=2\r\nLabelDrive=C:\r\nLabelDir=\\LABELS\r\nFileType=LBL\r\n"
+                 "[Small]\r\nXOffset=5\r\nYOffset=-3\r\n"
+                 "[Ghost]\r\nYOffset=1\r\n"
+                 "[Large]\r\nXOffset=10\r\nYOffset=20\r\n"
+                 "[DEFAULT PRINTER]\r\nDriver=INK\r\nName=Ink 2\r\nPort=LPT2:\r\n"
+                 "\r\n[Ink 2]\r\nMultiply=0.50\r\nLabelBlank=Large\r\n"
+                 "\r\n[Laser 1]\r\nMultiply=2.25\r\nLabelBlank=Small\r\n"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 // Names that would land a blank's offsets in another section are refused.
 struct Name {

@@ -7,6 +7,13 @@
 #include <fldialogs/macro_dialog.h>
 #include <fldialogs/swap_dialogs.h>
 
+#include <vtest/file_size_limit.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
 namespace {
 
 std::string F(const CFaultLogEntry& r, int field) { return fl::TrimRight(r.GetField(static_cast<BYTE>(field))); }
@@ -436,5 +443,60 @@ TEST_F(Labels, PrintersAndTheDefault) {
   EXPECT_EQ(tag.find("[Ink 2]"), std::string::npos);
   EXPECT_NE(tag.find("Name=Ink 2"), std::string::npos);
 }
+
+// OK on a disk that cannot take the file: the message, tagprint.ini as it
+// was, and the dialog stays open with what was entered.
+struct LabelSaveCase {
+  const char* name;
+  std::function<std::unique_ptr<VTDialog>(const fl::Services&)> make;
+  unsigned help;
+};
+
+class LabelSaves : public Labels, public ::testing::WithParamInterface<LabelSaveCase> {};
+
+// The names of the files in the station's directory.
+std::vector<std::string> FileNames(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& f : std::filesystem::directory_iterator(dir)) out.push_back(f.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_P(LabelSaves, AFailedSaveIsShownAndTheDialogStaysOpen) {
+  const std::string before = Tag();
+  const std::vector<std::string> files = FileNames(station_.dir().path());
+  std::unique_ptr<VTDialog> dlg = GetParam().make(services_);
+  bool open_after_ok = false;
+  driver_.on_dialog([&](vtest::DialogDriver& d) {
+    {
+      FileSizeLimit full_disk(20);
+      d.click(IDOK);
+    }
+    open_after_ok = IsWindow(d.handle()) != 0;
+    d.click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg->Execute(), IDCANCEL);
+  EXPECT_TRUE(open_after_ok);
+  const auto shown = TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, S(8214));
+  EXPECT_EQ(shown[0].help, static_cast<long>(GetParam().help));
+  EXPECT_EQ(Tag(), before);
+  EXPECT_EQ(FileNames(station_.dir().path()), files);  // no temporary left
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabelSaves,
+    ::testing::Values(LabelSaveCase{"Blanks",
+                                    [](const fl::Services& s) -> std::unique_ptr<VTDialog> {
+                                      return std::make_unique<fl::C_DlgConfigLabelBlanks>(nullptr, s);
+                                    },
+                                    0xE053},
+                      LabelSaveCase{"Printers",
+                                    [](const fl::Services& s) -> std::unique_ptr<VTDialog> {
+                                      return std::make_unique<fl::C_DlgConfigLabelPrinters>(nullptr, s);
+                                    },
+                                    0xE054}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

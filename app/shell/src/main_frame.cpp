@@ -49,6 +49,7 @@ constexpr UINT kStringReadingPhone = 45;
 constexpr UINT kStringWritingFaultLog = 46;
 constexpr UINT kStringNoFaultLogData = 63;
 constexpr UINT kStringNoDataFor = 81;
+constexpr UINT kStringNotLogged = 95;
 
 // The fields of the phone record: a terminator at the start of each leaves
 // every text empty.
@@ -271,10 +272,22 @@ bool MainFrame::CreatePartialEntry(char* data) {
     log.NewEntry(C_FaultLogger::kAutomaticEntry);
     ok = log.AddPartialEntry();
   }
-  if (!ok) DebugTrace("CREATE PARTIAL ENTRY FAILED");
   arrow();
-  app_.SetStatusText(nullptr);
+  if (!ok) {
+    DebugTrace("CREATE PARTIAL ENTRY FAILED");
+    ShowNotLogged();
+  } else {
+    app_.SetStatusText(nullptr);
+  }
   return ok;
+}
+
+// An entry the fault log refused stays on the status bar (the log has shown
+// why): the repair is never taken for logged.
+void MainFrame::ShowNotLogged() {
+  LoadStatusString(kStringNotLogged);
+  app_.SetStatusText(status_);
+  MessageBeep(MB_ICONEXCLAMATION);
 }
 
 int MainFrame::AskCompleteLast() {
@@ -304,8 +317,13 @@ bool MainFrame::RepairEntry(C_FaultLogger& log) {
   LoadStatusString(kStringWritingFaultLog);
   app_.SetStatusText(status_);
   const bool ok = log.CompleteEntry(*log.GetRecord());
-  app_.SetStatusText(nullptr);
   arrow();
+  if (!ok) {
+    DebugTrace("COMPLETE ENTRY FAILED");
+    ShowNotLogged();
+  } else {
+    app_.SetStatusText(nullptr);
+  }
   return ok;
 }
 
@@ -355,9 +373,14 @@ void MainFrame::CmFaultLogEntry() {
       hourglass();
       LoadStatusString(kStringWritingFaultLog);
       app_.SetStatusText(status_);
-      log->AddPartialEntry();
-      app_.SetStatusText(nullptr);
+      const bool ok = log->AddPartialEntry();
       arrow();
+      if (!ok) {
+        DebugTrace("ADD PARTIAL ENTRY FAILED");
+        ShowNotLogged();
+      } else {
+        app_.SetStatusText(nullptr);
+      }
     }
     return;
   }

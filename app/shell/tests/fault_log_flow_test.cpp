@@ -4,6 +4,7 @@
 #include "phone_station.h"
 
 #include <dialogs/dialog_ids.h>
+#include <dialogs/vtdialog.h>
 #include <faultlog/logger.h>
 #include <fldialogs/fl_ids.h>
 
@@ -88,6 +89,38 @@ TEST_F(FaultLogFlowTest, PollEntryRepairAndBothLogs) {
   const auto partial = Records(C_FaultLogger::kPartial);
   ASSERT_EQ(partial.size(), 1u);
   EXPECT_EQ(F(partial[0], 3), "87654321");
+}
+
+// A repair the full log refuses is never taken for logged: the log's message
+// is shown, the status bar keeps saying so, and both logs stay as they were.
+TEST_F(FaultLogFlowTest, RepairTheLogRefusesStaysNotLogged) {
+  StartLoggedIn();
+  Seconds(10);
+  ASSERT_STREQ(app_->GetMainFrame()->GetLastPsn(), "12345678");
+  station_.write("fl/flf_ABC.log", "not a log\r\n");
+  std::vector<std::string> shown;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.choose(IDC_FL_FAULT, 1);
+    d.choose(IDC_FL_MODULE, 1);
+    d.type(IDC_FL_REPAIR_TIME, "20");
+    ui_.on_dialog([](vtest::DialogDriver& q) { q.click(IDOK); });  // no customer details: accept
+    ui_.on_dialog([&](vtest::DialogDriver& m) {
+      shown.push_back(m.text(IDC_MESSAGE_TEXT));
+      m.click(IDOK);
+    });
+    d.click(IDOK);
+  });
+  const std::string partial = station_.read("fl/flp_ABC.log");
+  PostMessage(app_->GetMainFrame()->GetHandle(), WM_COMMAND, 0xE300, 0);
+  plat::win::pump_waiting();
+  EXPECT_EQ(ui_.pending(), 0u);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].substr(0, 30), ModuleString(app_->GetCommonModule(), 30092).substr(0, 30));
+  EXPECT_EQ(Status(), ModuleString(app_->GetCommonModule(), 95));
+  EXPECT_EQ(station_.read("fl/flf_ABC.log"), "not a log\r\n");
+  // The entry F9 opened is there, and nothing was purged.
+  EXPECT_EQ(station_.read("fl/flp_ABC.log").substr(0, partial.size()), partial);
+  EXPECT_EQ(Records(C_FaultLogger::kPartial).size(), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -60,6 +61,23 @@ class FrameTest : public StationTest {
                    "Fault_Symptom_File_Format_Version=\"1.00\"\nSYMPTOM_CODE=\"S01\",\"No power\"\n"
                    "FAULT_CODE=\"F1\",\"Broken\"\nTECHNIQUE_CODE=\"CR\",\"Replaced\"\n");
   }
+  // Settings with manual entry on, for a product whose library checks a
+  // manual entry: the test library, found in a program directory of this
+  // test's own.
+  std::string ManualEntryIni() {
+    programs_.emplace();
+    for (const auto& e : std::filesystem::directory_iterator(VARDO_BIN_DIR))
+      if (e.path().extension() == ".so")
+        std::filesystem::create_symlink(e.path(), programs_->path() + "/" + e.path().filename().string());
+    std::filesystem::create_symlink(std::string(VARDO_TEST_MODULE_DIR) + "/FlTestFn.so",
+                                    programs_->path() + "/FLTESTFN.so");
+    plat::path::set_program_dir(programs_->path());
+    station_.write("validation/RPUIEN.val", "Module_Code_File_Format_Version=\"1.00\"\nMODULE_CODE=\"M100\",\"Board\"\n");
+    // The switch reads inverted: "False" turns manual entry on.
+    std::string ini = std::string(kFaultLogIni) + "[RTA-5]\nUserInterface=RPUI\nFunctionality=FLTESTFN\nProducts=RTA-5\n";
+    ini.replace(ini.find("ManualEntry=True"), 16, "ManualEntry=False");
+    return ini;
+  }
   MainFrame& Frame() { return *app_->GetMainFrame(); }
   void Command(UINT id) {
     PostMessage(Frame().GetHandle(), WM_COMMAND, id, 0);
@@ -90,6 +108,7 @@ class FrameTest : public StationTest {
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && m.message != WM_QUIT) DispatchMessage(&m);
   }
   FakeLink link_;
+  std::optional<vtest::TempDir> programs_;
 };
 
 TEST_F(FrameTest, EveryStationCommandOpensItsDialog) {
@@ -236,18 +255,7 @@ TEST_F(FrameTest, F9WithoutAPhoneAsksForAManualEntry) {
 // phone's record, or a manual one when no phone answers) and OK appends it to
 // the partial log; nothing goes in otherwise.
 TEST_F(FrameTest, ManualEntryModeAppendsTheServiceEntryToThePartialLog) {
-  // The product's library checks a manual entry: the test library, found in a
-  // program directory of this test's own.
-  vtest::TempDir programs;
-  for (const auto& e : std::filesystem::directory_iterator(VARDO_BIN_DIR))
-    if (e.path().extension() == ".so")
-      std::filesystem::create_symlink(e.path(), programs.path() + "/" + e.path().filename().string());
-  std::filesystem::create_symlink(std::string(VARDO_TEST_MODULE_DIR) + "/FlTestFn.so", programs.path() + "/FLTESTFN.so");
-  plat::path::set_program_dir(programs.path());
-  station_.write("validation/RPUIEN.val", "Module_Code_File_Format_Version=\"1.00\"\nMODULE_CODE=\"M100\",\"Board\"\n");
-  // The switch reads inverted: "False" turns manual entry on.
-  std::string ini = std::string(kFaultLogIni) + "[RTA-5]\nUserInterface=RPUI\nFunctionality=FLTESTFN\nProducts=RTA-5\n";
-  ini.replace(ini.find("ManualEntry=True"), 16, "ManualEntry=False");
+  const std::string ini = ManualEntryIni();
   const struct {
     const char* name;
     std::string psn;  // the phone's, "" for none
@@ -302,6 +310,23 @@ TEST_F(FrameTest, ManualEntryModeAppendsTheServiceEntryToThePartialLog) {
     }
     app_.reset();
   }
+}
+
+// A service entry the partial log refuses is never taken for logged.
+TEST_F(FrameTest, ManualEntryTheLogRefusesStaysNotLogged) {
+  StartWithLog(ManualEntryIni());
+  station_.write("fl/flp_ABC.log", "not a log\r\n");
+  std::vector<std::string> seen;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_FL_REPAIR_TIME, "15");
+    Answer(&seen);  // the log's message
+    d.click(IDOK);
+  });
+  Command(0xE300);
+  EXPECT_EQ(ui_.pending(), 0u);
+  EXPECT_EQ(seen, (std::vector<std::string>{String(36) + ": " + String(30092) + "\n.\\fl\\flp_ABC.log"}));
+  EXPECT_EQ(Frame().GetStatusText(0), String(95));
+  EXPECT_EQ(station_.read("fl/flp_ABC.log"), "not a log\r\n");
 }
 
 TEST_F(FrameTest, F9WithAPhoneOpensItsEntry) {

@@ -15,6 +15,9 @@ std::string Host(std::string_view dos_name);
 
 bool Exists(std::string_view dos_name);
 bool IsRegularFile(std::string_view dos_name);
+// Whether something other than a regular file has the name (a directory, a
+// device); false when nothing has it.
+bool IsOtherThanFile(std::string_view dos_name);
 // Whether the directory exists and may be both read and written (a directory
 // without any write permission bit counts as read-only, also for root).
 bool DirReadWrite(std::string_view dos_dir);
@@ -27,12 +30,18 @@ std::time_t ModifiedTime(std::string_view dos_name);
 int Open(std::string_view dos_name, int flags);
 int OpenRead(std::string_view dos_name);
 int OpenAppend(std::string_view dos_name);
-// O_CREAT | O_EXCL: -1 with errno EEXIST when the name is taken.
+// O_CREAT | O_EXCL: -1 with errno EEXIST when the name is taken. On a share,
+// racing exclusive creates of one name may fail with EPERM (or EACCES):
+// that is EEXIST when the name exists afterwards, and when it does not, the
+// create is tried again, as after a transient error (EINTR, EAGAIN, EBUSY,
+// ESTALE), a few times.
 int CreateExclusive(std::string_view dos_name);
 // The first free name of base + two digits (from a number of this process),
 // created exclusively: its DOS name, "" with fd -1 when none could be made.
 std::string CreateNumbered(const std::string& dos_base, int& fd);
 bool WriteAll(int fd, const char* data, std::size_t n);
+// Cuts the open file back to `size` bytes and flushes it.
+bool Truncate(int fd, long size);
 bool Sync(int fd);
 void Close(int fd);
 // The size of an open file as its server has it. A client mount may answer
@@ -56,11 +65,11 @@ void CrashAtStep(long n);
 
 // Test support: what a client mount of a shared directory may do. The hook
 // sees each operation with its host path (a rename: the file renamed) before
-// it runs; 0 lets it run, an
-// errno value makes it fail with that error instead. An existence check
+// it runs (a write: each write call, with the path of the open file); 0 lets
+// it run, an errno value makes it fail with that error instead. An existence check
 // answered EEXIST says "exists" without looking (a stale cache), ENOENT
 // "missing". An empty hook turns it off.
-enum class Op { kCreate, kOpenRead, kRename, kRemove, kExists, kList };
+enum class Op { kCreate, kOpenRead, kRename, kRemove, kExists, kList, kWrite };
 using Hook = std::function<int(Op op, const std::string& host_path)>;
 void SetHook(Hook hook);
 

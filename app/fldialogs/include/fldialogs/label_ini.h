@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+class ProfileDocument;
+}
+
 namespace fl {
 
 inline constexpr const char* kTagPrintIni = ".\\tagprint.ini";
@@ -33,20 +37,28 @@ class LabelINI {
   // The first `count` sections with a non-empty XOffset, in file order.
   std::vector<std::string> ListBlankSections(int count);
   bool ReadBlankOffsets(const std::string& blank, short& x, short& y);
-  // Deletes the first NumberBlanks blank sections and the NumberBlanks key.
-  void DeleteBlankSections();
-  void WriteNumberBlanks(int count);  // no key for 0
-  void WriteBlankOffsets(const BlankStr& blank);
+  // On a document of the file: deletes the first NumberBlanks blank sections
+  // and the NumberBlanks key.
+  void DeleteBlankSections(plat::ProfileDocument& doc);
+  void WriteNumberBlanks(plat::ProfileDocument& doc, int count);  // no key for 0
+  void WriteBlankOffsets(plat::ProfileDocument& doc, const BlankStr& blank);
+  // The blanks in place of the file's, written at once: false when the file
+  // could not be written, and it is then as it was.
+  bool SaveBlanks(const std::vector<BlankStr>& blanks);
 
   // The printers: the keys of WIN.INI [PrinterPorts].
   std::vector<std::string> ListPrinters();
   void ReadPrinterSettings(const std::string& printer, std::string& blank, float& multiply);
   // Deletes the sections with a LabelBlank value (at most 50).
-  void DeletePrinterSections();
+  void DeletePrinterSections(plat::ProfileDocument& doc);
   // Multiply only when it is not 1.00, LabelBlank only when there is one.
-  void WritePrinterSettings(const PrintStr& printer);
+  void WritePrinterSettings(plat::ProfileDocument& doc, const PrintStr& printer);
   DefaultPrinter ReadDefaultPrinter();
-  void WriteDefaultPrinter(const DefaultPrinter& printer);
+  void WriteDefaultPrinter(plat::ProfileDocument& doc, const DefaultPrinter& printer);
+  // The default printer and the printers' settings in place of the file's,
+  // written at once: false when the file could not be written, and it is
+  // then as it was.
+  bool SavePrinters(const DefaultPrinter& default_printer, const std::vector<PrintStr>& printers);
 
   // Every section of the file, in file order.
   std::vector<std::string> ListSections();

@@ -63,6 +63,7 @@ class MainFrame : public plat::fw::DecoratedFrame {
   char status_[50] = {};
 
  private:
+  void ShowNotLogged();
   void RegisterNumberProgramming();
   void RunSwiftar(UINT status_id, const std::function<void(C_SwiftarModule&)>& call);
   C_SwiftarModule* swiftar_ = nullptr;
