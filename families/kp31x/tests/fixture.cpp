@@ -20,7 +20,9 @@ void run_rows(const std::vector<Row>& rows) {
     }
     EXPECT_EQ(std::string(pci_last_error_text_get()), row.text);
     // A failure stores its code with its text.
-    if (row.result != 0) EXPECT_EQ(pci_last_error_code_get(), row.code < 0 ? row.result : row.code);
+    if (row.result != 0) {
+      EXPECT_EQ(pci_last_error_code_get(), row.code < 0 ? row.result : row.code);
+    }
     if (row.check) row.check(phone);
   }
 }
