@@ -278,5 +278,8 @@ function(vardo_fuzz name)
     COMMAND ${name} -max_total_time=${VARDO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
             -print_final_stats=1 ${found} ${saved}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  # Undefined behaviour ends the run like a crash, so that what the
+  # sanitizer reports is a finding and not a line in the output.
+  set_tests_properties(fuzz.${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1" TIMEOUT 120)
 endfunction()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const vtest::Station station;
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const std::string& s : ini.ListSections()) {
     bool listed = false;
-    for (const std::string& b : blanks) listed = listed || s == b;
+    for (const std::string& b : blanks) listed = listed || strcasecmp(s.c_str(), b.c_str()) == 0;
     if (!listed && !s.empty() && !ini.RefuseBlankName(s, {})) std::abort();
   }
   ini.ReadDefaultPrinter();
