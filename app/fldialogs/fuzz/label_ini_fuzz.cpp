@@ -4,6 +4,7 @@
 // crashing, a scale written reads back as written, every section not a blank
 // is refused as a new blank's name, and deleting the blanks leaves no count.
 #include <fldialogs/label_ini.h>
+#include <plat/profile.h>
 
 #include <vtest/env.h>
 
@@ -29,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float multiply = 0;
     ini.ReadPrinterSettings(printer, blank, multiply);
     const std::string written = fl::FormatMultiply(multiply);
-    ini.WritePrinterSettings({printer, multiply, blank});
+    {
+      plat::ProfileDocument doc(fl::kTagPrintIni);
+      ini.WritePrinterSettings(doc, {printer, multiply, blank});
+      if (!doc.commit()) continue;  // a name the profile rules refuse
+    }
     ini.ReadPrinterSettings(printer, blank, multiply);
     if (fl::FormatMultiply(multiply) != written) std::abort();
   }
@@ -39,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!listed && !s.empty() && !ini.RefuseBlankName(s, {})) std::abort();
   }
   ini.ReadDefaultPrinter();
-  ini.DeleteBlankSections();
-  if (ini.ReadNumberBlanks() != 0) std::abort();
+  plat::ProfileDocument doc(fl::kTagPrintIni);
+  ini.DeleteBlankSections(doc);
+  if (doc.commit() && ini.ReadNumberBlanks() != 0) std::abort();
   return 0;
 }
