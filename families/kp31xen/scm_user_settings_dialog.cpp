@@ -11,6 +11,7 @@
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
+#include <plat/file.h>
 #include <plat/path.h>
 #include <plat/profile.h>
 
@@ -195,7 +196,9 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
   file.set(kUserSection, "WakeupMessage", m_user.m_szWakeUpMessage);
   if (!file.ok()) return FALSE;
 
-  // All came: the list settings, the graphic, then the .suc file.
+  // All came: the list settings, the graphic, then the .suc file. A set
+  // that does not get written whole is put back as it was.
+  plat::file::Rollback earlier({m_strListFile, m_strGraphicFile});
   if (!Progress("Writing CLI settings to file...")) return FALSE;
   if (!m_user.SAVELISTSETTINGS(m_strListFile.c_str())) return FALSE;
   if (!Progress("Writing Graphics to file...")) return FALSE;
@@ -204,7 +207,9 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
     GetUiApp()->PromptError(IDS_SAVE_BMP_FAILED, GetTitle(), 0);
     m_strGraphicFile.clear();
   }
-  return file.commit(/*owner_only=*/true) ? TRUE : FALSE;
+  if (!file.commit(/*owner_only=*/true)) return FALSE;
+  earlier.keep();
+  return TRUE;
 }
 
 BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {

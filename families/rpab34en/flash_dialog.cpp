@@ -10,6 +10,7 @@
 #include "settings_copy.h"
 #include "settings_dialogs.h"
 
+#include <plat/file.h>
 #include <plat/profile.h>
 #include <uicore/choosers.h>
 #include <uicore/ids.h>
@@ -216,11 +217,16 @@ BOOL C_QFlashPhoneDialog::ComposeSettings(plat::ProfileDocument& doc) {
 }
 
 BOOL C_QFlashPhoneDialog::CommitSettings(plat::ProfileDocument& doc, const std::string& path) {
-  if (!rq::files::write_whole(rq::graphic::bmp_name_beside(path), m_graphicFile, false)) {
+  // The picture and the file stand or fall together.
+  const std::string bmp = rq::graphic::bmp_name_beside(path);
+  plat::file::Rollback earlier({bmp});
+  if (!rq::files::write_whole(bmp, m_graphicFile, false)) {
     GetUiApp()->PromptError(kStrSaveBmpFailed, "", 0);
     return FALSE;
   }
-  return C_RQFlashPhoneDialog::CommitSettings(doc, path);
+  if (!C_RQFlashPhoneDialog::CommitSettings(doc, path)) return FALSE;
+  earlier.keep();
+  return TRUE;
 }
 
 BOOL C_QFlashPhoneDialog::LoadSettingsFile(const std::string& path) {

@@ -43,7 +43,10 @@ void C_QUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 }
 
 BOOL C_QUserSettingsDialog::SaveFile(const std::string& path) {
-  const BOOL ok = C_RQUserSettingsDialog::SaveFile(path);
+  // A settings file that could not be written gets no new picture beside
+  // it: the earlier pair stays as it was.
+  if (!C_RQUserSettingsDialog::SaveFile(path)) return FALSE;
+  const BOOL ok = TRUE;
   m_strGraphicFile = rq::graphic::bmp_name_beside(path);
   // The picture as the phone holds it now, not as last shown.
   if (!rpab34en::save_graphic(m_preview, m_graphicUser, m_strGraphicFile)) {

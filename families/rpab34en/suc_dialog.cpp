@@ -14,6 +14,7 @@
 #include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
+#include <plat/file.h>
 #include <plat/profile.h>
 
 namespace {
@@ -183,12 +184,16 @@ BOOL C_QScmUserSettingsDialog::ComposeFile(plat::ProfileDocument& doc) {
 }
 
 BOOL C_QScmUserSettingsDialog::CommitFiles(plat::ProfileDocument& doc) {
+  // The picture and the file stand or fall together.
+  plat::file::Rollback earlier({m_strGraphicFile});
   if (!rq::files::write_whole(m_strGraphicFile, m_graphicFile, false)) {
     GetUiApp()->PromptError(kStrSaveBmpFailed, "", 0);
     m_strGraphicFile.clear();
     return FALSE;
   }
-  return C_RQScmUserSettingsDialog::CommitFiles(doc);
+  if (!C_RQScmUserSettingsDialog::CommitFiles(doc)) return FALSE;
+  earlier.keep();
+  return TRUE;
 }
 
 BOOL C_QScmUserSettingsDialog::ReadFile(const std::string& path) {

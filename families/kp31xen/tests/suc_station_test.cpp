@@ -195,6 +195,38 @@ TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierFiles) {
   EXPECT_EQ(vtest::read_bytes(station_file("cust.BIN")), bin);
 }
 
+// A .suc file that cannot be written whole (a full disk) leaves the whole
+// set as it was: the picture and the list settings written before it go
+// back too.
+TEST_F(SucStation, ReadPhoneThatCannotWriteTheFileLeavesTheSet) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("cust.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const std::string suc = vtest::read_bytes(path);
+  const std::string bmp = vtest::read_bytes(station_file("cust.BMP"));
+  const std::string bin = vtest::read_bytes(station_file("cust.BIN"));
+  ASSERT_GT(suc.size(), bmp.size());
+  ASSERT_GT(suc.size(), bin.size());
+
+  // Another phone with another picture; room for everything but the .suc.
+  phone->st.ui_codes[1] = "99999";
+  phone->st.welcome_w = 168;
+  phone->st.welcome_h = 24;
+  phone->st.welcome_bitmap.assign(504, 0x5A);
+  {
+    FileSizeLimit full_disk(suc.size() - 1);
+    read_phone(frame, path, 1);
+  }
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(vtest::read_bytes(path), suc);
+  EXPECT_EQ(vtest::read_bytes(station_file("cust.BMP")), bmp);
+  EXPECT_EQ(vtest::read_bytes(station_file("cust.BIN")), bin);
+  const auto names = vtest::names_in(plat::path::station_dir());
+  for (const auto& name : names) EXPECT_NE(name.rfind(".cust", 0), 0u) << "a temporary left behind: " << name;
+}
+
 // Files a customer brings: what is missing or malformed stops the transfer
 // and Write Phone says so.
 struct BadSucRow {

@@ -5,6 +5,7 @@
 #include "station_fixture.h"
 
 #include <sim/rp258_phone.h>
+#include <vtest/whole_save.h>
 
 #include <string>
 #include <utility>
@@ -172,6 +173,39 @@ TEST_F(SettingsStation, ScmFileThatCannotBeWrittenIsSaidSo) {
   command(frame, ID_SHORT_CODE_MEMORY);
   ASSERT_EQ(ui_.boxes().size(), boxes + 2) << box_texts(boxes);
   EXPECT_NE(ui_.boxes()[boxes + 1].text.find("- File handling error"), std::string::npos) << box_texts(boxes);
+}
+
+// Save File replaces the file whole: a text-form file keeps no header, a
+// longer one no later entries; a save cut short leaves the earlier file.
+TEST_F(SettingsStation, ScmSaveReplacesTheFileWhole) {
+  HWND frame = started();
+  entry(1) = {"Bob", "123"};
+  auto save = [&](bool cut) {
+    const std::size_t boxes = ui_.boxes().size();
+    ui_.answer_box(IDNO);  // not read
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(files_.path() + "/phone.scm");
+      if (cut) ui_.answer_box(IDOK);  // the file could not be written
+      d.click(kSaveFile);
+      d.click(IDCANCEL);
+    });
+    command(frame, ID_SHORT_CODE_MEMORY);
+    EXPECT_EQ(ui_.pending(), 0u);
+    return ui_.boxes().size() == boxes + 1;  // only the question whether to read
+  };
+  ASSERT_TRUE(save(false));
+  const std::string expected = vtest::read_bytes(files_.path() + "/phone.scm");
+  ASSERT_EQ(expected.rfind("[SCM]\r\n1=,\r\n", 0), 0u) << "nothing read: every entry empty";
+  std::string longer = expected;
+  for (int i = 126; i <= 140; ++i) longer += std::to_string(i) + "=Eve," + std::to_string(i) + "\r\n";
+  vtest::expect_whole_save({
+      files_.path(),
+      "phone.scm",
+      expected,
+      longer,
+      "\xAF%\xAFSCM PHONE\r\nEve/=1\r\n",
+      save,
+  });
 }
 
 TEST_F(SettingsStation, ScmWritesOnlyKnownEntriesUnlessAskedTo) {

@@ -5,6 +5,8 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -103,6 +105,25 @@ std::vector<BYTE> picture(int width, int height) {
   file[34] = 0xE0, file[35] = 0x01;  // 480
   file[58] = file[59] = file[60] = 255;
   return file;
+}
+
+// A settings file that cannot be written saves no picture beside it.
+TEST_F(GraphicStation, AFileThatCannotBeWrittenSavesNoPicture) {
+  HWND frame = started();
+  ASSERT_EQ(::mkdir(path("cust.usr").c_str(), 0700), 0);  // the name is taken
+  ui_.answer_box(IDYES);  // read from the phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(path("cust.usr"));
+    ui_.answer_box(IDOK);  // the file
+    d.click(kSaveFile);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_NE(ui_.boxes()[1].text.find("- File handling error"), std::string::npos) << ui_.boxes()[1].text;
+  std::FILE* picture = std::fopen(path("cust.BMP").c_str(), "rb");
+  EXPECT_EQ(picture, nullptr) << "a picture beside a settings file that was not saved";
+  if (picture) std::fclose(picture);
 }
 
 TEST_F(GraphicStation, RefusedPicturesLeaveThePhoneAlone) {

@@ -138,6 +138,28 @@ TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierCopy) {
   EXPECT_EQ(station_.read("cust.BMP"), bmp);
 }
 
+// A .suc file that cannot be written whole (a full disk) leaves its picture
+// as it was too.
+TEST_F(SucStation, ReadPhoneThatCannotWriteTheFileLeavesThePicture) {
+  HWND frame = started();
+  phone->st.counts[0] = 40;
+  for (BYTE i = 1; i <= 40; ++i) entry(i) = {"Customer " + std::to_string(i), "+3584055500" + std::to_string(i)};
+  run(frame, kReadPhone, "cust.suc");
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  const std::string suc = station_.read("cust.suc");
+  const std::string bmp = station_.read("cust.BMP");
+  ASSERT_GT(suc.size(), bmp.size());
+
+  for (auto& band : phone->st.wakeup) band.assign(kBand, 0x55);
+  {
+    FileSizeLimit full_disk(suc.size() - 1);
+    run(frame, kReadPhone, "cust.suc", nullptr, 1);
+  }
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(station_.read("cust.suc"), suc);
+  EXPECT_EQ(station_.read("cust.BMP"), bmp);
+}
+
 // A short code memory entry the file cannot give ends Write Phone before
 // anything reaches the phone.
 TEST_F(SucStation, AnUnreadableEntrySendsNothing) {

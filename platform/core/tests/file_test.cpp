@@ -118,6 +118,38 @@ TEST(WholeFileWrite, ALinkStaysALink) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
+TEST(WholeFileRollback, PutsBackWhatASaveOfSeveralFilesReplaced) {
+  struct Row {
+    const char* what;
+    bool keep;
+  };
+  const Row rows[] = {{"a save that did not finish", false}, {"a save that finished", true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    vtest::TempDir dir;
+    const std::string suc = dir.write("cust.suc", "[UserSettings]\r\nSecurityId=12345\r\n");
+    const std::string bmp = dir.write("cust.BMP", std::string("BM\0earlier", 10));
+    const std::string bin = dir.path() + "/cust.BIN";  // none before
+    {
+      plat::file::Rollback rollback({suc, bmp, bin});
+      ASSERT_TRUE(plat::file::write_whole(bmp, "BM new picture"));
+      ASSERT_TRUE(plat::file::write_whole(bin, "new lists"));
+      ASSERT_TRUE(plat::file::write_whole(suc, "[UserSettings]\r\nSecurityId=99999\r\n"));
+      if (r.keep) rollback.keep();
+    }
+    if (r.keep) {
+      EXPECT_EQ(dir.read("cust.suc"), "[UserSettings]\r\nSecurityId=99999\r\n");
+      EXPECT_EQ(dir.read("cust.BMP"), "BM new picture");
+      EXPECT_EQ(dir.read("cust.BIN"), "new lists");
+      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"cust.BIN", "cust.BMP", "cust.suc"}));
+    } else {
+      EXPECT_EQ(dir.read("cust.suc"), "[UserSettings]\r\nSecurityId=12345\r\n");
+      EXPECT_EQ(dir.read("cust.BMP"), std::string("BM\0earlier", 10));
+      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"cust.BMP", "cust.suc"}));
+    }
+  }
+}
+
 TEST(WholeFileRead, ReadsNoMoreThanItsLimit) {
   struct Row {
     std::size_t size, limit;

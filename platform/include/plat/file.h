@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace plat::file {
 
@@ -24,5 +26,24 @@ std::optional<std::string> read_whole(std::string_view dos_name, std::size_t max
 // new file keeps the old file's rights (the usual ones for a new file);
 // `owner_only` makes it readable and writable by its owner alone.
 bool write_whole(std::string_view dos_name, std::string_view bytes, bool owner_only = false);
+
+// Files a save replaces one after another that must stand or fall together
+// (a settings file and the picture beside it): each is taken as it is when
+// the rollback is made, and its destructor puts them back (a file that was
+// not there is removed again) unless keep() was called. A file that cannot
+// be read whole (or holds more than 1 MiB) is not put back.
+class Rollback {
+ public:
+  explicit Rollback(std::vector<std::string> dos_names);
+  ~Rollback();
+  Rollback(const Rollback&) = delete;
+  Rollback& operator=(const Rollback&) = delete;
+  // The new files stay.
+  void keep() { files_.clear(); }
+
+ private:
+  // Each name with its earlier bytes; nothing: there was no such file.
+  std::vector<std::pair<std::string, std::optional<std::string>>> files_;
+};
 
 }  // namespace plat::file
