@@ -117,9 +117,7 @@ TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
 // One phone's menu settings, read into a .suc file and written to another
 // phone, arrive value for value; the file read back from the second phone is
 // the same file.
-// Waits for the simulated phone to answer the menu-settings read with its
-// selector and value where the requests put them.
-TEST_F(SucStation, DISABLED_MenuSettingsMoveToAnotherPhoneValueForValue) {
+TEST_F(SucStation, MenuSettingsMoveToAnotherPhoneValueForValue) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   phone->st.ui_settings[{0, 0}] = 3;
@@ -135,7 +133,8 @@ TEST_F(SucStation, DISABLED_MenuSettingsMoveToAnotherPhoneValueForValue) {
     ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
   };
   run(1010, station_file("a.suc"));
-  phone->st.ui_settings.clear();
+  // Another phone: the same settings, every value 0.
+  for (auto& [key, value] : phone->st.ui_settings) value = 0;
   run(1009, station_file("a.suc"));
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
   for (const auto& [key, value] : settings)

@@ -52,7 +52,9 @@ class SucStation : public FilesStation {
     ui_.on_dialog([&](vtest::DialogDriver& d) {
       EXPECT_EQ(d.caption(), "SCM & User Settings");
       d.type(kFileName, path(name));
-      if (shot_name) EXPECT_TRUE(d.png(shot(shot_name)));
+      if (shot_name) {
+        EXPECT_TRUE(d.png(shot(shot_name)));
+      }
       d.click(button);
       d.click(IDCANCEL);
     });
