@@ -44,22 +44,22 @@ void C_Configuration::ReadINIFileData() {
   settings.ReadFaultLogGroup(*this);
 }
 
-void C_Configuration::WriteDirectoriesGroup() {
+bool C_Configuration::WriteDirectoriesGroup() {
   C_StationSettings settings;
   if (!settings.IniFileExists()) {
     DebugTrace("iniFILE Don't exist");
-    return;
+    return false;
   }
-  settings.WriteDirectories(*this);
+  return settings.WriteDirectories(*this) == 0;
 }
 
-void C_Configuration::WriteFaultLogGroup() {
+bool C_Configuration::WriteFaultLogGroup() {
   C_StationSettings settings;
   if (!settings.IniFileExists()) {
     DebugTrace("iniFILE Don't exist");
-    return;
+    return false;
   }
-  settings.WriteFaultLogGroup(*this);
+  return settings.WriteFaultLogGroup(*this) == 0;
 }
 
 void C_Configuration::WriteAll() {

@@ -62,7 +62,15 @@ int C_IniReader::ReadText(const char* section, const char* key, char* out, std::
 }
 
 int C_IniReader::Write(const char* section, const char* key, const char* value) {
+  if (pending_) return pending_->set(section, key, value) ? 0 : 1;
   return WritePrivateProfileString(section, key, value, kFile) ? 0 : 1;
+}
+
+void C_IniReader::StartWrites() { pending_ = std::make_unique<plat::ProfileDocument>(kFile); }
+
+int C_IniReader::CommitWrites() {
+  std::unique_ptr<plat::ProfileDocument> doc = std::move(pending_);
+  return doc && doc->commit() ? 0 : 1;
 }
 
 int C_IniReader::ReadLanguage(char* code) {
@@ -311,6 +319,8 @@ void C_StationSettings::ReadFaultLogGroup(C_Configuration& configuration) {
 }
 
 int C_StationSettings::WriteFaultLogGroup(C_Configuration& configuration) {
+  const bool own = !WritesStarted();
+  if (own) StartWrites();
   int failed = 0;
   failed |= Write("FAULTLOG", "StationID", configuration.GetStationId());
   failed |= Write("FAULTLOG", "CountryOfRepair", configuration.GetCountryOfRepair());
@@ -320,13 +330,19 @@ int C_StationSettings::WriteFaultLogGroup(C_Configuration& configuration) {
   for (const Switch& s : kSwitches) {
     failed |= WriteFlag("FAULTLOG", s.key, (configuration.*s.get)() ? 0 : 1);
   }
+  if (!own) return failed ? 1 : 0;
+  failed |= CommitWrites();
+  // What the file holds now, the old values when the write failed.
   ReadFaultLogGroup(configuration);
   return failed ? 1 : 0;
 }
 
 int C_StationSettings::WriteDirectories(const C_Configuration& configuration) {
+  const bool own = !WritesStarted();
+  if (own) StartWrites();
   int failed = 0;
   for (const DirectoryKey& d : kDirectories) failed |= Write("DIRECTORIES", d.key, (configuration.*d.get)());
+  if (own) failed |= CommitWrites();
   return failed ? 1 : 0;
 }
 
@@ -369,10 +385,9 @@ int C_StationSettings::ReadWarrantyPeriod(const char* section, char* out, std::s
 int C_StationSettings::DeleteKeyAndEmptySection(const char* section, const char* key) {
   if (Write(section, key, nullptr) != 0) return 1;
   char keys[4];
-  if (GetPrivateProfileString(section, nullptr, "", keys, sizeof keys, kFile) == 0) {
-    return Write(section, nullptr, nullptr);
-  }
-  return 0;
+  const bool empty = pending_ ? pending_->keys(section).empty()
+                              : GetPrivateProfileString(section, nullptr, "", keys, sizeof keys, kFile) == 0;
+  return empty ? Write(section, nullptr, nullptr) : 0;
 }
 
 int C_StationSettings::WriteWarrantyPeriod(const char* section, const char* text) {

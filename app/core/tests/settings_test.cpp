@@ -7,6 +7,9 @@
 #include <vtest/env.h>
 #include <vtest/ui.h>
 
+#include <vtest/file_size_limit.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -300,6 +303,91 @@ TEST_F(SettingsTest, GpibEntries) {
   EXPECT_EQ(Value("GPIB", "GPIB02"), "7,1,8");
   EXPECT_EQ(Value("GPIB", "GPIB03"), "");
 }
+
+// Each group goes to vardo.ini in one write: the whole new file, or on a write
+// that cannot finish the old one byte for byte and no temporary beside it.
+struct GroupRow {
+  const char* name;
+  // Writes the group, from a configuration whose texts are longer than the file's.
+  std::function<int(C_StationSettings&, C_Configuration&)> write;
+  std::string after;
+};
+
+const char kGroupsIni[] =
+    "[CONFIGURATION]\r\nLanguage=EN\r\n"
+    "[DIRECTORIES]\r\nImages=.\\img\\\r\nLogs=.\\logs\\\r\n"
+    "[FAULTLOG]\r\nStationID=ABC\r\nAutoPrompt=True\r\n"
+    "[GPIB]\r\ngpib04=1\r\ngpib05=2,6,3\r\n";
+
+// A configuration whose texts are longer than the file's.
+void Longer(C_Configuration& c) {
+  c.SetImagesDir(".\\images of the station\\");
+  c.SetLogsDir(".\\logs of the station\\");
+  c.SetFaultLogDir(".\\fault logs\\");
+  c.SetValidationDir(".\\validation\\");
+  c.SetFailedDir(".\\failed\\");
+  c.SetIdDataDir(".\\id data\\");
+  c.SetStationId("XYZ");
+  c.SetCountryOfRepair("GB");
+  c.SetCountryOfOrigin("FI");
+  c.SetRepairTechnique("CR");
+  c.SetServiceCentre("123456");
+  c.SetFaultLogActive(true);
+  c.SetAutoPrompt(false);
+  c.SetManualEntry(true);
+}
+
+class GroupWrites : public SettingsTest, public ::testing::WithParamInterface<GroupRow> {};
+
+TEST_P(GroupWrites, WholeFileOrNothing) {
+  Ini(kGroupsIni);
+  const std::vector<std::string> before = station_.dir().names();
+  C_Configuration longer;
+  Longer(longer);
+  EXPECT_EQ(GetParam().write(settings_, longer), 0);
+  EXPECT_EQ(station_.read("vardo.ini"), GetParam().after);
+  Ini(kGroupsIni);
+  {
+    // The new file is longer: a group written a key at a time would get its
+    // first keys in and then stop.
+    ASSERT_GT(GetParam().after.size(), sizeof kGroupsIni - 1);
+    FileSizeLimit full_disk(sizeof kGroupsIni - 1);
+    EXPECT_EQ(GetParam().write(settings_, longer), 1);
+  }
+  EXPECT_EQ(station_.read("vardo.ini"), kGroupsIni);
+  EXPECT_EQ(station_.dir().names(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, GroupWrites,
+    ::testing::Values(
+        GroupRow{"Directories", [](C_StationSettings& s, C_Configuration& c) { return s.WriteDirectories(c); },
+                 "[CONFIGURATION]\r\nLanguage=EN\r\n"
+                 "[DIRECTORIES]\r\nImages=.\\images of the station\\\r\nLogs=.\\logs of the station\\\r\n"
+                 "FaultLog=.\\fault logs\\\r\nValidation=.\\validation\\\r\nFailed=.\\failed\\\r\n"
+                 "IDData=.\\id data\\\r\n"
+                 "[FAULTLOG]\r\nStationID=ABC\r\nAutoPrompt=True\r\n"
+                 "[GPIB]\r\ngpib04=1\r\ngpib05=2,6,3\r\n"},
+        GroupRow{"FaultLog", [](C_StationSettings& s, C_Configuration& c) { return s.WriteFaultLogGroup(c); },
+                 "[CONFIGURATION]\r\nLanguage=EN\r\n"
+                 "[DIRECTORIES]\r\nImages=.\\img\\\r\nLogs=.\\logs\\\r\n"
+                 "[FAULTLOG]\r\nStationID=XYZ\r\nAutoPrompt=True\r\nCountryOfRepair=GB\r\nCountryOfOrigin=FI\r\n"
+                 "RepairTechnique=CR\r\nServiceCentre=123456\r\nFaultLogActive=False\r\nManualEntry=False\r\n"
+                 "[GPIB]\r\ngpib04=1\r\ngpib05=2,6,3\r\n"},
+        GroupRow{"Gpib",
+                 [](C_StationSettings& s, C_Configuration&) {
+                   s.StartWrites();
+                   int failed = s.ClearGpib();
+                   failed |= s.WriteGpibEntry(1, 7, 0, -1);
+                   failed |= s.WriteGpibEntry(2, 7, 1, 8);
+                   failed |= s.WriteGpibEntry(12, 3, 14, 9);
+                   return failed | s.CommitWrites();
+                 },
+                 "[CONFIGURATION]\r\nLanguage=EN\r\n"
+                 "[DIRECTORIES]\r\nImages=.\\img\\\r\nLogs=.\\logs\\\r\n"
+                 "[FAULTLOG]\r\nStationID=ABC\r\nAutoPrompt=True\r\n"
+                 "\r\n[GPIB]\r\ngpib01=7\r\ngpib02=7,1,8\r\ngpib12=3,14,9\r\n"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(SettingsTest, ModuleInfoEndsAtAnEmptyValue) {
   Ini("[MODULEINFO]\nModule1=KTX.DLL\nModule2=\n");

@@ -247,8 +247,11 @@ void C_DlgGpib::CmTest() {
 void C_DlgGpib::CmOk() {
   DebugTrace("CmOk");
   if (!CheckAddresses()) return;
+  // The table goes to vardo.ini in one write: one that cannot be made leaves
+  // the old table, and the dialog open.
   C_StationSettings settings;
-  settings.ClearGpib();
+  settings.StartWrites();
+  int failed = settings.ClearGpib();
   if (Bound()) {
     for (int address = 1; address <= kMaxAddress; ++address) {
       int line = -1;
@@ -270,8 +273,13 @@ void C_DlgGpib::CmOk() {
           companion_address = AddressOf(configured_.GetString(at));
         }
       }
-      settings.WriteGpibEntry(address, type, companion_address, companion_type);
+      failed |= settings.WriteGpibEntry(address, type, companion_address, companion_type);
     }
+  }
+  failed |= settings.CommitWrites();
+  if (failed) {
+    ShowMessage(GetHandle(), IDD_MESSAGE_ERROR, kErrorTitle, ModuleString(module_, IDS_GPIB_WRITE_FAILED), module_);
+    return;
   }
   CloseDialog(IDOK);
 }

@@ -184,7 +184,12 @@ void C_DlgDirectories::CmOk() {
     // Every user of these texts takes them as prefixes of file names, so the
     // configuration keeps each with exactly one trailing backslash.
     for (int i = 0; i < 6; ++i) set_directory(*configuration, i, checked[i].c_str());
-    configuration->WriteDirectoriesGroup();
+    if (!configuration->WriteDirectoriesGroup()) {
+      // vardo.ini is as it was; what is entered stays in the dialog.
+      ShowMessage(GetHandle(), IDD_MESSAGE_NOTICE, ModuleString(module_, IDS_TITLE),
+                  ModuleString(module_, IDS_DIRECTORIES_WRITE_FAILED), module_);
+      return;
+    }
   }
   CloseDialog(IDOK);
 }

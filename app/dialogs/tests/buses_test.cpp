@@ -6,7 +6,6 @@
 
 #include <vtest/file_size_limit.h>
 
-#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -167,14 +166,7 @@ TEST_F(BusesTest, AFailedSaveKeepsTheDialogOpen) {
 TEST_F(BusesTest, AFullDiskKeepsTheOldTable) {
   const std::string old = "[PORTS]\r\n3=1\r\n[PRIORITY]\r\n0=1,3,29\r\nProductFound=0\r\n[Other]\r\nKey=1\r\n";
   station_.write("ktx.ini", old);
-  const auto files = [&] {
-    std::vector<std::string> out;
-    for (const auto& f : std::filesystem::directory_iterator(station_.dir().path()))
-      out.push_back(f.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  };
-  const std::vector<std::string> before = files();
+  const std::vector<std::string> before = station_.dir().names();
   std::string error;
   EXPECT_EQ(Run([&](vtest::DialogDriver& d) {
               ASSERT_EQ(d.count(IDC_BUS_LIST), 1);
@@ -195,7 +187,7 @@ TEST_F(BusesTest, AFullDiskKeepsTheOldTable) {
             IDCANCEL);
   EXPECT_EQ(error, ModuleString(module_, IDS_BUS_SAVE_FAILED));
   EXPECT_EQ(Ini("ktx.ini"), old);
-  EXPECT_EQ(files(), before);
+  EXPECT_EQ(station_.dir().names(), before);
   // Without the limit the same table goes in whole.
   EXPECT_EQ(Run([&](vtest::DialogDriver& d) {
               Add(d, 1, kBusBox, 0);

@@ -1,6 +1,8 @@
 // The GPIB instruments dialog over the stand-in instrument module.
 #include "dialog_fixture.h"
 
+#include <vtest/file_size_limit.h>
+
 #include <dialogs/gpib.h>
 
 #include <plat/profile.h>
@@ -223,6 +225,34 @@ TEST_F(GpibTest, WithoutAModuleTheListsAreEmptyAndOkClearsTheSection) {
                 &missing),
             IDOK);
   EXPECT_EQ(Ini("vardo.ini"), "[Other]\r\nKey=1\r\n");
+}
+
+// OK on a disk that cannot take the table: the message, vardo.ini as it was
+// with no temporary beside it, and the dialog stays open.
+TEST_F(GpibTest, AFailedSaveIsShownAndTheDialogStaysOpen) {
+  const std::string before = "[GPIB]\r\ngpib29=2\r\n";
+  station_.write("vardo.ini", before);
+  const std::vector<std::string> files = station_.dir().names();
+  std::string error;
+  bool open_after_ok = false;
+  EXPECT_EQ(Run([&](vtest::DialogDriver& d) {
+              AddType(d, kSet);  // at address 30
+              ui_.on_dialog([&](vtest::DialogDriver& e) {
+                error = e.text(IDC_MESSAGE_TEXT);
+                e.click(IDOK);
+              });
+              {
+                FileSizeLimit full_disk(before.size());
+                d.click(IDOK);
+              }
+              open_after_ok = IsWindowVisible(d.handle()) != 0;
+              d.click(IDCANCEL);
+            }),
+            IDCANCEL);
+  EXPECT_TRUE(open_after_ok);
+  EXPECT_EQ(error, ModuleString(module_, IDS_GPIB_WRITE_FAILED));
+  EXPECT_EQ(Ini("vardo.ini"), before);
+  EXPECT_EQ(station_.dir().names(), files);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The login, directories, options and force-load dialogs.
 #include "dialog_fixture.h"
 
+#include <vtest/file_size_limit.h>
+
 #include <app/ktx_ini.h>
 #include <dialogs/station_dialogs.h>
 
@@ -184,6 +186,34 @@ TEST_F(StationDialogTest, AnUnusableDirectoryIsNamedAndNothingIsStored) {
   EXPECT_EQ(focus, failed_edit);
   EXPECT_STREQ(configuration_->GetLogsDir(), ".\\logs\\");
   EXPECT_EQ(Ini("vardo.ini"), before);
+}
+
+TEST_F(StationDialogTest, AFailedSaveOfTheDirectoriesIsShownAndTheDialogStaysOpen) {
+  for (const char* d : {"id", "logs"}) std::filesystem::create_directories(station_.dir().path() + "/" + d);
+  const std::string before = Ini("vardo.ini");
+  const std::vector<std::string> files = station_.dir().names();
+  C_DlgDirectories dlg(nullptr, module_);
+  std::string message;
+  bool open_after_ok = false;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_DIR_IDDATA, "id\\");
+    d.type(IDC_DIR_LOGS, "logs");
+    {
+      FileSizeLimit full_disk(before.size());
+      d.click(IDOK);
+    }
+    open_after_ok = IsWindowVisible(d.handle()) != 0;
+    d.click(IDCANCEL);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    message = d.text(IDC_MESSAGE_TEXT);
+    d.click(IDOK);
+  });
+  EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  EXPECT_TRUE(open_after_ok);
+  EXPECT_EQ(message, ModuleString(module_, IDS_DIRECTORIES_WRITE_FAILED));
+  EXPECT_EQ(Ini("vardo.ini"), before);
+  EXPECT_EQ(station_.dir().names(), files);
 }
 
 // ---- Options ----

@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"ForeignLockInLowerCase",
                  [](const vtest::Station& s) { s.write("FAULTLOG/collect.lck", ""); }, 1,
                  {"collect.lck"}, {"collect.lck"}, "collect.lck"},
+        // Only files are locks: a directory of a lock's name is not one.
+        LockCase{"DirectoryNamedLikeALock",
+                 [](const vtest::Station& s) { stdfs::create_directory(s.dir().path() + "/FAULTLOG/OTHER.LCK"); }, 0,
+                 {"FLF_001.LCK", "OTHER.LCK"}, {"OTHER.LCK"}, ""},
         LockCase{"ReadOnlyDirectory",
                  [](const vtest::Station& s) {
                    ::chmod((s.dir().path() + "/FAULTLOG").c_str(), 0555);

@@ -290,6 +290,34 @@ TEST_P(Rewrites, ReplacedLogNotAsWrittenIsAFailure) {
   EXPECT_TRUE(e.Traced("not as written after the rewrite"));
 }
 
+// A rewrite whose temporary file cannot be written whole (a write fails on
+// the way, or the disk fills part-way) fails, and the log stays byte for
+// byte, with no temporary file left.
+TEST_P(Rewrites, AWriteThatFailsOnTheWayLeavesTheLog) {
+  const std::string target = st.dir().path() + "/FAULTLOG/" + GetParam().log;
+  const std::string before = Read(GetParam().log);
+  for (const bool size_limit : {false, true}) {
+    SCOPED_TRACE(size_limit ? "file-size limit" : "failing write");
+    e.messages.clear();
+    if (!size_limit) {
+      faultlog::fs::SetHook([&](faultlog::fs::Op op, const std::string& path) {
+        return op == faultlog::fs::Op::kWrite && path.find(".t") != std::string::npos ? ENOSPC : 0;
+      });
+    }
+    bool ok;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (size_limit) limit.emplace(before.size() - 723 - 100);  // within the last record either rewrite keeps
+      ok = Run();
+    }
+    faultlog::fs::SetHook(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Read(GetParam().log), before);
+    for (auto& f : stdfs::directory_iterator(st.dir().path() + "/FAULTLOG"))
+      EXPECT_EQ(f.path().extension(), ".log") << f.path();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Rewrites,
                          ::testing::Values(RewriteCase{"Purge", "flp_001.log"}, RewriteCase{"Replace", "flf_001.log"}),
                          [](const auto& i) { return std::string(i.param.name); });

@@ -7,6 +7,9 @@
 namespace fl {
 namespace {
 
+// "The fault log settings could not be written to vardo.ini ..."
+constexpr unsigned kNotSaved = 8217;
+
 std::string Cut(std::string s, std::size_t n) {
   if (s.size() > n) s.resize(n);
   return s;
@@ -144,16 +147,26 @@ void C_DlgFaultLogConfig::CmConfigOk() {
     c->SetCountryOfRepair(ItemText(h, IDC_FLC_REPAIR, 2).c_str());
     c->SetRepairTechnique(ItemText(h, IDC_FLC_TECHNIQUE, 2).c_str());
   }
+  // The group and the products' limits go to vardo.ini in one write: a
+  // save that cannot finish leaves the file as it was, and the dialog open.
+  int failed = 0;
   {
     BusyScope busy(services_, 49);
-    if (c) c->WriteFaultLogGroup();
+    settings_.StartWrites();
+    if (c && settings_.IniFileExists()) failed |= settings_.WriteFaultLogGroup(*c);
     if (!products_.empty()) {
       KeepProductLimits();
       for (const Product& p : products_) {
-        settings_.WriteWarrantyPeriod(p.name.c_str(), p.warranty.c_str());
-        settings_.WriteMaxTimeToRepair(p.name.c_str(), p.max_time.c_str());
+        failed |= settings_.WriteWarrantyPeriod(p.name.c_str(), p.warranty.c_str());
+        failed |= settings_.WriteMaxTimeToRepair(p.name.c_str(), p.max_time.c_str());
       }
     }
+    failed |= settings_.CommitWrites();  // after a refused write, nothing is written
+    if (c) settings_.ReadFaultLogGroup(*c);
+  }
+  if (failed) {
+    services_.prompts.Message(kTemplateError, services_.String(36), services_.String(kNotSaved), 0);
+    return;
   }
   CloseDialog(IDOK);
 }

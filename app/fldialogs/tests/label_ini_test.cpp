@@ -4,8 +4,6 @@
 #include <vtest/env.h>
 #include <vtest/file_size_limit.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -79,14 +77,7 @@ struct SaveCase {
 class Saves : public LabelTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(Saves, WholeFileOrNothing) {
-  const auto files = [&] {
-    std::vector<std::string> out;
-    for (const auto& f : std::filesystem::directory_iterator(station_.dir().path()))
-      out.push_back(f.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  };
-  const std::vector<std::string> before = files();
+  const std::vector<std::string> before = station_.dir().names();
   EXPECT_TRUE(GetParam().save(ini_));
   EXPECT_EQ(station_.read("tagprint.ini"), GetParam().after);
   station_.write("tagprint.ini", kTagPrint);
@@ -98,7 +89,7 @@ TEST_P(Saves, WholeFileOrNothing) {
     EXPECT_FALSE(GetParam().save(ini_));
   }
   EXPECT_EQ(station_.read("tagprint.ini"), kTagPrint);
-  EXPECT_EQ(files(), before);  // no temporary left
+  EXPECT_EQ(station_.dir().names(), before);  // no temporary left
 }
 
 INSTANTIATE_TEST_SUITE_P(

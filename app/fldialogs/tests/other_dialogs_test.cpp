@@ -9,8 +9,6 @@
 
 #include <vtest/file_size_limit.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -254,6 +252,31 @@ TEST_F(Config, OkWritesTheSwitchesAndProductLimits) {
   EXPECT_STREQ(max, "45");
 }
 
+// OK on a disk that cannot take vardo.ini: the message, the file as it was,
+// the configuration as the file has it, and the dialog stays open.
+TEST_F(Config, AFailedSaveIsShownAndTheDialogStaysOpen) {
+  const std::string before = Vardo();
+  fl::C_DlgFaultLogConfig dlg(nullptr, services_);
+  bool open_after_ok = false;
+  driver_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_FLC_STATION, "XYZ");
+    d.type(IDC_FLC_CENTRE, "654321");
+    {
+      FileSizeLimit full_disk(20);
+      d.click(IDOK);
+    }
+    open_after_ok = IsWindow(d.handle()) != 0;
+    d.click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  EXPECT_TRUE(open_after_ok);
+  const auto shown = TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, S(8217));
+  EXPECT_EQ(Vardo(), before);
+  EXPECT_STREQ(configuration_->GetStationId(), "001");
+}
+
 TEST_F(Config, ClearedSwitchesAndStationId) {
   fl::C_DlgFaultLogConfig dlg(nullptr, services_);
   driver_.on_dialog([&](vtest::DialogDriver& d) {
@@ -454,17 +477,9 @@ struct LabelSaveCase {
 
 class LabelSaves : public Labels, public ::testing::WithParamInterface<LabelSaveCase> {};
 
-// The names of the files in the station's directory.
-std::vector<std::string> FileNames(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& f : std::filesystem::directory_iterator(dir)) out.push_back(f.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 TEST_P(LabelSaves, AFailedSaveIsShownAndTheDialogStaysOpen) {
   const std::string before = Tag();
-  const std::vector<std::string> files = FileNames(station_.dir().path());
+  const std::vector<std::string> files = station_.dir().names();
   std::unique_ptr<VTDialog> dlg = GetParam().make(services_);
   bool open_after_ok = false;
   driver_.on_dialog([&](vtest::DialogDriver& d) {
@@ -482,7 +497,7 @@ TEST_P(LabelSaves, AFailedSaveIsShownAndTheDialogStaysOpen) {
   EXPECT_EQ(shown[0].text, S(8214));
   EXPECT_EQ(shown[0].help, static_cast<long>(GetParam().help));
   EXPECT_EQ(Tag(), before);
-  EXPECT_EQ(FileNames(station_.dir().path()), files);  // no temporary left
+  EXPECT_EQ(station_.dir().names(), files);  // no temporary left
 }
 
 INSTANTIATE_TEST_SUITE_P(

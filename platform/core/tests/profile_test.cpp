@@ -1,6 +1,7 @@
 #include <plat/path.h>
 #include <plat/profile.h>
 #include <vtest/env.h>
+#include <vtest/file_size_limit.h>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,11 @@ TEST(Profile, ListCutRightAfterAName) {
       {6, std::string("ABC\0\0\0", 6), 4},
       {7, std::string("ABC\0X\0\0", 7), 5},
       {8, std::string("ABC\0X\0\0", 7), 6},
+      // The names with their NULs fill the buffer to the byte: no room for
+      // the list's closing NUL, so the last name is cut, and nothing goes past.
+      {9, std::string("ABC\0X\0Y\0\0", 9), 7},
+      // Room for the whole list and its closing NUL, to the byte.
+      {10, std::string("ABC\0X\0YZ\0\0", 10), 9},
   };
   vtest::Station st;
   st.write("k.ini", "[ABC]\r\n[X]\r\n[YZ]\r\n");
@@ -391,6 +397,21 @@ TEST(Profile, FailedWriteChangesNothing) {
   // A missing directory: nothing is created.
   EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", ".\\nodir\\vardo.ini"));
   EXPECT_FALSE(plat::path::exists("nodir"));
+}
+
+// A write that cannot finish (the disk fills part-way) fails, and leaves the
+// file byte for byte and no temporary beside it.
+TEST(Profile, AWriteCutShortLeavesTheFileAndNoTemporary) {
+  vtest::Station st;
+  const std::string old = "[A]\r\nx=1\r\n; kept\r\n[B]\r\ny=2\r\n";
+  st.write("vardo.ini", old);
+  const std::vector<std::string> names = st.dir().names();
+  {
+    FileSizeLimit full_disk(old.size() + 4);
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "a value longer than the room left", ".\vardo.ini"));
+  }
+  EXPECT_EQ(st.read("vardo.ini"), old);
+  EXPECT_EQ(st.dir().names(), names);
 }
 
 TEST(Profile, ReadOnlyDirectoryLeavesFileAndNoTemporary) {

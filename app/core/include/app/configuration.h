@@ -49,8 +49,11 @@ class C_Configuration {
   void SetValidationDir(const char* dir);
 
   void ReadINIFileData();
-  void WriteDirectoriesGroup();
-  void WriteFaultLogGroup();
+  // Each group goes to vardo.ini in one write: false when it could not be
+  // written, and the file is then as it was (nothing is written when there
+  // is no vardo.ini).
+  bool WriteDirectoriesGroup();
+  bool WriteFaultLogGroup();
   void WriteAll();
 
  private:

@@ -5,9 +5,11 @@
 // Readers answer kFound (2) or kMissing (3); a stored value "None" counts as
 // missing. Writers answer 0 on success and 1 when the profile write failed
 // (WriteLanguage alone answers 1 on success). Nothing is cached: every call
-// reads or writes the file as it is now.
+// reads or writes the file as it is now, except that the writes of a group
+// (StartWrites to CommitWrites) go to the file at once, as one.
 #pragma once
 
+#include <plat/profile.h>
 #include <plat/types.h>
 
 #include <cstddef>
@@ -37,6 +39,14 @@ class C_IniReader {
 
   bool IniFileExists();
   bool IsSimulation();
+
+  // Until CommitWrites, the writes go to a document of the file held here;
+  // CommitWrites then replaces the file with it in one step: 0, or 1 when a
+  // write was refused or the file could not be written (it is then as it
+  // was). A group's writers start and commit their own unless one is open.
+  void StartWrites();
+  int CommitWrites();
+  bool WritesStarted() const { return pending_ != nullptr; }
 
   void ReadDirectories(C_Configuration& configuration);
   // One DIRECTORIES key (at most 79 characters; default ".\"), with a
@@ -72,6 +82,8 @@ class C_IniReader {
   // missing key and for the value "None".
   int ReadText(const char* section, const char* key, char* out, std::size_t size);
   int Write(const char* section, const char* key, const char* value);
+
+  std::unique_ptr<plat::ProfileDocument> pending_;
 };
 
 class C_StationSettings : public C_IniReader {

@@ -4,6 +4,7 @@
 #include <plat/clock.h>
 
 #include <string>
+#include <vector>
 
 namespace vtest {
 
@@ -18,6 +19,9 @@ class TempDir {
   // Writes a file (binary, as given) below the directory; returns its host path.
   std::string write(const std::string& relative, const std::string& bytes) const;
   std::string read(const std::string& relative) const;
+  // The names in the directory (not below it), sorted: to see that a write
+  // left no temporary file beside its target.
+  std::vector<std::string> names() const;
 
  private:
   std::string path_;
