@@ -67,28 +67,27 @@ int gain_step_of(WORD parameter) {
   return -1;
 }
 
-float& tx_value(RQ_PHONE_DATA& d, int level) {
-  if (level == 20) return d.base_tx_power;
-  if (level == 21) return d.second_reference;
-  return d.tx_power[level];
+float& tx_value(int level) {
+  if (level == 20) return data().base_tx_power;
+  if (level == 21) return data().second_reference;
+  return data().tx_power[level];
 }
-float& tx_value(int level) { return tx_value(data(), level); }
 // A new value of a level, made the current level, and its DAC value sent.
 // A value the DAC refuses is not kept: nothing is sent, and the value and
 // the current level stay as they were (52).
 WORD tx_level_set(int level, float value) {
   RQ_PHONE_DATA& d = data();
-  if (level > 20) {
-    tx_value(level) = value;
+  if (level == 21) {  // the second reference: no DAC value
+    d.second_reference = value;
     return kOk;
   }
   RQ_PHONE_DATA next = d;
   next.power_level = WORD(level);
-  tx_value(next, level) = value;
+  float& slot = level == 20 ? next.base_tx_power : next.tx_power[level];
+  slot = value;
   WORD high = 0, low = 0;
   if (WORD refused = rq_pcit_tx_power_dac(next, &high, &low)) return refused;
-  tx_value(level) = value;
-  d.power_level = WORD(level);
+  d = next;
   return pci(rq_msg_loc_tx_power_factor_write(high, low));
 }
 
