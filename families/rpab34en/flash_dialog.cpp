@@ -259,7 +259,7 @@ void add_flash_command(C_RQUiDllWin& window) {
     C_RQPCIFLASH flash(&programmer);
     const bool connected = GetUiApp()->FnMain() && GetUiApp()->FnMain()->PhoneIdentified();
     const WORD p = connected ? project() : 0;
-    if (connected && project_policy(p).user == SettingsKind::kGraphic) {
+    if (connected && project_policy(p).user == SettingsKind::kExtended) {
       // The graphic project's phones keep their graphic and short code
       // memory across the flash too.
       C_QPCIUSER user;

@@ -1,6 +1,7 @@
 #include "network_dialog.h"
 
 #include "app.h"
+#include "field_text.h"
 #include "resource.h"
 
 #include <uicore/ids.h>
@@ -19,14 +20,6 @@ constexpr std::size_t kCodeChars = 3;
 constexpr int kBriskLabel = 1147, kBriskSave = 1145, kBriskLoad = 1146;
 // The phone revision whose Brisk Messages can be saved and restored.
 constexpr WORD kBriskRevision = 1;
-
-// Copies at most `limit` characters and the terminator into a field of N.
-template <std::size_t N>
-void store(char (&field)[N], const std::string& text, std::size_t limit) {
-  const std::size_t n = std::min({text.size(), limit, N - 1});
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
 
 }  // namespace
 
@@ -93,9 +86,9 @@ void C_RQNetworkSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     m_network.m_nMinTime = static_cast<WORD>(m_nMinTime);
     m_network.m_nMaxTime = static_cast<WORD>(m_nMaxTime);
     m_network.m_nControl = static_cast<WORD>(rpab34en::kKeyControlFirst + std::max(m_nControl, 0));
-    store(m_network.m_szOperatorName, m_strOperatorName, name_max);
-    store(m_network.m_szCountryCode, m_strCountryCode, kCodeChars);
-    store(m_network.m_szNetworkCode, m_strNetworkCode, kCodeChars);
+    rpab34en::store_text(m_network.m_szOperatorName, m_strOperatorName, name_max);
+    rpab34en::store_text(m_network.m_szCountryCode, m_strCountryCode, kCodeChars);
+    rpab34en::store_text(m_network.m_szNetworkCode, m_strNetworkCode, kCodeChars);
   }
 }
 

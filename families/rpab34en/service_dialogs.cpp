@@ -2,6 +2,7 @@
 // default settings.
 #include "app.h"
 #include "dialogs.h"
+#include "field_text.h"
 #include "resource.h"
 
 #include <plat/clock.h>
@@ -21,12 +22,6 @@ constexpr WORD kImeiTest = 17;
   throw plat::fw::ExchangeFailed();
 }
 
-template <std::size_t N>
-void copy_field(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::strncpy(field, text.c_str(), N - 1);
-}
-
 }  // namespace
 
 // ---- Warranty state ----
@@ -44,7 +39,7 @@ BOOL C_RQWarrantyStateDialog::OnInitDialog() {
   if (LastReadOk() && m_strState == kDefective) {
     // A defective phone is repaired now: the date becomes this month's.
     const std::tm local = plat::clk::local_time();
-    copy_field(m_warranty.m_szCode, rpab34en::repair_date(local.tm_mon + 1, local.tm_year + 1900));
+    rpab34en::store_text(m_warranty.m_szCode, rpab34en::repair_date(local.tm_mon + 1, local.tm_year + 1900));
     SetModified(1);
     UpdateData(false);
   }
@@ -61,7 +56,7 @@ void C_RQWarrantyStateDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   dx.Text(IDC_WARRANTY_STATE, m_strState);
   if (dx.Saving()) {
     if (!rpab34en::valid_repair_date(m_strDate)) refuse(GetTitle());
-    copy_field(m_warranty.m_szCode, m_strDate);
+    rpab34en::store_text(m_warranty.m_szCode, m_strDate);
   }
   EnableWindow(GetDlgItem(IDC_WARRANTY_DATE), m_strState == kDefective);
 }
@@ -113,8 +108,8 @@ void C_RQServiceNumbersDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   // the exchange, those before it already copied.
   for (int i = 0; i < 3; ++i) {
     if (!rpab34en::valid_service_number(m_astrNumber[i])) refuse(GetTitle());
-    if (names) copy_field(m_numbers.m_aszName[i], m_astrName[i]);
-    copy_field(m_numbers.m_aszNumber[i], m_astrNumber[i]);
+    if (names) rpab34en::store_text(m_numbers.m_aszName[i], m_astrName[i]);
+    rpab34en::store_text(m_numbers.m_aszNumber[i], m_astrNumber[i]);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "settings_dialogs.h"
 
 #include "app.h"
+#include "field_text.h"
 #include "commands.h"
 #include "files/user_file.h"
 #include "graphic_user_dialog.h"
@@ -13,17 +14,6 @@
 #include <plat/window.h>
 
 #include <cstring>
-
-namespace {
-
-// Copies at most `limit` characters and the terminator into a field.
-void store(char* field, const std::string& text, std::size_t limit) {
-  const std::size_t n = std::min(text.size(), limit);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
-
-}  // namespace
 
 // ---- User settings ----
 
@@ -52,8 +42,8 @@ void C_RQUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     const std::string wake = oem.substr(0, sizeof m_user.m_szWakeUp - 1);
     if (id != m_user.m_szSecurityCode) m_user.m_bSecurityCodeKnown = true;
     if (wake != m_user.m_szWakeUp) m_user.m_bWakeUpKnown = true;
-    store(m_user.m_szSecurityCode, id, id.size());
-    store(m_user.m_szWakeUp, wake, wake.size());
+    rpab34en::store_text(m_user.m_szSecurityCode, id);
+    rpab34en::store_text(m_user.m_szWakeUp, wake);
   }
 }
 
@@ -163,12 +153,12 @@ void add_settings_commands(C_RQUiDllWin& window) {
   // A project the library does not know gets neither.
   window.OnCommand(ID_USER_SETTINGS, [] {
     const SettingsKind kind = project_policy(project()).user;
-    if (kind == SettingsKind::kGraphic) run_dialog<C_QPCIUSER, C_QUserSettingsDialog>();
+    if (kind == SettingsKind::kExtended) run_dialog<C_QPCIUSER, C_QUserSettingsDialog>();
     else if (kind == SettingsKind::kPlain) run_dialog<C_RQPCIUSER, C_RQUserSettingsDialog>();
   });
   window.OnCommand(ID_PRODUCT_PROFILE, [] {
     const SettingsKind kind = project_policy(project()).profile;
-    if (kind == SettingsKind::kGraphic) run_dialog<C_QPCIPPS, C_QProductProfileDialog>();
+    if (kind == SettingsKind::kExtended) run_dialog<C_QPCIPPS, C_QProductProfileDialog>();
     else if (kind == SettingsKind::kPlain) run_dialog<C_RQPCIPPS, C_RQProductProfileDialog>();
   });
   window.OnCommand(ID_HW_SETTINGS, [] { run_dialog<C_RQPCIHWSETTINGS, C_RQHwSettingsDialog>(); });

@@ -221,7 +221,7 @@ void add_suc_command(C_RQUiDllWin& window) {
   window.OnCommand(ID_SCM_USER_SETTINGS, [] {
     // A project the library does not know gets nothing.
     const SettingsKind kind = project_policy(project()).user;
-    if (kind == SettingsKind::kGraphic) {
+    if (kind == SettingsKind::kExtended) {
       C_QPCIUSER user;
       C_QPCISCM scm;
       C_QScmUserSettingsDialog dialog(user, scm, nullptr);

@@ -15,7 +15,7 @@ const UiTraits kRpab34enTraits = {
     .menu_other = IDR_MENU_PHONE,
     .projects = {{
         {32, false, SettingsKind::kPlain, SettingsKind::kPlain},
-        {33, true, SettingsKind::kGraphic, SettingsKind::kGraphic},
+        {33, true, SettingsKind::kExtended, SettingsKind::kExtended},
         {41, false, SettingsKind::kPlain, SettingsKind::kPlain},
     }},
     .no_agc_project = 41,

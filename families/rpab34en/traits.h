@@ -13,9 +13,10 @@ namespace rpab34en {
 
 // Which class set a project's product profile or user settings take.
 enum class SettingsKind : BYTE {
-  kNone,     // the command does nothing
-  kPlain,    // C_RQPCIPPS, or C_RQPCIUSER with template 105
-  kGraphic,  // C_QPCIPPS, or C_QPCIUSER with the wake-up graphic (310)
+  kNone,      // the command does nothing
+  kPlain,     // C_RQPCIPPS, or C_RQPCIUSER with template 105
+  kExtended,  // the extended classes: C_QPCIPPS with its own options, or
+              // C_QPCIUSER with the wake-up graphic (310)
 };
 
 // What one hardware project gets.

@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr WORD kCoefficients = 21;
+// The coefficient table: levels 0 to 19, the base (20) and the test level
+// (21), whose values follow the levels' in the phone data.
+constexpr WORD kCoefficients = 22;
 
 }  // namespace
 
@@ -27,7 +29,6 @@ std::string C_RQTxPowerTuningDialog::GetLevelLine(WORD level) {
   if (!rf) return "";
   const rpab34en::TxLineContext c{rf->GETTXPOWERLEVELBASE(), rf->GETTXPOWERLEVELTEST(), rpab34en::project(),
                                   rpab34en::revision(), rpab34en::gsm()};
-  // The table holds levels 0 to 19 and the base level; the test level has no entry.
   const float coefficient = m_tx.m_pfTxPower && level < kCoefficients ? m_tx.m_pfTxPower[level] : 0.0f;
   return rpab34en::tx_power_line(rpab34en::kTraits, c, level, coefficient, m_tx.ISLEVELADJUSTABLE(level));
 }
@@ -35,7 +36,11 @@ std::string C_RQTxPowerTuningDialog::GetLevelLine(WORD level) {
 void C_RQTxPowerTuningDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_RQPCIRF* rf = rpab34en::window() ? rpab34en::window()->Rf() : nullptr;
   if (!dx.Saving() && rf) {
-    m_nSelection = rf->GETTXPOWERLEVELINDEX();
+    // The test level is never the RF object's level: its line stays
+    // selected while it is tuned.
+    const bool on_test = m_nSelection >= 0 && SendDlgItemMessage(IDC_TX_LIST, LB_GETCOUNT) > 0 &&
+                         rf->CONVERTINDEXTOTXPOWERLEVEL(static_cast<WORD>(m_nSelection)) == rf->GETTXPOWERLEVELTEST();
+    if (!on_test) m_nSelection = rf->GETTXPOWERLEVELINDEX();
     HWND list = GetDlgItem(IDC_TX_LIST);
     if (SendMessage(list, LB_GETCOUNT, 0, 0) == 0) {
       for (WORD i = 0; i < rf->GETTXPOWERLEVELCOUNT(); ++i) {
@@ -44,7 +49,7 @@ void C_RQTxPowerTuningDialog::DoDataExchange(plat::fw::DataExchange& dx) {
       }
     } else if (m_nSelection >= 0) {
       // Only the selected level's coefficient changed: its line is replaced.
-      const std::string line = GetLevelLine(rf->GETTXPOWERLEVEL());
+      const std::string line = GetLevelLine(rf->CONVERTINDEXTOTXPOWERLEVEL(static_cast<WORD>(m_nSelection)));
       SendMessage(list, LB_DELETESTRING, m_nSelection, 0);
       SendMessage(list, LB_INSERTSTRING, m_nSelection, reinterpret_cast<LPARAM>(line.c_str()));
     }
@@ -73,10 +78,9 @@ BOOL C_RQTxPowerTuningDialog::SetTuneOn() {
 BOOL C_RQTxPowerTuningDialog::ChangeTune() {
   C_RQPCIRF* rf = rpab34en::window() ? rpab34en::window()->Rf() : nullptr;
   if (rf && m_nSelection >= 0) {
-    const WORD level = rf->CONVERTINDEXTOTXPOWERLEVEL(static_cast<WORD>(m_nSelection));
-    m_tx.m_nIndex = level;
-    // The RF object follows the selection, so the reloaded line is this level's.
-    rf->SETTXPOWERLEVEL(level);
+    // The change makes the level current in the phone data (the test level
+    // excepted, which the phone is never set to).
+    m_tx.m_nIndex = rf->CONVERTINDEXTOTXPOWERLEVEL(static_cast<WORD>(m_nSelection));
   }
   m_tx.m_nSteps = m_nDirection;
   const BOOL ok = C_CorePciBaseDialog::ChangeTune();

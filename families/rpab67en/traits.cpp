@@ -16,10 +16,10 @@ const UiTraits kRpab67enTraits = {
     .menu_other = IDR_MENU_OTHER_PROJECTS,
     .projects = {{
         {32, false, SettingsKind::kPlain, SettingsKind::kPlain},
-        {33, true, SettingsKind::kGraphic, SettingsKind::kGraphic},
+        {33, true, SettingsKind::kExtended, SettingsKind::kExtended},
         {41, false, SettingsKind::kNone, SettingsKind::kNone},
-        {42, true, SettingsKind::kGraphic, SettingsKind::kPlain},
-        {43, true, SettingsKind::kGraphic, SettingsKind::kPlain},
+        {42, true, SettingsKind::kExtended, SettingsKind::kPlain},
+        {43, true, SettingsKind::kExtended, SettingsKind::kPlain},
     }},
     .no_agc_project = 41,
     .no_agc_afc_level = -70.0f,

@@ -23,10 +23,6 @@ WORD start_mode_of(WORD tune_start) {
   }
 }
 
-// The TX power parameters of levels 0..21, then the end of the table.
-constexpr WORD kTxPowerParameters[23] = {293, 296, 299, 302, 305, 308, 311, 314, 317, 320, 323, 326,
-                                         329, 332, 335, 338, 447, 448, 449, 450, 377, 378, 0};
-
 // A/D value 2 tells the battery in use: the calibrations need a reading
 // within this window.
 constexpr WORD kBatteryLow = 6, kBatteryHigh = 50;
@@ -86,7 +82,9 @@ C_RQPCITXPOW::~C_RQPCITXPOW() { delete[] m_pnParameters; }
 void C_RQPCITXPOW::CREATETXPOWERLEVELTABLE() {
   delete[] m_pnParameters;
   m_pnParameters = new WORD[m_nParameters];
-  for (WORD i = 0; i < m_nParameters; ++i) m_pnParameters[i] = kTxPowerParameters[i];
+  // The parameters of levels 0..21, then the end of the table.
+  for (WORD i = 0; i + 1 < m_nParameters; ++i) m_pnParameters[i] = kTxPowerParameters[i];
+  m_pnParameters[m_nParameters - 1] = 0;
 }
 
 BOOL C_RQPCITXPOW::SETTUNEON() {

@@ -238,7 +238,8 @@ WORD rq_pci_memory_item_read(WORD item, BYTE type, LPSTR text, WORD text_max, LP
   const WORD s =
       pci(rq_msg_loc_user_memory_read(BYTE(location), type, head, text, text_max, second, second_max));
   if (s) return store(s);
-  return store(head[2] == 1 || head[2] == 2 ? WORD(kOk) : WORD(kInvalidData));
+  // Any flag but 1 (the item holds its texts) is invalid data.
+  return store(head[2] == 1 ? WORD(kOk) : WORD(kInvalidData));
 }
 
 WORD rq_pci_memory_item_write(WORD item, BYTE type, LPCSTR text, LPCSTR second) {

@@ -53,6 +53,11 @@ struct RQ_PHONE_DATA {
   WORD active_item;
   WORD status;
 };
+// The TX power values of levels 0 to 19, the base (level 20) and the second
+// reference (level 21) are one table of 22 values, as the tuning classes
+// hand them to the dialogs.
+static_assert(offsetof(RQ_PHONE_DATA, base_tx_power) == offsetof(RQ_PHONE_DATA, tx_power) + 20 * sizeof(float) &&
+              offsetof(RQ_PHONE_DATA, second_reference) == offsetof(RQ_PHONE_DATA, base_tx_power) + sizeof(float));
 
 inline constexpr BYTE RQ_BAND_GSM = 8, RQ_BAND_PCN = 9;
 inline constexpr WORD RQ_ON = 256, RQ_OFF = 257;  // the words' values

@@ -50,45 +50,41 @@ void receive_off() {
 
 // ---- TX power (515) --------------------------------------------------------
 
-// The level of a TX power parameter: 293 + 3i for levels 0 to 15, 447 to
-// 450 for 16 to 19, 377 the base (20) and 378 the second reference (21).
-int tx_level_of(WORD parameter) {
-  if (parameter >= 293 && parameter <= 338 && (parameter - 293) % 3 == 0) return (parameter - 293) / 3;
-  if (parameter >= 447 && parameter <= 450) return parameter - 447 + 16;
-  if (parameter == 377) return 20;
-  if (parameter == 378) return 21;
-  return -1;
-}
-// The gain step of a parameter: 370, 265 to 279, 371 to 374 in order.
-int gain_step_of(WORD parameter) {
-  if (parameter == 370) return 0;
-  if (parameter >= 265 && parameter <= 279) return parameter - 264;
-  if (parameter >= 371 && parameter <= 374) return parameter - 371 + 16;
-  return -1;
+int tx_level_of(WORD parameter) { return rq_pcit_parameter_index(kTxPowerParameters, parameter); }
+
+// The A/D value an A/D calibration item answers for a parameter, or null.
+const WORD* ad_answer(const RQ_PHONE_DATA& d, WORD item, WORD parameter) {
+  auto find = [&](const auto& table) -> const WORD* {
+    for (const RqAdAnswer& a : table)
+      if (a.parameter == parameter) return &d.ad[a.ad];
+    return nullptr;
+  };
+  if (item == 517) return find(kChargerAnswers);
+  if (item == 540) return find(kAd540Answers);
+  return nullptr;
 }
 
-float& tx_value(RQ_PHONE_DATA& d, int level) {
-  if (level == 20) return d.base_tx_power;
-  if (level == 21) return d.second_reference;
-  return d.tx_power[level];
+float& tx_value(int level) {
+  if (level == 20) return data().base_tx_power;
+  if (level == 21) return data().second_reference;
+  return data().tx_power[level];
 }
-float& tx_value(int level) { return tx_value(data(), level); }
 // A new value of a level, made the current level, and its DAC value sent.
 // A value the DAC refuses is not kept: nothing is sent, and the value and
 // the current level stay as they were (52).
 WORD tx_level_set(int level, float value) {
   RQ_PHONE_DATA& d = data();
-  if (level > 20) {
-    tx_value(level) = value;
+  if (level == 21) {  // the second reference: no DAC value
+    d.second_reference = value;
     return kOk;
   }
   RQ_PHONE_DATA next = d;
   next.power_level = WORD(level);
-  tx_value(next, level) = value;
+  float& slot = level == 20 ? next.base_tx_power : next.tx_power[level];
+  slot = value;
   WORD high = 0, low = 0;
   if (WORD refused = rq_pcit_tx_power_dac(next, &high, &low)) return refused;
-  tx_value(level) = value;
-  d.power_level = WORD(level);
+  d = next;
   return pci(rq_msg_loc_tx_power_factor_write(high, low));
 }
 
@@ -416,17 +412,17 @@ WORD rq_pci_tuning_value_get(WORD parameter, float* value) {
     default:
       if (int level = tx_level_of(parameter); level >= 0) {
         v = tx_value(level);
-      } else if (int step = gain_step_of(parameter); step >= 0) {
+      } else if (int step = rq_pcit_parameter_index(kGainStepParameters, parameter); step >= 0) {
         v = d.gain_steps[step];
+      } else if (const WORD* ad = ad_answer(d, d.active_item, parameter)) {
+        v = *ad;
       } else if (d.variant == ')') {
         // This variant keeps four readings, in 1/64 dB.
-        static constexpr WORD kReadings[] = {395, 415, 416, 396};
-        int k = 0;
-        while (k < 4 && kReadings[k] != parameter) ++k;
-        if (k == 4) return rq_pci_store(kInvalidParameter);
+        const int k = rq_pcit_parameter_index(kFourReadingParameters, parameter);
+        if (k < 0) return rq_pci_store(kInvalidParameter);
         v = static_cast<short>(d.rssi[k]) * 0.015625f;
-      } else if (parameter >= 395 && parameter <= 414) {
-        v = d.rssi[parameter - 395];
+      } else if (int k = rq_pcit_parameter_index(kRssiParameters, parameter); k >= 0) {
+        v = d.rssi[k];
       } else {
         return rq_pci_store(kInvalidParameter);
       }

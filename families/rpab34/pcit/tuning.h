@@ -9,6 +9,38 @@
 #include "pci/phone_data.h"
 
 #include <array>
+#include <cstddef>
+
+// ---- Parameters ---------------------------------------------------------------
+// The parameters of the tuning items, one table per item, in the order of
+// the values they stand for.
+//
+// TX power (515): levels 0 to 19, the base (20) and the second reference (21).
+inline constexpr WORD kTxPowerParameters[22] = {293, 296, 299, 302, 305, 308, 311, 314, 317, 320, 323,
+                                                326, 329, 332, 335, 338, 447, 448, 449, 450, 377, 378};
+// RSSI (512): the 20 gain steps, and the 20 RSSI words (the variant with four
+// readings: its four words, in 1/64 dB).
+inline constexpr WORD kGainStepParameters[20] = {370, 265, 266, 267, 268, 269, 270, 271, 272, 273,
+                                                 274, 275, 276, 277, 278, 279, 371, 372, 373, 374};
+inline constexpr WORD kRssiParameters[20] = {395, 396, 397, 398, 399, 400, 401, 402, 403, 404,
+                                             405, 406, 407, 408, 409, 410, 411, 412, 413, 414};
+inline constexpr WORD kFourReadingParameters[4] = {395, 415, 416, 396};
+// A/D calibrations: the A/D value (index) each parameter answers; the
+// battery points 453 and 454 are measured.
+struct RqAdAnswer {
+  WORD parameter;
+  int ad;
+};
+inline constexpr RqAdAnswer kChargerAnswers[] = {{291, 1}};                                            // 517
+inline constexpr RqAdAnswer kAd540Answers[] = {{291, 1}, {292, 0}, {451, 2}, {452, 3}, {455, 6}, {456, 7}};  // 540
+
+// The place of a parameter in its table, or -1.
+template <std::size_t N>
+constexpr int rq_pcit_parameter_index(const WORD (&table)[N], WORD parameter) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (table[i] == parameter) return int(i);
+  return -1;
+}
 
 // The quadratic through three points (xs[k], ys[k]), evaluated at `at`.
 double rq_pcit_quadratic(const double* xs, const double* ys, double at);

@@ -2,6 +2,8 @@
 // its result, and what it takes from the reply.
 #include "fixture.h"
 
+#include <array>
+
 #include <cstring>
 #include <string>
 
@@ -152,6 +154,16 @@ TEST(Builders, PhoneStateAndIdentity) {
   });
 }
 
+// 130 bytes that tell their places apart.
+const BYTE* long_data() {
+  static const auto bytes = [] {
+    std::array<BYTE, 130> b{};
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = BYTE(i * 3 + 1);
+    return b;
+  }();
+  return bytes.data();
+}
+
 TEST(Builders, TextsAndChannelsAreCheckedBeforeSending) {
   const std::string t100(100, 'a'), t7(7, 'b'), t8(8, 'b');
   run_rows({
@@ -167,6 +179,24 @@ TEST(Builders, TextsAndChannelsAreCheckedBeforeSending) {
        0},
       {"user memory texts of 108", [&] { return rq_msg_loc_user_memory_write(3, 1, t100.c_str(), t8.c_str(), g_data); },
        {}, 100},
+      // The longest requests fill the 125 data bytes of a message.
+      {"memory write of 117 bytes", [] { return rq_msg_loc_memory_write(1, 2, 0x0304, 117, long_data(), g_data); },
+       [] {
+         Bytes b = {1, 4, 2, 1, 2, 3, 4, 117};
+         b.insert(b.end(), long_data(), long_data() + 117);
+         return b;
+       }(),
+       0},
+      {"memory write of 118 bytes", [] { return rq_msg_loc_memory_write(1, 2, 0x0304, 118, long_data(), g_data); }, {},
+       100},
+      {"data write of 121 bytes", [] { return rq_msg_loc_data_write(121, long_data(), g_data); },
+       [] {
+         Bytes b = {1, 4, 103, 121};
+         b.insert(b.end(), long_data(), long_data() + 121);
+         return b;
+       }(),
+       0},
+      {"data write of 122 bytes", [] { return rq_msg_loc_data_write(122, long_data(), g_data); }, {}, 100},
       {"user memory with an empty second text", [] { return rq_msg_loc_user_memory_write(1, 2, "ab", "", g_data); },
        {1, 4, 108, 1, 2, 'a', 'b', 0, 0}, 0},
       {"channel 0", [] { static const WORD c[6] = {0, 1, 2, 3, 4, 5}; return rq_msg_loc_dsp_channels(c); }, {}, 100},

@@ -131,6 +131,22 @@ TEST_F(Items, IdentityItems) {
   EXPECT_EQ(phone.st.warranty[1], "1234");
 }
 
+TEST_F(Items, AMemoryItemReadHoldsOnlyWithFlagOne) {
+  const struct {
+    BYTE flag;  // the reply's byte 19
+    WORD result;
+  } rows[] = {{0, 51}, {1, 0}, {2, 51}, {3, 51}, {255, 51}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(int(row.flag));
+    open(' ');
+    phone.st.memory_items[{3, 1}] = {"Office", "555"};
+    phone.answer_wrongly(0, 109, [&](std::vector<sim::Message>& r) { r[0].data[5] = row.flag; }, 1);
+    char t[32] = "x", u[32] = "x";
+    EXPECT_EQ(rq_pci_memory_item_read(259, 1, t, 31, u, 31), row.result);
+    rq_pci_phone_data_free();
+  }
+}
+
 TEST_F(Items, SettingsRoundTrips) {
   open(' ');
   ASSERT_EQ(rq_pci_memory_item_write(259, 1, "Office", "555"), 0);

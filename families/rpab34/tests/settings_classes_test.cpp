@@ -502,6 +502,36 @@ TEST_F(SettingsClasses, OperatorCodesAtTheirLimitsWrittenAndReadBack) {
   }
 }
 
+TEST_F(SettingsClasses, OverTheAirPartsUpToTheBuffer) {
+  // A part fills at most 109 of the 110-byte buffer (the request carries
+  // one byte more): 109 is written and read back, 110 refused unsent.
+  const struct {
+    BYTE length;
+    WORD result;
+  } rows[] = {{109, 0}, {110, 52}, {1, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(int(row.length));
+    open('!', 8, 1);
+    C_RQPCINETWORK net;
+    for (int i = 0; i < 110; ++i) net.m_abOtaPart[i] = BYTE(i * 5 + 3);
+    BYTE result = 0;
+    const std::size_t mark = requests();
+    EXPECT_EQ(net.SETOTADATATOPHONE(1, 2, 1, 1, row.length, &result), row.result == 0);
+    EXPECT_EQ(net.GETSTATUS(), row.result);
+    if (row.result) {
+      EXPECT_EQ(requests(), mark);
+      continue;
+    }
+    const auto stored = phone.st.ota[{1, 2, 1}].data;
+    EXPECT_EQ(stored, Bytes(net.m_abOtaPart, net.m_abOtaPart + row.length));
+    C_RQPCINETWORK back;
+    BYTE exists = 0, parts = 0, length = 0;
+    ASSERT_TRUE(back.GETOTADATAFROMPHONE(1, 2, 1, &exists, &parts, &length));
+    EXPECT_EQ(length, row.length);
+    EXPECT_EQ(std::memcmp(back.m_abOtaPart, net.m_abOtaPart, row.length), 0);
+  }
+}
+
 TEST_F(SettingsClasses, NetworkControlLetterOutOfRangeKeepsReading) {
   open();
   phone.st.network = {1, 2, 'x', 0};

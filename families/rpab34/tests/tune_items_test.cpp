@@ -6,6 +6,7 @@
 #include "pcit/tuning.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -160,6 +161,42 @@ TEST_F(TuneItems, BatteryCalibrationNeedsRisingPoints) {
   ASSERT_EQ(rq_pci_tuning_value_get(454, &v), 0);
   ASSERT_EQ(rq_pci_tune_off(518, RQ_END_WRITE), 0);
   EXPECT_EQ(phone.st.ad_calibration[0x2300], (std::vector<WORD>{600, 700, 0, 0, 0, 800, 0, 0}));
+}
+
+TEST_F(TuneItems, AdCalibrationsAnswerTheirParameters) {
+  // Each parameter an item answers, with the A/D value (index) it gives; -1:
+  // the item does not answer it.
+  const struct {
+    WORD item;
+    char variant;
+    WORD parameter;
+    int ad;
+  } rows[] = {
+      {517, ' ', 291, 1}, {517, ' ', 292, -1}, {517, ' ', 451, -1},
+      {540, '!', 291, 1}, {540, '!', 292, 0},  {540, '!', 451, 2}, {540, '!', 452, 3},
+      {540, '!', 455, 6}, {540, '!', 456, 7},  {540, '!', 290, -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.item) + " " + std::to_string(row.parameter));
+    open(row.variant);
+    phone.st.ad = {101, 202, 30, 404, 505, 606, 707, 808};
+    ASSERT_EQ(rq_pci_tune_on(row.item, RQ_START_BANK1), 0);
+    if (row.item == 540) {
+      float point = 0;
+      ASSERT_EQ(rq_pci_tuning_value_get(453, &point), 0);  // the A/D read of this item
+      EXPECT_EQ(point, 101);
+    }
+    float v = -1;
+    const WORD s = rq_pci_tuning_value_get(row.parameter, &v);
+    if (row.ad < 0) {
+      EXPECT_EQ(s, 52);
+      EXPECT_EQ(v, -1);
+    } else {
+      EXPECT_EQ(s, 0);
+      EXPECT_EQ(v, phone.st.ad[std::size_t(row.ad)]);
+    }
+    rq_pci_phone_data_free();
+  }
 }
 
 TEST_F(TuneItems, LcdContrastOnlyOnItsVariant) {

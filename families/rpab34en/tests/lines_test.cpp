@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 constexpr WORD kBase = 20;
@@ -98,6 +101,42 @@ TEST(AfcText, ShowsThreePointsOrTheFailedMeasurement) {
             header + "Low     -300  1.57 V   -10.78 kHz\nMiddle    +0  2.10 V   +0.00 kHz\n"
                      "High    +300  2.63 V   +10.78 kHz");
   EXPECT_EQ(rpab34en::afc_text(false, dac, error), header + "Low    \nMiddle Measurement failed!\nHigh   \n");
+}
+
+// The AFC voltage, (DAC + 1023) x 1.8 / 1024 + 0.3, at DAC values where an
+// offset or a divisor one off would print another voltage: both signs, the
+// extremes, and values next to a rounding edge.
+TEST(AfcText, VoltagesNearTheirRoundingEdges) {
+  const struct {
+    short dac;
+    const char* volts;
+  } rows[] = {{-1023, "0.30"}, {-1021, "0.30"}, {-300, "1.57"}, {-2, "2.09"}, {-1, "2.10"},
+              {300, "2.63"},   {1021, "3.89"},  {1022, "3.89"}, {1023, "3.90"}};
+  const float error[3] = {0, 0, 0};
+  for (const auto& row : rows) {
+    const short dac[3] = {row.dac, row.dac, row.dac};
+    char middle[64];
+    std::snprintf(middle, sizeof middle, "Middle %+5d  %s V", row.dac, row.volts);
+    EXPECT_NE(rpab34en::afc_text(true, dac, error).find(middle), std::string::npos) << middle;
+  }
+}
+
+// The RSSI steps' voltage, (value + 512) x 3.6 / 1024 + 0.3, the same way.
+TEST(RssiLines, VoltagesNearTheirRoundingEdges) {
+  const struct {
+    short value;
+    const char* line;
+  } rows[] = {{-512, "  0 dB     0   0.30 V   +0.00 "}, {-511, "  0 dB     1   0.30 V   +0.00 "},
+              {-510, "  0 dB     2   0.31 V   +0.00 "}, {-2, "  0 dB   510   2.09 V   +0.00 "},
+              {-1, "  0 dB   511   2.10 V   +0.00 "},   {1, "  0 dB   513   2.10 V   +0.00 "},
+              {2, "  0 dB   514   2.11 V   +0.00 "},    {510, "  0 dB  1022   3.89 V   +0.00 "},
+              {511, "  0 dB  1023   3.90 V   +0.00 "}};
+  for (const auto& row : rows) {
+    short values[20] = {};
+    float differences[20] = {};
+    values[0] = row.value;
+    EXPECT_EQ(rpab34en::rssi_lines(rpab34en::kRpab34enTraits, false, values, differences)[0], row.line) << row.value;
+  }
 }
 
 TEST(RssiLines, GiveTwentyStepsOrFourPlainValues) {

@@ -204,6 +204,37 @@ TEST_F(Rpab34enStation, TxPowerTuningStepsALevelAndSavesTheTableToThePhone) {
   for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
 }
 
+// The TEST line shows the test level's own value (the second reference,
+// 0.166 by default), a step changes it there, and the line stays selected;
+// the phone's power level is never set to the test level.
+TEST_F(Rpab34enStation, TxPowerTestLineShowsAndStepsItsOwnValue) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::string test_before, test_after, base_after;
+  int selected = -1, count = 0;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.choose(IDC_TX_LIST, 0);  // the values the library holds
+    d.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    count = d.count(IDC_TX_LIST);
+    test_before = d.item_text(IDC_TX_LIST, count - 1);
+    d.choose(IDC_TX_LIST, count - 1);
+    d.click(IDC_TX_PLUS);
+    test_after = d.item_text(IDC_TX_LIST, count - 1);
+    base_after = d.item_text(IDC_TX_LIST, count - 2);
+    selected = d.selection(IDC_TX_LIST);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_POWER));
+  EXPECT_EQ(test_before, "TEST         0.166");
+  EXPECT_EQ(test_after, "TEST         0.167");  // 0.166 x 1.0073
+  EXPECT_EQ(base_after.rfind("BASE     0.151", 0), 0u) << base_after;
+  EXPECT_EQ(selected, count - 1);
+  EXPECT_NE(phone->st.tx_level, 21);
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
 TEST_F(Rpab34enStation, McuSelfTestsRunAllAndPutThePhoneBackInLocalMode) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());

@@ -187,7 +187,7 @@ TEST_F(Rpab67enStation, TheHelpMenusIndexAndUsingHelpReachTheProgramsHelp) {
 // What each hardware project gets: the menu after the initialisation, the
 // class sets of the product profile and the user settings, and the antenna
 // path that local mode takes from VARDO.INI.
-enum class Opens { kNothing, kPlain, kGraphic };
+enum class Opens { kNothing, kPlain, kExtended };
 
 struct ProjectRow {
   const char* name;
@@ -226,7 +226,7 @@ TEST_P(Rpab67enProjects, ChoosesTheMenuTheSettingsClassesAndTheAntennaPath) {
   if (r.profile == Opens::kPlain) {
     EXPECT_EQ(first_line.rfind("Russian Language......: ", 0), 0u) << first_line;
   }
-  if (r.profile == Opens::kGraphic) {
+  if (r.profile == Opens::kExtended) {
     EXPECT_EQ(first_line.rfind("Redial Type...........: ", 0), 0u) << first_line;
     EXPECT_EQ(lines, 8);
   }
@@ -241,7 +241,7 @@ TEST_P(Rpab67enProjects, ChoosesTheMenuTheSettingsClassesAndTheAntennaPath) {
   }
   SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_USER_SETTINGS, 0);
   if (r.user != Opens::kNothing) {
-    EXPECT_EQ(graphic, r.user == Opens::kGraphic);
+    EXPECT_EQ(graphic, r.user == Opens::kExtended);
   }
   EXPECT_EQ(ui_.pending(), 0u) << "every dialog expected opened";
 
@@ -263,10 +263,10 @@ TEST_P(Rpab67enProjects, ChoosesTheMenuTheSettingsClassesAndTheAntennaPath) {
 INSTANTIATE_TEST_SUITE_P(
     Projects, Rpab67enProjects,
     ::testing::Values(ProjectRow{"Project32", 32, IDR_MENU_OTHER_PROJECTS, false, Opens::kPlain, Opens::kPlain},
-                      ProjectRow{"Project33", 33, IDR_MENU_LCD_PROJECTS, true, Opens::kGraphic, Opens::kGraphic},
+                      ProjectRow{"Project33", 33, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kExtended},
                       ProjectRow{"Project41", 41, IDR_MENU_OTHER_PROJECTS, false, Opens::kNothing, Opens::kNothing},
-                      ProjectRow{"Project42", 42, IDR_MENU_LCD_PROJECTS, true, Opens::kGraphic, Opens::kPlain},
-                      ProjectRow{"Project43", 43, IDR_MENU_LCD_PROJECTS, true, Opens::kGraphic, Opens::kPlain}),
+                      ProjectRow{"Project42", 42, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kPlain},
+                      ProjectRow{"Project43", 43, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kPlain}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The dialogs the fourth family shares unchanged open over its phone.

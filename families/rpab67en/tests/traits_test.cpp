@@ -17,7 +17,7 @@ using rpab34en::SettingsKind;
 using rpab34en::UiTraits;
 
 constexpr SettingsKind kNone = SettingsKind::kNone, kPlain = SettingsKind::kPlain,
-                       kGraphic = SettingsKind::kGraphic;
+                       kExtended = SettingsKind::kExtended;
 
 struct ProjectRow {
   const UiTraits* traits;
@@ -30,15 +30,15 @@ struct ProjectRow {
 TEST(ProjectTable, GivesEachProjectItsMenuAndClasses) {
   const ProjectRow rows[] = {
       {&kRpab34enTraits, 32, IDR_MENU_PHONE, false, kPlain, kPlain},
-      {&kRpab34enTraits, 33, IDR_MENU_PHONE_33, true, kGraphic, kGraphic},
+      {&kRpab34enTraits, 33, IDR_MENU_PHONE_33, true, kExtended, kExtended},
       {&kRpab34enTraits, 41, IDR_MENU_PHONE, false, kPlain, kPlain},
       {&kRpab34enTraits, 42, IDR_MENU_PHONE, false, kNone, kNone},
       {&kRpab34enTraits, 0, IDR_MENU_PHONE, false, kNone, kNone},
       {&kRpab67enTraits, 32, IDR_MENU_OTHER_PROJECTS, false, kPlain, kPlain},
-      {&kRpab67enTraits, 33, IDR_MENU_LCD_PROJECTS, true, kGraphic, kGraphic},
+      {&kRpab67enTraits, 33, IDR_MENU_LCD_PROJECTS, true, kExtended, kExtended},
       {&kRpab67enTraits, 41, IDR_MENU_OTHER_PROJECTS, false, kNone, kNone},
-      {&kRpab67enTraits, 42, IDR_MENU_LCD_PROJECTS, true, kGraphic, kPlain},
-      {&kRpab67enTraits, 43, IDR_MENU_LCD_PROJECTS, true, kGraphic, kPlain},
+      {&kRpab67enTraits, 42, IDR_MENU_LCD_PROJECTS, true, kExtended, kPlain},
+      {&kRpab67enTraits, 43, IDR_MENU_LCD_PROJECTS, true, kExtended, kPlain},
       {&kRpab67enTraits, 44, IDR_MENU_OTHER_PROJECTS, false, kNone, kNone},
       {&kRpab67enTraits, 0, IDR_MENU_OTHER_PROJECTS, false, kNone, kNone},
   };

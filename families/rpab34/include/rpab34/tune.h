@@ -40,7 +40,7 @@ class FNCORE_API C_RQPCITXPOW : public C_RQPCITUNE {
 
   WORD* m_pnParameters = nullptr;  // parameter of each level 0..21, then 0
   WORD m_nParameters = 23;
-  float* m_pfTxPower = nullptr;  // the values of levels 0..19, then the base
+  float* m_pfTxPower = nullptr;  // the values of levels 0..19, the base (20) and the test level (21)
   WORD m_nIndex = 20;
   int m_nSteps = 0;
 };
