@@ -377,6 +377,8 @@ void set_frame_accelerators(HWND frame, HACCEL accel);
 bool in_modal();
 // The modal windows open now, innermost last.
 std::vector<HWND> modal_stack();
+// True while a dialog runs modally and nothing has ended it yet.
+bool modal_waiting(HWND dialog);
 // Every window of the process (top-level and children), in creation order.
 std::vector<HWND> all_windows();
 // Top-level windows of the process in creation order.
@@ -423,6 +425,8 @@ struct Picture {
   COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 bool grab(HWND window, Picture& picture);
+// The rows a list or combo box shows the user (its drop-down list), as drawn.
+std::vector<std::string> shown_items(HWND list_or_combo);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
 // A list or combo box item chosen by the user (a double click when asked).
