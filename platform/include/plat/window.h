@@ -369,6 +369,10 @@ bool pump_one(bool block, int* quit_code = nullptr);
 bool pump_waiting();
 // The main loop: runs until WM_QUIT, returns its exit code.
 int run_loop();
+// The signal (SIGTERM) ends the loop: at the next interrupt point after it
+// arrives, WM_QUIT is posted with the code 128 + signal, which every loop,
+// modal ones included, passes on to the main loop at its next pass.
+bool quit_on_signal(int signal);
 
 // The accelerator table applied to messages for a frame and its children.
 void set_frame_accelerators(HWND frame, HACCEL accel);
