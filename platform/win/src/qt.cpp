@@ -642,6 +642,9 @@ void qt_geometry(Window& w) {
   const RECT& r = w.rect;
   int cx = r.right - r.left, cy = r.bottom - r.top;
   if (w.cls->kind == Kind::ComboBox) cy = std::min(cy, w.outer->sizeHint().height());
+  // A top-level window without a sizing border (a dialog, a message box) is
+  // not resizable, so a window manager gives it no resize handle either.
+  if (!(w.style & WS_CHILD) && !(w.style & WS_THICKFRAME)) w.outer->setFixedSize(std::max(cx, 0), std::max(cy, 0));
   w.outer->setGeometry(r.left, r.top, std::max(cx, 0), std::max(cy, 0));
   qt_layout_frame(w);
 }

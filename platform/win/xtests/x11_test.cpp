@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +219,44 @@ INSTANTIATE_TEST_SUITE_P(Table, ModelessAbove,
                          ::testing::Values(ModelessCase{"owned_by_the_main_window", false},
                                            ModelessCase{"owned_by_a_hidden_window", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The frame the window manager puts around a window, as it tells it.
+std::string frame_extents(QWidget* w) {
+  const std::string cmd = "xprop -id " + std::to_string(w->windowHandle()->winId()) + " _NET_FRAME_EXTENTS";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  const auto eq = out.find("= ");
+  return eq == std::string::npos ? out : out.substr(eq + 2);
+}
+
+// A dialog has no sizing border, so a window manager draws no resize handle
+// along its bottom edge: its frame is as thin at the bottom as at the sides.
+// The main window keeps its sizing border.
+TEST_F(X11, ADialogHasNoResizeHandle) {
+  if (!window_manager_running()) GTEST_SKIP() << "no window manager: nothing draws a handle";
+  frame = CreateWindow("X11Owner", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOWNORMAL);
+  HWND dialog = CreateDialogIndirectParam(nullptr, &kInformation, frame, modeless_proc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  settle(800);
+  auto sides = [](const std::string& extents) {
+    int left = -1, right = -1, top = -1, bottom = -1;
+    std::sscanf(extents.c_str(), "%d, %d, %d, %d", &left, &right, &top, &bottom);
+    return std::vector<int>{left, right, top, bottom};
+  };
+  const std::vector<int> d = sides(frame_extents(widget_of(dialog)));
+  const std::vector<int> m = sides(frame_extents(widget_of(frame)));
+  ASSERT_GE(d[0], 0) << frame_extents(widget_of(dialog));
+  EXPECT_EQ(d[3], d[0]) << "a handle along the dialog's bottom edge: " << frame_extents(widget_of(dialog));
+  EXPECT_GT(m[3], m[0]) << "the main window lost its sizing handle: " << frame_extents(widget_of(frame));
+  save_screen("dialog_without_handle");
+  DestroyWindow(dialog);
+}
 
 TEST_F(X11, TheWindowManagerIsThereWhenAsked) {
   // The test command runs this program with a window manager and without.
