@@ -103,9 +103,9 @@ TEST_P(RepairOnEveryFamily, TheFaultLogIsSwitchedOnAndARepairLogged) {
     }
     EXPECT_EQ(d.shown_items(IDC_FLC_PRODUCT), (std::vector<std::string>{f.type, f.product}))
         << "the phone type's products";
-    d.choose(IDC_FLC_ORIGIN, 3);  // FI Finland
+    d.choose(IDC_FLC_ORIGIN, 6);  // GB United Kingdom
     d.choose(IDC_FLC_REPAIR, 6);  // GB United Kingdom
-    EXPECT_EQ(d.text(IDC_FLC_ORIGIN), "FI Finland");
+    EXPECT_EQ(d.text(IDC_FLC_ORIGIN), "GB United Kingdom");
     EXPECT_EQ(d.text(IDC_FLC_REPAIR), "GB United Kingdom");
     EXPECT_EQ(d.checked(IDC_FLC_ACTIVE), 1u);
     EXPECT_TRUE(d.png(shot(std::string("config_") + f.name + ".png")));
@@ -128,6 +128,9 @@ TEST_P(RepairOnEveryFamily, TheFaultLogIsSwitchedOnAndARepairLogged) {
     d.type(IDC_FL_TEXT1, "keypad replaced");
     d.type(IDC_FL_REPAIR_TIME, "20");
     EXPECT_TRUE(d.enabled(IDOK));
+    // Nothing the technician reads is cut.
+    for (int field : {IDC_FL_TECHNIQUE, IDC_FL_COUNTRY, IDC_FL_FIELD5, IDC_FL_PRODUCT, IDC_FL_SERIAL})
+      EXPECT_TRUE(d.shows_whole_text(field)) << field << " cuts \"" << d.text(field) << "\"";
     EXPECT_TRUE(d.png(shot(std::string("repair_") + f.name + ".png")));
     ui_.on_dialog([](vtest::DialogDriver& q) { q.click(IDOK); });  // no customer details: accept
     d.click(IDOK);
@@ -145,7 +148,7 @@ TEST_P(RepairOnEveryFamily, TheFaultLogIsSwitchedOnAndARepairLogged) {
   EXPECT_EQ(field(full[0], 33), "keypad replaced");
   EXPECT_EQ(field(full[0], 34), "T01");
   EXPECT_EQ(field(full[0], 35), "001");
-  EXPECT_EQ(field(full[0], 39), "GB000000FI");
+  EXPECT_EQ(field(full[0], 39), "GB000000GB");
 }
 
 // Configure > Buses... in the family's menu opens the bus table: there the

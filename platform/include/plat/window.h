@@ -431,6 +431,8 @@ struct Picture {
 bool grab(HWND window, Picture& picture);
 // The rows a list or combo box shows the user (its drop-down list), as drawn.
 std::vector<std::string> shown_items(HWND list_or_combo);
+// Whether an edit or a drop-down combo box is wide enough for its whole text.
+bool shows_whole_text(HWND edit_or_combo);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
 // A list or combo box item chosen by the user (a double click when asked).

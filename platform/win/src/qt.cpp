@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QCursor>
 #include <QFileDialog>
 #include <QWindow>
@@ -980,6 +982,27 @@ bool qt_save_png(Window& w, const std::string& path) {
   qt_layout_frame(w);
   QPixmap pm = w.outer->grab();
   return pm.save(QString::fromStdString(path), "PNG");
+}
+
+bool qt_shows_whole_text(Window& w) {
+  qt_layout_frame(w);
+  if (auto* cb = w.outer ? dynamic_cast<QComboBox*>(w.outer) : nullptr) {
+    // The field left of the arrow, as the style lays it out, with the
+    // margins a line edit keeps on each side of its text.
+    QStyleOptionComboBox option;
+    option.initFrom(cb);
+    option.editable = cb->isEditable();
+    option.frame = cb->hasFrame();
+    const QRect field = cb->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cb);
+    return cb->fontMetrics().horizontalAdvance(cb->currentText()) <= field.width() - 4;
+  }
+  auto* line = w.outer ? dynamic_cast<QLineEdit*>(w.outer) : nullptr;
+  if (!line) return true;
+  const QMargins m = line->textMargins();
+  const int frame = line->hasFrame() ? 2 * line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, line) : 0;
+  // The line edit keeps 2 pixels free on each side of its text.
+  const int room = line->width() - frame - m.left() - m.right() - 4;
+  return line->fontMetrics().horizontalAdvance(line->text()) <= room;
 }
 
 std::vector<std::string> qt_shown_items(Window& w) {
