@@ -73,6 +73,11 @@ function(vardo_test name)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The whole program in one run as well, so that a test that depends on what
+  # another left behind in the process fails (label "whole"; the test
+  # presets run it apart, see CMakePresets.json).
+  add_test(NAME ${name}.whole COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS whole TIMEOUT 1200)
 endfunction()
 
 # vardo_add_subfolders()

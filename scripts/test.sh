@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds both presets and runs every test.
+# Sets everything up, builds both presets and runs every test: one test per
+# process, then each test program whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -10,6 +11,8 @@ for preset in default asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset" || status=1
+  # Each test program once more as a whole, all its tests in one process.
+  ctest --preset "$preset-whole" || status=1
 done
 # The fuzz targets (clang's libFuzzer), each run a few seconds on its saved
 # corpus so that none of them rots.

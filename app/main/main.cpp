@@ -4,6 +4,9 @@
 #include <plat/module.h>
 #include <plat/path.h>
 #include <plat/pc.h>
+#include <plat/window.h>
+
+#include <signal.h>
 
 #include <unistd.h>
 
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
   }
   plat::mod::register_program(&kProgram);
   plat::pc::configure_from_system_ini();
+  // A SIGTERM ends the station at the next pass of its loop, as closing it
+  // would, with what it holds written and its libraries unloaded.
+  plat::win::quit_on_signal(SIGTERM);
   const int result = app::ProgramEntry(argc, argv);
   plat::mod::unload_all();
   return result;

@@ -9,6 +9,7 @@
   BEGIN \
     MENUITEM "&Options...", 57348 \
     MENUITEM "&Directories...", 57349 \
+    MENUITEM "&Buses...", 57430 \
     MENUITEM "Faultlog...", 57347 \
   END
 

@@ -85,20 +85,38 @@ void DialogDriver::key(int id, int vk, bool shift) {
   plat::win::pump_waiting();
 }
 
+namespace {
+
+// A dialog left open by a script that failed (an assertion that returned
+// early, an unexpected box that kept the dialog from closing) would wait for
+// input no one gives, for as long as the test may run: it is cancelled at
+// once. A script that succeeded may leave its dialog to what the dialog does
+// next (a timer, a reply).
+void end_if_left_open(HWND dialog, const std::string& caption) {
+  if (!plat::win::modal_waiting(dialog) || !::testing::Test::HasFailure()) return;
+  ADD_FAILURE() << "the dialog \"" << caption << "\" is still open after its script failed: cancelled";
+  EndDialog(dialog, IDCANCEL);
+}
+
+}  // namespace
+
 Ui::Ui() {
   plat::win::set_modal_hook([this](HWND dialog) {
     // Message boxes shown without the box hook are not ours to script.
     Step s;
     DialogDriver d(dialog);
+    const std::string caption = d.caption();
     if (unqueued_dialog_ && script_.empty()) {
       unqueued_dialog_(d);
+      end_if_left_open(dialog, caption);
       return;
     }
-    if (!next(Step::Dialog, &s, "dialog \"" + d.caption() + "\"")) {
+    if (!next(Step::Dialog, &s, "dialog \"" + caption + "\"")) {
       EndDialog(dialog, IDCANCEL);
       return;
     }
     s.dialog(d);
+    end_if_left_open(dialog, caption);
   });
   plat::win::set_message_box_hook([this](HWND owner, const std::string& text, const std::string& caption, UINT style) {
     boxes_.push_back(BoxRecord{owner, text, caption, style});

@@ -78,6 +78,9 @@ TEST_F(StationFiles, EveryLineEndsInCrLf) {
   }
 }
 
+const std::map<std::string, std::string> kSimulatedProductCodes = {
+    {"RTA-5", "0501234"}, {"RPA-3", "0510123"}, {"RPA-5", "0502345"}, {"RPA-8", "0502345"}, {"RPA-6", "0520123"}};
+
 TEST_F(StationFiles, ProductSectionsOfTheFourFamilies) {
   char list[4096];
   GetPrivateProfileString(nullptr, nullptr, "", list, sizeof list, ".\\vardo.ini");
@@ -89,7 +92,11 @@ TEST_F(StationFiles, ProductSectionsOfTheFourFamilies) {
     EXPECT_EQ(ui, fn) << s;
     EXPECT_LE(ui.size(), 79u);
     EXPECT_LE(s.size(), 15u) << "a phone type is at most 15 characters";
-    EXPECT_EQ(read(s.c_str(), "Products", ".\\vardo.ini"), s);
+    // The type's name, and for the types of the simulated phones the product
+    // code that phone gives, under which its repairs are logged.
+    const auto code = kSimulatedProductCodes.find(s);
+    EXPECT_EQ(read(s.c_str(), "Products", ".\\vardo.ini"),
+              code == kSimulatedProductCodes.end() ? s : s + "," + code->second);
     by_prefix[fn].push_back(s);
   }
   using V = std::vector<std::string>;

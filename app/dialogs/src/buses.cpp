@@ -188,7 +188,8 @@ void C_DlgBuses::CmAdd() {
   (*tail)->unit = kBusUnits[bus_type][unit_index];
   RefreshTypeSelection();
   RefreshList();
-  unit_.ClearList();
+  // The units of the type shown, none chosen yet.
+  RefreshUnits();
   EnableWindow(GetDlgItem(IDC_BUS_ADD), FALSE);
   if (!IsWindowEnabled(GetDlgItem(IDC_BUS_REMOVE)) && list_.GetCount() > 0)
     EnableWindow(GetDlgItem(IDC_BUS_REMOVE), TRUE);
@@ -204,7 +205,7 @@ void C_DlgBuses::CmRemove() {
   }
   RefreshTypeSelection();
   RefreshList();
-  unit_.ClearList();
+  RefreshUnits();
   EnableWindow(GetDlgItem(IDC_BUS_ADD), FALSE);
   const int n = list_.GetCount();
   if (n > 0) {

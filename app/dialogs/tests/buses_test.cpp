@@ -109,6 +109,41 @@ TEST_F(BusesTest, LoadDropsDisagreeingSlotsAndStopsAtAnEmptyType) {
   EXPECT_NE(Ini("ktx.ini").find("4=6,1,30"), std::string::npos) << "Cancel leaves ktx.ini untouched";
 }
 
+// The unit list shows the units of the bus type shown, whatever brought the
+// type there: the dialog opening, an Add or a Remove; none is chosen.
+TEST_F(BusesTest, TheUnitListHoldsTheUnitsOfTheTypeShown) {
+  const std::vector<std::string> bus_box_units = {"Unit 31", "Unit 30", "Unit 4"};
+  station_.write("ktx.ini", "[PORTS]\r\n1=6\r\n[PRIORITY]\r\n0=6,1,31\r\n1=6,1,30\r\n");
+  Run([&](vtest::DialogDriver& d) {
+    struct Step {
+      const char* name;
+      std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"opened", [] {}},
+        {"added", [&] { Add(d, 1, kBusBox, 2); }},
+        {"removed", [&] {
+           d.choose(IDC_BUS_LIST, 0);
+           d.click(IDC_BUS_REMOVE);
+         }},
+    };
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.name);
+      s.act();
+      EXPECT_EQ(d.selection(IDC_BUS_TYPE), kBusBox);
+      EXPECT_EQ(d.shown_items(IDC_BUS_UNIT), bus_box_units);
+      EXPECT_EQ(d.selection(IDC_BUS_UNIT), -1);
+      EXPECT_FALSE(d.enabled(IDC_BUS_ADD));
+    }
+    // A unit chosen straight away adds the line.
+    d.choose(IDC_BUS_UNIT, 0);
+    d.click(IDC_BUS_ADD);
+    EXPECT_EQ(Lines(d), (std::vector<std::string>{"COM1\tBus box\tUnit 30", "COM1\tBus box\tUnit 4",
+                                                  "COM1\tBus box\tUnit 31"}));
+    d.click(IDCANCEL);
+  });
+}
+
 TEST_F(BusesTest, RemovingTheLastLineSelectsTheNewLast) {
   station_.write("ktx.ini", "[PORTS]\r\n1=6\r\n[PRIORITY]\r\n0=6,1,31\r\n1=6,1,30\r\n2=6,1,4\r\n");
   Run([&](vtest::DialogDriver& d) {

@@ -277,6 +277,44 @@ TEST_F(Config, AFailedSaveIsShownAndTheDialogStaysOpen) {
   EXPECT_STREQ(configuration_->GetStationId(), "001");
 }
 
+// Both country lists show the station's countries, with the configured ones
+// chosen (vardo.ini: origin FI, repair GB), and also where none is configured
+// yet, as on a new station; OK stores the two-letter codes chosen.
+TEST_F(Config, CountryListsShowTheCountriesAndTheConfiguredOnes) {
+  for (const char* configured : {"configured", "new_station"}) {
+    SCOPED_TRACE(configured);
+    const bool none = std::string(configured) == "new_station";
+    if (none) {
+      WritePrivateProfileString("FAULTLOG", "CountryOfOrigin", "", ".\\vardo.ini");
+      WritePrivateProfileString("FAULTLOG", "CountryOfRepair", "", ".\\vardo.ini");
+    }
+    configuration_->ReadINIFileData();
+    fl::C_DlgFaultLogConfig dlg(nullptr, services_);
+    driver_.on_dialog([&](vtest::DialogDriver& d) {
+      for (int list : {IDC_FLC_ORIGIN, IDC_FLC_REPAIR}) {
+        // What the drop-down list shows the technician.
+        const std::vector<std::string> shown = d.shown_items(list);
+        ASSERT_EQ(shown.size(), 15u) << list;
+        EXPECT_EQ(shown[0], "AT Austria") << list;
+        EXPECT_EQ(shown[6], "GB United Kingdom") << list;
+        EXPECT_EQ(shown[14], "CH Switzerland") << list;
+      }
+      EXPECT_EQ(d.text(IDC_FLC_ORIGIN), none ? "" : "FI Finland");
+      EXPECT_EQ(d.text(IDC_FLC_REPAIR), none ? "" : "GB United Kingdom");
+      d.choose(IDC_FLC_ORIGIN, 12);  // ES Spain
+      d.choose(IDC_FLC_REPAIR, 4);   // FR France
+      Shot(d, std::string("fl_config_countries_") + configured);
+      d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.Execute(), IDOK);
+    char origin[8] = {}, repair[8] = {};
+    GetPrivateProfileString("FAULTLOG", "CountryOfOrigin", "", origin, sizeof origin, ".\\vardo.ini");
+    GetPrivateProfileString("FAULTLOG", "CountryOfRepair", "", repair, sizeof repair, ".\\vardo.ini");
+    EXPECT_STREQ(origin, "ES");
+    EXPECT_STREQ(repair, "FR");
+  }
+}
+
 TEST_F(Config, ClearedSwitchesAndStationId) {
   fl::C_DlgFaultLogConfig dlg(nullptr, services_);
   driver_.on_dialog([&](vtest::DialogDriver& d) {

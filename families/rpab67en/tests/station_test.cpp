@@ -117,7 +117,7 @@ TEST_F(Rpab67enStation, EveryMenuHasTheSameProductConfigureAndHelpPopups) {
   start();
   HINSTANCE library = GetModuleHandle("RPAB67EN.DLL");
   ASSERT_NE(library, nullptr);
-  const std::string configure = "&Options...|-|&Directories...|Faultlog...";
+  const std::string configure = "&Options...|-|&Directories...|&Buses...|Faultlog...";
   const std::string help = "&Index|&General Help\tF1|&Using Help|-|&About WinVardo";
   const struct {
     WORD menu;

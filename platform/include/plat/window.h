@@ -372,6 +372,10 @@ bool pump_one(bool block, int* quit_code = nullptr);
 bool pump_waiting();
 // The main loop: runs until WM_QUIT, returns its exit code.
 int run_loop();
+// The signal (SIGTERM) ends the loop: at the next interrupt point after it
+// arrives, WM_QUIT is posted with the code 128 + signal, which every loop,
+// modal ones included, passes on to the main loop at its next pass.
+bool quit_on_signal(int signal);
 
 // The accelerator table applied to messages for a frame and its children.
 void set_frame_accelerators(HWND frame, HACCEL accel);
@@ -380,6 +384,8 @@ void set_frame_accelerators(HWND frame, HACCEL accel);
 bool in_modal();
 // The modal windows open now, innermost last.
 std::vector<HWND> modal_stack();
+// True while a dialog runs modally and nothing has ended it yet.
+bool modal_waiting(HWND dialog);
 // Every window of the process (top-level and children), in creation order.
 std::vector<HWND> all_windows();
 // Top-level windows of the process in creation order.
@@ -426,6 +432,10 @@ struct Picture {
   COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 bool grab(HWND window, Picture& picture);
+// The rows a list or combo box shows the user (its drop-down list), as drawn.
+std::vector<std::string> shown_items(HWND list_or_combo);
+// Whether an edit or a drop-down combo box is wide enough for its whole text.
+bool shows_whole_text(HWND edit_or_combo);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
 // A list or combo box item chosen by the user (a double click when asked).

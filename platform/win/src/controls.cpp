@@ -800,6 +800,12 @@ namespace plat::win {
 void post_click(HWND button) { PostMessage(button, detail::kMsgUserClick, 0, 0); }
 
 void post_select(HWND list, int index, bool double_click) {
+  // A combo box shows the user's choice at once, as the toolkit's does.
+  detail::Window* w = detail::get_local(list);
+  if (auto* cb = w ? dynamic_cast<QComboBox*>(w->outer) : nullptr; cb && index >= 0 && index < cb->count()) {
+    QSignalBlocker block(cb);
+    cb->setCurrentIndex(index);
+  }
   PostMessage(list, detail::kMsgUserSelect, static_cast<WPARAM>(index), double_click ? 1 : 0);
 }
 

@@ -499,6 +499,10 @@ namespace plat::win {
 
 bool in_modal() { return !detail::g_modal.empty(); }
 std::vector<HWND> modal_stack() { return detail::g_modal; }
+bool modal_waiting(HWND dialog) {
+  const detail::Window* w = detail::get_local(dialog);
+  return w && w->dlg && w->dlg->modal && !w->dlg->ended;
+}
 void set_modal_hook(ModalHook hook) { detail::g_modal_hook = std::move(hook); }
 void set_message_box_hook(MessageBoxHook hook) { detail::g_box_hook = std::move(hook); }
 

@@ -182,7 +182,9 @@ void qt_focus(Window& w);
 void qt_activate(Window& w);
 void qt_menu(Window& w);       // rebuilds the menu bar from w.menu
 void qt_sync_control(Window& w);  // refreshes a control's widget from its state
-void qt_list_inserted(Window& w, int at);  // a list box's row `at` is new
+void qt_list_inserted(Window& w, int at);  // a list or combo box's row `at` is new
+std::vector<std::string> qt_shown_items(Window& w);  // the rows the toolkit shows
+bool qt_shows_whole_text(Window& w);  // an edit's or combo box's text is not cut
 void qt_list_top(Window& w);   // scrolls a list box to its top index
 void qt_colors(Window& w);     // dialog background and text colours
 void qt_layout_frame(Window& w);

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QCursor>
 #include <QFileDialog>
 #include <QWindow>
@@ -642,6 +644,9 @@ void qt_geometry(Window& w) {
   const RECT& r = w.rect;
   int cx = r.right - r.left, cy = r.bottom - r.top;
   if (w.cls->kind == Kind::ComboBox) cy = std::min(cy, w.outer->sizeHint().height());
+  // A top-level window without a sizing border (a dialog, a message box) is
+  // not resizable, so a window manager gives it no resize handle either.
+  if (!(w.style & WS_CHILD) && !(w.style & WS_THICKFRAME)) w.outer->setFixedSize(std::max(cx, 0), std::max(cy, 0));
   w.outer->setGeometry(r.left, r.top, std::max(cx, 0), std::max(cy, 0));
   qt_layout_frame(w);
 }
@@ -652,11 +657,27 @@ namespace {
 // the owner's window, so that a window manager keeps it above the owner and
 // raises the two together. Without this the toolkit makes a dialog transient
 // for a hidden window of its own, and a window manager may stack the owner
-// over it. An owner that is not shown passes the role on to its own owner.
-void set_transient_parent(Window& w) {
+// over it. An owner that is not shown passes the role on to its own owner;
+// a chain of owners none of which is shown (a library's hidden window) gives
+// it to the program's main window, the first shown window that has no owner.
+QWidget* main_window_widget(const Window& w) {
+  for (HWND h : plat::win::top_level_windows()) {
+    Window* m = get_local(h);
+    if (m && m != &w && !m->owner && m->outer && m->visible && (m->style & WS_CAPTION) == WS_CAPTION) return m->outer;
+  }
+  return nullptr;
+}
+
+QWidget* shown_owner(const Window& w) {
   QWidget* owner = nullptr;
   for (Window* o = get_local(w.owner); o && !owner; o = get_local(o->owner))
     if (o->outer && o->visible) owner = o->outer;
+  if (!owner && w.owner) owner = main_window_widget(w);
+  return owner;
+}
+
+void set_transient_parent(Window& w) {
+  QWidget* owner = shown_owner(w);
   w.outer->winId();  // the window handle exists from here on
   QWindow* self = w.outer->windowHandle();
   if (!self) return;
@@ -753,11 +774,26 @@ void qt_focus(Window& w) {
   if (w.inner) w.inner->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+// A window brought forward brings the windows it owns with it, above it.
+void raise_with_owned(Window& w, int depth) {
+  w.outer->raise();
+  if (depth > 8) return;
+  for (HWND h : plat::win::top_level_windows()) {
+    Window* m = get_local(h);
+    if (m && m != &w && m->outer && m->visible && m->outer->isVisible() && shown_owner(*m) == w.outer)
+      raise_with_owned(*m, depth + 1);
+  }
+}
+
+}  // namespace
+
 void qt_activate(Window& w) {
   // A window disabled by a modal one is never brought forward over it.
   if (!w.enabled) return;
   if (w.outer && w.outer->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    w.outer->raise();
+    raise_with_owned(w, 0);
     w.outer->activateWindow();
   }
 }
@@ -845,9 +881,22 @@ void qt_sync_control(Window& w) {
 }
 
 void qt_list_inserted(Window& w, int at) {
+  ControlState& c = *w.ctl;
+  if (auto* cb = w.outer ? dynamic_cast<QComboBox*>(w.outer) : nullptr) {
+    if (cb->count() + 1 != static_cast<int>(c.items.size()) || at < 0 || at > cb->count()) {
+      qt_sync_control(w);
+      return;
+    }
+    // The new item in the drop-down list; the text shown stays as it is.
+    QSignalBlocker block(cb);
+    const QString shown = cb->currentText();
+    cb->insertItem(at, q(c.items[static_cast<std::size_t>(at)].text));
+    cb->setCurrentIndex(c.cur);
+    if (cb->isEditable()) cb->setEditText(shown);
+    return;
+  }
   auto* l = w.outer ? dynamic_cast<QListWidget*>(w.outer) : nullptr;
   if (!l) return;
-  ControlState& c = *w.ctl;
   if (l->count() + 1 != static_cast<int>(c.items.size()) || at < 0 || at > l->count()) {
     qt_sync_control(w);
     return;
@@ -933,6 +982,37 @@ bool qt_save_png(Window& w, const std::string& path) {
   qt_layout_frame(w);
   QPixmap pm = w.outer->grab();
   return pm.save(QString::fromStdString(path), "PNG");
+}
+
+bool qt_shows_whole_text(Window& w) {
+  qt_layout_frame(w);
+  if (auto* cb = w.outer ? dynamic_cast<QComboBox*>(w.outer) : nullptr) {
+    // The field left of the arrow, as the style lays it out, with the
+    // margins a line edit keeps on each side of its text.
+    QStyleOptionComboBox option;
+    option.initFrom(cb);
+    option.editable = cb->isEditable();
+    option.frame = cb->hasFrame();
+    const QRect field = cb->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cb);
+    return cb->fontMetrics().horizontalAdvance(cb->currentText()) <= field.width() - 4;
+  }
+  auto* line = w.outer ? dynamic_cast<QLineEdit*>(w.outer) : nullptr;
+  if (!line) return true;
+  const QMargins m = line->textMargins();
+  const int frame = line->hasFrame() ? 2 * line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, line) : 0;
+  // The line edit keeps 2 pixels free on each side of its text.
+  const int room = line->width() - frame - m.left() - m.right() - 4;
+  return line->fontMetrics().horizontalAdvance(line->text()) <= room;
+}
+
+std::vector<std::string> qt_shown_items(Window& w) {
+  std::vector<std::string> out;
+  if (auto* cb = w.outer ? dynamic_cast<QComboBox*>(w.outer) : nullptr) {
+    for (int i = 0; i < cb->count(); ++i) out.push_back(plat::text::utf8_to_ansi(cb->itemText(i).toStdString()));
+  } else if (auto* l = w.outer ? dynamic_cast<QListWidget*>(w.outer) : nullptr) {
+    for (int i = 0; i < l->count(); ++i) out.push_back(plat::text::utf8_to_ansi(l->item(i)->text().toStdString()));
+  }
+  return out;
 }
 
 bool qt_grab(Window& w, int* width, int* height, std::vector<COLORREF>* pixels) {

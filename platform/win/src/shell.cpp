@@ -377,6 +377,16 @@ bool save_png(HWND window, const std::string& host_path) {
   return w && detail::qt_save_png(*w, host_path);
 }
 
+std::vector<std::string> shown_items(HWND list_or_combo) {
+  detail::Window* w = detail::get_local(list_or_combo);
+  return w ? detail::qt_shown_items(*w) : std::vector<std::string>{};
+}
+
+bool shows_whole_text(HWND edit_or_combo) {
+  detail::Window* w = detail::get_local(edit_or_combo);
+  return w && detail::qt_shows_whole_text(*w);
+}
+
 bool grab(HWND window, Picture& picture) {
   detail::Window* w = detail::get_local(window);
   return w && detail::qt_grab(*w, &picture.width, &picture.height, &picture.pixels);

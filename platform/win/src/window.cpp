@@ -3,6 +3,10 @@
 
 #include <plat/clock.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -1221,6 +1225,34 @@ bool pump_waiting() {
     process(m);
   }
   return false;
+}
+
+namespace {
+
+// The signals that end the loop reach it through a pipe the clock watches:
+// the handler only writes the signal's number.
+int g_signal_pipe[2] = {-1, -1};
+
+void on_quit_signal(int signal) {
+  const unsigned char number = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &number, 1);
+}
+
+}  // namespace
+
+bool quit_on_signal(int signal) {
+  if (g_signal_pipe[0] < 0) {
+    if (::pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    plat::clk::watch_fd(g_signal_pipe[0], [] {
+      unsigned char number = 0;
+      while (::read(g_signal_pipe[0], &number, 1) == 1) PostQuitMessage(128 + number);
+    });
+  }
+  struct sigaction action {};
+  action.sa_handler = on_quit_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return ::sigaction(signal, &action, nullptr) == 0;
 }
 
 int run_loop() {

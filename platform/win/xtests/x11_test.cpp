@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,103 @@ INSTANTIATE_TEST_SUITE_P(Table, ModalAbove,
                                            ModalCase{"message_box", true, true},
                                            ModalCase{"dialog_at_start_up", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A window that is not modal (a library's information window) over the
+// maximised main window: shown above it, and still above it after the user
+// clicks the main window. Its owner is the main window itself, or a hidden
+// window whose chain of owners never reaches a shown one (the window a
+// user-interface library keeps for itself).
+struct ModelessCase {
+  const char* name;
+  bool hidden_owner;
+};
+
+const plat::res::Dialog kInformation{{-1, "INFO"}, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 60, 60, 200, 120,
+                                     "Phone Identity Information", "MS Sans Serif", 8, nullptr, nullptr, kItems, 1};
+
+INT_PTR modeless_proc(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG; }
+
+class ModelessAbove : public X11, public ::testing::WithParamInterface<ModelessCase> {
+ protected:
+  void TearDown() override {
+    if (IsWindow(window)) DestroyWindow(window);
+    if (IsWindow(hidden)) DestroyWindow(hidden);
+    X11::TearDown();
+  }
+  HWND hidden = nullptr;
+  HWND window = nullptr;
+};
+
+TEST_P(ModelessAbove, StaysAboveTheMainWindow) {
+  const ModelessCase& c = GetParam();
+  frame = CreateWindow("X11Owner", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOWMAXIMIZED);
+  settle(500);
+  HWND owner = frame;
+  if (c.hidden_owner) {
+    hidden = CreateWindow("X11Owner", "Library", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    owner = hidden;
+  }
+  window = CreateDialogIndirectParam(nullptr, &kInformation, owner, modeless_proc, 0);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOW);
+  settle(800);
+  QWidget* ww = widget_of(window);
+  ASSERT_NE(ww, nullptr);
+  ASSERT_NE(ww->windowHandle(), nullptr);
+  EXPECT_EQ(ww->windowHandle()->transientParent(), widget_of(frame)->windowHandle());
+  EXPECT_EQ(seen_at(centre(window)), ww) << "the window opened behind the main window";
+  const QPoint main_point = widget_of(frame)->mapToGlobal(QPoint(widget_of(frame)->width() - 40,
+                                                                 widget_of(frame)->height() - 40));
+  ASSERT_NE(seen_at(main_point), ww);
+  click(main_point);
+  settle(800);
+  EXPECT_EQ(seen_at(centre(window)), ww) << "a click on the main window hid the window";
+  save_screen(std::string("modeless_") + c.name + (window_manager_running() ? "_wm" : "_no_wm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ModelessAbove,
+                         ::testing::Values(ModelessCase{"owned_by_the_main_window", false},
+                                           ModelessCase{"owned_by_a_hidden_window", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The frame the window manager puts around a window, as it tells it.
+std::string frame_extents(QWidget* w) {
+  const std::string cmd = "xprop -id " + std::to_string(w->windowHandle()->winId()) + " _NET_FRAME_EXTENTS";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  const auto eq = out.find("= ");
+  return eq == std::string::npos ? out : out.substr(eq + 2);
+}
+
+// A dialog has no sizing border, so a window manager draws no resize handle
+// along its bottom edge: its frame is as thin at the bottom as at the sides.
+// The main window keeps its sizing border.
+TEST_F(X11, ADialogHasNoResizeHandle) {
+  if (!window_manager_running()) GTEST_SKIP() << "no window manager: nothing draws a handle";
+  frame = CreateWindow("X11Owner", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOWNORMAL);
+  HWND dialog = CreateDialogIndirectParam(nullptr, &kInformation, frame, modeless_proc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  settle(800);
+  auto sides = [](const std::string& extents) {
+    int left = -1, right = -1, top = -1, bottom = -1;
+    std::sscanf(extents.c_str(), "%d, %d, %d, %d", &left, &right, &top, &bottom);
+    return std::vector<int>{left, right, top, bottom};
+  };
+  const std::vector<int> d = sides(frame_extents(widget_of(dialog)));
+  const std::vector<int> m = sides(frame_extents(widget_of(frame)));
+  ASSERT_GE(d[0], 0) << frame_extents(widget_of(dialog));
+  EXPECT_EQ(d[3], d[0]) << "a handle along the dialog's bottom edge: " << frame_extents(widget_of(dialog));
+  EXPECT_GT(m[3], m[0]) << "the main window lost its sizing handle: " << frame_extents(widget_of(frame));
+  save_screen("dialog_without_handle");
+  DestroyWindow(dialog);
+}
 
 TEST_F(X11, TheWindowManagerIsThereWhenAsked) {
   // The test command runs this program with a window manager and without.

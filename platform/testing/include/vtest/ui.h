@@ -30,6 +30,10 @@ class DialogDriver {
   int selection(int id) const;  // list or combo box
   int count(int id) const;
   std::string item_text(int id, int index) const;
+  // The rows the list's or combo box's widget shows the user.
+  std::vector<std::string> shown_items(int id) const { return plat::win::shown_items(item(id)); }
+  // The control is wide enough for its whole text (an edit or a drop-down combo).
+  bool shows_whole_text(int id) const { return plat::win::shows_whole_text(item(id)); }
 
   void click(int id);                        // a button
   void type(int id, const std::string& text);  // an edit or drop-down combo

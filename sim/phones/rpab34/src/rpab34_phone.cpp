@@ -38,7 +38,7 @@ RpabPhone::RpabPhone(std::string version_text) : family_(rpab_family_of(version_
   st.variant = family_.variant;
   st.prod_info = {{1, version_text}, {2, "0500"}, {3, "A"}, {4, "B"},  {5, "NHE-4"},
                   {6, "C"},          {7, "D"},    {8, "E"}, {9, "F"},  {10, "G"}};
-  st.prod_text = {{1, "0510123"}, {2, "1234567"}, {3, "123456"}};
+  st.prod_text = {{1, family_.product_code}, {2, "1234567"}, {3, "123456"}};
   st.warranty = {{1, "1234567890123456"}, {2, "0198"}, {3, "0298"}, {4, "0398"}, {5, "\x01"}, {6, std::string(1, '\0')}};
   for (BYTE bank : {1, 3})
     for (const Block& b : kBlocks) st.memory[{bank, b.block, 0}] = std::vector<BYTE>(b.length, 0);

@@ -39,9 +39,10 @@ struct RpabFamily {
   bool state_byte10;    // the state reply carries a tenth byte
   BYTE variant;         // the hardware variant a new phone reports
   bool settings_block;  // sub-command 145 is answered
+  const char* product_code;  // product text 1, the code a repair is logged under
 };
-inline constexpr RpabFamily kSecondFamily = {true, ' ', true};
-inline constexpr RpabFamily kFourthFamily = {false, '*', false};
+inline constexpr RpabFamily kSecondFamily = {true, ' ', true, "0510123"};
+inline constexpr RpabFamily kFourthFamily = {false, '*', false, "0520123"};
 // The family of a phone type ("RPA-6", "RPB-6", "RPA-7", "RPB-7": the
 // fourth; any other the second).
 const RpabFamily& rpab_family_of_type(const std::string& phone_type);
