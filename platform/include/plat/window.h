@@ -426,6 +426,10 @@ struct Picture {
   COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 bool grab(HWND window, Picture& picture);
+// Calls on_paint each time the window is painted from now on, while it
+// exists (tests of what is on screen during a long step). False for a window
+// that is not drawn.
+bool watch_paints(HWND window, std::function<void()> on_paint);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
 // A list or combo box item chosen by the user (a double click when asked).
