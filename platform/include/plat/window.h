@@ -430,6 +430,10 @@ bool grab(HWND window, Picture& picture);
 // exists (tests of what is on screen during a long step). False for a window
 // that is not drawn.
 bool watch_paints(HWND window, std::function<void()> on_paint);
+// Where a list box draws the character at offset of its item's text, in
+// pixels from the left of the text (with its font and TAB stops); -1 when
+// there is no such item or character.
+int list_text_x(HWND list, int index, std::size_t offset);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
 // A list or combo box item chosen by the user (a double click when asked).
