@@ -434,6 +434,10 @@ bool watch_paints(HWND window, std::function<void()> on_paint);
 // pixels from the left of the text (with its font and TAB stops); -1 when
 // there is no such item or character.
 int list_text_x(HWND list, int index, std::size_t offset);
+// Whether text shows whole in the control (an edit, combo box or static):
+// within its text area in its font, on one line (a wrapping static on as
+// many lines as its height holds).
+bool text_fits(HWND control, const std::string& text);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
 // A list or combo box item chosen by the user (a double click when asked).

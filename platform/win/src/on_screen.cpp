@@ -4,7 +4,13 @@
 
 #include <plat/text.h>
 
+#include <QComboBox>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QObject>
@@ -65,6 +71,41 @@ int list_text_x(HWND list, int index, std::size_t offset) {
     start = end + 1;
   }
   return -1;
+}
+
+bool text_fits(HWND control, const std::string& text) {
+  detail::Window* w = detail::get_local(control);
+  if (!w || !w->outer) return false;
+  QWidget* widget = w->outer;
+  const QString shown = QString::fromStdString(plat::text::ansi_to_utf8(text));
+  const QFontMetrics fm(widget->font());
+  QRect area;
+  if (auto* combo = dynamic_cast<QComboBox*>(widget)) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    area = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    // The edit field keeps a small margin on each side.
+    area.adjust(2, 0, -2, 0);
+  } else if (auto* edit = dynamic_cast<QLineEdit*>(widget)) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    area = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    area = area.marginsRemoved(edit->textMargins());
+    area.adjust(2, 0, -2, 0);  // the edit's own horizontal margin
+  } else if (auto* label = dynamic_cast<QLabel*>(widget)) {
+    area = label->contentsRect();
+    if (label->wordWrap()) {
+      // Wrapped, it fits when every line does, within the label's height.
+      const QRect needed = fm.boundingRect(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shown);
+      return needed.width() <= area.width() && needed.height() <= area.height();
+    }
+  } else {
+    area = widget->contentsRect();
+  }
+  return fm.horizontalAdvance(shown) <= area.width() && fm.height() <= area.height();
 }
 
 }  // namespace plat::win
