@@ -435,8 +435,7 @@ bool watch_paints(HWND window, std::function<void()> on_paint);
 // there is no such item or character.
 int list_text_x(HWND list, int index, std::size_t offset);
 // Whether text shows whole in the control (an edit, combo box or static):
-// within its text area in its font, on one line (a wrapping static on as
-// many lines as its height holds).
+// on one line within its text area, in its font.
 bool text_fits(HWND control, const std::string& text);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);

@@ -77,7 +77,9 @@ bool text_fits(HWND control, const std::string& text) {
   detail::Window* w = detail::get_local(control);
   if (!w || !w->outer) return false;
   QWidget* widget = w->outer;
-  const QString shown = QString::fromStdString(plat::text::ansi_to_utf8(text));
+  // On one line a line break shows as a blank.
+  QString shown = QString::fromStdString(plat::text::ansi_to_utf8(text));
+  shown.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   const QFontMetrics fm(widget->font());
   QRect area;
   if (auto* combo = dynamic_cast<QComboBox*>(widget)) {
@@ -95,17 +97,18 @@ bool text_fits(HWND control, const std::string& text) {
     area = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
     area = area.marginsRemoved(edit->textMargins());
     area.adjust(2, 0, -2, 0);  // the edit's own horizontal margin
-  } else if (auto* label = dynamic_cast<QLabel*>(widget)) {
-    area = label->contentsRect();
-    if (label->wordWrap()) {
-      // Wrapped, it fits when every line does, within the label's height.
-      const QRect needed = fm.boundingRect(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shown);
-      return needed.width() <= area.width() && needed.height() <= area.height();
-    }
   } else {
     area = widget->contentsRect();
   }
-  return fm.horizontalAdvance(shown) <= area.width() && fm.height() <= area.height();
+  // One line fits when its letters do (not the font's whole line height).
+  const int ink = fm.tightBoundingRect(shown).height();
+  auto* label = dynamic_cast<QLabel*>(widget);
+  if (label && label->wordWrap()) {
+    const QRect needed = fm.boundingRect(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shown);
+    if (needed.height() > fm.lineSpacing() + fm.height() / 2) return false;  // wrapped onto another line
+    return needed.width() <= area.width() && ink <= area.height();
+  }
+  return fm.horizontalAdvance(shown) <= area.width() && ink <= area.height();
 }
 
 }  // namespace plat::win
