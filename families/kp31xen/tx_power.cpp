@@ -30,11 +30,10 @@ BOOL C_TxPowerTuningDialog::OnInitDialog() {
 std::string C_TxPowerTuningDialog::FormatLine(WORD level) {
   C_31XPCIRF* rf = kp31xen::window() ? kp31xen::window()->Rf() : nullptr;
   const double value = m_power.m_pfLevelValues ? m_power.m_pfLevelValues[level] : 0.0;
-  if (rf && level == rf->GETTXPOWERLEVELBASE()) return kp31xen::text_f("BASE         %.3f", value);
-  if (rf && level == rf->GETTXPOWERLEVELTEST()) return kp31xen::text_f("TEST         %.3f", value);
-  // A level the phone does not let us tune stands four places further right.
-  if (m_power.ISLEVELADJUSTABLE(level)) return kp31xen::text_f("%2d       %.3f", level, value);
-  return kp31xen::text_f("%2d           %.3f", level, value);
+  // One column of coefficients at the list's TAB stop, whatever the level.
+  if (rf && level == rf->GETTXPOWERLEVELBASE()) return kp31xen::text_f("BASE\t%.3f", value);
+  if (rf && level == rf->GETTXPOWERLEVELTEST()) return kp31xen::text_f("TEST\t%.3f", value);
+  return kp31xen::text_f("%2d\t%.3f", level, value);
 }
 
 void C_TxPowerTuningDialog::DoDataExchange(plat::fw::DataExchange& dx) {

@@ -4,17 +4,18 @@
 
 namespace rp258en {
 
-std::string tx_power_line(WORD level, WORD base, WORD test, float coefficient, bool adjustable) {
+std::string tx_power_line(WORD level, WORD base, WORD test, float coefficient) {
   char head[16];
   if (level == base) {
     std::snprintf(head, sizeof head, "BASE");
   } else if (level == test) {
     std::snprintf(head, sizeof head, "TEST");
   } else {
-    std::snprintf(head, sizeof head, "%2d  ", level);
+    std::snprintf(head, sizeof head, "%2d", level);
   }
+  // One column of coefficients at the list's TAB stop, whatever the level.
   char tail[48];
-  std::snprintf(tail, sizeof tail, adjustable ? "       %.3f" : "           %.3f", static_cast<double>(coefficient));
+  std::snprintf(tail, sizeof tail, "\t%.3f", static_cast<double>(coefficient));
   return std::string(head) + tail;
 }
 

@@ -8,10 +8,9 @@
 
 namespace rp258en {
 
-// One line of the TX power list: "BASE", "TEST" or the level ("%2d  "),
-// then the coefficient; a level the phone does not let the technician
-// adjust shows it four columns further right.
-std::string tx_power_line(WORD level, WORD base, WORD test, float coefficient, bool adjustable);
+// One line of the TX power list: "BASE", "TEST" or the level ("%2d"), a
+// TAB, then the coefficient (one column in a list with TAB stops).
+std::string tx_power_line(WORD level, WORD base, WORD test, float coefficient);
 
 // The AFC result: the three measured points (working value w, frequency
 // error e in Hz), the AFC value found and the temperature; after a failed

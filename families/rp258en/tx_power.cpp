@@ -22,8 +22,7 @@ C_WTxPowerTuningDialog::C_WTxPowerTuningDialog(C_WPCITXPOW& tx, C_WPCIRF& rf, HW
 std::string C_WTxPowerTuningDialog::FormatLine(WORD level) {
   const float* table = m_tx.TXPOWERTABLE();
   const float coefficient = table && level < kTableEntries ? table[level] : 0.0f;
-  return rp258en::tx_power_line(level, m_rf.GETTXPOWERLEVELBASE(), m_rf.GETTXPOWERLEVELTEST(), coefficient,
-                                m_tx.ISLEVELADJUSTABLE(level) != 0);
+  return rp258en::tx_power_line(level, m_rf.GETTXPOWERLEVELBASE(), m_rf.GETTXPOWERLEVELTEST(), coefficient);
 }
 
 void C_WTxPowerTuningDialog::DoDataExchange(plat::fw::DataExchange& dx) {

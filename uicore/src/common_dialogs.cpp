@@ -314,6 +314,8 @@ C_CoreNoiseSensDialog::C_CoreNoiseSensDialog(UINT template_id, std::unique_ptr<u
 void C_CoreNoiseSensDialog::Measure(int radio, WORD* valid) {
   CheckRadioButton(hwnd_, 1010, 1011, radio);
   UpdateData(true);
+  // The measurement takes seconds: show the choice before it starts.
+  UpdateWindow(hwnd_);
   ReadFromPhone();
   *valid = m_bLastReadOk;
   if (*valid) UpdateData(false);

@@ -287,6 +287,30 @@ TEST_F(RepairTest, GroupsKeepWhatWasTyped) {
   EXPECT_EQ(F(record, 20), "");  // group 3 untouched
 }
 
+// The longest texts of the station's lists show whole in their fields.
+TEST_F(RepairTest, TheFieldsShowTheirLongestTextsWhole) {
+  CFaultLogEntry record = Automatic();
+  C_FaultLogger logger(nullptr, services_.env, nullptr);
+  C_DlgFaultLogRepair dlg(nullptr, services_, &logger, &record, false);
+  EXPECT_EQ(Run(dlg,
+                [&](vtest::DialogDriver& d) {
+                  const struct {
+                    int id;
+                    const char* text;
+                  } fields[] = {
+                      {IDC_FL_COUNTRY, "GB United Kingdom"}, {IDC_FL_COUNTRY, "CH Switzerland"},
+                      {IDC_FL_TECHNIQUE, "CR Component replaced"}, {IDC_FL_TECHNIQUE, "SW Software updated"},
+                      {IDC_FL_OPERATOR, "OP1"},           {IDC_FL_FAULT, "F02 Bad solder joint"},
+                      {IDC_FL_SYMPTOM, "S004 Keypad fault"}, {IDC_FL_MODULE, "MAINBOARD Main board"},
+                      {IDC_FL_FIELD5, "NHE-5NX"},          {IDC_FL_PRODUCT, "RTA-5NX"},
+                  };
+                  for (const auto& f : fields)
+                    EXPECT_TRUE(plat::win::text_fits(d.item(f.id), f.text)) << f.id << " " << f.text;
+                  d.click(IDCANCEL);
+                }),
+            IDCANCEL);
+}
+
 TEST_F(RepairTest, AmountsAndTheirSum) {
   EXPECT_EQ(fl::SumText("12.50", "3.50"), "16.00");
   EXPECT_EQ(fl::SumText("12.5", "3"), "15.5");

@@ -59,6 +59,30 @@ class FlashStation : public Kp31xenStation {
   }
 };
 
+// In post-programming mode the phone's PPM version and its label, both in
+// the fixed-pitch font, show whole.
+TEST_F(FlashStation, PostProgrammingShowsThePhoneVersionAndItsLabelWhole) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(d.caption(), "Post-programmable Memory");
+    EXPECT_TRUE(d.visible(IDC_FLASH_PHONE_PPM_LABEL));
+    const struct {
+      int id;
+      std::string text;
+    } fields[] = {{IDC_FLASH_PHONE_PPM_LABEL, "ME PPM Version:"},
+                  {IDC_FLASH_PHONE_PPM, d.text(IDC_FLASH_PHONE_PPM)},
+                  {IDC_FLASH_PACKAGE_LABEL, "PPM Version:"},
+                  {IDC_FLASH_PPM_FILE_LABEL, "PPM Image:"}};
+    EXPECT_FALSE(fields[1].text.empty()) << "the phone's version was read";
+    for (const auto& f : fields) EXPECT_TRUE(plat::win::text_fits(d.item(f.id), f.text)) << f.id << " " << f.text;
+    EXPECT_TRUE(d.png(shot("kp31xen_post_programming.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_POST_PROGRAMMING));
+  EXPECT_TRUE(ui_.boxes().empty()) << boxes_text();
+}
+
 TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -99,8 +101,8 @@ TEST_F(TuningDialogs, TxPowerTuningSavesTheTunedLevelAndTheBaseOffset) {
     EXPECT_EQ(d.caption(), "TX Power Tuning");
     ASSERT_GT(d.count(IDC_LEVEL_LIST), 2);
     const int n = d.count(IDC_LEVEL_LIST);
-    EXPECT_EQ(d.item_text(IDC_LEVEL_LIST, n - 2).rfind("BASE         ", 0), 0u) << d.item_text(IDC_LEVEL_LIST, n - 2);
-    EXPECT_EQ(d.item_text(IDC_LEVEL_LIST, n - 1).rfind("TEST         ", 0), 0u);
+    EXPECT_EQ(d.item_text(IDC_LEVEL_LIST, n - 2).rfind("BASE\t", 0), 0u) << d.item_text(IDC_LEVEL_LIST, n - 2);
+    EXPECT_EQ(d.item_text(IDC_LEVEL_LIST, n - 1).rfind("TEST\t", 0), 0u);
     EXPECT_FALSE(d.enabled(IDOK)) << "nothing tuned yet";
     d.choose(IDC_LEVEL_LIST, 3);
     d.click(IDC_TXP_PLUS);
@@ -119,6 +121,49 @@ TEST_F(TuningDialogs, TxPowerTuningSavesTheTunedLevelAndTheBaseOffset) {
   EXPECT_EQ(after.w(2 * (tuned_level + 1)), before.w(2 * (tuned_level + 1)));
   EXPECT_EQ(ini("RTA-5TXPOW", "BaseOffset"), "0");
   EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
+// Where the coefficient of a level's line starts: after the level (or BASE,
+// TEST) and the blanks or TAB that follow it.
+std::size_t coefficient_offset(const std::string& line) {
+  std::size_t i = line.find_first_not_of(' ');
+  i = line.find_first_of(" \t", i);
+  return line.find_first_not_of(" \t", i);
+}
+
+// The coefficients stand in one column whatever the level: adjustable ones
+// (5, 11 and 15 on this phone), the others, BASE and TEST.
+TEST_F(TuningDialogs, TxPowerCoefficientsLineUp) {
+  phone->st.blocks[{1, kPowerLevelBlock}] = stored_levels();
+  ui_.on_dialog([&](vtest::DialogDriver& start) {
+    start.choose(IDC_LEVEL_LIST, 1);
+    start.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    const HWND list = d.item(IDC_LEVEL_LIST);
+    const struct {
+      const char* level;
+      bool adjustable;
+    } rows[] = {{"5", true},   {"6", false},  {"10", false}, {"11", true},  {"12", false},
+                {"15", true},  {"19", false}, {"BASE", false}, {"TEST", false}};
+    std::map<std::string, int> x_of;
+    for (int i = 0; i < d.count(IDC_LEVEL_LIST); ++i) {
+      const std::string line = d.item_text(IDC_LEVEL_LIST, i);
+      std::string level = line.substr(0, line.find_first_of(" \t", line.find_first_not_of(' ')));
+      level.erase(0, level.find_first_not_of(' '));
+      x_of[level] = plat::win::list_text_x(list, i, coefficient_offset(line));
+    }
+    ASSERT_TRUE(x_of.count("5")) << "level 5 listed";
+    const int column = x_of["5"];
+    EXPECT_GT(column, 0);
+    for (const auto& r : rows) {
+      ASSERT_TRUE(x_of.count(r.level)) << r.level;
+      EXPECT_EQ(x_of[r.level], column) << "level " << r.level << (r.adjustable ? " (adjustable)" : "");
+    }
+    EXPECT_TRUE(d.png(shot("kp31xen_tx_power_columns.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(open(ID_TX_POWER));
 }
 
 // The base offset goes to VARDO.INI at every Save, changed or not; Cancel
@@ -517,6 +562,48 @@ TEST_F(TuningDialogs, NoiseSensitivityPromptsTheGeneratorAndShowsTheLimits) {
   ASSERT_TRUE(open(ID_NOISE_SENSITIVITY));
   ASSERT_FALSE(boxes().empty());
   EXPECT_NE(boxes()[0].find("-92.000000 dBm"), std::string::npos) << boxes()[0];
+}
+
+// A measurement takes seconds: the radio shows the choice and the window is
+// repainted before the first request of the measurement goes to the phone.
+TEST_F(TuningDialogs, NoiseSensitivityShowsTheChosenRadioBeforeMeasuring) {
+  const int radios[] = {IDC_NS_SIGNAL, IDC_NS_NOISE};
+  ui_.answer_box(IDOK);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    struct Paint {
+      HWND window;
+      bool checked;  // the radio being measured
+      std::size_t requests;
+    };
+    // Kept by the watches, which last as long as the dialog.
+    struct Seen {
+      std::vector<Paint> paints;
+      int measuring = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    std::vector<Paint>& paints = seen->paints;
+    const HWND dialog = d.handle();
+    for (HWND h : {dialog, d.item(IDC_NS_SIGNAL), d.item(IDC_NS_NOISE)})
+      ASSERT_TRUE(plat::win::watch_paints(h, [seen, dialog, h] {
+        const bool checked = seen->measuring && IsDlgButtonChecked(dialog, seen->measuring) == BST_CHECKED;
+        seen->paints.push_back({h, checked, phone->requests().size()});
+      }));
+    for (int radio : radios) {
+      paints.clear();
+      seen->measuring = radio;
+      const std::size_t before = phone->requests().size();
+      d.click(radio);
+      ASSERT_GT(phone->requests().size(), before) << radio << ": measured";
+      auto painted_checked_before_measuring = [&](HWND h) {
+        return std::any_of(paints.begin(), paints.end(),
+                           [&](const Paint& p) { return p.window == h && p.checked && p.requests == before; });
+      };
+      EXPECT_TRUE(painted_checked_before_measuring(d.item(radio))) << radio;
+      EXPECT_TRUE(painted_checked_before_measuring(d.handle())) << radio;
+    }
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(open(ID_NOISE_SENSITIVITY));
 }
 
 }  // namespace

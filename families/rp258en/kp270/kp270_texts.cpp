@@ -103,9 +103,10 @@ std::string level_text(WORD level, WORD test_level) {
 
 std::string tx_power_line(WORD level, float coefficient, bool adjustable, WORD test_level) {
   const double c = coefficient;
-  if (!adjustable) return format("%2d           %.3f", level, c);
-  if (level == test_level) return format("TEST     %.3f", c);
-  return format("%2d       %.3f", level, c);
+  // One column of coefficients at the list's TAB stop, whatever the level;
+  // a test level the tuning cannot adjust reads by its number.
+  if (adjustable && level == test_level) return format("TEST\t%.3f", c);
+  return format("%2d\t%.3f", level, c);
 }
 
 double default_generator_level(Generator use, bool gsm) {

@@ -60,9 +60,8 @@ std::string adc_text(const std::optional<std::array<int, kAdcValues>>& values);
 
 // A level of the Quick Testing list: "TEST" for the test level, else "%2d".
 std::string level_text(WORD level, WORD test_level);
-// The TX power tuning line of `level` with its coefficient: adjustable
-// levels narrow, the others wide; the test level reads "TEST" only when it
-// is adjustable.
+// The TX power tuning line of `level`: the level, a TAB, its coefficient;
+// the test level reads "TEST" only when it is adjustable.
 std::string tx_power_line(WORD level, float coefficient, bool adjustable, WORD test_level);
 
 

@@ -97,12 +97,24 @@ TEST_F(Kp270Station, TxPowerTuningStartsOnTheCurrentLevelAndSaves) {
     ASSERT_EQ(shown.size(), 12u);
     // Local mode left the GSM default level 15: tuning starts there.
     EXPECT_EQ(d.selection(kTxPowerList), 10);
-    for (int i = 0; i < 11; ++i) {
-      const bool narrow = i == 0 || i == 8 || i == 10;  // levels 5, 13 and 15
-      EXPECT_EQ(shown[i].find(narrow ? "       " : "           "), 2u) << shown[i];
-      EXPECT_EQ(shown[i][narrow ? 9 : 13] != ' ', true) << shown[i];
+    // The coefficients stand in one column, on the levels the tuning adjusts
+    // (5, 13 and 15), the others and TEST alike.
+    const struct {
+      int index;
+      const char* level;
+    } rows[] = {{0, " 5"}, {1, " 6"}, {5, "10"}, {8, "13"}, {9, "14"}, {10, "15"}, {11, "TEST"}};
+    const HWND list = d.item(kTxPowerList);
+    auto coefficient_x = [&](int i) {
+      const std::string& line = shown[i];
+      const std::size_t at = line.find_first_not_of(" \t", line.find_first_of(" \t", line.find_first_not_of(' ')));
+      return plat::win::list_text_x(list, i, at);
+    };
+    const int column = coefficient_x(0);
+    EXPECT_GT(column, 0);
+    for (const auto& r : rows) {
+      EXPECT_EQ(shown[r.index].rfind(r.level, 0), 0u) << shown[r.index];
+      EXPECT_EQ(coefficient_x(r.index), column) << shown[r.index];
     }
-    EXPECT_EQ(shown[11].rfind("TEST     ", 0), 0u) << shown[11];
     EXPECT_TRUE(d.png(shot("kp270_tx_power.png")));
     const std::string before = shown[10];
     d.click(1059);  // +

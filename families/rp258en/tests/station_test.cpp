@@ -180,7 +180,7 @@ TEST_F(Rp258enStation, TxPowerTuningIsSavedAndReadBackFromTheEeprom) {
   }
   EXPECT_EQ(lines, 13);  // GSM levels 5 to 15, the base and the test level
   EXPECT_EQ(base_line.rfind("BASE", 0), 0u) << base_line;
-  EXPECT_EQ(tuned_line.rfind("13         0.", 0), 0u) << tuned_line;
+  EXPECT_EQ(tuned_line.rfind("13\t0.", 0), 0u) << tuned_line;
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text << all;
 
   C_WPCITXPOW stored;

@@ -436,6 +436,17 @@ bool grab(HWND window, Picture& picture);
 std::vector<std::string> shown_items(HWND list_or_combo);
 // Whether an edit or a drop-down combo box is wide enough for its whole text.
 bool shows_whole_text(HWND edit_or_combo);
+// Calls on_paint each time the window is painted from now on, while it
+// exists (tests of what is on screen during a long step). False for a window
+// that is not drawn.
+bool watch_paints(HWND window, std::function<void()> on_paint);
+// Where a list box draws the character at offset of its item's text, in
+// pixels from the left of the text (with its font and TAB stops); -1 when
+// there is no such item or character.
+int list_text_x(HWND list, int index, std::size_t offset);
+// Whether text shows whole in the control (an edit, combo box or static):
+// on one line within its text area, in its font.
+bool text_fits(HWND control, const std::string& text);
 // A user's click on a button, as the mouse gives it (posts, like input).
 void post_click(HWND button);
 // A list or combo box item chosen by the user (a double click when asked).

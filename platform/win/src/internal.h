@@ -178,6 +178,8 @@ void qt_font(Window& w);       // the widget's font after WM_SETFONT
 // A font of CreateFont: its face, pixel height and pitch (false: not a font).
 bool font_info(HFONT font, std::string* face, int* pixels, bool* fixed);
 void qt_update(Window& w, bool now);
+// A top-level window the user cannot resize (a dialog or pop-up without a sizing border).
+bool fixed_size(const Window& w);
 void qt_focus(Window& w);
 void qt_activate(Window& w);
 void qt_menu(Window& w);       // rebuilds the menu bar from w.menu

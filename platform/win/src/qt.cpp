@@ -379,6 +379,8 @@ int average_char_width(const QFont& font) {
 }
 
 // Draws a list box's items with their TABs in columns at the list's stops.
+int list_row_height(const QFont& font) { return QFontMetrics(font).height() + 2; }
+
 class TabbedItems : public QStyledItemDelegate {
  public:
   TabbedItems(HWND h, QObject* parent) : QStyledItemDelegate(parent), h_(h) {}
@@ -410,6 +412,10 @@ class TabbedItems : public QStyledItemDelegate {
       if (r.width() > 0) p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, q(run.text));
     }
     p->restore();
+  }
+  // Every row is one line of the list's font, so that a list shows whole rows.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), list_row_height(option.font));
   }
 
  private:
@@ -639,14 +645,26 @@ void qt_layout_frame(Window& w) {
   }
 }
 
+bool fixed_size(const Window& w) {
+  return !(w.style & WS_CHILD) && (w.dlg || (w.style & WS_POPUP)) && !(w.style & WS_THICKFRAME);
+}
+
 void qt_geometry(Window& w) {
   if (!w.outer) return;
   const RECT& r = w.rect;
   int cx = r.right - r.left, cy = r.bottom - r.top;
   if (w.cls->kind == Kind::ComboBox) cy = std::min(cy, w.outer->sizeHint().height());
-  // A top-level window without a sizing border (a dialog, a message box) is
-  // not resizable, so a window manager gives it no resize handle either.
-  if (!(w.style & WS_CHILD) && !(w.style & WS_THICKFRAME)) w.outer->setFixedSize(std::max(cx, 0), std::max(cy, 0));
+  // A list box shows whole rows: its height is rounded down to them, as a
+  // list box without LBS_NOINTEGRALHEIGHT is (never under one row).
+  if (auto* l = dynamic_cast<QListWidget*>(w.outer); l && !(w.style & LBS_NOINTEGRALHEIGHT)) {
+    const int frame = 2 * l->frameWidth();
+    const int bar = (w.style & WS_HSCROLL) ? l->horizontalScrollBar()->sizeHint().height() : 0;
+    const int row = list_row_height(l->font());
+    cy = frame + bar + std::max(1, (cy - frame - bar) / row) * row;
+  }
+  // A dialog or pop-up without a sizing border keeps its size: a window
+  // manager then draws no sizing handle along its bottom edge.
+  if (fixed_size(w)) w.outer->setFixedSize(std::max(cx, 0), std::max(cy, 0));
   w.outer->setGeometry(r.left, r.top, std::max(cx, 0), std::max(cy, 0));
   qt_layout_frame(w);
 }
@@ -712,6 +730,8 @@ void qt_enabled(Window& w) {
 void qt_font(Window& w) {
   if (!w.outer) return;
   w.outer->setFont(font_of(w.handle));
+  // A list's rows follow its font.
+  if (w.cls->kind == Kind::ListBox) qt_geometry(w);
   // An edit's TAB stops follow the font it is given.
   if (auto* pe = dynamic_cast<QPlainTextEdit*>(w.outer)) pe->setTabStopDistance(8 * average_char_width(pe->font()));
 }

@@ -299,3 +299,87 @@ TEST_F(ListScrollTest, AddingARowKeepsTheOthersAndTheScroll) {
   EXPECT_TRUE(middle->isSelected());
   EXPECT_TRUE(row_visible(31));
 }
+
+namespace {
+
+// A list box shows whole rows: of whatever height its template gives it, the
+// last row in view is not cut (unless it asks not to be rounded), in its
+// font and after a font is given. A dialog keeps its size: nothing along its
+// edges offers resizing; a frame can be resized.
+const DialogItem kListItems[] = {
+    {"LISTBOX", 10, "", WS_BORDER | WS_VSCROLL | WS_VISIBLE, 0, 6, 6, 60, 41},
+    {"LISTBOX", 11, "", WS_BORDER | WS_VSCROLL | WS_VISIBLE, 0, 70, 6, 60, 100},
+    {"LISTBOX", 12, "", WS_VSCROLL | WS_VISIBLE, 0, 134, 6, 60, 57},
+    {"LISTBOX", 13, "", WS_BORDER | WS_VSCROLL | WS_VISIBLE, 0, 6, 110, 60, 5},
+    {"LISTBOX", 14, "", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | WS_VISIBLE, 0, 70, 110, 60, 41},
+    {"BUTTON", IDOK, "OK", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 0, 134, 110, 50, 14},
+};
+const Dialog kListDialog{{-1, "LISTS"}, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 200, 130,
+                         "Lists", "MS Sans Serif", 8, nullptr, nullptr, kListItems,
+                         static_cast<WORD>(sizeof kListItems / sizeof kListItems[0])};
+
+INT_PTR lists_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
+  if (m == WM_INITDIALOG) {
+    for (int id = 10; id <= 14; ++id)
+      for (int i = 0; i < 30; ++i)
+        SendDlgItemMessage(h, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("row " + std::to_string(i)).c_str()));
+    return TRUE;
+  }
+  if (m == WM_COMMAND && command_id(wp) == IDOK) EndDialog(h, IDOK);
+  return FALSE;
+}
+
+// The rows the list shows whole, and whether a row is cut at its bottom.
+struct RowsInView {
+  int whole = 0;
+  bool cut = false;
+};
+RowsInView rows_in_view(HWND list) {
+  auto* l = dynamic_cast<QListWidget*>(d::get_local(list)->outer);
+  RowsInView v;
+  const QRect view = l->viewport()->rect();
+  for (int i = 0; i < l->count(); ++i) {
+    const QRect r = l->visualItemRect(l->item(i));
+    if (!r.intersects(view)) continue;
+    if (view.contains(r)) ++v.whole;
+    else v.cut = true;
+  }
+  return v;
+}
+
+TEST_F(LayoutTest, ListsShowWholeRowsAndDialogsKeepTheirSize) {
+  ui.on_dialog([](vtest::DialogDriver& dd) {
+    const struct {
+      int id;
+      bool cut;
+    } lists[] = {{10, false}, {11, false}, {12, false}, {13, false}, {14, true}};
+    for (const auto& c : lists) {
+      const RowsInView v = rows_in_view(dd.item(c.id));
+      EXPECT_GE(v.whole, 1) << c.id;
+      EXPECT_EQ(v.cut, c.cut) << c.id;
+    }
+    // A fixed-pitch font of another height: still whole rows.
+    HFONT fixed = CreateFont(15, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x31, "Courier New");
+    SendMessage(dd.item(11), WM_SETFONT, reinterpret_cast<WPARAM>(fixed), TRUE);
+    EXPECT_FALSE(rows_in_view(dd.item(11)).cut);
+    SendMessage(dd.item(11), WM_SETFONT, 0, TRUE);
+    DeleteObject(fixed);
+    QWidget* top = d::get_local(dd.handle())->outer;
+    EXPECT_EQ(top->minimumSize(), top->maximumSize());
+    EXPECT_EQ(top->minimumSize(), top->size());
+    shot(dd, "win_lists");
+    dd.click(IDOK);
+  });
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &kListDialog, nullptr, lists_proc, 0), IDOK);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "ResizableFrame";
+  RegisterClass(&wc);
+  HWND frame = CreateWindow("ResizableFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                            nullptr, nullptr);
+  QWidget* top = d::get_local(frame)->outer;
+  EXPECT_NE(top->minimumSize(), top->maximumSize());
+  DestroyWindow(frame);
+}
+
+}  // namespace

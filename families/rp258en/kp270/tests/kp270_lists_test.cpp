@@ -27,7 +27,7 @@ TEST_F(Kp270Lists, QuickTestingOffersElevenLevelsAndTest) {
   EXPECT_EQ(rf_.GETTXPOWERLEVELINDEX(), 11);
 }
 
-TEST_F(Kp270Lists, TxPowerLinesNarrowOnlyForTheTunedLevels) {
+TEST_F(Kp270Lists, TxPowerLinesShowEveryLevelsCoefficient) {
   C_270PCITXPOW tx(&main_.ENGINE());
   tx.SETTUNESTART(1);  // from defaults
   ASSERT_TRUE(tx.SETTUNEON()) << tx.GETSTATUS();
@@ -35,14 +35,12 @@ TEST_F(Kp270Lists, TxPowerLinesNarrowOnlyForTheTunedLevels) {
   const std::vector<std::string> lines = rp258en::kp270::tx_power_lines(rf_, tx, table);
   ASSERT_EQ(lines.size(), 12u);
   for (WORD level = 5; level <= 15; ++level) {
-    const bool narrow = level == 5 || level == 13 || level == 15;
     char expected[64];
-    std::snprintf(expected, sizeof expected, narrow ? "%2d       %.3f" : "%2d           %.3f", level,
-                  double{table[level]});
+    std::snprintf(expected, sizeof expected, "%2d\t%.3f", level, double{table[level]});
     EXPECT_EQ(lines[level - 5], expected) << level;
   }
   char test[64];
-  std::snprintf(test, sizeof test, "TEST     %.3f", double{table[16]});
+  std::snprintf(test, sizeof test, "TEST\t%.3f", double{table[16]});
   EXPECT_EQ(lines[11], test);
   tx.SETTUNEOFF();
 }

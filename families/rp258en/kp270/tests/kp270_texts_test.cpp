@@ -88,11 +88,11 @@ TEST(Kp270Levels, TextsHaveNoBaseLevel) {
       {"list test", level_text(16, 16), "TEST"},
       {"list level", level_text(5, 16), " 5"},
       {"list two digits", level_text(15, 16), "15"},
-      {"tune adjustable", tx_power_line(5, 0.772f, true, 16), " 5       0.772"},
-      {"tune fixed", tx_power_line(6, 0.5f, false, 16), " 6           0.500"},
-      {"tune test", tx_power_line(16, 0.0151f, true, 16), "TEST     0.015"},
-      // A test level the tuning cannot adjust reads by its number, wide.
-      {"tune fixed test", tx_power_line(16, 0.0151f, false, 16), "16           0.015"},
+      {"tune adjustable", tx_power_line(5, 0.772f, true, 16), " 5\t0.772"},
+      {"tune fixed", tx_power_line(6, 0.5f, false, 16), " 6\t0.500"},
+      {"tune test", tx_power_line(16, 0.0151f, true, 16), "TEST\t0.015"},
+      // A test level the tuning cannot adjust reads by its number.
+      {"tune fixed test", tx_power_line(16, 0.0151f, false, 16), "16\t0.015"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.text, row.expected) << row.name;
 }
