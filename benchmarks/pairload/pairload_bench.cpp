@@ -1,19 +1,22 @@
-// The station's whole pair load for each phone-bus family, on virtual time:
-// the program starts with the family's simulated phone on the phone bus of
-// COM1, scans, finds the phone and loads the family's library pair (the test
-// pair's user-interface library in the family's own place, as the station
-// tests run it). A wrapper between the UART and the phone bus logs every
-// character with its time, so that the figures come from the line itself.
+// For each phone-bus family, the station's whole pair load and a user-settings
+// read, on virtual and on real time. The program starts with the family's
+// simulated phone on the phone bus of COM1, scans, finds the phone and loads
+// the family's library pair: for the load with the test pair's user-interface
+// library in the family's own place, as the station tests run it; for the
+// read with the family's own, whose user-settings command is then chosen
+// until its dialog shows. A wrapper between the UART and the phone bus logs
+// every character with its time, so that the figures come from the line.
 //
-// The bound of a load is the wire time of its characters plus the quiet line
-// the bus rules ask for between frames: before a PC frame that follows the
-// phone's, the back-off of 4098 timer counts (3.43 ms); before one that
-// follows the PC's own, the line-idle wait of 2049 counts and the back-off
-// (5.15 ms); before the phone's frame, its 2 ms of quiet line. A gap shorter
-// than its rule counts as it is. The second bound counts those waits as the
-// driver's tick of 2048 counts runs them (2 and 3 ticks: 3.43 and 5.15 ms),
-// and the third adds the pauses of 20 ms and longer that the load makes on
-// purpose (registration attempts, waits for the phone). Prints a table; not a
+// The bound is the wire time of the characters, plus the quiet line the bus
+// rules ask for between frames (before a PC frame that follows the phone's,
+// the back-off of 4098 timer counts, 3.43 ms; before one that follows the
+// PC's own, the line-idle wait of 2049 counts and the back-off, 5.15 ms;
+// before the phone's frame, its 2 ms of quiet line; a gap shorter than its
+// rule counts as it is), plus the pauses of 20 ms and longer that the station
+// makes on purpose, read off the virtual-time run, where the station itself
+// costs no time (registration attempts, the wait after the bus start, a mode
+// change). The table also gives those waits as the driver's tick of 2048
+// counts runs them (2 and 3 ticks: 3.43 and 5.15 ms). Prints a table; not a
 // test.
 //
 //   pairload_bench [-v: list the long pauses of each load]
@@ -25,6 +28,7 @@
 #include <plat/pc.h>
 #include <plat/profile.h>
 #include <plat/window.h>
+#include <vtest/ui.h>
 
 #include <bench/logged_line.h>
 #include <sim/phonebus.h>
@@ -79,6 +83,8 @@ constexpr double kTickUs = 2048 * 1e6 / 1193182.0;
 constexpr double kLineIdleUs = 2049 * 1e6 / 1193182.0;
 constexpr double kBackoffUs = 4098 * 1e6 / 1193182.0;
 constexpr Micros kLongPauseUs = 20000;
+// The user-settings command of every family's user-interface library.
+constexpr UINT kUserSettingsCommand = 32840;
 
 struct Frame {
   bool from_pc;
@@ -95,9 +101,10 @@ std::string hex(BYTE b) {
 
 // The frames on the line: characters of one side that follow each other
 // within a character time; the echoes of the PC's characters are left out.
-std::vector<Frame> frames_of(const WireLog& log, double char_us) {
+std::vector<Frame> frames_of(const WireLog& log, std::size_t from, double char_us) {
   std::vector<Frame> out;
-  for (const WireChar& c : log.chars) {
+  for (std::size_t i = from; i < log.chars.size(); ++i) {
+    const WireChar& c = log.chars[i];
     if (c.echo) continue;
     if (!out.empty() && out.back().from_pc == c.from_pc && double(c.start) - double(out.back().end) < char_us) {
       out.back().end = c.end;
@@ -121,9 +128,9 @@ struct Figures {
   double other = 0;     // what is left: the gaps beyond their rule below 20 ms
 };
 
-Figures read_log(const WireLog& log, double char_us) {
+Figures read_log(const WireLog& log, std::size_t from, double char_us) {
   Figures f;
-  const std::vector<Frame> frames = frames_of(log, char_us);
+  const std::vector<Frame> frames = frames_of(log, from, char_us);
   if (frames.empty()) return f;
   f.measured = double(frames.back().end - frames.front().start);
   for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -161,8 +168,34 @@ Figures read_log(const WireLog& log, double char_us) {
 
 // ---- one family's load ---------------------------------------------------------
 
-Figures run_family(const Family& fam, bool real_time) {
-  Figures f;
+struct Run {
+  Figures load, settings;  // the pair load; the user-settings read after it
+  std::string settings_failure;
+};
+
+// Runs the message loop until the line has been quiet for a second after
+// `done` holds, or for a minute at most.
+template <typename Done>
+void run_until_quiet(bool real_time, Done done) {
+  const Micros give_up = plat::clk::peek_us() + 60'000'000;
+  for (;;) {
+    plat::win::pump_waiting();
+    if (real_time) plat::clk::wait_us(10'000);
+    else plat::clk::advance_us(10'000);
+    const Micros now = plat::clk::peek_us();
+    if (now >= give_up) return;
+    if (done() && g_log && now >= g_log->last_end() + 1'000'000) return;
+  }
+}
+
+const double kCharUs = double(plat::line::char_time_us({9600, 8, plat::line::Parity::Odd, 1}));
+
+// The station with the family's pair: with `test_ui` the test pair's
+// user-interface library in the family's own place (the pair load), else the
+// family's own, whose user-settings command is then chosen (the read: every
+// box answered Yes or OK, the dialog cancelled as soon as it shows).
+Run run_family(const Family& fam, bool real_time, bool test_ui) {
+  Run run;
   std::optional<vtest::VirtualTime> time;
   if (real_time) plat::clk::use_real();
   else time.emplace(100);
@@ -170,56 +203,77 @@ Figures run_family(const Family& fam, bool real_time) {
   vtest::TempDir programs;
   station_setup::link_build_modules(programs.path());
   station_setup::write_station_templates(station);
-  const std::string ui = std::string(fam.library) + "TEST";
-  std::filesystem::copy_file(std::filesystem::path(VARDO_TEST_MODULE_DIR) / fam.ui_module,
-                             std::filesystem::path(programs.path()) / (ui + "EN.so"));
   WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
   WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-  WritePrivateProfileString(fam.type, "UserInterface", ui.c_str(), ".\\vardo.ini");
-  WritePrivateProfileString(fam.type, "Functionality", fam.library, ".\\vardo.ini");
-  WritePrivateProfileString("UI", "Functionality", fam.library, ".\\PAIRTEST.INI");
+  if (test_ui) {
+    const std::string ui = std::string(fam.library) + "TEST";
+    std::filesystem::copy_file(std::filesystem::path(VARDO_TEST_MODULE_DIR) / fam.ui_module,
+                               std::filesystem::path(programs.path()) / (ui + "EN.so"));
+    WritePrivateProfileString(fam.type, "UserInterface", ui.c_str(), ".\\vardo.ini");
+    WritePrivateProfileString(fam.type, "Functionality", fam.library, ".\\vardo.ini");
+    WritePrivateProfileString("UI", "Functionality", fam.library, ".\\PAIRTEST.INI");
+  }
   WritePrivateProfileString("386Enh", "COM1Line", (std::string("sim:logged,") + fam.line).c_str(), "SYSTEM.INI");
   plat::path::set_program_dir(programs.path());
   g_log.reset();
   plat::pc::reset();
   plat::pc::configure_from_system_ini();
-  // A box or a dialog the load opens is said and closed.
+  std::size_t dialog_at = 0;  // the log's length when the settings dialog showed
+  bool dialog = false;
   vtest::Ui boxes;
-  boxes.answer_unqueued([&fam](vtest::DialogDriver& d) {
-    std::fprintf(stderr, "%s: dialog \"%s\" cancelled\n", fam.name, d.caption().c_str());
-    d.click(IDCANCEL);
-  }, [&fam](const vtest::BoxRecord& box) {
-    std::fprintf(stderr, "%s: box \"%s\"\n", fam.name, box.text.c_str());
-    return IDOK;
-  });
+  boxes.answer_unqueued(
+      [&](vtest::DialogDriver& d) {
+        if (test_ui) std::fprintf(stderr, "%s: dialog \"%s\" cancelled\n", fam.name, d.caption().c_str());
+        dialog = true;
+        dialog_at = g_log ? g_log->chars.size() : 0;
+        d.click(IDCANCEL);
+      },
+      [&](const vtest::BoxRecord& box) {
+        if (test_ui || dialog) std::fprintf(stderr, "%s: box \"%s\"\n", fam.name, box.text.c_str());
+        return (box.style & 0x0F) == MB_YESNO || (box.style & 0x0F) == MB_YESNOCANCEL ? IDYES : IDOK;
+      });
   {
     auto app = std::make_unique<vardoApp>(false);
     app->InitMainWindow();
     HWND frame = app->GetMainFrame()->GetHandle();
     ShowWindow(frame, SW_SHOWMAXIMIZED);
     SetActiveWindow(frame);
-    // Until the pair is loaded and the line has then been quiet for a second.
-    const Micros give_up = plat::clk::peek_us() + 60'000'000;
-    for (;;) {
-      plat::win::pump_waiting();
-      if (real_time) plat::clk::wait_us(10'000);
-      else plat::clk::advance_us(10'000);
-      const Micros now = plat::clk::peek_us();
-      f.loaded = app->IsPhoneLoaded();
-      if (now >= give_up) break;
-      if (f.loaded && g_log && now >= g_log->last_end() + 1'000'000) break;
-    }
-    if (g_log) {
-      const Figures read = read_log(*g_log, plat::line::char_time_us({9600, 8, plat::line::Parity::Odd, 1}));
-      const bool loaded = f.loaded;
-      f = read;
-      f.loaded = loaded;
+    bool loaded = false;
+    run_until_quiet(real_time, [&] { return loaded = app->IsPhoneLoaded(); });
+    if (g_log) run.load = read_log(*g_log, 0, kCharUs);
+    run.load.loaded = loaded;
+    if (loaded && !test_ui && g_log) {
+      const std::size_t from = g_log->chars.size();
+      if (!vtest::choose_menu(frame, kUserSettingsCommand)) {
+        run.settings_failure = "the user-settings command is not in the menu";
+      } else {
+        run_until_quiet(real_time, [&] { return dialog; });
+        if (!dialog) run.settings_failure = "the user-settings dialog did not show";
+        // What the line carried until the dialog showed: the read.
+        WireLog read;
+        read.chars.assign(g_log->chars.begin() + std::ptrdiff_t(from), g_log->chars.begin() + std::ptrdiff_t(dialog_at));
+        run.settings = read_log(read, 0, kCharUs);
+        run.settings.loaded = dialog;
+      }
     }
     app.reset();
   }
   plat::pc::reset();
   plat::path::set_program_dir("");
-  return f;
+  return run;
+}
+
+// One row: a stretch of the line on virtual and on real time against its bound.
+void print_row(const char* name, const Figures& v, const Figures& r) {
+  // The long pauses on virtual time are the waits the station makes on
+  // purpose: it costs no time there.
+  const double bound = v.wire + v.rules + v.long_pauses;
+  char frames[32], chars[32];
+  std::snprintf(frames, sizeof frames, "%d/%d", v.pc_frames, v.phone_frames);
+  std::snprintf(chars, sizeof chars, "%d/%d", v.pc_chars, v.phone_chars);
+  std::printf("%-26s %6s %7s %8.1f %8.1f %8.1f %8.1f %9.1f %9.1f %7.3f %9.1f %7.3f %8.1f\n", name, frames, chars,
+              v.wire / 1000, v.rules / 1000, v.ticks / 1000, v.long_pauses / 1000, bound / 1000, v.measured / 1000,
+              bound > 0 ? v.measured / bound : 0, r.measured / 1000, bound > 0 ? r.measured / bound : 0, r.other / 1000);
 }
 
 }  // namespace
@@ -239,27 +293,28 @@ int main(int argc, char** argv) {
       {"third (RP258)", "RPA-8", "phonebus,format=short,model=rp258", "RP258", "RP258TestUi.so"},
       {"fourth (RPAB67)", "RPA-6", "phonebus,format=short,model=rpab67", "RPAB67", "PairloadRPAB67Ui.so"},
   };
-  std::printf("Whole pair load (scan, load and the library's start) on the phone bus at 9600 bit/s\n\n");
-  std::printf("%-17s %6s %7s %8s %8s %8s %8s %9s %9s %7s %9s %7s %8s\n", "family", "frames", "chars", "wire ms",
+  std::printf("Whole pair load (scan, load and the library's start) and user-settings read on the phone bus\n"
+              "at 9600 bit/s\n\n");
+  std::printf("%-26s %6s %7s %8s %8s %8s %8s %9s %9s %7s %9s %7s %8s\n", "family", "frames", "chars", "wire ms",
               "rules ms", "ticks ms", "pauses", "bound ms", "virt. ms", "ratio", "real ms", "ratio", "other ms");
   bool all = true;
   for (const Family& fam : families) {
-    const Figures v = run_family(fam, false);
-    const Figures r = run_family(fam, true);
-    if (!v.loaded || !r.loaded) {
-      std::printf("%-17s the pair was not loaded (%s time)\n", fam.name, v.loaded ? "real" : "virtual");
+    const Run v = run_family(fam, false, true), r = run_family(fam, true, true);
+    if (!v.load.loaded || !r.load.loaded) {
+      std::printf("%-26s the pair was not loaded (%s time)\n", fam.name, v.load.loaded ? "real" : "virtual");
       all = false;
       continue;
     }
-    // The long pauses on virtual time are the waits the load makes on purpose:
-    // the station costs no time there.
-    const double bound = v.wire + v.rules + v.long_pauses;
-    char frames[32], chars[32];
-    std::snprintf(frames, sizeof frames, "%d/%d", v.pc_frames, v.phone_frames);
-    std::snprintf(chars, sizeof chars, "%d/%d", v.pc_chars, v.phone_chars);
-    std::printf("%-17s %6s %7s %8.1f %8.1f %8.1f %8.1f %9.1f %9.1f %7.3f %9.1f %7.3f %8.1f\n", fam.name, frames, chars,
-                v.wire / 1000, v.rules / 1000, v.ticks / 1000, v.long_pauses / 1000, bound / 1000, v.measured / 1000,
-                v.measured / bound, r.measured / 1000, r.measured / bound, r.other / 1000);
+    print_row((std::string(fam.name) + " load").c_str(), v.load, r.load);
+    const Run vs = run_family(fam, false, false), rs = run_family(fam, true, false);
+    if (!vs.settings.loaded || !rs.settings.loaded) {
+      const std::string why = !vs.settings_failure.empty() ? vs.settings_failure : rs.settings_failure;
+      std::printf("%-26s not read: %s\n", (std::string(fam.name) + " settings").c_str(),
+                  why.empty() ? "the pair was not loaded" : why.c_str());
+      all = false;
+      continue;
+    }
+    print_row((std::string(fam.name) + " settings").c_str(), vs.settings, rs.settings);
   }
   std::printf(
       "\nframes, chars: the PC's / the phone's. wire: the characters at the line's rate (the echo of the\n"
@@ -270,7 +325,9 @@ int main(int argc, char** argv) {
       "virtual time, the waits the load makes on purpose (registration attempts, the wait after the bus\n"
       "start). bound = wire + rules + pauses. virt., real: first character to last on virtual and on\n"
       "real time (ratio: over the bound). other: on real time, the gaps below %lld ms beyond their\n"
-      "tick-run wait (the station's own latency).\n",
+      "tick-run wait (the station's own latency). load: the pair load with the test pair's\n"
+      "user-interface library; settings: with the family's own, its user-settings command until the\n"
+      "dialog shows (every question answered Yes).\n",
       static_cast<long long>(kLongPauseUs / 1000), static_cast<long long>(kLongPauseUs / 1000));
   std::error_code ec;
   std::filesystem::remove_all(runtime, ec);
