@@ -20,6 +20,7 @@ struct WireChar {
   Micros start, end;  // on the wire
   bool from_pc;
   bool echo;  // the single wire handing a PC character back to the PC
+  BYTE value = 0;
 };
 
 struct WireLog {
@@ -45,7 +46,7 @@ class LoggedLine : public plat::line::Device, private plat::line::Endpoint {
   }
   void on_char(BYTE value, const Format& fmt) override {
     const Micros end = plat::clk::peek_us();
-    log_->chars.push_back({end - plat::line::char_time_us(fmt), end, true, false});
+    log_->chars.push_back({end - plat::line::char_time_us(fmt), end, true, false, value});
     if (single_wire_) not_echoed_.push_back(value);
     inner_->on_char(value, fmt);
   }
@@ -61,7 +62,7 @@ class LoggedLine : public plat::line::Device, private plat::line::Endpoint {
     to_pc_end_ = start + plat::line::char_time_us(fmt);
     const bool echo = !not_echoed_.empty() && not_echoed_.front() == value;
     if (echo) not_echoed_.pop_front();
-    log_->chars.push_back({start, to_pc_end_, false, echo});
+    log_->chars.push_back({start, to_pc_end_, false, echo, value});
     if (pc_) pc_->send_char(value, fmt, errors);
   }
   void set_modem(const plat::line::ModemIn& in) override {

@@ -11,6 +11,7 @@
 #include <serial/uart_regs.h>
 #include <zbus/hlb_mmt.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -755,8 +756,11 @@ int poll_store(plat::clk::Micros until, Check check) {
       const int r = check(f);
       if (r >= 0) return r;
     }
-    if (plat::clk::now_us() >= until) return -1;
-    plat::clk::wait_us(1000);
+    const plat::clk::Micros now = plat::clk::now_us();
+    if (now >= until) return -1;
+    // Until the line's next event (a frame comes only with one), a
+    // millisecond at most: the frame is taken the moment it is stored.
+    plat::clk::wait_for_event_until_us(std::min(until, now + 1000));
   }
 }
 

@@ -115,5 +115,16 @@ TEST_F(HbRegistration, AckWaitRepeatsTheRequestEvery200ms) {
   EXPECT_EQ(pc_frames.size(), 1u);
 }
 
+TEST_F(HbRegistration, AckWaitEndsTheMomentTheAnswerIsIn) {
+  // The answer starts 50.3 ms into the first attempt, off its millisecond grid.
+  const plat::clk::Micros start = plat::clk::peek_us();
+  const Bytes answer = with_xor({0xF8, 0x00, 0x7E, 0x1D, 0x00, 0x1D, 0x00});
+  phone_sends(answer, 50300);
+  const plat::clk::Micros in = start + 50300 + peer_->char_time(answer.size());
+  EXPECT_EQ(_HB_REGISTRATION_ACK_WAIT(1), 0);
+  EXPECT_GE(plat::clk::peek_us(), in);
+  EXPECT_LT(plat::clk::peek_us() - in, 100);
+}
+
 }  // namespace
 }  // namespace zbus::test

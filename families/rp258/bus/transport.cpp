@@ -56,9 +56,10 @@ WORD w_msg_reply_wait(BYTE* reply, WORD L, WORD T) {
     if (static_cast<WORD>(whole_seconds() - start) >= T) return fncore::pci::kNoResponse;
     BYTE f[256] = {};
     if (static_cast<short>(_HB_MSG_RECEIVE(f)) <= 0) {
-      // Between polls a short pause on the clock, so the wait neither
-      // spins on real time nor stands still on virtual time.
-      plat::clk::wait_us(1000);
+      // Between polls until the line's next event (a frame comes only with
+      // one) or a millisecond at most, so the wait neither spins on real time
+      // nor stands still on virtual time, and takes the frame at once.
+      plat::clk::wait_for_event_until_us(plat::clk::peek_us() + 1000);
       continue;
     }
     // A frame too long for the receive buffer is dropped like any frame

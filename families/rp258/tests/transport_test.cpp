@@ -71,6 +71,21 @@ TEST_F(Rp258Test, WaitEndsAtTheTimeOutInWholeSeconds) {
   EXPECT_EQ(fake_hlb::pending(), 1u);
 }
 
+TEST_F(Rp258Test, AReplyIsTakenTheMomentTheDriverHasIt) {
+  BYTE* rx = msg_frame().rx;
+  rx[3] = 0xC9;
+  rx[4] = 0x2C;
+  // Due 12 ms from now; the wait starts 0.3 ms later, off the frame's
+  // millisecond grid.
+  const plat::clk::Micros due = plat::clk::peek_us() + 12000;
+  fake_hlb::deliver({0, 0xE9, 2, 0xC9, 0x2C, 25}, 12);
+  plat::clk::advance_us(300);
+  EXPECT_EQ(rp258::w_msg_reply_wait(rx, 6, 3), 0);
+  // The fixture's clock steps 0.1 ms at each reading: two of them after the frame.
+  EXPECT_GE(plat::clk::peek_us(), due);
+  EXPECT_LE(plat::clk::peek_us() - due, 200);
+}
+
 TEST_F(Rp258Test, LengthTooLongForTheBufferIsDropped) {
   BYTE* rx = msg_frame().rx;
   // A length byte the buffer cannot hold, whatever the frame carries.

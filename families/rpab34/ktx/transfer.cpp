@@ -83,9 +83,11 @@ WORD lookup(WORD index, RQ_KTX_CONNECTION** out) {
 plat::clk::Micros now() { return plat::clk::now_us(); }
 WORD whole_seconds(plat::clk::Micros us) { return static_cast<WORD>(us / 1000000); }
 
-// Between polls of the driver: a short pause on the clock, so a wait on
-// real time does not spin and a wait on virtual time moves on.
-void poll_pause() { plat::clk::wait_us(1000); }
+// Between polls of the driver: until the line's next event (a frame comes
+// only with one) or a millisecond at most, so a wait on real time does not
+// spin, a wait on virtual time moves on, and a frame is taken the moment the
+// driver has it rather than at the next whole millisecond.
+void poll_pause() { plat::clk::wait_for_event_until_us(plat::clk::peek_us() + 1000); }
 
 WORD open_phone_bus(const RQ_KTX_CONNECTION& c) {
   if (_HB_DEFAULT_UNIT_NUMBER_SET(c.unit) != 0) return RQ_KTX_INVALID_PARAMETER;

@@ -66,7 +66,10 @@ std::vector<std::string> call_names() {
 void clear_calls() { s.calls.clear(); }
 const std::vector<std::vector<BYTE>>& sent() { return s.sent; }
 void deliver(std::vector<BYTE> frame, unsigned delay_ms) {
-  s.received.push_back({plat::clk::peek_us() + plat::clk::Micros(delay_ms) * 1000, std::move(frame)});
+  const plat::clk::Micros due = plat::clk::peek_us() + plat::clk::Micros(delay_ms) * 1000;
+  s.received.push_back({due, std::move(frame)});
+  // As with the driver, the frame comes with an event of the line.
+  plat::clk::schedule_at(due, [] {});
 }
 std::size_t pending() { return s.received.size(); }
 

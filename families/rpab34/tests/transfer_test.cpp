@@ -294,6 +294,21 @@ TEST_F(Transfer, TimeOutsRunOnTheClockAndGiveNoMessage) {
   EXPECT_LT(seconds() - start, 0.01);
 }
 
+TEST_F(Transfer, AReplyIsTakenTheMomentTheDriverHasIt) {
+  RQ_KTX_CONNECTION c = phone_bus();
+  ASSERT_EQ(_KTX_INIT(&c) & 0xFF, 0);
+  // The reply is due 9 ms from now; the wait starts 0.3 ms later, off the
+  // millisecond grid of the frame's time.
+  const plat::clk::Micros due = plat::clk::peek_us() + 9000;
+  fake_hlb::deliver({0xE9, 0x01, 3, 0xC9, 1, 4, 6}, 9);
+  plat::clk::advance_us(300);
+  RQ_KTX_MESSAGE reply{};
+  reply.type_code = 1;
+  reply.data[2] = 6;
+  EXPECT_EQ(_KTX_MSG_WAIT(0, &reply, match_sub, 2), 0);
+  EXPECT_EQ(plat::clk::peek_us(), due);
+}
+
 int g_wait_calls = 0;
 void cancel_on_wait(BYTE, WORD elapsed) {
   ++g_wait_calls;
