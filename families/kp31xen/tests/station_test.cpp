@@ -423,14 +423,3 @@ TEST_F(Kp31xenStation, HelpItemsOpenTheirFilesOrSayTheHelpProgramCannotStart) {
 }
 
 }  // namespace
-namespace {
-TEST_F(Kp31xenStation, ProbeEdit) {
-  HWND frame = start();
-  std::string cap;
-  ui_.answer_unqueued([&](vtest::DialogDriver& d) { cap += "[" + d.caption() + "]"; d.click(IDCANCEL); },
-                      [&](const vtest::BoxRecord& b) { cap += "{" + b.text + "}"; return IDOK; });
-  bool ok = vtest::choose_menu(frame, 57358);
-  std::printf("PROBE chosen=%d %s boxes=%zu\n", ok, cap.c_str(), ui_.boxes().size());
-  for (const auto& b : ui_.boxes()) std::printf("BOX %s\n", b.text.c_str());
-}
-}  // namespace
