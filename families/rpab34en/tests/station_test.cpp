@@ -219,6 +219,14 @@ TEST_F(Rpab34enStation, McuSelfTestsRunAllAndPutThePhoneBackInLocalMode) {
     EXPECT_EQ(phone->st.mode, 2) << "local mode again after the run";
     EXPECT_EQ(d.count(IDC_ST_LIST), 18);
     EXPECT_TRUE(d.png(shot("rpab34en_self_tests.png")));
+    // Again with the same results: no line changes, the status line says
+    // the tests ran.
+    std::vector<std::string> lines;
+    for (int i = 0; i < d.count(IDC_ST_LIST); ++i) lines.push_back(d.item_text(IDC_ST_LIST, i));
+    app_->GetMainFrame()->SetStatusText(0, "");
+    d.click(IDC_ST_RUN_ALL);
+    for (int i = 0; i < d.count(IDC_ST_LIST); ++i) EXPECT_EQ(d.item_text(IDC_ST_LIST, i), lines[i]);
+    EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0), "MCU Self-tests: All self-tests run; the results are shown.");
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_SELF_TESTS));
