@@ -156,36 +156,6 @@ TEST_F(StationDialogTest, DirectoriesAreStoredWithOneTrailingBackslash) {
   EXPECT_STREQ(value, ".\\fl\\");
 }
 
-TEST_F(StationDialogTest, AnUnusableDirectoryIsNamedAndNothingIsStored) {
-  for (const char* d : {"id", "logs"}) std::filesystem::create_directories(station_.dir().path() + "/" + d);
-  const std::string before = Ini("vardo.ini");
-  C_DlgDirectories dlg(nullptr, module_);
-  std::string message, title;
-  HWND focus = nullptr, failed_edit = nullptr;
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    d.type(IDC_DIR_IDDATA, "id\\");
-    d.type(IDC_DIR_LOGS, "logs");
-    d.type(IDC_DIR_FAULTLOG, "missing\\");
-    d.click(IDOK);
-    focus = GetFocus();
-    failed_edit = d.item(IDC_DIR_FAULTLOG);
-    d.click(IDCANCEL);
-  });
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    message = d.text(IDC_MESSAGE_TEXT);
-    title = d.caption();
-    Shot(d, "message_10800_directory");
-    d.click(IDOK);
-  });
-  EXPECT_EQ(dlg.Execute(), IDCANCEL);
-  EXPECT_NE(message.find("missing\\"), std::string::npos) << message;
-  EXPECT_EQ(message.find("missing\\\\"), std::string::npos) << "the backslash is not doubled: " << message;
-  EXPECT_EQ(title, ModuleString(module_, IDS_TITLE));
-  EXPECT_EQ(focus, failed_edit);
-  EXPECT_STREQ(configuration_->GetLogsDir(), ".\\logs\\");
-  EXPECT_EQ(Ini("vardo.ini"), before);
-}
-
 // Each Browse button says where its directory goes and puts the caret in
 // that field; the directories stay as they were.
 TEST_F(StationDialogTest, BrowseSaysToTypeTheDirectoryInItsField) {
@@ -216,6 +186,36 @@ TEST_F(StationDialogTest, BrowseSaysToTypeTheDirectoryInItsField) {
   EXPECT_EQ(focused, std::vector<bool>(std::size(rows), true));
   EXPECT_EQ(Ini("vardo.ini"), before);
   EXPECT_EQ(ui_.pending(), 0u);
+}
+
+TEST_F(StationDialogTest, AnUnusableDirectoryIsNamedAndNothingIsStored) {
+  for (const char* d : {"id", "logs"}) std::filesystem::create_directories(station_.dir().path() + "/" + d);
+  const std::string before = Ini("vardo.ini");
+  C_DlgDirectories dlg(nullptr, module_);
+  std::string message, title;
+  HWND focus = nullptr, failed_edit = nullptr;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_DIR_IDDATA, "id\\");
+    d.type(IDC_DIR_LOGS, "logs");
+    d.type(IDC_DIR_FAULTLOG, "missing\\");
+    d.click(IDOK);
+    focus = GetFocus();
+    failed_edit = d.item(IDC_DIR_FAULTLOG);
+    d.click(IDCANCEL);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    message = d.text(IDC_MESSAGE_TEXT);
+    title = d.caption();
+    Shot(d, "message_10800_directory");
+    d.click(IDOK);
+  });
+  EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  EXPECT_NE(message.find("missing\\"), std::string::npos) << message;
+  EXPECT_EQ(message.find("missing\\\\"), std::string::npos) << "the backslash is not doubled: " << message;
+  EXPECT_EQ(title, ModuleString(module_, IDS_TITLE));
+  EXPECT_EQ(focus, failed_edit);
+  EXPECT_STREQ(configuration_->GetLogsDir(), ".\\logs\\");
+  EXPECT_EQ(Ini("vardo.ini"), before);
 }
 
 // ---- Options ----
