@@ -91,7 +91,14 @@ void C_FactoryValuesDialog::SetFactoryValues() {
     m_pRestoreDialog->m_bProductProfiles = 1;
     m_pRestoreDialog->DoModal();
   }
+  m_bSet = true;
   C_CorePciBaseDialog::OnOK();
+}
+
+void C_FactoryValuesDialog::OnDestroy() {
+  C_CorePciBaseDialog::OnDestroy();
+  // With no title: a title makes the status a busy one, with the hourglass.
+  if (m_bSet) GetUiApp()->SetStatusMessage("", GetTitle() + ": Default values set to phone.");
 }
 
 void kp31xen::set_ui_dev_defaults(HWND ui_window) {

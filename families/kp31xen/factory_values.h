@@ -20,8 +20,10 @@ class C_FactoryValuesDialog : public C_CorePciBaseDialog {
 
   BOOL OnInitDialog() override;
   void DoDataExchange(plat::fw::DataExchange& dx) override;
-  // Button 1 sets the chosen values.
+  // Button 1 sets the chosen values; once the dialog has closed on them the
+  // status line says they were set.
   void OnOK() override;
+  void OnDestroy() override;
 
   void SelectKind();
   void SetFactoryValues();
@@ -30,6 +32,7 @@ class C_FactoryValuesDialog : public C_CorePciBaseDialog {
   C_31XPCIFACTORY& m_factory;
   std::vector<WORD> m_lineActions;
   int m_nSelection = 0;
+  bool m_bSet = false;
   std::unique_ptr<C_31XPCIDEFAULTUSER> m_pDefaultUser;
   std::unique_ptr<C_RestoreDefaultsDialog> m_pRestoreDialog;
 };

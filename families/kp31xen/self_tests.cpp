@@ -113,4 +113,7 @@ void C_McuSelfTestsDialog::RunAll() {
   kp31xen::status_clear();
   if (!ok) kp31xen::app().PromptError(IDS_SELF_TESTS_FAILED, GetTitle(), m_tests.GETSTATUSINDEX());
   UpdateData(false);
+  // Results the same as the last ones change no line: the status line says
+  // the tests ran. (With no title: a title makes the status a busy one.)
+  if (ok) kp31xen::status("", GetTitle() + ": All self-tests run; the results are shown.");
 }

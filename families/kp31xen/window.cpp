@@ -24,6 +24,13 @@ constexpr int kModeLocal = 1;
 constexpr UINT kIgnored[] = {32877, 32879, 32880, 32881};
 constexpr const char* kGeneralHelp = "wvhlpen.hlp";
 
+// Opens a help file; a help program that cannot be started is said, as the
+// station says it for F1.
+void help(HWND owner, const std::string& file, UINT command) {
+  if (WinHelp(owner, file.c_str(), command, 0)) return;
+  MessageBox(GetUiApp()->MainFrame(), "The help program cannot be started.", "WinVardo", MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool full_menu_model(const char* designator) {
   for (const char* m : {"RTA-5", "RTB-5", "RTC-5"}) {
     if (std::strcmp(designator, m) == 0) return true;
@@ -56,9 +63,9 @@ C_31XUiDllWin::C_31XUiDllWin() {
   OnCommand(ID_BAND_PCN, [this] { OnBand(kp31xen::kBandPcn); });
   OnCommand(ID_RF_CONTROLS, [this] { OnRfControls(); });
   AddInfoCommands();
-  OnCommand(uicore::kIdHelpIndex, [this] { WinHelp(hwnd_, own_help_file().c_str(), HELP_INDEX, 0); });
-  OnCommand(uicore::kIdHelpUsing, [this] { WinHelp(hwnd_, own_help_file().c_str(), HELP_HELPONHELP, 0); });
-  OnCommand(ID_GENERAL_HELP, [this] { WinHelp(hwnd_, kGeneralHelp, HELP_INDEX, 0); });
+  OnCommand(uicore::kIdHelpIndex, [this] { help(hwnd_, own_help_file(), HELP_INDEX); });
+  OnCommand(uicore::kIdHelpUsing, [this] { help(hwnd_, own_help_file(), HELP_HELPONHELP); });
+  OnCommand(ID_GENERAL_HELP, [this] { help(hwnd_, kGeneralHelp, HELP_INDEX); });
   for (UINT id : kIgnored) OnCommand(id, [] {});
   AddMemoryCommands();
   AddFlashCommands();

@@ -223,9 +223,13 @@ class C_RQDefaultSettingsDialog : public C_CorePciBaseDialog {
   C_RQDefaultSettingsDialog(C_RQPCIFACTORY& factory, HWND parent);
   BOOL OnInitDialog() override;
   void DoDataExchange(plat::fw::DataExchange& dx) override;
+  // Sets the chosen values and closes; once the phone's test mode is off
+  // the status line says they were set, as the dialog is gone.
   void OnOK() override;
+  void OnDestroy() override;
 
  private:
   C_RQPCIFACTORY& m_factory;
   int m_nSelection = 0;
+  bool m_bSet = false;
 };

@@ -71,6 +71,18 @@ void C_QLcdAdCalibrationDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   if (dx.Saving()) m_ad.m_nAdValue = static_cast<WORD>(m_nTemperature);
 }
 
+void C_QLcdAdCalibrationDialog::OnOK() {
+  C_CorePciBaseDialog::OnOK();
+  // Still modified: the value was refused or the write failed, and said so.
+  m_bWritten = !IsModified();
+}
+
+void C_QLcdAdCalibrationDialog::OnDestroy() {
+  C_CorePciBaseDialog::OnDestroy();
+  // With no title: a title makes the status a busy one, with the hourglass.
+  if (m_bWritten && GetUiApp()) GetUiApp()->SetStatusMessage("", GetTitle() + ": Calibration written to ME.");
+}
+
 namespace rpab34en {
 
 void add_lcd_commands(C_RQUiDllWin& window) {

@@ -36,8 +36,13 @@ class C_QLcdAdCalibrationDialog : public C_CorePciBaseDialog {
   C_QLcdAdCalibrationDialog(C_QPCIADLCD& ad, HWND parent);
   BOOL OnInitDialog() override;
   void DoDataExchange(plat::fw::DataExchange& dx) override;
+  // Writes the calibration and closes; once the phone's test mode is off
+  // the status line says it was written, as the dialog is gone.
+  void OnOK() override;
+  void OnDestroy() override;
 
  private:
   C_QPCIADLCD& m_ad;
+  bool m_bWritten = false;
   unsigned m_nTemperature = rpab34en::kLcdTemperatureStart;
 };

@@ -84,4 +84,7 @@ void C_RQMcuSelfTestsDialog::OnRunAll() {
   if (!ok) app->PromptError(IDS_RUN_ALL_FAILED, GetTitle(), m_st.GETSTATUSINDEX());
   UpdateData(false);
   BackToLocalMode();
+  // Results the same as the last ones change no line: the status line says
+  // the tests ran. (With no title: a title makes the status a busy one.)
+  if (ok) app->SetStatusMessage("", GetTitle() + ": All self-tests run; the results are shown.");
 }

@@ -156,4 +156,12 @@ void C_RQDefaultSettingsDialog::OnOK() {
   SetModified(1);
   UpdateData(true);
   C_CorePciBaseDialog::OnOK();
+  // Still modified: declined, or the write failed and said so.
+  m_bSet = !IsModified();
+}
+
+void C_RQDefaultSettingsDialog::OnDestroy() {
+  C_CorePciBaseDialog::OnDestroy();
+  // With no title: a title makes the status a busy one, with the hourglass.
+  if (m_bSet && GetUiApp()) GetUiApp()->SetStatusMessage("", GetTitle() + ": Default values set to phone.");
 }

@@ -3,6 +3,8 @@
 //
 // A flash file is a text file; its line "VERSION=<text>" ('|' separating
 // lines) is the software version the programmed phone reports afterwards.
+// A file that names no version is not a flash file: qlx_load_mcusw_conditional
+// loads nothing from it (0), whatever QLS8.INI says.
 // qlx_prog_target_mcu sends that version to the phone as its product
 // information of code 1, over the phone bus on the port of setup byte 163,
 // through the transfer functions the loaded functionality library exports
@@ -133,6 +135,11 @@ std::string g_loaded;
 WORD qlx_load_mcusw_conditional(LPCSTR file, WORD mode) {
   g_loaded = file ? file : "";
   log("qlx_load_mcusw_conditional " + g_loaded + " " + std::to_string(mode));
+  std::ifstream in(plat::path::to_host(g_loaded), std::ios::binary);
+  if (flashfile::version_of(in).empty()) {
+    log("not a flash file: " + g_loaded);
+    return 0;
+  }
   return WORD(number("Load", 1));
 }
 
@@ -142,7 +149,7 @@ WORD qlx_prog_target_mcu(WORD count, WORD mode) {
   if (!g_initialised || short(result) < 1) return WORD(result);
   std::ifstream in(plat::path::to_host(g_loaded), std::ios::binary);
   const std::string version = flashfile::version_of(in);
-  if (version.empty()) return WORD(result);
+  if (version.empty()) return 0;  // the file changed since it was loaded
   return send_version(version) ? WORD(result) : WORD(0);
 }
 

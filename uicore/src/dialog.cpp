@@ -37,7 +37,7 @@ C_CoreDialog::C_CoreDialog(UINT template_id, HWND parent)
 C_CoreDialog::~C_CoreDialog() {
   // A window deleted by its owner (a modeless one) gets no WM_DESTROY of
   // ours: its position is kept here.
-  if (IsWindow(hwnd_) && GetUiApp()) GetUiApp()->SaveWindowPlacement(hwnd_, GetTitle());
+  if (m_bKeepsPlacement && IsWindow(hwnd_) && GetUiApp()) GetUiApp()->SaveWindowPlacement(hwnd_, GetTitle());
 }
 
 HFONT C_CoreDialog::GetFixedFont() { return GetUiApp() ? GetUiApp()->Font().handle : nullptr; }
@@ -67,7 +67,7 @@ BOOL C_CoreDialog::InitDialogHook() {
   // A dialog ended by its own start (EndDialog in the init) is never shown.
   if (IsWindow(hwnd_) && GetUiApp()) {
     const std::string title = GetTitle();
-    if (!GetUiApp()->RestoreWindowPlacement(hwnd_, title)) {
+    if (!m_bKeepsPlacement || !GetUiApp()->RestoreWindowPlacement(hwnd_, title)) {
       // Centred on its parent, or on the screen without one.
       RECT r{}, p{};
       GetWindowRect(hwnd_, &r);
@@ -84,7 +84,7 @@ BOOL C_CoreDialog::InitDialogHook() {
 }
 
 void C_CoreDialog::OnDestroy() {
-  if (GetUiApp()) GetUiApp()->SaveWindowPlacement(hwnd_, GetTitle());
+  if (m_bKeepsPlacement && GetUiApp()) GetUiApp()->SaveWindowPlacement(hwnd_, GetTitle());
 }
 
 // ---- C_CorePciBaseDialog ----
@@ -233,8 +233,18 @@ WORD C_CoreMessageDialog::s_bCancel = 0;
 C_CoreMessageDialog::C_CoreMessageDialog(HWND parent, const std::string& caption)
     : C_CoreDialog(uicore::kDlgMessage, parent) {
   s_bCancel = 0;
+  m_bKeepsPlacement = false;
   CreateModeless();
   SetTitle(caption);
+}
+
+BOOL C_CoreMessageDialog::InitDialogHook() {
+  const BOOL result = C_CoreDialog::InitDialogHook();
+  // The work it tells of runs right after, without a pass of the message
+  // loop: the window is shown and painted now.
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+  return result;
 }
 
 C_CoreMessageDialog::C_CoreMessageDialog(HWND parent, const std::string& caption, const std::string& text)
@@ -247,6 +257,7 @@ C_CoreMessageDialog::~C_CoreMessageDialog() = default;
 void C_CoreMessageDialog::SetText(const std::string& text) {
   m_message = text;
   UpdateData(false);
+  UpdateWindow(hwnd_);
 }
 
 void C_CoreMessageDialog::DoDataExchange(plat::fw::DataExchange& dx) { dx.Text(uicore::kIdMessageText, m_message); }

@@ -327,5 +327,30 @@ TEST_F(Dialogs, CheckCancelProcessesWaitingMessagesUntilCancelled) {
   target.Detach();
 }
 
+// A progress window tells of work that starts at once, without a pass of
+// the message loop: it is on the screen as it is made. It borrows its
+// owner's title, and must not take that dialog's stored place.
+TEST_F(Dialogs, AProgressWindowIsShownAtOnceAndLeavesItsOwnersPlaceAlone) {
+  WritePrivateProfileString("WindowSettings", "Final Title", "300,310", ".\\VARDO.LWS");
+  FakePci pci(log_);
+  bool shown = false;
+  RECT progress_at{};
+  std::string stored_after;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    {
+      C_CoreMessageDialog progress(d.handle(), "Final Title", "Working...");
+      shown = IsWindowVisible(progress.GetHandle());
+      GetWindowRect(progress.GetHandle(), &progress_at);
+    }
+    stored_after = C_COREINIFILE(".\\VARDO.LWS").GETPROFILESTRING("WindowSettings", "Final Title", "");
+    d.click(IDCANCEL);
+  });
+  TestDialog dialog(pci, {}, "Final Title");
+  dialog.DoModal();
+  EXPECT_TRUE(shown);
+  EXPECT_NE(progress_at.left, 300) << "centred on its owner, not at the owner's place";
+  EXPECT_EQ(stored_after, "300,310");
+}
+
 }  // namespace
 }  // namespace uitest

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kErrorTitle = "Vardo Error";
 constexpr const char* kMessageTitle = "Vardo Message";
+constexpr const char* kNothingToTest = "No instrument is configured to test.";
 
 HCURSOR cursor(int id) {
   return LoadCursor(nullptr, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)));
@@ -218,20 +219,23 @@ void C_DlgGpib::ShowDescription() {
 void C_DlgGpib::CmTest() {
   DebugTrace("CmTest");
   SetCursor(cursor(IDC_WAIT));
-  if (!CheckAddresses() || !Bound()) {
+  if (!CheckAddresses()) {
     SetCursor(cursor(IDC_ARROW));
     return;
   }
+  // Each instrument that fails is named; "OK" only when some were tested
+  // and all passed.
+  int tested = 0;
   bool all_passed = true;
-  for (int i = 0; i < configured_.GetCount(); ++i) {
+  for (int i = 0; Bound() && i < configured_.GetCount(); ++i) {
     const std::string line = configured_.GetString(i);
     Instrument in(gpib_, NameOf(line));
     if (!in) continue;
+    ++tested;
     gpib_->SetAddress(in.get(), AddressOf(line));
-    if (gpib_->Open(in.get()) != 1) {
-      DebugTrace(" Test NFG!");
-      all_passed = false;
-    } else if (gpib_->SelfTest(in.get()) == 0) {
+    const bool opened = gpib_->Open(in.get()) == 1;
+    if (!opened) DebugTrace(" Test NFG!");
+    if (!opened || gpib_->SelfTest(in.get()) == 0) {
       all_passed = false;
       SetCursor(cursor(IDC_ARROW));
       Error(line);
@@ -241,7 +245,8 @@ void C_DlgGpib::CmTest() {
     }
   }
   SetCursor(cursor(IDC_ARROW));
-  if (all_passed) ShowMessage(GetHandle(), IDD_MESSAGE_ERROR, kMessageTitle, "OK", module_);
+  if (tested == 0) ShowMessage(GetHandle(), IDD_MESSAGE_ERROR, kMessageTitle, kNothingToTest, module_);
+  else if (all_passed) ShowMessage(GetHandle(), IDD_MESSAGE_ERROR, kMessageTitle, "OK", module_);
 }
 
 void C_DlgGpib::CmOk() {

@@ -100,6 +100,8 @@ struct DirectoryField {
   const char* browse_trace;
 };
 
+constexpr const char* kBrowseNotice = "Type the directory's path in the field beside the button.";
+
 // In the order they are checked.
 const DirectoryField kDirectories[6] = {
     {IDC_DIR_IDDATA, IDC_BROWSE_IDDATA, "BrowseId"},       {IDC_DIR_LOGS, IDC_BROWSE_LOGS, "BrowseLogs"},
@@ -136,10 +138,14 @@ C_DlgDirectories::C_DlgDirectories(HWND parent, HINSTANCE module)
       edits_{{this, IDC_DIR_IDDATA, 81},     {this, IDC_DIR_LOGS, 81},   {this, IDC_DIR_FAULTLOG, 81},
              {this, IDC_DIR_VALIDATION, 81}, {this, IDC_DIR_IMAGES, 81}, {this, IDC_DIR_FAILED, 81}} {
   SetHelpId(0xE005);
-  for (const DirectoryField& f : kDirectories) {
-    OnCommand(static_cast<UINT>(f.browse), [trace = f.browse_trace] {
-      DebugTrace("%s", trace);
+  for (std::size_t i = 0; i < std::size(kDirectories); ++i) {
+    OnCommand(static_cast<UINT>(kDirectories[i].browse), [this, i] {
+      DebugTrace("%s", kDirectories[i].browse_trace);
       DebugTrace("Browse");
+      // There is no directory chooser: the click says where the directory
+      // goes instead of doing nothing.
+      ShowMessage(GetHandle(), IDD_MESSAGE_NOTICE, ModuleString(module_, IDS_TITLE), kBrowseNotice, module_);
+      SetFocus(edits_[i].GetHandle());
     });
   }
 }

@@ -45,10 +45,12 @@ class GpibTest : public DialogTest {
     GetPrivateProfileString("GPIB", key, "<none>", value, sizeof value, ".\\vardo.ini");
     return value;
   }
-  // The next message dialog: its text is recorded, then OK.
-  void ExpectMessage(std::vector<std::string>* texts) {
-    ui_.on_dialog([texts](vtest::DialogDriver& e) {
+  // The next message dialog: its text is recorded (and shown in `shot`
+  // when named), then OK.
+  void ExpectMessage(std::vector<std::string>* texts, const char* shot = nullptr) {
+    ui_.on_dialog([texts, shot](vtest::DialogDriver& e) {
       texts->push_back(e.caption() + ": " + e.text(IDC_MESSAGE_TEXT));
+      if (shot) Shot(e, shot);
       e.click(IDOK);
     });
   }
@@ -185,17 +187,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GpibTest, TestOpensAndSelfTestsEveryInstrument) {
-  station_.write("vardo.ini", "[GPIB]\r\ngpib01=0,2,1\r\ngpib03=2\r\n");
   struct Row {
     const char* script;
     std::vector<std::string> messages;
+    const char* configured = "[GPIB]\r\ngpib01=0,2,1\r\ngpib03=2\r\n";
   };
   const Row rows[] = {
       {"", {"Vardo Message: OK"}},
       {"[PSU 30]\r\nSelfTest=0\r\n", {"Vardo Error: 03 PSU 30"}},
-      {"[RTS 20]\r\nOpen=0\r\n", {}},
+      // An instrument that does not answer is named as one that fails.
+      {"[RTS 20]\r\nOpen=0\r\n", {"Vardo Error: 01 RTS 20"}},
+      // Nothing tested is not "OK".
+      {"", {"Vardo Message: No instrument is configured to test."}, ""},
   };
   for (const Row& row : rows) {
+    station_.write("vardo.ini", row.configured);
     station_.write("gpiben.ini", row.script);
     Call("GPIBEN_CLEARLOG");
     std::vector<std::string> messages;
@@ -205,7 +211,8 @@ TEST_F(GpibTest, TestOpensAndSelfTestsEveryInstrument) {
       d.click(IDCANCEL);
     });
     EXPECT_EQ(messages, row.messages) << row.script;
-    EXPECT_NE(Log().find("address RTS 20 SWITCH 2\nopen RTS 20 SWITCH"), std::string::npos) << Log();
+    if (*row.configured)
+      EXPECT_NE(Log().find("address RTS 20 SWITCH 2\nopen RTS 20 SWITCH"), std::string::npos) << Log();
   }
   EXPECT_EQ(ui_.pending(), 0u);
 }
@@ -213,17 +220,20 @@ TEST_F(GpibTest, TestOpensAndSelfTestsEveryInstrument) {
 TEST_F(GpibTest, WithoutAModuleTheListsAreEmptyAndOkClearsTheSection) {
   station_.write("vardo.ini", "[GPIB]\r\ngpib01=2\r\n[Other]\r\nKey=1\r\n");
   C_GpibModule missing("ZZ");
+  std::vector<std::string> messages;
   EXPECT_EQ(Run(
                 [&](vtest::DialogDriver& d) {
                   EXPECT_EQ(d.count(IDC_GPIB_CONFIGURED), 0);
                   EXPECT_EQ(d.count(IDC_GPIB_AVAILABLE), 0);
                   d.click(IDC_GPIB_ADD);
                   d.click(IDC_GPIB_REMOVE);
+                  ExpectMessage(&messages, "gpib_nothing_to_test");
                   d.click(IDC_GPIB_TEST);
                   d.click(IDOK);
                 },
                 &missing),
             IDOK);
+  EXPECT_EQ(messages, std::vector<std::string>{"Vardo Message: No instrument is configured to test."});
   EXPECT_EQ(Ini("vardo.ini"), "[Other]\r\nKey=1\r\n");
 }
 

@@ -158,6 +158,38 @@ TEST_F(StationDialogTest, DirectoriesAreStoredWithOneTrailingBackslash) {
   EXPECT_STREQ(value, ".\\fl\\");
 }
 
+// Each Browse button says where its directory goes and puts the caret in
+// that field; the directories stay as they were.
+TEST_F(StationDialogTest, BrowseSaysToTypeTheDirectoryInItsField) {
+  const std::string before = Ini("vardo.ini");
+  const struct {
+    int browse, edit;
+  } rows[] = {{IDC_BROWSE_IDDATA, IDC_DIR_IDDATA},         {IDC_BROWSE_LOGS, IDC_DIR_LOGS},
+              {IDC_BROWSE_FAULTLOG, IDC_DIR_FAULTLOG},     {IDC_BROWSE_VALIDATION, IDC_DIR_VALIDATION},
+              {IDC_BROWSE_IMAGES, IDC_DIR_IMAGES},         {IDC_BROWSE_FAILED, IDC_DIR_FAILED}};
+  C_DlgDirectories dlg(nullptr, module_);
+  std::vector<std::string> said;
+  std::vector<bool> focused;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    for (const auto& row : rows) {
+      ui_.on_dialog([&](vtest::DialogDriver& m) {
+        said.push_back(m.caption() + ": " + m.text(IDC_MESSAGE_TEXT));
+        if (said.size() == 1) Shot(m, "directories_browse");
+        m.click(IDOK);
+      });
+      d.click(row.browse);
+      focused.push_back(GetFocus() == d.item(row.edit));
+    }
+    d.click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  const std::string notice = ModuleString(module_, IDS_TITLE) + ": Type the directory's path in the field beside the button.";
+  EXPECT_EQ(said, std::vector<std::string>(std::size(rows), notice));
+  EXPECT_EQ(focused, std::vector<bool>(std::size(rows), true));
+  EXPECT_EQ(Ini("vardo.ini"), before);
+  EXPECT_EQ(ui_.pending(), 0u);
+}
+
 TEST_F(StationDialogTest, AnUnusableDirectoryIsNamedAndNothingIsStored) {
   for (const char* d : {"id", "logs"}) std::filesystem::create_directories(station_.dir().path() + "/" + d);
   const std::string before = Ini("vardo.ini");

@@ -233,6 +233,9 @@ TEST_F(InfoStation, AFullFactoryResetGoesToNormalModeThenOffersOnlyTheProductPro
   ASSERT_EQ(ui_.boxes().size(), 2u) << box_texts();
   EXPECT_EQ(ui_.boxes()[1].text, "Set selected default values to phone.\nAre you sure?");
   EXPECT_EQ(ui_.boxes()[1].caption, "Set Default Factory Values");
+  // The dialog closed on the reset: the status line says it was done.
+  EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0), "Default Factory values: Default values set to phone.");
+  EXPECT_TRUE(plat::win::save_png(frame, shot("kp31xen_factory_values_set.png")));
 }
 
 TEST_F(InfoStation, AFailedResetKeepsTheFactoryDialogOpenAndTheMode) {
@@ -250,6 +253,8 @@ TEST_F(InfoStation, AFailedResetKeepsTheFactoryDialogOpenAndTheMode) {
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_FACTORY_VALUES));
+  EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0).find("set to phone"), std::string::npos)
+      << "a failed reset is not said to be done";
   EXPECT_EQ(phone->st.mode_requests.size(), modes) << "no mode change after a failed reset";
 }
 

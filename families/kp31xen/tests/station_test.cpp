@@ -386,3 +386,40 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, Kp31xenUntouched,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The library's help items open their files, and a help program that cannot
+// be started is said, as F1 says it, instead of nothing happening.
+TEST_F(Kp31xenStation, HelpItemsOpenTheirFilesOrSayTheHelpProgramCannotStart) {
+  const struct {
+    const char* name;
+    UINT command;
+    UINT help_command;
+  } rows[] = {
+      {"Index", 57666, HELP_INDEX},
+      {"General Help", ID_GENERAL_HELP, HELP_INDEX},
+      {"Using Help", 57667, HELP_HELPONHELP},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ui_.help_succeeds(true);
+    const std::size_t helped = ui_.help().size(), said = ui_.boxes().size();
+    ASSERT_TRUE(vtest::choose_menu(frame, row.command));
+    ASSERT_EQ(ui_.help().size(), helped + 1);
+    EXPECT_EQ(ui_.help().back().command, row.help_command);
+    EXPECT_EQ(ui_.boxes().size(), said);
+
+    ui_.help_succeeds(false);
+    ui_.answer_box(IDOK);
+    ASSERT_TRUE(vtest::choose_menu(frame, row.command));
+    ASSERT_EQ(ui_.boxes().size(), said + 1);
+    EXPECT_EQ(ui_.boxes().back().text, "The help program cannot be started.");
+    EXPECT_EQ(ui_.pending(), 0u);
+  }
+  ui_.help_succeeds(true);
+}
+
+}  // namespace

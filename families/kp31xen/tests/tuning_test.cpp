@@ -275,6 +275,15 @@ TEST_F(TuningDialogs, McuSelfTestsRunAllSkipsTheTestsOutsideTheSet) {
     EXPECT_EQ(result(0), "Passed");
     EXPECT_EQ(result(12), "Result: 1") << "the phone's failure code";
     EXPECT_TRUE(d.png(shot("kp31xen_mcu_self_tests.png")));
+    // Run All again with the same results: no line changes, the status line
+    // says the tests ran.
+    for (int pass = 0; pass < 2; ++pass) {
+      app_->GetMainFrame()->SetStatusText(0, "");
+      d.click(IDC_ST_RUN_ALL);
+      EXPECT_EQ(result(12), "Result: 1");
+      EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0), "MCU Self-tests: All self-tests run; the results are shown.");
+    }
+    EXPECT_TRUE(plat::win::save_png(app_->GetMainFrame()->GetHandle(), shot("kp31xen_mcu_self_tests_run_all.png")));
     d.choose(IDC_ST_LIST, 9);
     EXPECT_TRUE(d.enabled(IDC_ST_RUN));
     d.click(IDC_ST_RUN);

@@ -3,6 +3,10 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <uicore/ids.h>
+
+#include <plat/window.h>
+
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -108,6 +112,106 @@ TEST_F(FlashStation, PhoneThatDoesNotComeBackIsScannedFor) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
   EXPECT_TRUE(box_says("Failed to start phone communications.")) << ui_.boxes().back().text;
   EXPECT_TRUE(box_says("NOTE: factory settings were not send to phone."));
+}
+
+// What is not a flash file is refused by the programmer's load: the error
+// says so, the phone keeps its software, and nothing after it acts as if
+// the phone were flashed (no reminder, no factory set, no restore).
+TEST_F(FlashStation, WhatIsNotAFlashFileIsRefused) {
+  std::string random(64 * 1024, '\0');
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = char((i * 2654435761u) >> 13);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"64 KB of random bytes", random},
+      {"a text that names no version", "SOFTWARE=V 7.77\r\nVERSIONS\r\n"},
+      {"an empty file", ""},
+  };
+  HWND frame = started();
+  const std::string before = phone->version_text();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string file = station_.write("images/other.img", row.bytes);
+    const std::size_t mark = ui_.boxes().size();
+    ui_.answer_box(IDNO);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(kIdFileName, file);
+      d.click(kIdFlash);
+      d.click(IDCANCEL);
+    });
+    ui_.answer_box(IDOK);  // the error
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+    EXPECT_EQ(ui_.pending(), 0u);
+    ASSERT_EQ(ui_.boxes().size(), mark + 2);
+    EXPECT_EQ(ui_.boxes()[mark + 1].text,
+              "Failed to send data to phone.\r\n\r\nReason:\r\nProgramming black box failed.\r\n\r\n(F1 for more help)");
+    EXPECT_EQ(phone->version_text(), before);
+  }
+}
+
+// The long programming shows its window from the start to the end of it.
+TEST_F(FlashStation, FlashingShowsItsWindowWhileThePhoneIsProgrammed) {
+  HWND frame = started();
+  const std::string file = image("V 7.77");
+  HWND dialog = nullptr;
+  std::vector<std::string> shown;  // the visible windows besides the frame and the dialog
+  phone->answer_wrongly(0, 201, [&](std::vector<sim::Message>&) {
+    for (HWND w : plat::win::top_level_windows()) {
+      if (w == frame || w == dialog || !IsWindowVisible(w)) continue;
+      vtest::DialogDriver progress(w);
+      shown.push_back(progress.caption() + ": " + progress.text(uicore::kIdMessageText));
+      EXPECT_TRUE(progress.png(shot("rpab34en_flashing_phone.png")));
+    }
+  }, 1);
+  ui_.answer_box(IDNO);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    dialog = d.handle();
+    d.type(kIdFileName, file);
+    d.click(kIdFlash);
+    d.click(IDCANCEL);
+  });
+  ui_.answer_box(IDOK);  // turn the phone on
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+  EXPECT_EQ(phone->version_text(), "V 7.77");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Flash Phone: Flashing phone.\r\n This can take upto 7 minutes");
+}
+
+// Flash Phone opens centred on the screen as the other phone dialogs do,
+// and where the technician left it the next time; the progress windows it
+// shows (the settings being read, the flash) never move it.
+TEST_F(FlashStation, OpensCentredAndWhereItWasLeft) {
+  HWND frame = started();
+  const std::string file = image("V 7.77");
+  std::vector<RECT> opened;
+  auto flash = [&](bool move) {
+    ui_.answer_box(IDYES);  // the settings read with a progress window
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      RECT r{};
+      GetWindowRect(d.handle(), &r);
+      opened.push_back(r);
+      if (opened.size() == 1) EXPECT_TRUE(d.png(shot("rpab34en_flash_phone_placed.png")));
+      d.type(kIdFileName, file);
+      d.click(kIdFlash);
+      if (move) SetWindowPos(d.handle(), nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      d.click(IDCANCEL);
+    });
+    ui_.answer_box(IDOK);  // turn the phone on
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+    EXPECT_EQ(ui_.pending(), 0u);
+  };
+  flash(false);
+  flash(true);
+  flash(false);
+  ASSERT_EQ(opened.size(), 3u);
+  const int w = opened[0].right - opened[0].left, h = opened[0].bottom - opened[0].top;
+  EXPECT_EQ(opened[0].left, (GetSystemMetrics(SM_CXSCREEN) - w) / 2);
+  EXPECT_EQ(opened[0].top, (GetSystemMetrics(SM_CYSCREEN) - h) / 2);
+  EXPECT_EQ(opened[1].left, opened[0].left);
+  EXPECT_EQ(opened[1].top, opened[0].top);
+  EXPECT_EQ(opened[2].left, 100);
+  EXPECT_EQ(opened[2].top, 120);
 }
 
 // ---- The graphic project: the graphic and the short code memory kept too ----
@@ -248,3 +352,4 @@ TEST_F(GraphicFlashStation, FailuresAreSaidAndNothingHalfRestored) {
 }
 
 }  // namespace
+

@@ -87,6 +87,7 @@ TEST_F(LcdStation, LcdAdTakesTemperaturesFrom1To79) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const char* refused[] = {"0", "80", "-3", "warm"};
+  std::vector<std::string> status_while_refused;
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     EXPECT_EQ(d.caption(), "LCD ADC Calibration");
     EXPECT_EQ(phone->st.mode, 2) << "local mode before the calibration";
@@ -98,6 +99,7 @@ TEST_F(LcdStation, LcdAdTakesTemperaturesFrom1To79) {
       d.type(IDC_LCD_TEMPERATURE, text);
       d.click(IDOK);
       EXPECT_TRUE(phone->st.ad_calibration.empty()) << text;
+      status_while_refused.push_back(app_->GetMainFrame()->GetStatusText(0));
     }
     d.type(IDC_LCD_TEMPERATURE, "79");
     d.click(IDOK);
@@ -111,6 +113,11 @@ TEST_F(LcdStation, LcdAdTakesTemperaturesFrom1To79) {
   auto written = phone->st.ad_calibration.find(0xC000);
   ASSERT_NE(written, phone->st.ad_calibration.end());
   EXPECT_EQ(written->second.back(), 79) << "the LCD A/D value is the entered temperature";
+  // The dialog closes on the write: the status line says it was written,
+  // and said nothing of the kind while values were refused.
+  EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0), "LCD ADC Calibration: Calibration written to ME.");
+  for (const std::string& s : status_while_refused) EXPECT_EQ(s.find("written"), std::string::npos) << s;
+  EXPECT_TRUE(plat::win::save_png(frame, shot("rpab34en_lcd_ad_written.png")));
 }
 
 }  // namespace

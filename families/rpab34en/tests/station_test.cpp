@@ -250,6 +250,14 @@ TEST_F(Rpab34enStation, McuSelfTestsRunAllAndPutThePhoneBackInLocalMode) {
     EXPECT_EQ(phone->st.mode, 2) << "local mode again after the run";
     EXPECT_EQ(d.count(IDC_ST_LIST), 18);
     EXPECT_TRUE(d.png(shot("rpab34en_self_tests.png")));
+    // Again with the same results: no line changes, the status line says
+    // the tests ran.
+    std::vector<std::string> lines;
+    for (int i = 0; i < d.count(IDC_ST_LIST); ++i) lines.push_back(d.item_text(IDC_ST_LIST, i));
+    app_->GetMainFrame()->SetStatusText(0, "");
+    d.click(IDC_ST_RUN_ALL);
+    for (int i = 0; i < d.count(IDC_ST_LIST); ++i) EXPECT_EQ(d.item_text(IDC_ST_LIST, i), lines[i]);
+    EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0), "MCU Self-tests: All self-tests run; the results are shown.");
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_SELF_TESTS));
@@ -739,6 +747,24 @@ TEST_P(Rpab34enFactory, OffersTheFullFactorySetOnlyWhenTuningAndImeiFailed) {
   ASSERT_EQ(ui_.boxes().size(), 1u);
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Are you sure you want to set \nfactory settings?", 0), 0u)
       << ui_.boxes()[0].text;
+  EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0).find("set to phone"), std::string::npos) << "nothing was set";
+}
+
+// The dialog closes on the set: the status line says it was done.
+TEST_F(Rpab34enStation, DefaultValuesSetSaysSoOnTheStatusLine) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::size_t before = phone->requests().size();
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.choose(IDC_DEFAULT_LIST, 0);
+    ui_.answer_box(IDYES);
+    d.click(IDOK);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_DEFAULT_VALUES));
+  EXPECT_EQ(ui_.pending(), 0u) << "the dialog closed on the set";
+  EXPECT_GT(phone->requests().size(), before);
+  EXPECT_EQ(app_->GetMainFrame()->GetStatusText(0), "Default Settings: Default values set to phone.");
+  EXPECT_TRUE(plat::win::save_png(frame, shot("rpab34en_default_values_set.png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, Rpab34enFactory,

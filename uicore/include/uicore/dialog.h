@@ -9,7 +9,10 @@
 //    buttons; a write on OK; test and tuning off at the end; status texts
 //    while the phone works; error boxes that name the failed step and say why.
 //  - C_CoreMessageDialog: a modeless progress window with a Cancel button
-//    for long loops (CheckCancel keeps the station responsive).
+//    for long loops (CheckCancel keeps the station responsive). It is shown
+//    and painted as it is made, before the work it tells of starts, and is
+//    centred on its owner each time: it keeps no position, so it never takes
+//    the stored place of the dialog whose title it borrows.
 //
 // A command handler makes the control object, makes the dialog over it, runs
 // it and deletes both; the dialog never owns the control object.
@@ -44,6 +47,8 @@ class C_CoreDialog : public plat::fw::Dlg {
   // classes' too) has run, so it is looked up under the final title.
   BOOL InitDialogHook() override;
   HFONT m_pFont = nullptr;
+  // Whether the window's position is kept in VARDO.LWS under its title.
+  bool m_bKeepsPlacement = true;
 };
 
 class C_CorePciBaseDialog : public C_CoreDialog {
@@ -114,6 +119,9 @@ class C_CoreMessageDialog : public C_CoreDialog {
   BOOL IsCancelled() { return CheckCancel(); }
   void DoDataExchange(plat::fw::DataExchange& dx) override;
   void OnCancel() override;
+
+ protected:
+  BOOL InitDialogHook() override;
 
  private:
   std::string m_message;
