@@ -5,6 +5,7 @@
 #include "menus.h"
 #include "quick_testing_ids.h"
 #include "resource.h"
+#include "library_station.h"
 #include "rpa6_station.h"
 
 #include <support/export_table.h>
@@ -29,50 +30,19 @@ class ProjectStation : public Rpab67enStation, public ::testing::WithParamInterf
   }
 };
 
-TEST_F(Rpab67enStation, LoadsThePairAndInstallsTheMenuOfItsProject) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
-  EXPECT_STREQ(app_->GetLoadedType(), "RPA-6");
-  EXPECT_EQ(app_->GetPhoneInterface()->GetUIInterfaceVersion(), 30);
-  char text[128] = {};
-  app_->GetPhoneInterface()->Procs().READUIDLLDESCRIPTION(text, 127);
-  EXPECT_STREQ(text, "RPA-6 Service User Interface DLL\nVersion 1.10 (Apr 15 1997)");
-  app_->GetPhoneInterface()->Procs().READUIDLLVERSION(text, 127);
-  EXPECT_STREQ(text, "1.10");
-  // The simulated RPA-6 is a project 42 phone: the LCD projects' menu.
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_LCD_PROJECTS);
-  EXPECT_TRUE(has_item(frame, ID_LCD_AD));
-  EXPECT_TRUE(has_item(frame, ID_NOISE_SENSITIVITY));
-  EXPECT_TRUE(has_item(frame, ID_NETWORK_SETTINGS));
-  for (UINT absent : {ID_HW_SETTINGS, ID_FLASH_PHONE, ID_SHORT_CODE_MEMORY, ID_SCM_USER_SETTINGS, ID_SERVICE_NUMBERS})
-    EXPECT_FALSE(has_item(frame, absent)) << absent;
-  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-  EXPECT_TRUE(plat::win::save_png(frame, shot("rpab67en_frame.png")));
-}
-
-// A failed change to normal mode is said under the library's name; the
-// menu of the phone's project is still set and the main program told.
-// Both libraries' entries by name and by ordinal; neither has an
-// interface-version entry.
-TEST_F(Rpab67enStation, ExportTablesByNameAndByOrdinal) {
-  start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  vardo_test::expect_export_table(GetModuleHandle("RPAB67EN.DLL"),
-                                  vardo_test::ui_exports(3, 4, 5, 6, 7, 9, 10, 12), "RPAB67EN");
-  vardo_test::expect_export_table(GetModuleHandle("RPAB67.DLL"), vardo_test::fn_frame_exports(), "RPAB67");
-}
-
-TEST_F(Rpab67enStation, AFailedNormalModeSaysSoAndStillSetsTheMenu) {
-  start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  phone->stay_silent();
-  ui_.answer_box(IDOK);
-  SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_INIT_NORMAL_MODE, 0);
-  ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes()[0].caption, "RPAB67EN.DLL");
-  EXPECT_EQ(ui_.boxes()[0].text.rfind("WinVardo\r\n\r\nReason:\r\n- ", 0), 0u) << ui_.boxes()[0].text;
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_LCD_PROJECTS);
-}
+// The library under the suites both libraries run: an RPA-6, a project 42
+// phone, on the LCD projects' menu.
+const library_station::Library kRpab67en = {
+    .traits = rpab34en::kRpab67enTraits,
+    .line = "rpab67enphone",
+    .phone_type = "RPA-6",
+    .project = 42,
+    .description = "RPA-6 Service User Interface DLL\nVersion 1.10 (Apr 15 1997)",
+    .fn_file = "RPAB67.DLL",
+    .fn_name = "RPAB67",
+    .items = {ID_LCD_AD, ID_NOISE_SENSITIVITY, ID_NETWORK_SETTINGS},
+    .absent_items = {ID_HW_SETTINGS, ID_FLASH_PHONE, ID_SHORT_CODE_MEMORY, ID_SCM_USER_SETTINGS, ID_SERVICE_NUMBERS},
+};
 
 // The simulated peer a station is given (libvardosim's phone bus with the
 // RPA-6 model), as the README names it.
@@ -267,40 +237,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ProjectRow{"Project41", 41, IDR_MENU_OTHER_PROJECTS, false, Opens::kNothing, Opens::kNothing},
                       ProjectRow{"Project42", 42, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kPlain},
                       ProjectRow{"Project43", 43, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kPlain}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The dialogs the fourth family shares unchanged open over its phone.
-struct SharedRow {
-  const char* name;
-  UINT command;
-  const char* caption;
-  int boxes;  // messages answered with OK before the dialog
-};
-
-void PrintTo(const SharedRow& r, std::ostream* os) { *os << r.name; }
-
-class Rpab67enShared : public Rpab67enStation, public ::testing::WithParamInterface<SharedRow> {};
-
-TEST_P(Rpab67enShared, OpensOverThePhone) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  for (int i = 0; i < GetParam().boxes; ++i) ui_.answer_box(IDOK);
-  EXPECT_EQ(cancelled_caption(frame, GetParam().command), GetParam().caption);
-  EXPECT_EQ(ui_.pending(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Commands, Rpab67enShared,
-    ::testing::Values(SharedRow{"Audio", ID_AUDIO, "Audio Tests", 0},
-                      SharedRow{"Display", ID_DISPLAY, "Display Tests", 0},
-                      SharedRow{"CallSimulation", ID_CALL_SIMULATION, "Call Simulation", 0},
-                      SharedRow{"RssiReading", ID_RSSI_READING, "RSSI Reading", 0},
-                      SharedRow{"Warranty", ID_WARRANTY_STATE, "Warranty State", 0},
-                      SharedRow{"DefaultValues", ID_DEFAULT_VALUES, "Default Settings", 0},
-                      SharedRow{"StartUpSelfTests", ID_STARTUP_SELF_TESTS, "MCU Start Up Self-tests", 0},
-                      SharedRow{"NoiseSensitivity", ID_NOISE_SENSITIVITY, "Noise Sensitivity", 1},
-                      SharedRow{"LcdDisplay", ID_LCD_DISPLAY, "LCD Display Tuning", 0},
-                      SharedRow{"LcdAd", ID_LCD_AD, "LCD ADC Calibration", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Rpab67enStation, TxPowerListsCoefficientsWithoutTargetsUnderTheTemplatesLabel) {
@@ -692,3 +628,5 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, Rpab67enUntouched, ::testing::ValuesIn(fourth_
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+LIBRARY_STATION_TESTS(Rpab67en, kRpab67en);
