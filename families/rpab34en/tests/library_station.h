@@ -1,19 +1,21 @@
 // The station tests both libraries built from these sources run alike, as
 // suites over a library's record: its traits, the simulated phone its
 // station runs with, and what the library says of itself. Each library's
-// test binary includes this in one file and instantiates both suites with
+// test binary includes this in one file and instantiates the suites with
 // its own record.
 #pragma once
 
 #include "resource.h"
 #include "station_fixture.h"
 #include "traits.h"
+#include "untouched_dialogs.h"
 
 #include <support/export_table.h>
 #include <app/phone_interface.h>
 
 #include <plat/window.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ostream>
@@ -67,6 +69,10 @@ struct Library {
   // Menu items the project's menu holds, and items it leaves out.
   std::vector<UINT> items;
   std::vector<UINT> absent_items;
+  // The settings dialogs opened and left with OK: the project whose menu
+  // holds them (its line arguments), and the dialogs the library has not.
+  const char* settings_line_args;
+  std::vector<UINT> settings_absent;
 };
 
 inline std::string module_name(const char* file) {
@@ -162,12 +168,45 @@ TEST_P(LibraryDialogs, OpenOverThePhoneWithoutAnError) {
   for (const auto& b : ui_.boxes()) EXPECT_EQ(b.text.find("Failed to"), std::string::npos) << b.text;
 }
 
+struct UntouchedCase {
+  const Library* library;
+  untouched::Row row;
+};
+
+inline void PrintTo(const UntouchedCase& c, std::ostream* os) { *os << c.row.name; }
+
+inline std::vector<UntouchedCase> untouched_cases(const Library& lib) {
+  std::vector<UntouchedCase> cases;
+  for (const untouched::Row& row : untouched::kRows) {
+    const auto& absent = lib.settings_absent;
+    if (std::find(absent.begin(), absent.end(), row.command) == absent.end()) cases.push_back({&lib, row});
+  }
+  return cases;
+}
+
+class LibraryUntouched : public FilesStation, public ::testing::WithParamInterface<UntouchedCase> {
+ protected:
+  void Prepare() override {
+    line_ = GetParam().library->line;
+    line_args_ = GetParam().library->settings_line_args;
+    FilesStation::Prepare();
+  }
+};
+
+TEST_P(LibraryUntouched, OkWritesNothing) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  untouched::open_and_ok(ui_, frame, GetParam().row);
+}
+
 }  // namespace library_station
 
-// Instantiates both suites for one library's record.
+// Instantiates the suites for one library's record.
 #define LIBRARY_STATION_TESTS(prefix, library)                                                                 \
   namespace library_station {                                                                                 \
   INSTANTIATE_TEST_SUITE_P(prefix, LibraryStation, ::testing::Values(&(library)));                            \
   INSTANTIATE_TEST_SUITE_P(prefix, LibraryDialogs, ::testing::ValuesIn(open_cases(library)),                  \
+                           [](const auto& info) { return std::string(info.param.row.name); });                \
+  INSTANTIATE_TEST_SUITE_P(prefix, LibraryUntouched, ::testing::ValuesIn(untouched_cases(library)),           \
                            [](const auto& info) { return std::string(info.param.row.name); });                \
   }

@@ -44,6 +44,8 @@ const library_station::Library kRpab34en = {
     .fn_name = "RPAB34",
     .items = {ID_TX_POWER, ID_SELF_TESTS},
     .absent_items = {ID_LCD_AD},
+    .settings_line_args = "",
+    .settings_absent = {},
 };
 
 // The menu the initialisation chooses by the phone's hardware project.
@@ -784,23 +786,6 @@ TEST_F(Rpab34enStation, ServiceNumbersOkWritesAndCloses) {
   EXPECT_EQ(written.first, "Taxi");
   EXPECT_EQ(written.second, "555");
 }
-
-}  // namespace
-
-#include "untouched_dialogs.h"
-
-namespace {
-
-class Rpab34enUntouched : public Rpab34enStation, public ::testing::WithParamInterface<untouched::Row> {};
-
-TEST_P(Rpab34enUntouched, OkWritesNothing) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  untouched::open_and_ok(ui_, frame, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Dialogs, Rpab34enUntouched, ::testing::ValuesIn(untouched::kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -42,6 +42,10 @@ const library_station::Library kRpab67en = {
     .fn_name = "RPAB67",
     .items = {ID_LCD_AD, ID_NOISE_SENSITIVITY, ID_NETWORK_SETTINGS},
     .absent_items = {ID_HW_SETTINGS, ID_FLASH_PHONE, ID_SHORT_CODE_MEMORY, ID_SCM_USER_SETTINGS, ID_SERVICE_NUMBERS},
+    // Project 32's menu holds the settings dialogs (the family has no
+    // hardware settings).
+    .settings_line_args = ",project=32",
+    .settings_absent = {ID_HW_SETTINGS},
 };
 
 // The simulated peer a station is given (libvardosim's phone bus with the
@@ -594,38 +598,6 @@ TEST_F(Rpab67enStation, QuickTestingTakesTheAgcWithinTheRfObjectsRange) {
     EXPECT_EQ(b.text.rfind("Please enter an integer between 0 and 81", 0), 0u) << b.text;
   }
 }
-
-}  // namespace
-
-#include "untouched_dialogs.h"
-
-namespace {
-
-// Project 32's menu holds the settings dialogs (the family has no
-// hardware settings).
-class Rpab67enUntouched : public Rpab67enStation, public ::testing::WithParamInterface<untouched::Row> {
- protected:
-  void Prepare() override {
-    line_args_ = ",project=32";
-    Rpab67enStation::Prepare();
-  }
-};
-
-std::vector<untouched::Row> fourth_family_rows() {
-  std::vector<untouched::Row> rows;
-  for (const auto& row : untouched::kRows)
-    if (row.command != ID_HW_SETTINGS) rows.push_back(row);
-  return rows;
-}
-
-TEST_P(Rpab67enUntouched, OkWritesNothing) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  untouched::open_and_ok(ui_, frame, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Dialogs, Rpab67enUntouched, ::testing::ValuesIn(fourth_family_rows()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
