@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -57,11 +58,11 @@ inline const OpenRow kOpenRows[] = {
 // One library as its station tests see it.
 struct Library {
   const rpab34en::UiTraits& traits;
-  // The simulated phone's line and its type as the scan names it, and the
-  // phone's hardware project.
+  // The simulated phone's line and its type as the scan names it.
   const char* line;
   const char* phone_type;
-  WORD project;
+  // The menu the initialisation installs for that phone.
+  WORD menu;
   const char* description;
   // The functionality library the pair loads, by file and by name.
   const char* fn_file;
@@ -73,6 +74,11 @@ struct Library {
   // holds them (its line arguments), and the dialogs the library has not.
   const char* settings_line_args;
   std::vector<UINT> settings_absent;
+  // The menus the initialisation chooses for the LCD projects and for the
+  // others, and the items only the LCD projects' menu holds.
+  WORD lcd_menu;
+  WORD other_menu;
+  std::vector<UINT> lcd_items;
 };
 
 inline std::string module_name(const char* file) {
@@ -87,7 +93,7 @@ class LibraryStation : public FilesStation, public ::testing::WithParamInterface
     FilesStation::Prepare();
   }
   const rpab34en::UiTraits& traits() const { return GetParam()->traits; }
-  WORD menu() const { return rpab34en::menu_after_init(traits(), GetParam()->project); }
+  WORD menu() const { return GetParam()->menu; }
 };
 
 TEST_P(LibraryStation, LoadsThePairAndInstallsTheMenuOfItsProject) {
@@ -135,68 +141,101 @@ TEST_P(LibraryStation, AFailedNormalModeSaysSoUnderTheLibrarysNameAndStillSetsTh
   EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), menu());
 }
 
-struct OpenCase {
+// A row of a table over both libraries, for the library whose station runs it.
+template <typename Row>
+struct Case {
   const Library* library;
-  OpenRow row;
+  Row row;
 };
 
-inline void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.row.name; }
+template <typename Row>
+void PrintTo(const Case<Row>& c, std::ostream* os) {
+  *os << c.row.name;
+}
 
-// The rows of kOpenRows the library's station runs.
-inline std::vector<OpenCase> open_cases(const Library& lib) {
-  std::vector<OpenCase> cases;
-  for (const OpenRow& row : kOpenRows)
+// The rows the library's station runs: those for both libraries and those
+// for it alone.
+template <typename Row, std::size_t N>
+std::vector<Case<Row>> cases_for(const Library& lib, const Row (&rows)[N]) {
+  std::vector<Case<Row>> cases;
+  for (const Row& row : rows)
     if (!row.only_for || std::strcmp(row.only_for, lib.traits.file_name) == 0) cases.push_back({&lib, row});
   return cases;
 }
 
-class LibraryDialogs : public FilesStation, public ::testing::WithParamInterface<OpenCase> {
+// The station with the library's phone, its line arguments the row's.
+template <typename Row>
+class LibraryCase : public FilesStation, public ::testing::WithParamInterface<Case<Row>> {
  protected:
   void Prepare() override {
-    line_ = GetParam().library->line;
+    line_ = library().line;
+    line_args_ = line_args();
     FilesStation::Prepare();
   }
+  virtual std::string line_args() const { return ""; }
+  const Library& library() const { return *this->GetParam().library; }
+  const Row& row() const { return this->GetParam().row; }
 };
 
+class LibraryDialogs : public LibraryCase<OpenRow> {};
+
 TEST_P(LibraryDialogs, OpenOverThePhoneWithoutAnError) {
-  const OpenRow& row = GetParam().row;
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  if (row.answer) ui_.answer_box(row.answer);
-  EXPECT_EQ(cancelled_caption(frame, row.command), row.caption);
+  if (row().answer) ui_.answer_box(row().answer);
+  EXPECT_EQ(cancelled_caption(frame, row().command), row().caption);
   EXPECT_EQ(ui_.pending(), 0u);
   for (const auto& b : ui_.boxes()) EXPECT_EQ(b.text.find("Failed to"), std::string::npos) << b.text;
 }
 
-struct UntouchedCase {
-  const Library* library;
-  untouched::Row row;
+// The menu the initialisation chooses by the phone's hardware project.
+struct ProjectRow {
+  const char* name;
+  int project;
+  bool lcd;  // the LCD items are there, the service numbers are not
+  const char* only_for;
 };
 
-inline void PrintTo(const UntouchedCase& c, std::ostream* os) { *os << c.row.name; }
+inline const ProjectRow kProjectRows[] = {
+    {"Project32", 32, false, nullptr},
+    {"Project33", 33, true, nullptr},
+    {"Project41", 41, false, nullptr},
+    {"Project42", 42, true, "RPAB67EN.DLL"},
+    {"Project43", 43, true, "RPAB67EN.DLL"},
+};
 
-inline std::vector<UntouchedCase> untouched_cases(const Library& lib) {
-  std::vector<UntouchedCase> cases;
-  for (const untouched::Row& row : untouched::kRows) {
-    const auto& absent = lib.settings_absent;
+class LibraryProjects : public LibraryCase<ProjectRow> {
+ protected:
+  std::string line_args() const override { return ",project=" + std::to_string(row().project); }
+};
+
+TEST_P(LibraryProjects, ChooseTheMenuOfTheProject) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
+  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), row().lcd ? library().lcd_menu : library().other_menu);
+  for (UINT item : library().lcd_items) EXPECT_EQ(has_item(frame, item), row().lcd) << item;
+  EXPECT_EQ(has_item(frame, ID_SERVICE_NUMBERS), !row().lcd);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+// The settings dialogs the library has, on the project whose menu holds them.
+inline std::vector<Case<untouched::Row>> untouched_cases(const Library& lib) {
+  std::vector<Case<untouched::Row>> cases;
+  const auto& absent = lib.settings_absent;
+  for (const untouched::Row& row : untouched::kRows)
     if (std::find(absent.begin(), absent.end(), row.command) == absent.end()) cases.push_back({&lib, row});
-  }
   return cases;
 }
 
-class LibraryUntouched : public FilesStation, public ::testing::WithParamInterface<UntouchedCase> {
+class LibraryUntouched : public LibraryCase<untouched::Row> {
  protected:
-  void Prepare() override {
-    line_ = GetParam().library->line;
-    line_args_ = GetParam().library->settings_line_args;
-    FilesStation::Prepare();
-  }
+  std::string line_args() const override { return library().settings_line_args; }
 };
 
 TEST_P(LibraryUntouched, OkWritesNothing) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  untouched::open_and_ok(ui_, frame, GetParam().row);
+  untouched::open_and_ok(ui_, frame, row());
 }
 
 }  // namespace library_station
@@ -205,7 +244,9 @@ TEST_P(LibraryUntouched, OkWritesNothing) {
 #define LIBRARY_STATION_TESTS(prefix, library)                                                                 \
   namespace library_station {                                                                                 \
   INSTANTIATE_TEST_SUITE_P(prefix, LibraryStation, ::testing::Values(&(library)));                            \
-  INSTANTIATE_TEST_SUITE_P(prefix, LibraryDialogs, ::testing::ValuesIn(open_cases(library)),                  \
+  INSTANTIATE_TEST_SUITE_P(prefix, LibraryDialogs, ::testing::ValuesIn(cases_for(library, kOpenRows)),                  \
+                           [](const auto& info) { return std::string(info.param.row.name); });                \
+  INSTANTIATE_TEST_SUITE_P(prefix, LibraryProjects, ::testing::ValuesIn(cases_for(library, kProjectRows)),             \
                            [](const auto& info) { return std::string(info.param.row.name); });                \
   INSTANTIATE_TEST_SUITE_P(prefix, LibraryUntouched, ::testing::ValuesIn(untouched_cases(library)),           \
                            [](const auto& info) { return std::string(info.param.row.name); });                \

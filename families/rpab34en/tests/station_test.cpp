@@ -5,7 +5,6 @@
 #include "library_station.h"
 #include "station_fixture.h"
 
-#include <support/export_table.h>
 #include <app/application.h>
 #include <app/phone_interface.h>
 #include <support/station_setup.h>
@@ -38,7 +37,7 @@ const library_station::Library kRpab34en = {
     .traits = rpab34en::kRpab34enTraits,
     .line = "rpab34enfiles",
     .phone_type = "RPA-3",
-    .project = 32,
+    .menu = IDR_MENU_PHONE,
     .description = "RPA-3 Service User Interface DLL\nVersion 3.30 (Oct 20 1997)",
     .fn_file = "RPAB34.DLL",
     .fn_name = "RPAB34",
@@ -46,41 +45,10 @@ const library_station::Library kRpab34en = {
     .absent_items = {ID_LCD_AD},
     .settings_line_args = "",
     .settings_absent = {},
+    .lcd_menu = IDR_MENU_PHONE_33,
+    .other_menu = IDR_MENU_PHONE,
+    .lcd_items = {ID_LCD_AD, ID_SHORT_CODE_MEMORY},
 };
-
-// The menu the initialisation chooses by the phone's hardware project.
-struct ProjectRow {
-  const char* name;
-  const char* line;
-  WORD menu;
-  bool lcd;  // the LCD tunings and the short code memory are there
-};
-
-void PrintTo(const ProjectRow& r, std::ostream* os) { *os << r.name; }
-
-class Rpab34enProjects : public Rpab34enStation, public ::testing::WithParamInterface<ProjectRow> {
- protected:
-  void Prepare() override {
-    Rpab34enStation::Prepare();
-    WritePrivateProfileString("386Enh", "COM1Line", GetParam().line, "SYSTEM.INI");
-  }
-};
-
-TEST_P(Rpab34enProjects, ChoosesTheMenuOfTheProject) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), GetParam().menu);
-  EXPECT_EQ(has_item(frame, ID_LCD_AD), GetParam().lcd);
-  EXPECT_EQ(has_item(frame, ID_SHORT_CODE_MEMORY), GetParam().lcd);
-  EXPECT_EQ(has_item(frame, ID_SERVICE_NUMBERS), !GetParam().lcd);
-  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Projects, Rpab34enProjects,
-                         ::testing::Values(ProjectRow{"Project32", "sim:rpab34enfiles,project=32", IDR_MENU_PHONE, false},
-                                           ProjectRow{"Project33", "sim:rpab34enfiles,project=33", IDR_MENU_PHONE_33, true},
-                                           ProjectRow{"Project41", "sim:rpab34enfiles,project=41", IDR_MENU_PHONE, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // The library's key tables: 3 holds what an initialised phone adds (normal
 // and local mode, Alt+F4 to leave), 2 only the keys both share.

@@ -8,7 +8,6 @@
 #include "library_station.h"
 #include "rpa6_station.h"
 
-#include <support/export_table.h>
 #include <plat/module.h>
 #include <plat/resource.h>
 #include <plat/window.h>
@@ -36,7 +35,7 @@ const library_station::Library kRpab67en = {
     .traits = rpab34en::kRpab67enTraits,
     .line = "rpab67enphone",
     .phone_type = "RPA-6",
-    .project = 42,
+    .menu = IDR_MENU_LCD_PROJECTS,
     .description = "RPA-6 Service User Interface DLL\nVersion 1.10 (Apr 15 1997)",
     .fn_file = "RPAB67.DLL",
     .fn_name = "RPAB67",
@@ -46,6 +45,9 @@ const library_station::Library kRpab67en = {
     // hardware settings).
     .settings_line_args = ",project=32",
     .settings_absent = {ID_HW_SETTINGS},
+    .lcd_menu = IDR_MENU_LCD_PROJECTS,
+    .other_menu = IDR_MENU_OTHER_PROJECTS,
+    .lcd_items = {ID_LCD_AD, ID_LCD_DISPLAY},
 };
 
 // The simulated peer a station is given (libvardosim's phone bus with the
@@ -158,16 +160,15 @@ TEST_F(Rpab67enStation, TheHelpMenusIndexAndUsingHelpReachTheProgramsHelp) {
   EXPECT_EQ(ui_.help().size(), 2u);
 }
 
-// What each hardware project gets: the menu after the initialisation, the
-// class sets of the product profile and the user settings, and the antenna
-// path that local mode takes from VARDO.INI.
+// What each hardware project gets beside its menu (the suite over both
+// libraries checks that): the class sets of the product profile and the
+// user settings, and the antenna path that local mode takes from VARDO.INI.
 enum class Opens { kNothing, kPlain, kExtended };
 
 struct ProjectRow {
   const char* name;
   int project;
-  WORD menu;
-  bool lcd;  // the LCD items and the antenna path; no service numbers
+  bool lcd;  // the antenna path
   Opens profile, user;
 };
 
@@ -177,15 +178,11 @@ class Rpab67enProjects : public ProjectStation<ProjectRow> {};
 
 constexpr int kGraphicButton = 1000;
 
-TEST_P(Rpab67enProjects, ChoosesTheMenuTheSettingsClassesAndTheAntennaPath) {
+TEST_P(Rpab67enProjects, ChoosesTheSettingsClassesAndTheAntennaPath) {
   const ProjectRow& r = GetParam();
   WritePrivateProfileString("RPA-6RF", "AntennaPath", "2", ".\\vardo.ini");
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), r.menu);
-  EXPECT_EQ(has_item(frame, ID_LCD_AD), r.lcd);
-  EXPECT_EQ(has_item(frame, ID_LCD_DISPLAY), r.lcd);
-  EXPECT_EQ(has_item(frame, ID_SERVICE_NUMBERS), !r.lcd);
 
   std::string first_line;
   int lines = 0;
@@ -236,11 +233,11 @@ TEST_P(Rpab67enProjects, ChoosesTheMenuTheSettingsClassesAndTheAntennaPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Projects, Rpab67enProjects,
-    ::testing::Values(ProjectRow{"Project32", 32, IDR_MENU_OTHER_PROJECTS, false, Opens::kPlain, Opens::kPlain},
-                      ProjectRow{"Project33", 33, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kExtended},
-                      ProjectRow{"Project41", 41, IDR_MENU_OTHER_PROJECTS, false, Opens::kNothing, Opens::kNothing},
-                      ProjectRow{"Project42", 42, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kPlain},
-                      ProjectRow{"Project43", 43, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kPlain}),
+    ::testing::Values(ProjectRow{"Project32", 32, false, Opens::kPlain, Opens::kPlain},
+                      ProjectRow{"Project33", 33, true, Opens::kExtended, Opens::kExtended},
+                      ProjectRow{"Project41", 41, false, Opens::kNothing, Opens::kNothing},
+                      ProjectRow{"Project42", 42, true, Opens::kExtended, Opens::kPlain},
+                      ProjectRow{"Project43", 43, true, Opens::kExtended, Opens::kPlain}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Rpab67enStation, TxPowerListsCoefficientsWithoutTargetsUnderTheTemplatesLabel) {
