@@ -190,8 +190,10 @@ BOOL C_31XPCIWARRANTYSTATE::GETDATAFROMPHONE() {
 }
 
 // Each date goes to its own item: the repair date of a phone in use, the
-// warranty date of a defective phone put back in use.
+// warranty date of a defective phone put back in use. Every write is a new
+// attempt: the status a failed one left would otherwise stop its retry.
 BOOL C_31XPCIWARRANTYSTATE::SETDATATOPHONE() {
+  SETSTATUS(0);
   if (ISUSE()) {
     if (ISSTATUSOK()) SETSTATUS(pci_warr_info_write(2706, m_szRepairDate));
   } else if (ISDEFECTIVE()) {

@@ -95,6 +95,15 @@ class InfoStation : public station_setup::StationTest {
     for (const auto& b : ui_.boxes()) all += b.caption + ": " + b.text + "\n";
     return all;
   }
+  // Opens the dialog of `command` again and compares the edits it shows with
+  // what was written: the read back from the phone.
+  void expect_read_back(HWND frame, UINT command, std::vector<std::pair<int, std::string>> shown) {
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      for (const auto& [id, text] : shown) EXPECT_EQ(d.text(id), text) << "control " << id;
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, command));
+  }
 };
 
 // ---- The modeless windows
@@ -531,12 +540,7 @@ TEST_F(InfoStation, ProductionDataAreCheckedThenWrittenAndReadBack) {
   EXPECT_EQ(ui_.boxes()[0].text, "Manufacturing month is invalid");
   EXPECT_EQ(phone->st.warranty[2], "0599");
   EXPECT_EQ(phone->st.prod_info[3], "AB12");
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    EXPECT_EQ(d.text(IDC_PROD_MONTH), "0599");
-    EXPECT_EQ(d.text(IDC_PROD_HW), "0512");
-    d.click(IDCANCEL);
-  });
-  ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCTION_DATA));
+  expect_read_back(frame, ID_PRODUCTION_DATA, {{IDC_PROD_MONTH, "0599"}, {IDC_PROD_HW, "0512"}});
 }
 
 TEST_F(InfoStation, SavingUnchangedProductionDataWritesNothing) {
@@ -581,12 +585,7 @@ TEST_F(InfoStation, AWarrantyDateInUseIsCheckedThenWritten) {
   EXPECT_EQ(ui_.boxes()[0].text, "Invalid date. Use format MMYY, where MM are month digits \nand YY are year digits.");
   EXPECT_EQ(phone->st.warranty[7], "0599");
   EXPECT_EQ(phone->st.warranty[3], "0299");
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    EXPECT_EQ(d.text(IDC_WARRANTY_REPAIR_DATE), "0599");
-    EXPECT_EQ(d.text(IDC_WARRANTY_DATE), "0299");
-    d.click(IDCANCEL);
-  });
-  ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
+  expect_read_back(frame, ID_WARRANTY_STATE, {{IDC_WARRANTY_REPAIR_DATE, "0599"}, {IDC_WARRANTY_DATE, "0299"}});
 }
 
 // A write the phone does not answer keeps the dialog open with the typed
@@ -612,6 +611,30 @@ TEST_F(InfoStation, AFailedWarrantyWriteKeepsTheDialogOpen) {
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to send data to phone.", 0), 0u) << ui_.boxes()[0].text;
 }
 
+// A write that failed leaves nothing behind that stops the next one: once the
+// phone answers again, OK writes the typed date, and the dialog opened again
+// reads it back from the phone.
+TEST_F(InfoStation, AWarrantyWriteRetriedAfterThePhoneAnswersAgainIsWritten) {
+  HWND frame = start();
+  bool written_by_retry = false;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_WARRANTY_REPAIR_DATE, "0599");
+    phone->stay_silent(kLocal);
+    ui_.answer_box(IDOK);  // the failed write
+    d.click(IDOK);
+    phone->clear_faults();
+    d.click(IDOK);
+    written_by_retry = !d.enabled(IDOK);  // a good write clears the modified flag
+    if (!written_by_retry) d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
+  EXPECT_TRUE(written_by_retry);
+  ASSERT_EQ(ui_.boxes().size(), 1u) << "only the failed write is reported: " << box_texts();
+  EXPECT_EQ(phone->st.warranty[7], "0599");
+  EXPECT_EQ(phone->st.warranty[3], "0299");
+  expect_read_back(frame, ID_WARRANTY_STATE, {{IDC_WARRANTY_REPAIR_DATE, "0599"}, {IDC_WARRANTY_DATE, "0299"}});
+}
+
 TEST_F(InfoStation, ADefectivePhoneTakesItsDateAndIsInUseAgain) {
   HWND frame = start();
   phone->st.warranty[6] = std::string(1, '\1');
@@ -627,13 +650,8 @@ TEST_F(InfoStation, ADefectivePhoneTakesItsDateAndIsInUseAgain) {
   EXPECT_EQ(phone->st.warranty[6], std::string(1, '\0'));
   EXPECT_EQ(phone->st.warranty[3], "0000");
   EXPECT_EQ(phone->st.warranty[7], "0198");
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    EXPECT_EQ(d.text(IDC_WARRANTY_STATE), "USE");
-    EXPECT_EQ(d.text(IDC_WARRANTY_DATE), "0000");
-    EXPECT_EQ(d.text(IDC_WARRANTY_REPAIR_DATE), "0198");
-    d.click(IDCANCEL);
-  });
-  ASSERT_TRUE(vtest::choose_menu(frame, ID_WARRANTY_STATE));
+  expect_read_back(frame, ID_WARRANTY_STATE,
+                   {{IDC_WARRANTY_STATE, "USE"}, {IDC_WARRANTY_DATE, "0000"}, {IDC_WARRANTY_REPAIR_DATE, "0198"}});
 }
 
 }  // namespace

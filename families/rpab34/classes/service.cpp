@@ -93,11 +93,14 @@ BOOL C_RQPCIWARRANTYSTATE::GETDATAFROMPHONE() {
 
 BOOL C_RQPCIWARRANTYSTATE::SETDATATOPHONE() {
   // Only a phone found defective is written: it becomes an exchanged one.
+  // The object stays defective until the code is written too, so a write
+  // that failed on the code can be retried.
   m_szState[sizeof m_szState - 1] = m_szCode[sizeof m_szCode - 1] = 0;
   if (std::strcmp(m_szState, "DEFECTIVE") != 0) return SETSTATUS(kInvalidParameter);
   if (!SETSTATUS(rq_pci_warranty_write(kWarrantyState, "EXCHANGE"))) return FALSE;
+  if (!SETSTATUS(rq_pci_warranty_write(kWarrantyCode, m_szCode))) return FALSE;
   fncore::copy_out(m_szState, sizeof m_szState, "EXCHANGE");
-  return SETSTATUS(rq_pci_warranty_write(kWarrantyCode, m_szCode));
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------

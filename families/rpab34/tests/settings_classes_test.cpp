@@ -411,6 +411,28 @@ TEST_F(SettingsClasses, WarrantyOnlyDefectiveIsWritten) {
   }
 }
 
+// A write whose code did not reach the phone leaves the object defective:
+// the retry writes the state again and then the code, and the phone holds
+// the code of the retry.
+TEST_F(SettingsClasses, WarrantyWriteRetriedAfterAFailedCodeIsWritten) {
+  open();
+  phone.st.warranty[3] = "0298";
+  phone.st.warranty[6] = std::string(1, '\x01');
+  C_RQPCIWARRANTYSTATE warranty;
+  ASSERT_TRUE(warranty.GETDATAFROMPHONE());
+  std::strcpy(warranty.m_szCode, "03A9");  // refused before it is sent
+  EXPECT_FALSE(warranty.SETDATATOPHONE());
+  EXPECT_EQ(phone.st.warranty[3], "0298");
+  EXPECT_STREQ(warranty.m_szState, "DEFECTIVE");
+  std::strcpy(warranty.m_szCode, "0399");
+  ASSERT_TRUE(warranty.SETDATATOPHONE()) << warranty.GETSTATUS();
+  EXPECT_STREQ(warranty.m_szState, "EXCHANGE");
+  C_RQPCIWARRANTYSTATE back;
+  ASSERT_TRUE(back.GETDATAFROMPHONE());
+  EXPECT_STREQ(back.m_szCode, "0399");
+  EXPECT_STREQ(back.m_szState, "EXCHANGE");
+}
+
 TEST_F(SettingsClasses, ServiceNumbersWhereTheProfileHasThem) {
   open();
   C_RQPCISERVICENUMBERS numbers;

@@ -2,9 +2,9 @@
 // second-family phone on the phone bus of COM1, loads RPAB34 and RPAB34EN,
 // installs the library's menu, and the commands' dialogs reach the phone.
 #include "resource.h"
+#include "library_station.h"
 #include "station_fixture.h"
 
-#include <support/export_table.h>
 #include <app/application.h>
 #include <app/phone_interface.h>
 #include <support/station_setup.h>
@@ -31,65 +31,24 @@ namespace {
 // The plain station: the shared fixture without line arguments.
 class Rpab34enStation : public FilesStation {};
 
-TEST_F(Rpab34enStation, LoadsThePairAndInstallsTheLibrarysMenu) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
-  EXPECT_STREQ(app_->GetLoadedType(), "RPA-3");
-  EXPECT_EQ(app_->GetPhoneInterface()->GetUIInterfaceVersion(), 30);
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_PHONE);
-  EXPECT_TRUE(has_item(frame, ID_TX_POWER));
-  EXPECT_TRUE(has_item(frame, ID_SELF_TESTS));
-  EXPECT_FALSE(has_item(frame, ID_LCD_AD));
-  char description[128] = {};
-  app_->GetPhoneInterface()->Procs().READUIDLLDESCRIPTION(description, 127);
-  EXPECT_STREQ(description, "RPA-3 Service User Interface DLL\nVersion 3.30 (Oct 20 1997)");
-  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-  EXPECT_TRUE(plat::win::save_png(frame, shot("rpab34en_frame.png")));
-}
-
-// The menu the initialisation chooses by the phone's hardware project.
-struct ProjectRow {
-  const char* name;
-  const char* line;
-  WORD menu;
-  bool lcd;  // the LCD tunings and the short code memory are there
+// The library under the suites both libraries run: an RPA-3, a project 32
+// phone, on the library's own menu.
+const library_station::Library kRpab34en = {
+    .traits = rpab34en::kRpab34enTraits,
+    .line = "rpab34enfiles",
+    .phone_type = "RPA-3",
+    .menu = IDR_MENU_PHONE,
+    .description = "RPA-3 Service User Interface DLL\nVersion 3.30 (Oct 20 1997)",
+    .fn_file = "RPAB34.DLL",
+    .fn_name = "RPAB34",
+    .items = {ID_TX_POWER, ID_SELF_TESTS},
+    .absent_items = {ID_LCD_AD},
+    .settings_line_args = "",
+    .settings_absent = {},
+    .lcd_menu = IDR_MENU_PHONE_33,
+    .other_menu = IDR_MENU_PHONE,
+    .lcd_items = {ID_LCD_AD, ID_SHORT_CODE_MEMORY},
 };
-
-void PrintTo(const ProjectRow& r, std::ostream* os) { *os << r.name; }
-
-class Rpab34enProjects : public Rpab34enStation, public ::testing::WithParamInterface<ProjectRow> {
- protected:
-  void Prepare() override {
-    Rpab34enStation::Prepare();
-    WritePrivateProfileString("386Enh", "COM1Line", GetParam().line, "SYSTEM.INI");
-  }
-};
-
-// Both libraries' entries by name and by ordinal; neither has an
-// interface-version entry.
-TEST_F(Rpab34enStation, ExportTablesByNameAndByOrdinal) {
-  start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  vardo_test::expect_export_table(GetModuleHandle("RPAB34EN.DLL"),
-                                  vardo_test::ui_exports(3, 4, 5, 6, 7, 9, 10, 12), "RPAB34EN");
-  vardo_test::expect_export_table(GetModuleHandle("RPAB34.DLL"), vardo_test::fn_frame_exports(), "RPAB34");
-}
-
-TEST_P(Rpab34enProjects, ChoosesTheMenuOfTheProject) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), GetParam().menu);
-  EXPECT_EQ(has_item(frame, ID_LCD_AD), GetParam().lcd);
-  EXPECT_EQ(has_item(frame, ID_SHORT_CODE_MEMORY), GetParam().lcd);
-  EXPECT_EQ(has_item(frame, ID_SERVICE_NUMBERS), !GetParam().lcd);
-  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Projects, Rpab34enProjects,
-                         ::testing::Values(ProjectRow{"Project32", "sim:rpab34enfiles,project=32", IDR_MENU_PHONE, false},
-                                           ProjectRow{"Project33", "sim:rpab34enfiles,project=33", IDR_MENU_PHONE_33, true},
-                                           ProjectRow{"Project41", "sim:rpab34enfiles,project=41", IDR_MENU_PHONE, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // The library's key tables: 3 holds what an initialised phone adds (normal
 // and local mode, Alt+F4 to leave), 2 only the keys both share.
@@ -147,18 +106,6 @@ TEST_F(Rpab34enStation, ShiftF5TakesTheRfDefaultsAndF5GoesBackToNormalMode) {
   EXPECT_EQ(phone->st.mode, 1);
   EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_PHONE);
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-}
-
-TEST_F(Rpab34enStation, AFailedNormalModeSaysSoUnderTheLibrarysNameAndStillSetsTheMenu) {
-  start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  phone->stay_silent();
-  ui_.answer_box(IDOK);
-  SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_INIT_NORMAL_MODE, 0);
-  ASSERT_GE(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes()[0].caption, "RPAB34EN.DLL");
-  EXPECT_EQ(ui_.boxes()[0].text.rfind("WinVardo\r\n\r\nReason:\r\n- ", 0), 0u) << ui_.boxes()[0].text;
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_PHONE);
 }
 
 TEST_F(Rpab34enStation, TxPowerTuningStepsALevelAndSavesTheTableToThePhone) {
@@ -547,35 +494,6 @@ TEST_F(Rpab34enStation, ChargerCalibrationReadsItsOnePoint) {
   EXPECT_NE(text, "Measurement failed!\n");
 }
 
-// A phone as it comes to the bench, nothing set by the test: the network
-// settings, the service numbers and the A/D calibrations open on its own
-// values, with no error.
-struct FreshPhoneRow {
-  const char* name;
-  UINT command;
-  const char* caption;
-  bool prompts;  // a voltage prompt comes before the dialog
-};
-
-void PrintTo(const FreshPhoneRow& r, std::ostream* os) { *os << r.name; }
-
-class Rpab34enFreshPhone : public Rpab34enStation, public ::testing::WithParamInterface<FreshPhoneRow> {};
-
-TEST_P(Rpab34enFreshPhone, OpensWithoutAnError) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  if (GetParam().prompts) ui_.answer_box(IDNO);
-  EXPECT_EQ(cancelled_caption(frame, GetParam().command), GetParam().caption);
-  for (const auto& b : ui_.boxes()) EXPECT_EQ(b.text.find("Failed to"), std::string::npos) << b.text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Commands, Rpab34enFreshPhone,
-                         ::testing::Values(FreshPhoneRow{"NetworkSettings", ID_NETWORK_SETTINGS, "Network Settings", false},
-                                           FreshPhoneRow{"ServiceNumbers", ID_SERVICE_NUMBERS, "Service Numbers", false},
-                                           FreshPhoneRow{"BatteryAd", ID_BATTERY_AD, "A/D Converter Calibrations", true},
-                                           FreshPhoneRow{"ChargerAd", ID_CHARGER_AD, "A/D Converter Calibrations", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // The Quick Info window's lines.
 std::vector<std::string> info_lines(HWND window) {
   std::vector<std::string> lines;
@@ -865,19 +783,4 @@ TEST_F(Rpab34enStation, ServiceNumbersOkWritesAndCloses) {
 
 }  // namespace
 
-#include "untouched_dialogs.h"
-
-namespace {
-
-class Rpab34enUntouched : public Rpab34enStation, public ::testing::WithParamInterface<untouched::Row> {};
-
-TEST_P(Rpab34enUntouched, OkWritesNothing) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  untouched::open_and_ok(ui_, frame, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Dialogs, Rpab34enUntouched, ::testing::ValuesIn(untouched::kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace
+LIBRARY_STATION_TESTS(Rpab34en, kRpab34en);

@@ -5,9 +5,9 @@
 #include "menus.h"
 #include "quick_testing_ids.h"
 #include "resource.h"
+#include "library_station.h"
 #include "rpa6_station.h"
 
-#include <support/export_table.h>
 #include <plat/module.h>
 #include <plat/resource.h>
 #include <plat/window.h>
@@ -29,50 +29,26 @@ class ProjectStation : public Rpab67enStation, public ::testing::WithParamInterf
   }
 };
 
-TEST_F(Rpab67enStation, LoadsThePairAndInstallsTheMenuOfItsProject) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].text);
-  EXPECT_STREQ(app_->GetLoadedType(), "RPA-6");
-  EXPECT_EQ(app_->GetPhoneInterface()->GetUIInterfaceVersion(), 30);
-  char text[128] = {};
-  app_->GetPhoneInterface()->Procs().READUIDLLDESCRIPTION(text, 127);
-  EXPECT_STREQ(text, "RPA-6 Service User Interface DLL\nVersion 1.10 (Apr 15 1997)");
-  app_->GetPhoneInterface()->Procs().READUIDLLVERSION(text, 127);
-  EXPECT_STREQ(text, "1.10");
-  // The simulated RPA-6 is a project 42 phone: the LCD projects' menu.
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_LCD_PROJECTS);
-  EXPECT_TRUE(has_item(frame, ID_LCD_AD));
-  EXPECT_TRUE(has_item(frame, ID_NOISE_SENSITIVITY));
-  EXPECT_TRUE(has_item(frame, ID_NETWORK_SETTINGS));
-  for (UINT absent : {ID_HW_SETTINGS, ID_FLASH_PHONE, ID_SHORT_CODE_MEMORY, ID_SCM_USER_SETTINGS, ID_SERVICE_NUMBERS})
-    EXPECT_FALSE(has_item(frame, absent)) << absent;
-  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-  EXPECT_TRUE(plat::win::save_png(frame, shot("rpab67en_frame.png")));
-}
-
-// A failed change to normal mode is said under the library's name; the
-// menu of the phone's project is still set and the main program told.
-// Both libraries' entries by name and by ordinal; neither has an
-// interface-version entry.
-TEST_F(Rpab67enStation, ExportTablesByNameAndByOrdinal) {
-  start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  vardo_test::expect_export_table(GetModuleHandle("RPAB67EN.DLL"),
-                                  vardo_test::ui_exports(3, 4, 5, 6, 7, 9, 10, 12), "RPAB67EN");
-  vardo_test::expect_export_table(GetModuleHandle("RPAB67.DLL"), vardo_test::fn_frame_exports(), "RPAB67");
-}
-
-TEST_F(Rpab67enStation, AFailedNormalModeSaysSoAndStillSetsTheMenu) {
-  start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  phone->stay_silent();
-  ui_.answer_box(IDOK);
-  SendMessage(app_->GetUIWindow(), WM_COMMAND, ID_INIT_NORMAL_MODE, 0);
-  ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes()[0].caption, "RPAB67EN.DLL");
-  EXPECT_EQ(ui_.boxes()[0].text.rfind("WinVardo\r\n\r\nReason:\r\n- ", 0), 0u) << ui_.boxes()[0].text;
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), IDR_MENU_LCD_PROJECTS);
-}
+// The library under the suites both libraries run: an RPA-6, a project 42
+// phone, on the LCD projects' menu.
+const library_station::Library kRpab67en = {
+    .traits = rpab34en::kRpab67enTraits,
+    .line = "rpab67enphone",
+    .phone_type = "RPA-6",
+    .menu = IDR_MENU_LCD_PROJECTS,
+    .description = "RPA-6 Service User Interface DLL\nVersion 1.10 (Apr 15 1997)",
+    .fn_file = "RPAB67.DLL",
+    .fn_name = "RPAB67",
+    .items = {ID_LCD_AD, ID_NOISE_SENSITIVITY, ID_NETWORK_SETTINGS},
+    .absent_items = {ID_HW_SETTINGS, ID_FLASH_PHONE, ID_SHORT_CODE_MEMORY, ID_SCM_USER_SETTINGS, ID_SERVICE_NUMBERS},
+    // Project 32's menu holds the settings dialogs (the family has no
+    // hardware settings).
+    .settings_line_args = ",project=32",
+    .settings_absent = {ID_HW_SETTINGS},
+    .lcd_menu = IDR_MENU_LCD_PROJECTS,
+    .other_menu = IDR_MENU_OTHER_PROJECTS,
+    .lcd_items = {ID_LCD_AD, ID_LCD_DISPLAY},
+};
 
 // The simulated peer a station is given (libvardosim's phone bus with the
 // RPA-6 model), as the README names it.
@@ -184,16 +160,15 @@ TEST_F(Rpab67enStation, TheHelpMenusIndexAndUsingHelpReachTheProgramsHelp) {
   EXPECT_EQ(ui_.help().size(), 2u);
 }
 
-// What each hardware project gets: the menu after the initialisation, the
-// class sets of the product profile and the user settings, and the antenna
-// path that local mode takes from VARDO.INI.
+// What each hardware project gets beside its menu (the suite over both
+// libraries checks that): the class sets of the product profile and the
+// user settings, and the antenna path that local mode takes from VARDO.INI.
 enum class Opens { kNothing, kPlain, kExtended };
 
 struct ProjectRow {
   const char* name;
   int project;
-  WORD menu;
-  bool lcd;  // the LCD items and the antenna path; no service numbers
+  bool lcd;  // the antenna path
   Opens profile, user;
 };
 
@@ -203,15 +178,11 @@ class Rpab67enProjects : public ProjectStation<ProjectRow> {};
 
 constexpr int kGraphicButton = 1000;
 
-TEST_P(Rpab67enProjects, ChoosesTheMenuTheSettingsClassesAndTheAntennaPath) {
+TEST_P(Rpab67enProjects, ChoosesTheSettingsClassesAndTheAntennaPath) {
   const ProjectRow& r = GetParam();
   WritePrivateProfileString("RPA-6RF", "AntennaPath", "2", ".\\vardo.ini");
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  EXPECT_EQ(app_->GetPhoneInterface()->GetMenuId(), r.menu);
-  EXPECT_EQ(has_item(frame, ID_LCD_AD), r.lcd);
-  EXPECT_EQ(has_item(frame, ID_LCD_DISPLAY), r.lcd);
-  EXPECT_EQ(has_item(frame, ID_SERVICE_NUMBERS), !r.lcd);
 
   std::string first_line;
   int lines = 0;
@@ -262,45 +233,11 @@ TEST_P(Rpab67enProjects, ChoosesTheMenuTheSettingsClassesAndTheAntennaPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Projects, Rpab67enProjects,
-    ::testing::Values(ProjectRow{"Project32", 32, IDR_MENU_OTHER_PROJECTS, false, Opens::kPlain, Opens::kPlain},
-                      ProjectRow{"Project33", 33, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kExtended},
-                      ProjectRow{"Project41", 41, IDR_MENU_OTHER_PROJECTS, false, Opens::kNothing, Opens::kNothing},
-                      ProjectRow{"Project42", 42, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kPlain},
-                      ProjectRow{"Project43", 43, IDR_MENU_LCD_PROJECTS, true, Opens::kExtended, Opens::kPlain}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The dialogs the fourth family shares unchanged open over its phone.
-struct SharedRow {
-  const char* name;
-  UINT command;
-  const char* caption;
-  int boxes;  // messages answered with OK before the dialog
-};
-
-void PrintTo(const SharedRow& r, std::ostream* os) { *os << r.name; }
-
-class Rpab67enShared : public Rpab67enStation, public ::testing::WithParamInterface<SharedRow> {};
-
-TEST_P(Rpab67enShared, OpensOverThePhone) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  for (int i = 0; i < GetParam().boxes; ++i) ui_.answer_box(IDOK);
-  EXPECT_EQ(cancelled_caption(frame, GetParam().command), GetParam().caption);
-  EXPECT_EQ(ui_.pending(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Commands, Rpab67enShared,
-    ::testing::Values(SharedRow{"Audio", ID_AUDIO, "Audio Tests", 0},
-                      SharedRow{"Display", ID_DISPLAY, "Display Tests", 0},
-                      SharedRow{"CallSimulation", ID_CALL_SIMULATION, "Call Simulation", 0},
-                      SharedRow{"RssiReading", ID_RSSI_READING, "RSSI Reading", 0},
-                      SharedRow{"Warranty", ID_WARRANTY_STATE, "Warranty State", 0},
-                      SharedRow{"DefaultValues", ID_DEFAULT_VALUES, "Default Settings", 0},
-                      SharedRow{"StartUpSelfTests", ID_STARTUP_SELF_TESTS, "MCU Start Up Self-tests", 0},
-                      SharedRow{"NoiseSensitivity", ID_NOISE_SENSITIVITY, "Noise Sensitivity", 1},
-                      SharedRow{"LcdDisplay", ID_LCD_DISPLAY, "LCD Display Tuning", 0},
-                      SharedRow{"LcdAd", ID_LCD_AD, "LCD ADC Calibration", 0}),
+    ::testing::Values(ProjectRow{"Project32", 32, false, Opens::kPlain, Opens::kPlain},
+                      ProjectRow{"Project33", 33, true, Opens::kExtended, Opens::kExtended},
+                      ProjectRow{"Project41", 41, false, Opens::kNothing, Opens::kNothing},
+                      ProjectRow{"Project42", 42, true, Opens::kExtended, Opens::kPlain},
+                      ProjectRow{"Project43", 43, true, Opens::kExtended, Opens::kPlain}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Rpab67enStation, TxPowerListsCoefficientsWithoutTargetsUnderTheTemplatesLabel) {
@@ -661,34 +598,4 @@ TEST_F(Rpab67enStation, QuickTestingTakesTheAgcWithinTheRfObjectsRange) {
 
 }  // namespace
 
-#include "untouched_dialogs.h"
-
-namespace {
-
-// Project 32's menu holds the settings dialogs (the family has no
-// hardware settings).
-class Rpab67enUntouched : public Rpab67enStation, public ::testing::WithParamInterface<untouched::Row> {
- protected:
-  void Prepare() override {
-    line_args_ = ",project=32";
-    Rpab67enStation::Prepare();
-  }
-};
-
-std::vector<untouched::Row> fourth_family_rows() {
-  std::vector<untouched::Row> rows;
-  for (const auto& row : untouched::kRows)
-    if (row.command != ID_HW_SETTINGS) rows.push_back(row);
-  return rows;
-}
-
-TEST_P(Rpab67enUntouched, OkWritesNothing) {
-  HWND frame = start();
-  ASSERT_TRUE(app_->IsPhoneLoaded());
-  untouched::open_and_ok(ui_, frame, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Dialogs, Rpab67enUntouched, ::testing::ValuesIn(fourth_family_rows()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace
+LIBRARY_STATION_TESTS(Rpab67en, kRpab67en);
