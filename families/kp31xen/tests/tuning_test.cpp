@@ -16,6 +16,7 @@
 #include <plat/profile.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 
@@ -571,6 +572,27 @@ TEST_F(CallSimWithoutRfObject, ChecksWhatSixteenBitsHold) {
   });
   ASSERT_TRUE(open(ID_CALL_SIMULATION));
   EXPECT_EQ(ui_.pending(), 0u);
+}
+
+// A start refused for a power level outside the band sends nothing of the
+// call, and the fault-log read that follows gives the very record it gave
+// before.
+TEST_F(TuningDialogs, ARefusedCallSimulationLeavesTheFaultLogReadAsItWas) {
+  const PhoneDllProcs& pair = app_->GetPhoneInterface()->Procs();
+  FAULT_LOG_PHONE_DATA before, after;
+  std::memset(&before, 0x55, sizeof before);
+  std::memset(&after, 0xAA, sizeof after);
+  ASSERT_EQ(pair.READFAULTLOGDATA(&before), 0);
+  WritePrivateProfileString("RTA-5CALLSIM", "PowerLevel", "4", ".\\vardo.ini");
+  ui_.answer_box(IDOK);
+  ASSERT_TRUE(open(ID_CALL_SIMULATION));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("Invalid parameter error"), std::string::npos) << boxes()[0];
+  EXPECT_TRUE(phone->st.call_data.empty());
+  EXPECT_EQ(phone->st.call_power, (std::array<BYTE, 3>{}));
+  ASSERT_EQ(pair.READFAULTLOGDATA(&after), 0);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_STREQ(after.serial_number, "357001234567890");
 }
 
 TEST_F(TuningDialogs, NoiseSensitivityPromptsTheGeneratorAndShowsTheLimits) {
