@@ -539,10 +539,11 @@ TEST_F(CallSimWithoutRfObject, ChecksWhatSixteenBitsHold) {
   };
   WritePrivateProfileString("RTA-5CALLSIM", "PowerLevel", "10", ".\\vardo.ini");
   WritePrivateProfileString("RTA-5CALLSIM", "Channel", "62", ".\\vardo.ini");
-  std::vector<std::string> refused;
+  // The script ends the dialog whatever it finds, so a failure cannot leave
+  // the dialog open.
   ui_.on_dialog([&](vtest::DialogDriver& d) {
-    ASSERT_EQ(phone->st.call_data.size(), 20u) << "the call started";
-    ASSERT_EQ(phone->st.call_power[1], 10);
+    EXPECT_EQ(phone->st.call_data.size(), 20u) << "the call started";
+    EXPECT_EQ(phone->st.call_power[1], 10);
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(row.typed));
       const std::size_t shown = ui_.boxes().size();
@@ -553,8 +554,8 @@ TEST_F(CallSimWithoutRfObject, ChecksWhatSixteenBitsHold) {
       ui_.answer_box(IDOK);
       d.type(row.edit, row.typed);
       d.click(IDC_CS_APPLY);
-      ASSERT_EQ(ui_.boxes().size(), shown + 1);
-      const std::string box = ui_.boxes().back().text;
+      EXPECT_EQ(ui_.boxes().size(), shown + 1) << "one message";
+      const std::string box = ui_.boxes().size() > shown ? ui_.boxes().back().text : "";
       if (row.refusal) {
         EXPECT_EQ(box, row.refusal);
         EXPECT_EQ(phone->st.call_power, (std::array<BYTE, 3>{})) << "nothing sent";
