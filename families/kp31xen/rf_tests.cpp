@@ -39,14 +39,17 @@ void C_CallSimDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     for (int i = 0; i < 8; ++i) *values[i] = fn[i] ? *fn[i] : 0;
   }
   C_CoreCallSimDialog::DoDataExchange(dx);
-  if (C_31XPCIRF* rf = rf_object()) {
-    constexpr int kEdits[] = {IDC_CS_POWER_LEVEL, IDC_CS_CHANNEL, IDC_CS_MON_1, IDC_CS_MON_2,
-                              IDC_CS_MON_3,       IDC_CS_MON_4,   IDC_CS_MON_5, IDC_CS_MON_6};
-    for (int i = 0; i < 8; ++i) {
-      dx.Control(kEdits[i]);
-      if (i == 0) dx.MinMaxInt(*values[i], rf->GETTXPOWERLEVELMIN(), rf->GETTXPOWERLEVELMAX());
-      else dx.MinMaxInt(*values[i], rf->GETCHANNELMIN(), rf->GETCHANNELMAX());
-    }
+  // The RF object's limits when the window holds one; without it each value
+  // still has to fit the library's 16 bits, so that nothing typed reaches
+  // the phone cut to another value.
+  constexpr int kEdits[] = {IDC_CS_POWER_LEVEL, IDC_CS_CHANNEL, IDC_CS_MON_1, IDC_CS_MON_2,
+                            IDC_CS_MON_3,       IDC_CS_MON_4,   IDC_CS_MON_5, IDC_CS_MON_6};
+  C_31XPCIRF* rf = rf_object();
+  for (int i = 0; i < 8; ++i) {
+    dx.Control(kEdits[i]);
+    if (!rf) dx.MinMaxInt(*values[i], 0, 0xFFFF);
+    else if (i == 0) dx.MinMaxInt(*values[i], rf->GETTXPOWERLEVELMIN(), rf->GETTXPOWERLEVELMAX());
+    else dx.MinMaxInt(*values[i], rf->GETCHANNELMIN(), rf->GETCHANNELMAX());
   }
   if (dx.Saving()) {
     for (int i = 0; i < 8; ++i) {

@@ -5,6 +5,7 @@
 #include "tuning_ids.h"
 
 #include <app/application.h>
+#include <app/phone_interface.h>
 #include <support/station_setup.h>
 
 #include <sim/busbox.h>
@@ -15,6 +16,7 @@
 #include <plat/profile.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -555,6 +557,97 @@ TEST_F(TuningDialogs, CallSimulationChecksTheRangesOfTheRfObject) {
   ASSERT_FALSE(boxes().empty());
   EXPECT_NE(boxes()[0].find("Please enter an integer between"), std::string::npos) << boxes()[0];
   EXPECT_EQ(ini("RTA-5CALLSIM", "Channel"), "40");
+}
+
+// A phone the station's scan finds in local mode needs no mode change, so
+// the window holds no RF object: the call simulation then checks each typed
+// value against its 16 bits only. A value they do not hold is refused with
+// the range message and nothing goes to the phone; a channel of 65596 would
+// otherwise go out as channel 60.
+class CallSimWithoutRfObject : public TuningDialogs {
+ protected:
+  void SetUp() override {
+    TuningDialogs::SetUp();
+    phone->st.phone_mode = 2;
+    char version[128] = {};
+    ASSERT_EQ(app_->GetPhoneInterface()->Procs().GETPHONEVERSION(version, sizeof version - 1), 0);
+  }
+};
+
+TEST_F(CallSimWithoutRfObject, ChecksWhatSixteenBitsHold) {
+  const struct {
+    int edit;
+    const char* typed;
+    const char* refusal;  // nullptr: accepted
+  } rows[] = {
+      {IDC_CS_CHANNEL, "0", nullptr},
+      {IDC_CS_CHANNEL, "65535", nullptr},
+      {IDC_CS_CHANNEL, "-1", "Please enter a positive integer."},
+      {IDC_CS_CHANNEL, "65536", "Please enter an integer between 0 and 65535."},
+      {IDC_CS_CHANNEL, "65596", "Please enter an integer between 0 and 65535."},
+      {IDC_CS_POWER_LEVEL, "0", nullptr},
+      {IDC_CS_POWER_LEVEL, "65535", nullptr},
+      {IDC_CS_POWER_LEVEL, "-1", "Please enter a positive integer."},
+      {IDC_CS_POWER_LEVEL, "65541", "Please enter an integer between 0 and 65535."},
+      {IDC_CS_MON_6, "65597", "Please enter an integer between 0 and 65535."},
+  };
+  WritePrivateProfileString("RTA-5CALLSIM", "PowerLevel", "10", ".\\vardo.ini");
+  WritePrivateProfileString("RTA-5CALLSIM", "Channel", "62", ".\\vardo.ini");
+  // The script ends the dialog whatever it finds, so a failure cannot leave
+  // the dialog open.
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    EXPECT_EQ(phone->st.call_data.size(), 20u) << "the call started";
+    EXPECT_EQ(phone->st.call_power[1], 10);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.typed));
+      const std::size_t shown = ui_.boxes().size();
+      const auto power = phone->st.call_power;
+      const auto channels = phone->st.call_channels;
+      const auto call = phone->st.call_data;
+      phone->st.call_power = {};
+      ui_.answer_box(IDOK);
+      d.type(row.edit, row.typed);
+      d.click(IDC_CS_APPLY);
+      EXPECT_EQ(ui_.boxes().size(), shown + 1) << "one message";
+      const std::string box = ui_.boxes().size() > shown ? ui_.boxes().back().text : "";
+      if (row.refusal) {
+        EXPECT_EQ(box, row.refusal);
+        EXPECT_EQ(phone->st.call_power, (std::array<BYTE, 3>{})) << "nothing sent";
+      } else {
+        // Accepted by the dialog, the value reaches the library, which
+        // refuses what lies outside the band.
+        EXPECT_NE(box.find("Invalid parameter error"), std::string::npos) << box;
+      }
+      EXPECT_EQ(phone->st.call_channels, channels);
+      EXPECT_EQ(phone->st.call_data, call);
+      phone->st.call_power = power;
+      d.type(row.edit, row.edit == IDC_CS_POWER_LEVEL ? "10" : row.edit == IDC_CS_CHANNEL ? "62" : "65");
+    }
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(open(ID_CALL_SIMULATION));
+  EXPECT_EQ(ui_.pending(), 0u);
+}
+
+// A start refused for a power level outside the band sends nothing of the
+// call, and the fault-log read that follows gives the very record it gave
+// before.
+TEST_F(TuningDialogs, ARefusedCallSimulationLeavesTheFaultLogReadAsItWas) {
+  const PhoneDllProcs& pair = app_->GetPhoneInterface()->Procs();
+  FAULT_LOG_PHONE_DATA before, after;
+  std::memset(&before, 0x55, sizeof before);
+  std::memset(&after, 0xAA, sizeof after);
+  ASSERT_EQ(pair.READFAULTLOGDATA(&before), 0);
+  WritePrivateProfileString("RTA-5CALLSIM", "PowerLevel", "4", ".\\vardo.ini");
+  ui_.answer_box(IDOK);
+  ASSERT_TRUE(open(ID_CALL_SIMULATION));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("Invalid parameter error"), std::string::npos) << boxes()[0];
+  EXPECT_TRUE(phone->st.call_data.empty());
+  EXPECT_EQ(phone->st.call_power, (std::array<BYTE, 3>{}));
+  ASSERT_EQ(pair.READFAULTLOGDATA(&after), 0);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_STREQ(after.serial_number, "357001234567890");
 }
 
 TEST_F(TuningDialogs, NoiseSensitivityPromptsTheGeneratorAndShowsTheLimits) {
