@@ -226,6 +226,22 @@ void C_CorePciBaseDialog::SetModified(WORD flag) {
   EnableWindow(ok, flag ? TRUE : FALSE);
 }
 
+// ---- uicore::InputHeld ----
+
+namespace uicore {
+
+InputHeld::InputHeld(HWND dialog) : dialog_(dialog), was_enabled_(IsWindowEnabled(dialog) != FALSE) {
+  if (was_enabled_) EnableWindow(dialog_, FALSE);
+}
+
+InputHeld::~InputHeld() {
+  if (!was_enabled_ || !IsWindow(dialog_)) return;
+  plat::win::pump_waiting();
+  EnableWindow(dialog_, TRUE);
+}
+
+}  // namespace uicore
+
 // ---- C_CoreMessageDialog ----
 
 WORD C_CoreMessageDialog::s_bCancel = 0;
@@ -235,6 +251,9 @@ C_CoreMessageDialog::C_CoreMessageDialog(HWND parent, const std::string& caption
   s_bCancel = 0;
   CreateModeless();
   SetTitle(caption);
+  // The window is shown, and painted, before the long work it stands for.
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
 }
 
 C_CoreMessageDialog::C_CoreMessageDialog(HWND parent, const std::string& caption, const std::string& text)
@@ -247,6 +266,8 @@ C_CoreMessageDialog::~C_CoreMessageDialog() = default;
 void C_CoreMessageDialog::SetText(const std::string& text) {
   m_message = text;
   UpdateData(false);
+  // Painted now: the step it names may not let messages through.
+  UpdateWindow(hwnd_);
 }
 
 void C_CoreMessageDialog::DoDataExchange(plat::fw::DataExchange& dx) { dx.Text(uicore::kIdMessageText, m_message); }
