@@ -315,6 +315,42 @@ TEST_F(SucStation, CancelEndsTheReadAtTheNextRequestAndKeepsTheFiles) {
   EXPECT_EQ(value(path, "UserSettings", "SecurityId"), "99999");
 }
 
+// Cancel during Write Phone stops it between two entries: the entries sent
+// before it hold the file's values, the rest of the phone (the later entries,
+// the security code, the wake-up note) keeps what it had.
+TEST_F(SucStation, CancelStopsTheWriteBetweenEntries) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("cust.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  // Another phone.
+  phone->st.ui_codes[1] = "99999";
+  phone->st.welcome_text = "Other";
+  for (auto& [location, entry] : phone->st.scm[kMs]) entry = {"111", "Eve", 1};
+  phone->clear_requests();
+  std::size_t sent_then = 0;
+  {
+    DuringRead cancel(2, [&](HWND progress) { plat::win::post_click(GetDlgItem(progress, IDCANCEL)); });
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      ui_.answer_box(IDOK);
+      d.click(1009);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+    ASSERT_TRUE(cancel.done());
+    sent_then = cancel.requests_then();
+    EXPECT_LE(phone->requests().size(), sent_then + 1) << "sent after Cancel";
+  }
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Failed to write some or all data to phone.");
+  EXPECT_EQ(phone->st.scm[kMs][1], (Entry{"0401234567", "Anna", 7})) << "sent before Cancel";
+  EXPECT_EQ(phone->st.scm[kMs][3], (Entry{"111", "Eve", 1}));
+  EXPECT_EQ(phone->st.ui_codes[1], "99999");
+  EXPECT_EQ(phone->st.welcome_text, "Other");
+}
+
 // A click on Write Phone while the read is under way reaches a disabled
 // dialog: it is dropped, and nothing is written to the phone afterwards.
 TEST_F(SucStation, AClickOnWritePhoneDuringTheReadRunsNothing) {
