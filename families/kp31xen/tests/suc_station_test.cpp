@@ -351,6 +351,35 @@ TEST_F(SucStation, CancelStopsTheWriteBetweenEntries) {
   EXPECT_EQ(phone->st.welcome_text, "Other");
 }
 
+// A periodic scan posted before the read (the frame's timer posts it as a
+// command) is taken by the progress window's message pumping in the middle
+// of the read: it must not put its version query between the library's
+// requests.
+TEST_F(SucStation, AScanWaitingDuringTheReadNeverReachesThePhone) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("cust.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const int versions_before = phone->version_requests();
+  int versions_during = -1;
+  {
+    constexpr UINT kScanCommand = 0xE001;
+    DuringRead scan(5, [&](HWND) { PostMessage(frame, WM_COMMAND, kScanCommand, 0); });
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      d.click(1010);
+      versions_during = phone->version_requests();
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+    ASSERT_TRUE(scan.done());
+  }
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(versions_during, versions_before) << "a version query went out in the middle of the read";
+  EXPECT_EQ(value(path, "UserSettings", "SecurityId"), "12345");
+}
+
 // A click on Write Phone while the read is under way reaches a disabled
 // dialog: it is dropped, and nothing is written to the phone afterwards.
 TEST_F(SucStation, AClickOnWritePhoneDuringTheReadRunsNothing) {
