@@ -36,6 +36,19 @@ std::string take_field(std::string* rest) {
   return field;
 }
 
+// While it lives, Cancel in the progress window stops the library's
+// transfer at its next request.
+class CancelAtNextRequest {
+ public:
+  explicit CancelAtNextRequest(C_CoreMessageDialog* progress) {
+    PCISETSTOPCHECK([progress] { return progress && progress->CheckCancel(); });
+  }
+  ~CancelAtNextRequest() { PCISETSTOPCHECK({}); }
+  CancelAtNextRequest(const CancelAtNextRequest&) = delete;
+  CancelAtNextRequest& operator=(const CancelAtNextRequest&) = delete;
+  bool cancelled() const { return PCISTOPPED(); }
+};
+
 }  // namespace
 
 C_ScmUserSettingsDialog::C_ScmUserSettingsDialog(C_31XPCIUSER& user, C_31XPCISCM& scm, HWND parent)
@@ -123,13 +136,16 @@ void C_ScmUserSettingsDialog::ReadFromPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
   OpenProgress("Reading User Settings from ME...");
+  uicore::InputHeld held(hwnd_);
+  CancelAtNextRequest cancel(m_pProgress);
   // Settings the phone did not give whole never replace an earlier copy.
   const BOOL read = m_user.GETDATAFROMPHONE();
   const BOOL written = read && WriteFile(m_strFile);
-  // A short code memory entry that did not come is said with its status.
+  // A short code memory entry that did not come is said with its status; a
+  // read the technician cancelled has no reason to tell.
   const bool entry_failed = read && m_scm.GETSTATUS() != 0;
-  if (!(read && written))
-    app->PromptError(uicore::kStrReadFailed, GetTitle(), entry_failed ? m_scm.GETSTATUSINDEX() : m_user.GETSTATUSINDEX());
+  const WORD reason = cancel.cancelled() ? 0 : entry_failed ? m_scm.GETSTATUSINDEX() : m_user.GETSTATUSINDEX();
+  if (!(read && written)) app->PromptError(uicore::kStrReadFailed, GetTitle(), reason);
   app->SetStatusMessage("", "");
   CloseProgress();
 }
@@ -139,6 +155,10 @@ void C_ScmUserSettingsDialog::WriteToPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Writing Data to ME...");
   OpenProgress("Writing Data to ME...");
+  // A cancelled write stops between two entries: those sent keep their new
+  // values, the rest of the phone its old ones.
+  uicore::InputHeld held(hwnd_);
+  CancelAtNextRequest cancel(m_pProgress);
   // Nothing of a file set that did not load whole goes to the phone.
   const BOOL loaded = ReadFile(m_strFile);
   BOOL written = FALSE;

@@ -97,6 +97,7 @@ void C_RQScmUserSettingsDialog::ReadFromPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
   Progress("Reading User Settings from ME...");
+  uicore::InputHeld held(hwnd_);
   m_bPhoneFailureShown = false;
   if (!m_user.GETDATAFROMPHONE()) app->PromptError(kStrReadSome, GetTitle(), 0);
   // A file that could not be written whole is said so, not taken for saved.
@@ -112,6 +113,7 @@ void C_RQScmUserSettingsDialog::WriteToPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Writing Data to ME...");
   Progress("Writing Data to ME...");
+  uicore::InputHeld held(hwnd_);
   m_bPhoneFailureShown = false;
   if (ReadFile(m_strFile)) {
     Progress("Writing User Settings to ME...");

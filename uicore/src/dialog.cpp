@@ -226,6 +226,22 @@ void C_CorePciBaseDialog::SetModified(WORD flag) {
   EnableWindow(ok, flag ? TRUE : FALSE);
 }
 
+// ---- uicore::InputHeld ----
+
+namespace uicore {
+
+InputHeld::InputHeld(HWND dialog) : dialog_(dialog), was_enabled_(IsWindowEnabled(dialog) != FALSE) {
+  if (was_enabled_) EnableWindow(dialog_, FALSE);
+}
+
+InputHeld::~InputHeld() {
+  if (!was_enabled_ || !IsWindow(dialog_)) return;
+  plat::win::pump_waiting();
+  EnableWindow(dialog_, TRUE);
+}
+
+}  // namespace uicore
+
 // ---- C_CoreMessageDialog ----
 
 WORD C_CoreMessageDialog::s_bCancel = 0;
@@ -257,6 +273,7 @@ C_CoreMessageDialog::~C_CoreMessageDialog() = default;
 void C_CoreMessageDialog::SetText(const std::string& text) {
   m_message = text;
   UpdateData(false);
+  // Painted now: the step it names may not let messages through.
   UpdateWindow(hwnd_);
 }
 

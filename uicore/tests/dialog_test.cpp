@@ -308,6 +308,7 @@ TEST_F(Dialogs, APositionOffTheScreenIsShownReachableAndKeptAsStored) {
 
 TEST_F(Dialogs, CheckCancelProcessesWaitingMessagesUntilCancelled) {
   C_CoreMessageDialog progress(nullptr, "Reading", "Entry 1");
+  EXPECT_TRUE(IsWindowVisible(progress.GetHandle())) << "shown for the length of the work";
   EXPECT_EQ(progress.GetCaption(), "Reading");
   EXPECT_EQ(vtest::DialogDriver(progress.GetHandle()).text(uicore::kIdMessageText), "Entry 1");
   int seen = 0;

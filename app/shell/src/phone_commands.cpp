@@ -84,8 +84,11 @@ void vardoApp::CmPhoneScan() {
   changed_ = none_ = false;
   if (simulation_ || !HasFrame() || !version_query_) return;
   // A scan never runs inside another scan or a load (a message box of a load
-  // runs a message loop of its own).
-  if (busy_) return;
+  // runs a message loop of its own), nor inside the library's work with the
+  // phone: one posted before a library dialog opened is taken by the
+  // dialog's loop or its progress window, in the middle of the library's
+  // exchanges, and is dropped there (the timer posts the next one).
+  if (busy_ || LibraryBusy()) return;
   Busy busy(busy_);
   // The status text is painted before the scan blocks; nothing else runs.
   ShowStatusNow(kStringScanning);

@@ -65,6 +65,10 @@ inline void put(T* out, V v) {
   if (out) *out = static_cast<T>(v);
 }
 
+// Asks the stop check (see PCISETSTOPCHECK) before a request is sent: true
+// when the request must not go, with the refusal stored as the last error.
+bool stop_requested(const char* name);
+
 // Stores a code and a formatted text in the last-error store.
 void store(WORD code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // The builder's exchange text.

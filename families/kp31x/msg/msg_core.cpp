@@ -2,11 +2,15 @@
 // and the exchange helpers every builder uses.
 #include "msg/exchange.h"
 
+#include <kp31x/core.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 MSG_BUFFER msg_buffer{};
 WORD pci_self_test_bytemap_size = 29;
@@ -341,6 +345,18 @@ void store(WORD code, const char* fmt, ...) {
   pci_last_error_set(code, text);
 }
 
+namespace {
+std::function<bool()> g_stop_check;
+bool g_stopped = false;
+}  // namespace
+
+bool stop_requested(const char* name) {
+  if (!g_stop_check || !(g_stopped || g_stop_check())) return false;
+  g_stopped = true;
+  store(KTX_NO_MESSAGE, "%s: 'cancelled, not sent'", name);
+  return true;
+}
+
 void store_io(WORD code, const char* name) {
   store(code, "%s: ktx_msg_io: 'status != KTX_OK'", name);
 }
@@ -370,6 +386,7 @@ WORD loc_io(const Loc& l, const Req& q, std::size_t need) {
     if (l.flags & kTextOn121) store_loc_io(l, h);
     return h;
   }
+  if (stop_requested(l.name)) return KTX_NO_MESSAGE;
   if (l.frame_id >= 0) msg_buffer.req_ktx_msg.frame_id = WORD(l.frame_id);
   KTX_MESSAGE& resp = msg_buffer.resp_ktx_msg;
   resp.data[0] = q_data()[0];
@@ -393,6 +410,7 @@ WORD ddi_io(const Ddi& d, const Req& q, DdiAccept accept, DdiReply* reply) {
   }
   if (ddi_msg_header_create(d.type, d.code, WORD(q.size()), BYTE(d.code + 1), nullptr, nullptr))
     return KTX_UNKNOWN_MSG_FORMAT;
+  if (stop_requested(d.name)) return KTX_NO_MESSAGE;
   const WORD rc = KTX_MSG_IO(connection_index(), &msg_buffer.req_ktx_msg,
                              &msg_buffer.resp_ktx_msg, KTX_MSG_TYPE_CHECK, 5);
   if (rc != KTX_OK) {
@@ -421,3 +439,14 @@ void ddi_text(const Rep& r, std::size_t k, std::size_t len, char* area, std::siz
 }
 
 }  // namespace kp31x
+
+inline namespace kp31x_cb1 {
+
+void PCISETSTOPCHECK(std::function<bool()> check) {
+  kp31x::g_stop_check = std::move(check);
+  kp31x::g_stopped = false;
+}
+
+bool PCISTOPPED() { return kp31x::g_stopped; }
+
+}  // inline namespace kp31x_cb1

@@ -137,19 +137,27 @@ TEST_F(ScmStation, CancelInTheProgressWindowStopsReadingAll) {
   HWND frame = start_with_memory();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   HWND dialog = nullptr, progress = nullptr;
+  bool shown = false;
+  std::string text;
   phone->answer_wrongly(
       3, -1, 1,
       [&](std::vector<BYTE>&) {
         for (HWND w = GetWindow(dialog, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
           if (GetWindow(w, GW_OWNER) == dialog) progress = w;
         }
-        if (progress) PostMessage(progress, WM_COMMAND, IDCANCEL, 0);
+        if (!progress) return;
+        shown = IsWindowVisible(progress);
+        text = vtest::DialogDriver(progress).text(1031);
+        EXPECT_TRUE(vtest::DialogDriver(progress).png(shot("kp31xen_scm_reading_all.png")));
+        PostMessage(progress, WM_COMMAND, IDCANCEL, 0);
       },
       1);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     dialog = d.handle();
     d.click(1010);
     ASSERT_NE(progress, nullptr) << "the progress window was open during the read";
+    EXPECT_TRUE(shown) << "the technician sees it";
+    EXPECT_EQ(text, "Please be patient!\nReading entry 1 of 4 entries.");
     EXPECT_FALSE(IsWindow(progress)) << "and is gone";
     const std::vector<std::string> read = lines(d);
     EXPECT_EQ(read[0], full_[0]);

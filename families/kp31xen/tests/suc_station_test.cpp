@@ -6,9 +6,12 @@
 
 #include <vtest/whole_save.h>
 
+#include <plat/clock.h>
+
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -41,6 +44,23 @@ class SucStation : public Kp31xenStation {
     });
     EXPECT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
     EXPECT_EQ(ui_.pending(), 0u);
+  }
+  // The bytes of the file set cust.suc, cust.BMP and cust.BIN.
+  struct FileSet {
+    std::string suc, bmp, bin;
+    bool operator==(const FileSet&) const = default;
+  };
+  FileSet cust_files() {
+    return {vtest::read_bytes(station_file("cust.suc")), vtest::read_bytes(station_file("cust.BMP")),
+            vtest::read_bytes(station_file("cust.BIN"))};
+  }
+  // The requests of a whole read into the file (the first read of a run
+  // asks more than a later one: a later one is counted).
+  std::size_t requests_of_a_read(HWND frame, const std::string& path) {
+    read_phone(frame, path);
+    phone->clear_requests();
+    read_phone(frame, path);
+    return phone->requests().size();
   }
   std::string value(const std::string& path, const char* section, const char* key) {
     char text[128] = {};
@@ -174,9 +194,7 @@ TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierFiles) {
   const std::string path = station_file("cust.suc");
   read_phone(frame, path);
   ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-  const std::string suc = vtest::read_bytes(path);
-  const std::string bmp = vtest::read_bytes(station_file("cust.BMP"));
-  const std::string bin = vtest::read_bytes(station_file("cust.BIN"));
+  const FileSet before = cust_files();
 
   // Another phone, silent from its second entry on.
   phone->st.ui_codes[1] = "99999";
@@ -189,9 +207,7 @@ TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierFiles) {
   ASSERT_EQ(ui_.boxes().size(), 1u);
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to read data from phone.", 0), 0u) << ui_.boxes()[0].text;
   EXPECT_EQ(ui_.boxes()[0].text.find("PCI OK"), std::string::npos) << "the entry's status is told";
-  EXPECT_EQ(vtest::read_bytes(path), suc);
-  EXPECT_EQ(vtest::read_bytes(station_file("cust.BMP")), bmp);
-  EXPECT_EQ(vtest::read_bytes(station_file("cust.BIN")), bin);
+  EXPECT_EQ(cust_files(), before);
 }
 
 // A .suc file that cannot be written whole (a full disk) leaves the whole
@@ -224,6 +240,172 @@ TEST_F(SucStation, ReadPhoneThatCannotWriteTheFileLeavesTheSet) {
   EXPECT_EQ(vtest::read_bytes(station_file("cust.BIN")), bin);
   const auto names = vtest::names_in(plat::path::station_dir());
   for (const auto& name : names) EXPECT_NE(name.rfind(".cust", 0), 0u) << "a temporary left behind: " << name;
+}
+
+// The progress window the dialog shows while the phone works (none: null).
+HWND progress_window() {
+  for (HWND h : plat::win::top_level_windows())
+    if (IsWindowVisible(h) && GetDlgItem(h, 1031)) return h;
+  return nullptr;
+}
+
+// What a technician does while the read is under way: the action runs once,
+// `after` requests into the read, and the requests the phone had then are
+// kept.
+class DuringRead {
+ public:
+  DuringRead(std::size_t after, std::function<void(HWND progress)> action) {
+    hook_ = plat::clk::add_interrupt_point_hook([this, after, action] {
+      HWND progress = progress_window();
+      if (!progress || done_) return;
+      if (!first_) first_ = phone->requests().size() + 1;
+      if (phone->requests().size() < first_ + after) return;
+      done_ = true;
+      at_ = phone->requests().size();
+      action(progress);
+    });
+  }
+  ~DuringRead() { plat::clk::remove_interrupt_point_hook(hook_); }
+  bool done() const { return done_; }
+  std::size_t requests_then() const { return at_; }
+
+ private:
+  plat::clk::HookId hook_;
+  std::size_t first_ = 0, at_ = 0;
+  bool done_ = false;
+};
+
+// Cancel in "Reading User Settings from ME..." ends the read at the phone's
+// next request: the earlier file set stays byte for byte and the technician
+// is told the read did not happen.
+TEST_F(SucStation, CancelEndsTheReadAtTheNextRequestAndKeepsTheFiles) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("cust.suc");
+  const std::size_t whole_read = requests_of_a_read(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const FileSet before = cust_files();
+
+  // Another phone; Cancel pressed a few requests into its read.
+  phone->st.ui_codes[1] = "99999";
+  phone->st.welcome_text = "Other";
+  phone->clear_requests();
+  std::string shown;
+  {
+    DuringRead cancel(5, [&](HWND progress) {
+      char text[128] = {};
+      GetDlgItemText(progress, 1031, text, sizeof text);
+      shown = text;
+      EXPECT_TRUE(vtest::DialogDriver(progress).png(shot("kp31xen_suc_reading.png")));
+      plat::win::post_click(GetDlgItem(progress, IDCANCEL));
+    });
+    read_phone(frame, path, 1);
+    ASSERT_TRUE(cancel.done());
+    EXPECT_LE(phone->requests().size(), cancel.requests_then() + 1) << "sent after Cancel";
+    EXPECT_LT(phone->requests().size(), whole_read);
+  }
+  EXPECT_EQ(shown, "Reading User Settings from ME...");
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Failed to read data from phone.");
+  EXPECT_EQ(cust_files(), before);
+  EXPECT_EQ(progress_window(), nullptr);
+
+  // The next read runs whole again.
+  read_phone(frame, path);
+  EXPECT_EQ(value(path, "UserSettings", "SecurityId"), "99999");
+}
+
+// Cancel during Write Phone stops it between two entries: the entries sent
+// before it hold the file's values, the rest of the phone (the later entries,
+// the security code, the wake-up note) keeps what it had.
+TEST_F(SucStation, CancelStopsTheWriteBetweenEntries) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("cust.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  // Another phone.
+  phone->st.ui_codes[1] = "99999";
+  phone->st.welcome_text = "Other";
+  for (auto& [location, entry] : phone->st.scm[kMs]) entry = {"111", "Eve", 1};
+  phone->clear_requests();
+  std::size_t sent_then = 0;
+  {
+    DuringRead cancel(2, [&](HWND progress) { plat::win::post_click(GetDlgItem(progress, IDCANCEL)); });
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      ui_.answer_box(IDOK);
+      d.click(1009);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+    ASSERT_TRUE(cancel.done());
+    sent_then = cancel.requests_then();
+    EXPECT_LE(phone->requests().size(), sent_then + 1) << "sent after Cancel";
+  }
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Failed to write some or all data to phone.");
+  EXPECT_EQ(phone->st.scm[kMs][1], (Entry{"0401234567", "Anna", 7})) << "sent before Cancel";
+  EXPECT_EQ(phone->st.scm[kMs][3], (Entry{"111", "Eve", 1}));
+  EXPECT_EQ(phone->st.ui_codes[1], "99999");
+  EXPECT_EQ(phone->st.welcome_text, "Other");
+}
+
+// A periodic scan posted before the read (the frame's timer posts it as a
+// command) is taken by the progress window's message pumping in the middle
+// of the read: it must not put its version query between the library's
+// requests.
+TEST_F(SucStation, AScanWaitingDuringTheReadNeverReachesThePhone) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("cust.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const int versions_before = phone->version_requests();
+  int versions_during = -1;
+  {
+    constexpr UINT kScanCommand = 0xE001;
+    DuringRead scan(5, [&](HWND) { PostMessage(frame, WM_COMMAND, kScanCommand, 0); });
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      d.click(1010);
+      versions_during = phone->version_requests();
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+    ASSERT_TRUE(scan.done());
+  }
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(versions_during, versions_before) << "a version query went out in the middle of the read";
+  EXPECT_EQ(value(path, "UserSettings", "SecurityId"), "12345");
+}
+
+// A click on Write Phone while the read is under way reaches a disabled
+// dialog: it is dropped, and nothing is written to the phone afterwards.
+TEST_F(SucStation, AClickOnWritePhoneDuringTheReadRunsNothing) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("cust.suc");
+  const std::size_t whole_read = requests_of_a_read(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  phone->st.ui_codes[1] = "99999";
+  phone->clear_requests();
+  bool dialog_enabled = true;
+  {
+    DuringRead click(5, [&](HWND progress) {
+      HWND dialog = nullptr;
+      for (HWND h : plat::win::top_level_windows())
+        if (h != progress && IsWindowVisible(h) && GetDlgItem(h, 1009)) dialog = h;
+      dialog_enabled = IsWindowEnabled(dialog);
+      plat::win::post_click(GetDlgItem(dialog, 1009));
+    });
+    read_phone(frame, path);
+    ASSERT_TRUE(click.done());
+  }
+  EXPECT_FALSE(dialog_enabled) << "the dialog takes no input while the phone works";
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(value(path, "UserSettings", "SecurityId"), "99999");
+  EXPECT_EQ(phone->requests().size(), whole_read) << "the read only, no write after it";
 }
 
 // Files a customer brings: what is missing or malformed stops the transfer

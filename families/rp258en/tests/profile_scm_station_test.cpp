@@ -141,9 +141,20 @@ TEST_F(SettingsStation, ScmReadsAll125EntriesInNormalMode) {
   ASSERT_EQ(phone()->mode, sim::Rp258Phone::Mode::Local);
   const std::size_t boxes = ui_.boxes().size();
   bool ran = false;
+  // The technician sees the read's progress while the entries come.
+  std::string progress;
+  const plat::clk::HookId hook = plat::clk::add_interrupt_point_hook([&] {
+    for (HWND h : plat::win::top_level_windows())
+      if (progress.empty() && IsWindowVisible(h) && GetDlgItem(h, 1031)) {
+        progress = vtest::DialogDriver(h).text(1031);
+        EXPECT_TRUE(vtest::DialogDriver(h).png(shot("rp258en_scm_reading.png")));
+      }
+  });
   ui_.answer_box(IDYES);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     ran = true;
+    plat::clk::remove_interrupt_point_hook(hook);
+    EXPECT_EQ(progress.rfind("Please be patient!", 0), 0u) << "a progress window was shown: " << progress;
     EXPECT_EQ(phone()->mode, sim::Rp258Phone::Mode::Normal);
     ASSERT_EQ(d.count(kScmList), 125);
     EXPECT_EQ(d.item_text(kScmList, 0), "  1: Bob" + std::string(17, ' ') + " 123" + std::string(27, ' '));

@@ -8,6 +8,8 @@
 
 #include <vtest/whole_save.h>
 
+#include <plat/clock.h>
+
 #include <cstdio>
 #include <string>
 
@@ -92,6 +94,43 @@ TEST_F(SucStation, GraphicProjectSettingsMovedThroughTheFile) {
 // Read Phone replaces the .suc file whole: nothing of a longer file of
 // another phone, or of another kind of file, stays in it; a write that cannot
 // finish leaves the earlier file.
+// While the phone is read the progress window shows what runs, and the
+// dialog takes no input: a click on Write Phone given meanwhile is dropped,
+// not run once the read ends.
+TEST_F(SucStation, ReadShowsItsProgressAndDropsAClickOnWritePhone) {
+  HWND frame = started();
+  run(frame, kReadPhone, "cust.suc");
+  // A later read of a run asks what the next one asks.
+  std::size_t before = phone->requests().size();
+  run(frame, kReadPhone, "cust.suc");
+  const std::size_t whole_read = phone->requests().size() - before;
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+
+  std::string shown;
+  bool dialog_enabled = true;
+  bool clicked = false;
+  const plat::clk::HookId hook = plat::clk::add_interrupt_point_hook([&] {
+    if (clicked) return;
+    for (HWND progress : plat::win::top_level_windows()) {
+      if (!IsWindowVisible(progress) || !GetDlgItem(progress, 1031)) continue;
+      shown = vtest::DialogDriver(progress).text(1031);
+      EXPECT_TRUE(vtest::DialogDriver(progress).png(shot("rpab34en_suc_reading.png")));
+      HWND dialog = GetWindow(progress, GW_OWNER);
+      dialog_enabled = IsWindowEnabled(dialog);
+      plat::win::post_click(GetDlgItem(dialog, kWritePhone));
+      clicked = true;
+    }
+  });
+  before = phone->requests().size();
+  run(frame, kReadPhone, "cust.suc");
+  plat::clk::remove_interrupt_point_hook(hook);
+  ASSERT_TRUE(clicked) << "a progress window was shown";
+  EXPECT_EQ(shown, "Reading User Settings from ME...");
+  EXPECT_FALSE(dialog_enabled);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(phone->requests().size() - before, whole_read) << "the read only, no write after it";
+}
+
 TEST_F(SucStation, ReadPhoneReplacesTheFileWhole) {
   HWND frame = started();
   run(frame, kReadPhone, "expected.suc");

@@ -171,7 +171,25 @@ HWND dialog_of(HWND h) {
 
 // Runs one taken message through the hooks, the accelerators and the dialog
 // manager, then dispatches it.
+// Input the user gave a window: keys, the mouse, and what the widgets pass on
+// of it.
+bool is_user_input(UINT message) {
+  return (message >= WM_KEYDOWN && message <= 0x0109) || (message >= WM_MOUSEMOVE && message <= 0x020D) ||
+         message == kMsgUserClick || message == kMsgUserFocus || message == kMsgUserSelect;
+}
+
+// The window, or a window it is a child of, is disabled: input to it goes
+// nowhere, also when it was given before the window was disabled and taken
+// only now (a click during a long step that ran without letting messages
+// through).
+bool under_disabled(HWND h) {
+  for (Window* w = get_local(h); w; w = (w->style & WS_CHILD) ? get_local(w->parent) : nullptr)
+    if (!w->enabled) return true;
+  return false;
+}
+
 void process(MSG& m) {
+  if (is_user_input(m.message) && under_disabled(m.hwnd)) return;
   auto hooks = g().pretranslate;
   for (auto& [id, fn] : hooks)
     if (fn(m)) return;

@@ -106,6 +106,25 @@ class C_CorePciBaseDialog : public C_CoreDialog {
   WORD m_bLocalModeNeeded = 0;
 };
 
+namespace uicore {
+
+// While it lives, a dialog whose phone work runs takes no input: a click or
+// a key given meanwhile is dropped, never run once the work ends (what was
+// waiting is let through, and dropped, before the dialog takes input again).
+class InputHeld {
+ public:
+  explicit InputHeld(HWND dialog);
+  ~InputHeld();
+  InputHeld(const InputHeld&) = delete;
+  InputHeld& operator=(const InputHeld&) = delete;
+
+ private:
+  HWND dialog_;
+  bool was_enabled_;
+};
+
+}  // namespace uicore
+
 class C_CoreMessageDialog : public C_CoreDialog {
  public:
   C_CoreMessageDialog(HWND parent, const std::string& caption);

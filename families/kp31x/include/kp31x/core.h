@@ -14,6 +14,8 @@
 
 #include <kp31x/pci_status.h>
 
+#include <functional>
+
 #define KP31X_API VARDO_EXPORT
 
 inline namespace kp31x_cb1 {
@@ -100,5 +102,15 @@ class KP31X_API C_COREPCIMAIN : public C_COREPCISTATUS {
   WORD* m_pnBase;
   WORD* m_pnProductFound;
 };
+
+// A check the library makes before each request it sends to the phone. While
+// it answers true nothing more is sent: each request fails unanswered
+// (PCI_NO_RESPONSE), so a long transfer ends at its next request. A dialog
+// with a Cancel sets it for the length of its transfer (its progress
+// window's CheckCancel, which also keeps the windows painted) and clears it
+// with an empty check.
+KP31X_API void PCISETSTOPCHECK(std::function<bool()> check);
+// True when the check stopped a request since the check was set.
+KP31X_API bool PCISTOPPED();
 
 }  // inline namespace kp31x_cb1
