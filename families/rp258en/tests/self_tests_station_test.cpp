@@ -7,9 +7,7 @@
 
 #include <sim/rp258_phone.h>
 
-#include <algorithm>
 #include <array>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -388,35 +386,8 @@ TEST_F(SelfTestsStation, AudioMeasuresThroughTheInterfaceAndSwitchesItOffAgain) 
 TEST_F(SelfTestsStation, AudioShowsTheChosenInterfaceBeforeMeasuring) {
   HWND frame = started();
   ui_.on_dialog([&](vtest::DialogDriver& d) {
-    struct Paint {
-      HWND window;
-      bool checked;  // the radio being measured
-      std::size_t requests;
-    };
-    // Kept by the watches, which last as long as the dialog.
-    struct Seen {
-      std::vector<Paint> paints;
-      int measuring = 0;
-    };
-    auto seen = std::make_shared<Seen>();
-    const HWND dialog = d.handle();
-    for (HWND h : {dialog, d.item(kHandset), d.item(kHandsFree)})
-      ASSERT_TRUE(plat::win::watch_paints(h, [seen, dialog, h] {
-        const bool checked = seen->measuring && IsDlgButtonChecked(dialog, seen->measuring) == BST_CHECKED;
-        seen->paints.push_back({h, checked, phone()->requests.size()});
-      }));
     for (int radio : {kHandset, kHandsFree}) {
-      seen->paints.clear();
-      seen->measuring = radio;
-      const std::size_t before = phone()->requests.size();
-      d.click(radio);
-      ASSERT_GT(phone()->requests.size(), before) << radio << ": measured";
-      auto painted_checked_before_measuring = [&](HWND h) {
-        return std::any_of(seen->paints.begin(), seen->paints.end(),
-                           [&](const Paint& p) { return p.window == h && p.checked && p.requests == before; });
-      };
-      EXPECT_TRUE(painted_checked_before_measuring(d.item(radio))) << radio;
-      EXPECT_TRUE(painted_checked_before_measuring(dialog)) << radio;
+      EXPECT_TRUE(d.click_shows_checked_before(radio, [] { return phone()->requests.size(); })) << radio;
     }
     d.click(IDCANCEL);
   });
