@@ -99,6 +99,8 @@ void C_WAudioTestsDialog::LoopOff() { Choose(IDC_AU_LOOP_ON, IDC_AU_LOOP_OFF, ID
 
 void C_WAudioTestsDialog::Measure(int id) {
   CheckRadioButton(hwnd_, IDC_AU_HANDSET, IDC_AU_INTERFACE_OFF, id);
+  // The measurement takes seconds: show the choice before it starts.
+  UpdateWindow(hwnd_);
   // The interface goes to the phone with the loop off, the levels are
   // measured through it, then the interface is switched off again.
   LoopOff();

@@ -13,9 +13,8 @@ struct Target {
 };
 
 constexpr Target kTargets[] = {
-    {true, 5, "       32.8 dBm"},   {true, 13, "       17.5 dBm"},  {true, 15, "       14.0 dBm"},
-    {true, 17, "       10.5 dBm"},  {true, 19, "        7.8 dBm"},  {false, 0, "       30.0 dBm"},
-    {false, 8, "       14.0 dBm"},  {false, 10, "       10.0 dBm"},
+    {true, 5, "32.8 dBm"},  {true, 13, "17.5 dBm"}, {true, 15, "14.0 dBm"},  {true, 17, "10.5 dBm"},
+    {true, 19, "7.8 dBm"},  {false, 0, "30.0 dBm"}, {false, 8, "14.0 dBm"},  {false, 10, "10.0 dBm"},
 };
 
 constexpr WORD kFlagShort = 1;  // the line shows "(p)"
@@ -35,22 +34,20 @@ namespace rpab34en {
 
 std::string tx_power_line(const UiTraits& t, const TxLineContext& c, WORD level, float coefficient,
                           bool adjustable) {
+  // The level (BASE, TEST), the coefficient and the target each start at one
+  // of the list's TAB stops, so the columns line up whatever the level.
   const double value = coefficient;
-  if (!t.tx_power_targets) {
-    if (level == c.base_level) return format("BASE     %.3f", value);
-    if (level == c.test_level) return format("TEST         %.3f", value);
-    return format(adjustable ? "%-2d       %.3f" : "%-2d           %.3f", level, value);
-  }
   if (level == c.base_level) {
+    if (!t.tx_power_targets) return format("BASE\t%.3f", value);
     // The base level's target depends on the hardware (and its supply).
-    if (c.project == t.no_agc_project) return format("BASE     %.3f       9.0 dBm", value);
-    return format(c.revision == 1 ? "BASE     %.3f        5.0 dBm" : "BASE     %.3f        0.0 dBm", value);
+    const char* target = c.project == t.no_agc_project ? "9.0 dBm" : c.revision == 1 ? "5.0 dBm" : "0.0 dBm";
+    return format("BASE\t%.3f\t%s", value, target);
   }
-  if (level == c.test_level) return format("TEST         %.3f", value);
-  if (!adjustable) return format("%-2d           %.3f", level, value);
-  std::string line = format("%-2d       %.3f", level, value);
+  if (level == c.test_level) return format("TEST\t%.3f", value);
+  std::string line = format("%d\t%.3f", level, value);
+  if (!t.tx_power_targets || !adjustable) return line;
   for (const Target& t : kTargets) {
-    if (t.gsm == c.gsm && t.level == level) line += t.text;
+    if (t.gsm == c.gsm && t.level == level) line += std::string("\t") + t.text;
   }
   return line;
 }

@@ -20,7 +20,8 @@ struct TxLineContext {
   bool gsm;
 };
 
-// The list line of TX power level `level` with its coefficient; `adjustable`:
+// The list line of TX power level `level`: the level (BASE, TEST), a TAB and
+// the coefficient, then a TAB and the target power where it has one; `adjustable`:
 // the level is tuned directly (and may show its target power, where the
 // family's list has that column).
 std::string tx_power_line(const UiTraits& t, const TxLineContext& c, WORD level, float coefficient,

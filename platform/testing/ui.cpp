@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace vtest {
 
@@ -41,6 +42,27 @@ std::string DialogDriver::item_text(int id, int index) const {
   char buf[1024] = {0};
   SendMessage(c, is_combo(c) ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf));
   return buf;
+}
+
+bool DialogDriver::click_shows_checked_before(int id, const std::function<std::size_t()>& sent) {
+  struct Seen {
+    bool radio = false, window = false;
+  };
+  // Kept by the watches, which last as long as the window; these report
+  // only the paints made before the click's first request.
+  auto seen = std::make_shared<Seen>();
+  const HWND window = h_, radio = item(id);
+  const std::size_t before = sent();
+  for (HWND h : {window, radio}) {
+    const bool watched = plat::win::watch_paints(h, [seen, window, radio, h, id, before, sent] {
+      if (sent() != before || IsDlgButtonChecked(window, id) != BST_CHECKED) return;
+      (h == radio ? seen->radio : seen->window) = true;
+    });
+    EXPECT_TRUE(watched) << "control " << id;
+  }
+  click(id);
+  EXPECT_GT(sent(), before) << "control " << id << " sent nothing";
+  return seen->radio && seen->window;
 }
 
 void DialogDriver::click(int id) {

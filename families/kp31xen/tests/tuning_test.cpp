@@ -672,36 +672,8 @@ TEST_F(TuningDialogs, NoiseSensitivityShowsTheChosenRadioBeforeMeasuring) {
   const int radios[] = {IDC_NS_SIGNAL, IDC_NS_NOISE};
   ui_.answer_box(IDOK);
   ui_.on_dialog([&](vtest::DialogDriver& d) {
-    struct Paint {
-      HWND window;
-      bool checked;  // the radio being measured
-      std::size_t requests;
-    };
-    // Kept by the watches, which last as long as the dialog.
-    struct Seen {
-      std::vector<Paint> paints;
-      int measuring = 0;
-    };
-    auto seen = std::make_shared<Seen>();
-    std::vector<Paint>& paints = seen->paints;
-    const HWND dialog = d.handle();
-    for (HWND h : {dialog, d.item(IDC_NS_SIGNAL), d.item(IDC_NS_NOISE)})
-      ASSERT_TRUE(plat::win::watch_paints(h, [seen, dialog, h] {
-        const bool checked = seen->measuring && IsDlgButtonChecked(dialog, seen->measuring) == BST_CHECKED;
-        seen->paints.push_back({h, checked, phone->requests().size()});
-      }));
     for (int radio : radios) {
-      paints.clear();
-      seen->measuring = radio;
-      const std::size_t before = phone->requests().size();
-      d.click(radio);
-      ASSERT_GT(phone->requests().size(), before) << radio << ": measured";
-      auto painted_checked_before_measuring = [&](HWND h) {
-        return std::any_of(paints.begin(), paints.end(),
-                           [&](const Paint& p) { return p.window == h && p.checked && p.requests == before; });
-      };
-      EXPECT_TRUE(painted_checked_before_measuring(d.item(radio))) << radio;
-      EXPECT_TRUE(painted_checked_before_measuring(d.handle())) << radio;
+      EXPECT_TRUE(d.click_shows_checked_before(radio, [] { return phone->requests().size(); })) << radio;
     }
     d.click(IDCANCEL);
   });

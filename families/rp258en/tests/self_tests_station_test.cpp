@@ -381,6 +381,20 @@ TEST_F(SelfTestsStation, AudioMeasuresThroughTheInterfaceAndSwitchesItOffAgain) 
   EXPECT_TRUE(ui_.boxes().empty()) << box_texts();
 }
 
+// A measurement takes seconds: the chosen interface shows selected (the
+// radio and the dialog painted) before its first request goes to the phone.
+TEST_F(SelfTestsStation, AudioShowsTheChosenInterfaceBeforeMeasuring) {
+  HWND frame = started();
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    for (int radio : {kHandset, kHandsFree}) {
+      EXPECT_TRUE(d.click_shows_checked_before(radio, [] { return phone()->requests.size(); })) << radio;
+    }
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_AUDIO);
+  EXPECT_TRUE(ui_.boxes().empty()) << box_texts();
+}
+
 // A phone of the second hardware project runs the same dialogs over its
 // own classes: the MCU self tests end through its engine's local mode.
 class Kp270SelfTestsStation : public SelfTestsStation {

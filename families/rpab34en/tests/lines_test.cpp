@@ -22,18 +22,18 @@ struct TxRow {
 
 TEST(TxPowerLine, ShowsLevelCoefficientAndTarget) {
   const TxRow rows[] = {
-      {"base of project 41 whatever the revision", 41, 1, true, kBase, true, "BASE     1.250       9.0 dBm"},
-      {"base on revision 1", 32, 1, true, kBase, true, "BASE     1.250        5.0 dBm"},
-      {"base on another revision", 33, 0, false, kBase, true, "BASE     1.250        0.0 dBm"},
-      {"test level", 32, 0, true, kTest, false, "TEST         1.250"},
-      {"GSM level 5", 32, 0, true, 5, true, "5        1.250       32.8 dBm"},
-      {"GSM level 13", 32, 0, true, 13, true, "13       1.250       17.5 dBm"},
-      {"GSM level 19", 32, 1, true, 19, true, "19       1.250        7.8 dBm"},
-      {"GSM adjustable level without a target", 32, 0, true, 7, true, "7        1.250"},
-      {"PCN level 0", 32, 0, false, 0, true, "0        1.250       30.0 dBm"},
-      {"PCN level 8 shares GSM 15's text", 32, 0, false, 8, true, "8        1.250       14.0 dBm"},
-      {"PCN level 13 has no target", 32, 0, false, 13, true, "13       1.250"},
-      {"level not tuned directly", 32, 0, true, 6, false, "6            1.250"},
+      {"base of project 41 whatever the revision", 41, 1, true, kBase, true, "BASE\t1.250\t9.0 dBm"},
+      {"base on revision 1", 32, 1, true, kBase, true, "BASE\t1.250\t5.0 dBm"},
+      {"base on another revision", 33, 0, false, kBase, true, "BASE\t1.250\t0.0 dBm"},
+      {"test level", 32, 0, true, kTest, false, "TEST\t1.250"},
+      {"GSM level 5", 32, 0, true, 5, true, "5\t1.250\t32.8 dBm"},
+      {"GSM level 13", 32, 0, true, 13, true, "13\t1.250\t17.5 dBm"},
+      {"GSM level 19", 32, 1, true, 19, true, "19\t1.250\t7.8 dBm"},
+      {"GSM adjustable level without a target", 32, 0, true, 7, true, "7\t1.250"},
+      {"PCN level 0", 32, 0, false, 0, true, "0\t1.250\t30.0 dBm"},
+      {"PCN level 8 shares GSM 15's text", 32, 0, false, 8, true, "8\t1.250\t14.0 dBm"},
+      {"PCN level 13 has no target", 32, 0, false, 13, true, "13\t1.250"},
+      {"level not tuned directly", 32, 0, true, 6, false, "6\t1.250"},
   };
   for (const TxRow& r : rows) {
     const rpab34en::TxLineContext c{kBase, kTest, r.project, r.revision, r.gsm};

@@ -22,8 +22,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -134,8 +136,8 @@ TEST_F(Rpab34enStation, TxPowerTuningStepsALevelAndSavesTheTableToThePhone) {
     EXPECT_EQ(d.text(IDC_TX_HEADER), "Level     Coefficient   Target");
     const int count = d.count(IDC_TX_LIST);
     ASSERT_GT(count, 2);
-    EXPECT_EQ(d.item_text(IDC_TX_LIST, count - 2).rfind("BASE ", 0), 0u) << d.item_text(IDC_TX_LIST, count - 2);
-    EXPECT_EQ(d.item_text(IDC_TX_LIST, count - 1).rfind("TEST ", 0), 0u);
+    EXPECT_EQ(d.item_text(IDC_TX_LIST, count - 2).rfind("BASE\t", 0), 0u) << d.item_text(IDC_TX_LIST, count - 2);
+    EXPECT_EQ(d.item_text(IDC_TX_LIST, count - 1).rfind("TEST\t", 0), 0u);
     d.choose(IDC_TX_LIST, 0);
     line_before = d.item_text(IDC_TX_LIST, 0);
     d.click(IDC_TX_PLUS);
@@ -174,11 +176,59 @@ TEST_F(Rpab34enStation, TxPowerTestLineShowsAndStepsItsOwnValue) {
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_POWER));
-  EXPECT_EQ(test_before, "TEST         0.166");
-  EXPECT_EQ(test_after, "TEST         0.167");  // 0.166 x 1.0073
-  EXPECT_EQ(base_after.rfind("BASE     0.151", 0), 0u) << base_after;
+  EXPECT_EQ(test_before, "TEST\t0.166");
+  EXPECT_EQ(test_after, "TEST\t0.167");  // 0.166 x 1.0073
+  EXPECT_EQ(base_after.rfind("BASE\t0.151", 0), 0u) << base_after;
   EXPECT_EQ(selected, count - 1);
   EXPECT_NE(phone->st.tx_level, 21);
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+// The list's columns stand at one position whatever the level: the
+// coefficient of BASE, TEST, one- and two-digit levels, tuned or derived, and
+// the target of every level that shows one.
+TEST_F(Rpab34enStation, TxPowerCoefficientAndTargetColumnsLineUp) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  struct Row {
+    const char* level;
+    bool target;
+  };
+  const Row rows[] = {{"BASE", true}, {"5", true},  {"6", false}, {"9", false},   {"10", false},
+                      {"13", true},   {"14", false}, {"15", true}, {"TEST", false}};
+  // Where each field of each level's line starts on screen.
+  std::map<std::string, std::vector<int>> x_of;
+  std::map<std::string, std::string> line_of;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.choose(IDC_TX_LIST, 0);
+    d.click(IDOK);
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    const HWND list = d.item(IDC_TX_LIST);
+    for (int i = 0; i < d.count(IDC_TX_LIST); ++i) {
+      const std::string line = d.item_text(IDC_TX_LIST, i);
+      std::vector<int>& xs = x_of[line.substr(0, line.find_first_of(" \t"))];
+      // A field starts after a TAB or two blanks or more ("32.8 dBm" is one).
+      for (std::size_t at = 1; at < line.size(); ++at) {
+        const bool gap = line[at - 1] == '\t' || (at >= 2 && line.compare(at - 2, 2, "  ") == 0);
+        if (gap && line[at] != ' ' && line[at] != '\t') xs.push_back(plat::win::list_text_x(list, i, at));
+      }
+      line_of[line.substr(0, line.find_first_of(" \t"))] = line;
+    }
+    EXPECT_TRUE(d.png(shot("rpab34en_tx_power_columns.png")));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_POWER));
+  ASSERT_TRUE(x_of.count("5") && x_of["5"].size() == 2) << "level 5 shows its coefficient and target power";
+  const int coefficient = x_of["5"][0], target = x_of["5"][1];
+  EXPECT_GT(coefficient, 0);
+  for (const Row& r : rows) {
+    ASSERT_TRUE(x_of.count(r.level)) << "level " << r.level << " listed";
+    const std::vector<int>& xs = x_of[r.level];
+    ASSERT_EQ(xs.size(), r.target ? 2u : 1u) << "level " << r.level << ": " << line_of[r.level];
+    EXPECT_EQ(xs[0], coefficient) << "coefficient of level " << r.level;
+    if (r.target) EXPECT_EQ(xs[1], target) << "target of level " << r.level;
+  }
   for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
 }
 

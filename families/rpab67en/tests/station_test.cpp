@@ -260,8 +260,8 @@ TEST_F(Rpab67enStation, TxPowerListsCoefficientsWithoutTargetsUnderTheTemplatesL
   ASSERT_TRUE(vtest::choose_menu(frame, ID_TX_POWER));
   EXPECT_EQ(header, "&Level     Coefficient");
   ASSERT_GT(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2].rfind("BASE     ", 0), 0u) << lines[lines.size() - 2];
-  EXPECT_EQ(lines.back().rfind("TEST         ", 0), 0u) << lines.back();
+  EXPECT_EQ(lines[lines.size() - 2].rfind("BASE\t", 0), 0u) << lines[lines.size() - 2];
+  EXPECT_EQ(lines.back().rfind("TEST\t", 0), 0u) << lines.back();
   for (const std::string& line : lines) EXPECT_EQ(line.find("dBm"), std::string::npos) << line;
   // No external supply prompt, whatever the phone's extended flag.
   for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;

@@ -65,15 +65,15 @@ struct TxRow {
 
 TEST(TxPowerLine, TheFourthFamilyShowsNoTargetPower) {
   const TxRow rows[] = {
-      {&kRpab34enTraits, 32, kBase, true, "BASE     1.250        0.0 dBm"},
-      {&kRpab67enTraits, 32, kBase, true, "BASE     1.250"},
-      {&kRpab67enTraits, 41, kBase, false, "BASE     1.250"},
-      {&kRpab34enTraits, 32, kTest, false, "TEST         1.250"},
-      {&kRpab67enTraits, 32, kTest, false, "TEST         1.250"},
-      {&kRpab34enTraits, 32, 5, true, "5        1.250       32.8 dBm"},
-      {&kRpab67enTraits, 32, 5, true, "5        1.250"},
-      {&kRpab67enTraits, 32, 19, true, "19       1.250"},
-      {&kRpab67enTraits, 32, 6, false, "6            1.250"},
+      {&kRpab34enTraits, 32, kBase, true, "BASE\t1.250\t0.0 dBm"},
+      {&kRpab67enTraits, 32, kBase, true, "BASE\t1.250"},
+      {&kRpab67enTraits, 41, kBase, false, "BASE\t1.250"},
+      {&kRpab34enTraits, 32, kTest, false, "TEST\t1.250"},
+      {&kRpab67enTraits, 32, kTest, false, "TEST\t1.250"},
+      {&kRpab34enTraits, 32, 5, true, "5\t1.250\t32.8 dBm"},
+      {&kRpab67enTraits, 32, 5, true, "5\t1.250"},
+      {&kRpab67enTraits, 32, 19, true, "19\t1.250"},
+      {&kRpab67enTraits, 32, 6, false, "6\t1.250"},
   };
   for (const TxRow& r : rows) {
     const rpab34en::TxLineContext c{kBase, kTest, r.project, 0, true};

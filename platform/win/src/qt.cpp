@@ -34,8 +34,11 @@
 #include <QSignalBlocker>
 #include <QSocketNotifier>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace plat::win::detail {
@@ -381,6 +384,11 @@ int average_char_width(const QFont& font) {
 // Draws a list box's items with their TABs in columns at the list's stops.
 int list_row_height(const QFont& font) { return QFontMetrics(font).height() + 2; }
 
+// A read-only multi-line text box with a vertical scroll bar: it shows whole lines.
+bool shows_whole_lines(DWORD style) {
+  return (style & ES_MULTILINE) && (style & ES_READONLY) && (style & WS_VSCROLL);
+}
+
 class TabbedItems : public QStyledItemDelegate {
  public:
   TabbedItems(HWND h, QObject* parent) : QStyledItemDelegate(parent), h_(h) {}
@@ -645,6 +653,21 @@ void qt_layout_frame(Window& w) {
   }
 }
 
+namespace {
+
+// The height of a line as a text box's document lays it out: the font's
+// ascent, descent and leading, rounded up as its text layout rounds them.
+int edit_line_height(const QFont& font) {
+  QTextLayout probe(QStringLiteral("Xg"), font);
+  probe.beginLayout();
+  QTextLine line = probe.createLine();
+  line.setLeadingIncluded(true);
+  probe.endLayout();
+  return std::max(1, static_cast<int>(std::ceil(line.height())));
+}
+
+}  // namespace
+
 bool fixed_size(const Window& w) {
   return !(w.style & WS_CHILD) && (w.dlg || (w.style & WS_POPUP)) && !(w.style & WS_THICKFRAME);
 }
@@ -661,6 +684,15 @@ void qt_geometry(Window& w) {
     const int bar = (w.style & WS_HSCROLL) ? l->horizontalScrollBar()->sizeHint().height() : 0;
     const int row = list_row_height(l->font());
     cy = frame + bar + std::max(1, (cy - frame - bar) / row) * row;
+  }
+  // A read-only text box that scrolls shows whole lines: below the margin
+  // its document keeps at the top, its height is rounded down to lines.
+  if (auto* e = dynamic_cast<QPlainTextEdit*>(w.outer); e && shows_whole_lines(w.style)) {
+    const int frame = 2 * e->frameWidth();
+    const int bar = (w.style & WS_HSCROLL) ? e->horizontalScrollBar()->sizeHint().height() : 0;
+    const int margin = static_cast<int>(std::ceil(e->document()->documentMargin()));
+    const int line = edit_line_height(e->font());
+    cy = frame + bar + margin + std::max(1, (cy - frame - bar - margin) / line) * line;
   }
   // A dialog or pop-up without a sizing border keeps its size: a window
   // manager then draws no sizing handle along its bottom edge.
@@ -730,8 +762,8 @@ void qt_enabled(Window& w) {
 void qt_font(Window& w) {
   if (!w.outer) return;
   w.outer->setFont(font_of(w.handle));
-  // A list's rows follow its font.
-  if (w.cls->kind == Kind::ListBox) qt_geometry(w);
+  // A list's rows and a scrolling text box's lines follow its font.
+  if (w.cls->kind == Kind::ListBox || (w.cls->kind == Kind::Edit && shows_whole_lines(w.style))) qt_geometry(w);
   // An edit's TAB stops follow the font it is given.
   if (auto* pe = dynamic_cast<QPlainTextEdit*>(w.outer)) pe->setTabStopDistance(8 * average_char_width(pe->font()));
 }
@@ -879,7 +911,12 @@ void qt_sync_control(Window& w) {
         pe->setReadOnly(w.style & ES_READONLY);
         EditLook look = edit_look(w.style);
         pe->setLineWrapMode(look.wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        pe->setHorizontalScrollBarPolicy(look.hbar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        // A scrolling read-only box keeps its sideways bar, so that its text
+        // area stays the whole lines its height was rounded to.
+        const bool keep_bar = look.hbar && (w.style & WS_HSCROLL) && shows_whole_lines(w.style);
+        pe->setHorizontalScrollBarPolicy(keep_bar    ? Qt::ScrollBarAlwaysOn
+                                         : look.hbar ? Qt::ScrollBarAsNeeded
+                                                     : Qt::ScrollBarAlwaysOff);
         pe->setVerticalScrollBarPolicy(look.vbar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         pe->setFrameShape(look.border ? QFrame::StyledPanel : QFrame::NoFrame);
         // TAB stops every eight average characters.

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <filesystem>
 #include <string>
@@ -380,6 +382,95 @@ TEST_F(LayoutTest, ListsShowWholeRowsAndDialogsKeepTheirSize) {
   QWidget* top = d::get_local(frame)->outer;
   EXPECT_NE(top->minimumSize(), top->maximumSize());
   DestroyWindow(frame);
+}
+
+// A read-only text box that scrolls shows whole lines, whatever height its
+// template gives it and in a font it is given: below its document's top
+// margin its text area is a whole number of the document's lines, and no
+// line is cut at its bottom. One that does not scroll, or can be typed in,
+// keeps its height.
+const DialogItem kEditItems[] = {
+    {"EDIT", 20, "", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_VISIBLE, 0, 6, 6, 90,
+     41},
+    {"EDIT", 21, "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER | WS_VISIBLE, 0, 100, 6, 90, 57},
+    {"EDIT", 22, "", ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_VISIBLE,
+     0, 6, 70, 90, 47},
+    {"EDIT", 23, "", ES_MULTILINE | WS_VSCROLL | WS_BORDER | WS_VISIBLE, 0, 100, 70, 90, 43},
+    {"BUTTON", IDOK, "OK", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 0, 6, 122, 50, 14},
+};
+const Dialog kEditDialog{{-1, "EDITS"}, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 200, 140,
+                         "Edits", "MS Sans Serif", 8, nullptr, nullptr, kEditItems,
+                         static_cast<WORD>(sizeof kEditItems / sizeof kEditItems[0])};
+
+INT_PTR edits_proc(HWND h, UINT m, WPARAM wp, LPARAM) {
+  if (m == WM_INITDIALOG) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "Line " + std::to_string(i) + "\r\n";
+    for (int id = 20; id <= 23; ++id) SetDlgItemText(h, id, text.c_str());
+    return TRUE;
+  }
+  if (m == WM_COMMAND && command_id(wp) == IDOK) EndDialog(h, IDOK);
+  return FALSE;
+}
+
+// How a text box shows its lines: the height of one as its document lays
+// them out (from one line's top to the next), the lines shown whole, whether
+// one is cut at the bottom, and the text area's height below the top margin.
+struct LinesInView {
+  int line = 0, whole = 0, below_margin = 0;
+  bool cut = false;
+};
+LinesInView lines_in_view(HWND edit) {
+  auto* e = dynamic_cast<QPlainTextEdit*>(d::get_local(edit)->outer);
+  LinesInView v;
+  if (!e) return v;
+  const QRect view = e->viewport()->rect();
+  auto top_of = [e](int block) {
+    QTextCursor c(e->document()->findBlockByNumber(block));
+    return e->cursorRect(c).top();
+  };
+  v.line = top_of(1) - top_of(0);
+  v.below_margin = view.height() - static_cast<int>(e->document()->documentMargin());
+  for (int i = 0; i < e->document()->blockCount(); ++i) {
+    const QRect r(view.left(), top_of(i), view.width(), v.line);
+    if (!r.intersects(view)) continue;
+    if (view.contains(r)) ++v.whole;
+    else v.cut = true;
+  }
+  return v;
+}
+
+TEST_F(LayoutTest, ScrollingReadOnlyTextShowsWholeLines) {
+  ui.on_dialog([](vtest::DialogDriver& dd) {
+    const struct {
+      int id;
+      bool whole_lines;
+    } edits[] = {{20, true}, {21, true}, {22, true}, {23, false}};
+    for (const auto& c : edits) {
+      const LinesInView v = lines_in_view(dd.item(c.id));
+      ASSERT_GT(v.line, 0) << c.id;
+      if (!c.whole_lines) {
+        RECT r{0, 0, 0, 43};
+        MapDialogRect(dd.handle(), &r);
+        EXPECT_EQ(d::get_local(dd.item(c.id))->outer->height(), r.bottom) << c.id << ": keeps its height";
+        continue;
+      }
+      EXPECT_GE(v.whole, 1) << c.id;
+      EXPECT_FALSE(v.cut) << c.id;
+      EXPECT_EQ(v.below_margin % v.line, 0) << c.id << ": " << v.below_margin << " px in lines of " << v.line;
+    }
+    // A fixed-pitch font of another height: still whole lines.
+    HFONT fixed = CreateFont(15, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x31, "Courier New");
+    SendMessage(dd.item(21), WM_SETFONT, reinterpret_cast<WPARAM>(fixed), TRUE);
+    const LinesInView v = lines_in_view(dd.item(21));
+    EXPECT_FALSE(v.cut);
+    EXPECT_EQ(v.below_margin % v.line, 0) << v.below_margin << " px in lines of " << v.line;
+    shot(dd, "win_edits");
+    SendMessage(dd.item(21), WM_SETFONT, 0, TRUE);
+    DeleteObject(fixed);
+    dd.click(IDOK);
+  });
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &kEditDialog, nullptr, edits_proc, 0), IDOK);
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ class DialogDriver {
   bool shows_whole_text(int id) const { return plat::win::shows_whole_text(item(id)); }
 
   void click(int id);                        // a button
+  // Clicks a radio button that starts a long step: whether the radio and the
+  // window were painted showing it checked while `sent` (the requests sent
+  // to the phone so far) still answered what it did before the click.
+  bool click_shows_checked_before(int id, const std::function<std::size_t()>& sent);
   void type(int id, const std::string& text);  // an edit or drop-down combo
   void choose(int id, int index);            // a list or combo item
   void double_click(int id, int index);      // a list item
