@@ -162,6 +162,7 @@ TEST_F(SettingsClasses, UserSettingsReadGoesOnPastAFailedItem) {
   open();
   phone.st.ui_data[1] = "12345";
   // No wake-up message stored: its field stays empty, the menus are read.
+  phone.st.memory_items.erase({3, 0});
   for (BYTE i = 0; i <= 38; ++i) phone.st.graphics[{1, i}] = {7};
   C_RQPCIUSER user;
   std::strcpy(user.m_szWakeUp, "old");
@@ -216,6 +217,7 @@ TEST_F(SettingsClasses, UserSettingsWriteAfterAFailedReadKeepsWhatWasNotRead) {
 TEST_F(SettingsClasses, ValueGivenAfterAFailedReadIsWritten) {
   open();
   phone.st.ui_data[1] = "12345";
+  phone.st.memory_items.erase({3, 0});
   for (BYTE i = 0; i <= 38; ++i) phone.st.graphics[{1, i}] = {0};
   C_RQPCIUSER user;
   EXPECT_FALSE(user.GETDATAFROMPHONE());  // no wake-up message

@@ -1,5 +1,6 @@
 // The user settings, product profile and hardware settings dialogs in the
 // running station against the simulated phone, with their files.
+#include "new_phone_user_settings.h"
 #include "resource.h"
 #include "station_fixture.h"
 
@@ -257,6 +258,13 @@ TEST_F(SettingsStation, FileChoosersKeepTheStationDirectory) {
     EXPECT_EQ(std::filesystem::current_path(), before);
     std::filesystem::current_path(before);
   }
+}
+
+// A phone as it leaves the factory: the test stores nothing on it.
+TEST_F(SettingsStation, UserSettingsOfANewPhoneReadAndWritten) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  new_phone::expect_read_and_written(ui_, frame);
 }
 
 }  // namespace

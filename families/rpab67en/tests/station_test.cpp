@@ -3,6 +3,7 @@
 // phone's project, and the commands' dialogs reach the phone with the fourth
 // family's differences.
 #include "menus.h"
+#include "new_phone_user_settings.h"
 #include "quick_testing_ids.h"
 #include "resource.h"
 #include "library_station.h"
@@ -599,3 +600,10 @@ TEST_F(Rpab67enStation, QuickTestingTakesTheAgcWithinTheRfObjectsRange) {
 }  // namespace
 
 LIBRARY_STATION_TESTS(Rpab67en, kRpab67en);
+
+// A phone as it leaves the factory: the test stores nothing on it.
+TEST_F(Rpab67enStation, UserSettingsOfANewPhoneReadAndWritten) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  new_phone::expect_read_and_written(ui_, frame);
+}

@@ -49,6 +49,13 @@ const RpabFamily& rpab_family_of_type(const std::string& phone_type);
 // The family by the type line (the third) of a version text.
 const RpabFamily& rpab_family_of(const std::string& version_text);
 
+// The menu settings a new phone holds, keyed as graphics (selector, index).
+inline std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> new_phone_menus() {
+  std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> menus;
+  for (BYTE i = 0; i <= 38; ++i) menus[{1, i}] = {0};
+  return menus;
+}
+
 struct RpabState {
   // The phone state reply (sub-command 100, operation 1).
   BYTE mode = 1;  // 2 = local mode
@@ -100,10 +107,17 @@ struct RpabState {
   std::vector<BYTE> profile = {0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   // A new phone keeps its three service numbers (location 10).
   std::map<std::pair<BYTE, BYTE>, std::pair<std::string, std::string>> memory_items = {
-      {{10, 0}, {"Emergency", "112"}}, {{10, 1}, {"Customer care", "123"}}, {{10, 2}, {"Voice mail", "121"}}};
-  std::map<BYTE, std::string> ui_data;
+      {{10, 0}, {"Emergency", "112"}},
+      {{10, 1}, {"Customer care", "123"}},
+      {{10, 2}, {"Voice mail", "121"}},
+      // ... and its wake-up message (location 3), empty.
+      {{3, 0}, {"", ""}}};
+  // A new phone holds its user-interface text (0) and its security code (1).
+  std::map<BYTE, std::string> ui_data = {{0, ""}, {1, "12345"}};
   std::array<std::vector<BYTE>, 5> wakeup{};
-  std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> graphics;
+  // A new phone holds its menu settings: one byte for each of indexes 0 to
+  // 38 of selector 1, all 0.
+  std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> graphics = new_phone_menus();
   // The network search settings (sub-commands 136 and 137): the minimum and
   // the maximum search time in seconds, the key control letter ('a' to 'd')
   // and a byte the phone keeps unread. A new phone holds a working setting.
