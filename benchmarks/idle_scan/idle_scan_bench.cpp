@@ -4,10 +4,14 @@
 // station with a phone found and its connection open, as a loaded pair holds
 // it, sitting in the message loop with nothing to do: a simulated phone on
 // the phone bus in each format the families speak, and one behind the bus
-// box. Prints the processor time the process used per minute and the loop's
+// box. Last the whole station: with no phone, scanning for one, and with each
+// phone-bus family's phone found and the family's own library pair loaded, its
+// menu up, sitting in its main loop.
+// Prints the processor time the process used per minute and the loop's
 // wake-ups per second; an idle station should use next to none. Not a test.
 //
 //   idle_scan_bench [seconds per case, default 60] [program directory]
+#include <app/application.h>
 #include <ktx/ktx.h>
 
 #include <plat/clock.h>
@@ -15,16 +19,23 @@
 #include <plat/path.h>
 #include <plat/pc.h>
 #include <plat/window.h>
+#include <vtest/ui.h>
 
+#include <bench/pair_station.h>
 #include <ktxtest/records.h>
-#include <peers.h>
+#include <support/station_setup.h>
 
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -129,6 +140,80 @@ IdleFigures run_idle(const IdleCase& c, double seconds) {
   return f;
 }
 
+// The station with a technician logged in, so that its periodic fault-log
+// poll of a loaded phone runs as it does at a repair bench.
+class LoggedInApp : public vardoApp {
+ public:
+  using vardoApp::vardoApp;
+  void LogIn() { login_->SetLoggedIn(true); }
+};
+
+struct StationFigures {
+  bool loaded = false;
+  double wall = 0, cpu = 0, wakeups = 0;
+};
+
+// The whole station on real time with COM1's phone bus connected to `line`:
+// with `fam` its pair loaded, else with no phone found; a user logged in. It starts, loads the
+// pair (a minute at most), lets the library's start settle, then runs its main
+// loop for `seconds`.
+StationFigures run_station(const bench::PairFamily* fam, const char* line, double seconds) {
+  StationFigures f;
+  plat::clk::use_real();
+  vtest::Station station;
+  vtest::TempDir programs;
+  station_setup::link_build_modules(programs.path());
+  station_setup::write_station_templates(station);
+  bench::write_phone_bus_settings(line);
+  plat::path::set_program_dir(programs.path());
+  plat::pc::reset();
+  plat::pc::configure_from_system_ini();
+  vtest::Ui boxes;
+  boxes.answer_unqueued([](vtest::DialogDriver& d) { d.escape(); },
+                        [](const vtest::BoxRecord& box) {
+                          std::fprintf(stderr, "box \"%s\"\n", box.text.c_str());
+                          return IDOK;
+                        });
+  {
+    auto app = std::make_unique<LoggedInApp>(false);
+    app->InitMainWindow();
+    app->LogIn();
+    HWND frame = app->GetMainFrame()->GetHandle();
+    ShowWindow(frame, SW_SHOWMAXIMIZED);
+    SetActiveWindow(frame);
+    const plat::clk::Micros give_up = plat::clk::peek_us() + 60'000'000;
+    // The start of the library, and the first fault-log poll with its prompt.
+    const plat::clk::Micros settle = 12'000'000;
+    plat::clk::Micros loaded_at = 0;
+    for (;;) {
+      plat::win::pump_waiting();
+      plat::clk::wait_us(10'000);
+      const plat::clk::Micros now = plat::clk::peek_us();
+      if (!loaded_at && (!fam || app->IsPhoneLoaded())) loaded_at = now;
+      if ((loaded_at && now >= loaded_at + settle) || now >= give_up) break;
+    }
+    f.loaded = fam ? app->IsPhoneLoaded() : true;
+    if (f.loaded) {
+      // The station's own loop until the benchmark's timer ends it.
+      const UINT_PTR timer =
+          SetTimer(nullptr, 0, UINT(seconds * 1000), [](HWND, UINT, UINT, DWORD) { PostQuitMessage(0); });
+      const plat::clk::Micros t0 = plat::clk::peek_us();
+      const double cpu0 = cpu_s();
+      const long w0 = wakeups();
+      plat::win::run_loop();
+      f.wall = double(plat::clk::peek_us() - t0) / 1e6;
+      f.cpu = cpu_s() - cpu0;
+      f.wakeups = double(wakeups() - w0) / f.wall;
+      KillTimer(nullptr, timer);
+      if (fam && !app->IsPhoneLoaded()) f.loaded = false;  // the pair went during the idle
+    }
+    app.reset();
+  }
+  plat::pc::reset();
+  plat::path::set_program_dir("");
+  return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,12 +225,11 @@ int main(int argc, char** argv) {
   plat::path::set_program_dir(argc > 2 ? argv[2] : VARDO_BIN_DIR);
   plat::clk::use_real();
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  for (const char* peer : {"busbox", "phonebus"}) {
-    plat::line::register_factory(peer, [peer](const std::string& args) {
-      std::string error;
-      return sim::make_peer(peer, args, &error);
-    });
-  }
+  // A runtime directory of its own: no debug window or station of another
+  // program is found.
+  std::string runtime = (std::filesystem::temp_directory_path() / "vardo-bench-XXXXXX").string();
+  if (mkdtemp(runtime.data())) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  plat::mod::register_program(&station_setup::kProgram);
   const Case cases[] = {
       {"bus box, no phone", "sim:busbox,present=0", true},
       {"no bus box on the line", "none", true},
@@ -175,5 +259,19 @@ int main(int argc, char** argv) {
     std::printf("%-24s %9s %9.1f %14.3f %9.2f %12.0f\n", c.name, f.connected ? "yes" : "no", f.wall, per_minute,
                 f.wall > 0 ? 100.0 * f.cpu / f.wall : 0, f.wakeups);
   }
+
+  std::printf("\nThe whole station, idle in its main loop for %.0f s per case after its pair's start\n\n", seconds);
+  std::printf("%-24s %9s %9s %14s %9s %12s\n", "case", "loaded", "wall s", "CPU s per min", "% core", "wake-ups/s");
+  const auto print_station = [](const char* name, const StationFigures& f) {
+    const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
+    std::printf("%-24s %9s %9.1f %14.3f %9.2f %12.0f\n", name, f.loaded ? "yes" : "no", f.wall, per_minute,
+                f.wall > 0 ? 100.0 * f.cpu / f.wall : 0, f.wakeups);
+    std::fflush(stdout);
+  };
+  print_station("no phone (scanning)", run_station(nullptr, "none", seconds));
+  for (const bench::PairFamily& fam : bench::kPhoneBusFamilies)
+    print_station(fam.name, run_station(&fam, (std::string("sim:") + fam.line).c_str(), seconds));
+  std::error_code ec;
+  std::filesystem::remove_all(runtime, ec);
   return 0;
 }

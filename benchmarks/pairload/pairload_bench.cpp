@@ -31,6 +31,7 @@
 #include <vtest/ui.h>
 
 #include <bench/logged_line.h>
+#include <bench/pair_station.h>
 #include <sim/phonebus.h>
 #include <support/station_setup.h>
 
@@ -69,13 +70,7 @@ void register_logged_line() {
   });
 }
 
-struct Family {
-  const char* name;
-  const char* type;        // the phone type the scan finds
-  const char* line;        // the simulated phone behind the phone bus
-  const char* library;     // the functionality library
-  const char* ui_module;   // the user-interface stand-in, installed as <library>TESTEN.so
-};
+using Family = bench::PairFamily;
 
 // ---- reading the log ---------------------------------------------------------
 
@@ -203,17 +198,8 @@ Run run_family(const Family& fam, bool real_time, bool test_ui) {
   vtest::TempDir programs;
   station_setup::link_build_modules(programs.path());
   station_setup::write_station_templates(station);
-  WritePrivateProfileString("PORTS", "1", "1", ".\\ktx.ini");
-  WritePrivateProfileString("PRIORITY", "0", "1,1,29", ".\\ktx.ini");
-  if (test_ui) {
-    const std::string ui = std::string(fam.library) + "TEST";
-    std::filesystem::copy_file(std::filesystem::path(VARDO_TEST_MODULE_DIR) / fam.ui_module,
-                               std::filesystem::path(programs.path()) / (ui + "EN.so"));
-    WritePrivateProfileString(fam.type, "UserInterface", ui.c_str(), ".\\vardo.ini");
-    WritePrivateProfileString(fam.type, "Functionality", fam.library, ".\\vardo.ini");
-    WritePrivateProfileString("UI", "Functionality", fam.library, ".\\PAIRTEST.INI");
-  }
-  WritePrivateProfileString("386Enh", "COM1Line", (std::string("sim:logged,") + fam.line).c_str(), "SYSTEM.INI");
+  bench::write_phone_bus_settings(std::string("sim:logged,") + fam.line);
+  if (test_ui) bench::install_test_ui(fam, VARDO_TEST_MODULE_DIR, programs.path());
   plat::path::set_program_dir(programs.path());
   g_log.reset();
   plat::pc::reset();
@@ -287,18 +273,12 @@ int main(int argc, char** argv) {
   if (mkdtemp(runtime.data())) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   plat::mod::register_program(&station_setup::kProgram);
   register_logged_line();
-  const Family families[] = {
-      {"first (KP31X)", "RTA-5", "phonebus,model=kp31x", "KP31X", "PhoneTestPairUi.so"},
-      {"second (RPAB34)", "RPA-3", "phonebus,format=short,model=rpab34", "RPAB34", "PairloadRPAB34Ui.so"},
-      {"third (RP258)", "RPA-8", "phonebus,format=short,model=rp258", "RP258", "RP258TestUi.so"},
-      {"fourth (RPAB67)", "RPA-6", "phonebus,format=short,model=rpab67", "RPAB67", "PairloadRPAB67Ui.so"},
-  };
   std::printf("Whole pair load (scan, load and the library's start) and user-settings read on the phone bus\n"
               "at 9600 bit/s\n\n");
   std::printf("%-26s %6s %7s %8s %8s %8s %8s %9s %9s %7s %9s %7s %8s\n", "family", "frames", "chars", "wire ms",
               "rules ms", "ticks ms", "pauses", "bound ms", "virt. ms", "ratio", "real ms", "ratio", "other ms");
   bool all = true;
-  for (const Family& fam : families) {
+  for (const Family& fam : bench::kPhoneBusFamilies) {
     const Run v = run_family(fam, false, true), r = run_family(fam, true, true);
     if (!v.load.loaded || !r.load.loaded) {
       std::printf("%-26s the pair was not loaded (%s time)\n", fam.name, v.load.loaded ? "real" : "virtual");
