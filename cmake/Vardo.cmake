@@ -284,7 +284,9 @@ function(vardo_fuzz name)
             -print_final_stats=1 ${found} ${saved}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   # Undefined behaviour ends the run like a crash, so that what the
-  # sanitizer reports is a finding and not a line in the output.
+  # sanitizer reports is a finding and not a line in the output. What system
+  # libraries keep for the process's life is not counted as a leak.
   set_tests_properties(fuzz.${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1" TIMEOUT 120)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/fuzz_lsan.supp"
+    TIMEOUT 120)
 endfunction()
