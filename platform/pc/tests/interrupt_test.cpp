@@ -228,6 +228,22 @@ TEST_F(MultimediaTimer, CapsAndPeriods) {
   EXPECT_EQ(timeSetEvent(10, 1, nullptr, 0, TIME_PERIODIC), 0u);
 }
 
+// Periods and delays run from 1 to 65535 ms: each end and one beyond it.
+TEST_F(MultimediaTimer, PeriodAndDelayLimits) {
+  struct Row {
+    UINT ms;
+    bool taken;
+  };
+  for (const Row& row : {Row{0, false}, Row{1, true}, Row{65535, true}, Row{65536, false}}) {
+    SCOPED_TRACE(row.ms);
+    EXPECT_EQ(timeBeginPeriod(row.ms), row.taken ? TIMERR_NOERROR : TIMERR_NOCANDO);
+    if (row.taken) EXPECT_EQ(timeEndPeriod(row.ms), TIMERR_NOERROR);
+    const UINT id = timeSetEvent(row.ms, 1, mm_callback, 0, TIME_ONESHOT);
+    EXPECT_EQ(id != 0, row.taken);
+    if (id) timeKillEvent(id);
+  }
+}
+
 TEST_F(MultimediaTimer, PeriodicAndOneShot) {
   const plat::clk::Micros t0 = plat::clk::peek_us();
   const UINT periodic = timeSetEvent(10, 5, mm_callback, 1000, TIME_PERIODIC);

@@ -351,3 +351,24 @@ TEST_F(Machine, CharactersAreHandedOverWhenTheUartTakesThem) {
     EXPECT_EQ(times(rec->chars), c.complete);
   }
 }
+
+// Besides the byte in the shift register the transmit FIFO holds 16: all 16
+// written at once go out, a 17th is lost.
+TEST_F(Machine, TransmitFifoHoldsSixteenBytes) {
+  struct Row {
+    int written;
+    int sent;
+  };
+  for (const Row& row : {Row{16, 16}, Row{17, 16}}) {
+    SCOPED_TRACE(row.written);
+    plat::pc::set_com_port(1, 0x3F8, 4);
+    Recorder* rec = attach_recorder();
+    com1.set_divisor(12, 0x03);
+    com1.out(2, 0x07);
+    com1.out(0, 0xA0);  // straight into the shift register
+    for (int i = 1; i <= row.written; ++i) com1.out(0, static_cast<BYTE>(0xA0 + i));
+    plat::clk::advance_us(30 * 1042);
+    ASSERT_EQ(rec->chars.size(), std::size_t(row.sent) + 1);
+    for (int i = 0; i <= row.sent; ++i) EXPECT_EQ(rec->chars[std::size_t(i)].value, 0xA0 + i);
+  }
+}
