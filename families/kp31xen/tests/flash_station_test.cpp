@@ -48,6 +48,14 @@ class FlashStation : public Kp31xenStation {
     ui_.answer_file(station_file("PHONE.FLS"));
     d.click(IDC_FLASH_LOAD_IMAGE);
   }
+  // User settings of the phone's own that a backup must bring back.
+  void give_the_phone_user_settings() {
+    phone->st.ui_codes[1] = "12345";
+    phone->st.welcome_text = "Hello";
+    phone->st.scm_capacity[2] = 2;
+    phone->st.scm[11] = {{0, {"0401111111", "Voice", 1}}};
+    phone->st.ui_settings[{0, 1}] = 255;  // a menu setting of its own value
+  }
   void prepare_files() {
     write(station_file("PHONE.FLS"), "QLX FLASH IMAGE\r\nVERSION=V 06.00|01-03-98|RTA-5|FLASHED\r\n");
     write(station_file("PHONE.PPM"), package("V 06.00 PACKAGE", "MCU", "V1.0"));
@@ -86,11 +94,7 @@ TEST_F(FlashStation, PostProgrammingShowsThePhoneVersionAndItsLabelWhole) {
 TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  phone->st.ui_codes[1] = "12345";
-  phone->st.welcome_text = "Hello";
-  phone->st.scm_capacity[2] = 2;
-  phone->st.scm[11] = {{0, {"0401111111", "Voice", 1}}};
-  phone->st.ui_settings[{0, 1}] = 255;  // a menu setting of its own value
+  give_the_phone_user_settings();
   prepare_files();
   const std::string backup = station_file("flash.suc");
   ui_.on_dialog([&](vtest::DialogDriver& d) {
@@ -127,11 +131,7 @@ TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
 TEST_F(FlashStation, ABackupThatDoesNotLoadWholeRestoresNothing) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  phone->st.ui_codes[1] = "12345";
-  phone->st.welcome_text = "Hello";
-  phone->st.scm_capacity[2] = 2;
-  phone->st.scm[11] = {{0, {"0401111111", "Voice", 1}}};
-  phone->st.ui_settings[{0, 1}] = 255;
+  give_the_phone_user_settings();
   prepare_files();
   const std::string backup = station_file("flash.suc");
   // The picture's name is taken: it can be neither written nor loaded.
