@@ -1,5 +1,6 @@
 #include "msg/requests.h"
 
+#include "msg/coding.h"
 #include "msg/frame.h"
 
 #include <algorithm>
@@ -313,6 +314,15 @@ WORD w_msg_ramp_table_set(const WORD* words) {
 
 WORD w_msg_dsp_parameters_set(BYTE mode, const float* table, float slope, float c1, float c2, float c3, WORD afc,
                               const WORD* rssi, BYTE extra) {
+  // Every value must fit its word; the slope and the coefficients are read
+  // back signed.
+  for (int k = 0; k < 16; ++k)
+    if (!fits_word(table[k] * 16384.0)) return kInvalidParameter;
+  if (std::isnan(table[16]) || (table[16] * 1023.0 > 62 && !fits_word(table[16] * 1023.0 - 62)))
+    return kInvalidParameter;
+  if (!fits_short(slope * 8192.0)) return kInvalidParameter;
+  for (float c : {c1, c2, c3})
+    if (!fits_short(c * 2048.0)) return kInvalidParameter;
   Request q = dsp(0x3C);
   q.u8(mode);
   for (int k = 0; k < 16; ++k) q.u16(truncated(table[k] * 16384.0));

@@ -2,6 +2,7 @@
 
 #include "data/phone_data.h"
 #include "items/items.h"
+#include "msg/coding.h"
 #include "msg/frame.h"
 #include "msg/requests.h"
 #include "tune/tune.h"
@@ -32,6 +33,34 @@ WORD last_level(const U_PHONE_DATA& u) { return is_gsm(u) ? 15 : 10; }
 // The TX power table words as both the block and EEPROM item 0 begin.
 void put_tx_table(const float* table, BYTE* b) {
   for (int k = 0; k < 16; ++k) put_word(b + 2 * k, word_of(16384.0 * table[k]));
+}
+
+// Whether each value fits the word or byte it is coded into. The table words
+// are read back unsigned; the slope and the AFC coefficients are measured
+// signed and read back unsigned, so either reading of their word holds.
+bool tx_table_codable(const float* table) {
+  return std::all_of(table, table + 16, [](float c) { return fits_word(16384.0 * c); });
+}
+bool afc_codable(const C_270MSG& e) {
+  return fits_word_bits(8192.0 * e.m_fAfcSlope) &&
+         std::all_of(std::begin(e.m_afAfcCoefficient), std::end(e.m_afAfcCoefficient),
+                     [](float c) { return fits_word_bits(2048.0 * c); });
+}
+bool rssi_terms_codable(const C_270MSG& e) {
+  return std::all_of(std::begin(e.m_afRssiTerm), std::end(e.m_afRssiTerm),
+                     [](float t) { return fits_signed_char(32.0 * t); });
+}
+bool block_codable(const C_270MSG& e) {
+  return tx_table_codable(e.m_afTxPower) && afc_codable(e) && fits_short(64.0 * e.m_fRssiOffset) &&
+         fits_signed_char(32.0 * e.m_fNifGainCorrection) && rssi_terms_codable(e);
+}
+// The words the power level sends: the ramp scaled by the level's
+// coefficient in local burst mode, else the table.
+bool level_codable(const float* table, const U_PHONE_DATA& u) {
+  if (u.phone_mode != kLocalMode) return tx_table_codable(table);
+  if (u.operation_mode != kBurst) return true;
+  const double c = table[std::min<WORD>(u.tx_power_level, kBaseLevel)];
+  return std::all_of(std::begin(u.ramp), std::end(u.ramp), [c](WORD r) { return fits_short(c * r - 512); });
 }
 
 // The engine's own steps where the radio takes its settings; the AFC value
@@ -89,6 +118,7 @@ WORD C_270MSG::MSGLOCFREQUENCYERRORREAD(float* value) {
 }
 
 WORD C_270MSG::MSGMDIDSPPARAMETERS(BYTE mode, BYTE parameter) {
+  if (!block_codable(*this)) return kInvalidParameter;
   BYTE block[kBlockSize];
   BUILDBLOCK(parameter, block);
   return msg::Request(false, 0x29).u8(2).u8(0x3C).u8(mode).raw(block, kBlockSize).send(0xC4, 2, 4, 3);
@@ -164,6 +194,7 @@ WORD C_270PCI::PCICSENDAGC(U_PHONE_DATA& u) {
 
 WORD C_270PCI::PCICSENDTXPOWERLEVEL(U_PHONE_DATA& u) {
   // Level 16, the test level, takes the base coefficient.
+  if (!level_codable(m_afTxPower, u)) return kInvalidParameter;
   const WORD level = std::min<WORD>(u.tx_power_level, kBaseLevel);
   const double c = m_afTxPower[level];
   if (u.phone_mode == kLocalMode) {
@@ -238,11 +269,19 @@ WORD C_270PCI::PCITTXPOWERTUNINGVALUECHANGE(U_PHONE_DATA& u, WORD item, int step
   if (item == 378) index = kBaseLevel;
   if (index < 0) return kInvalidParameter;
   float& c = m_afTxPower[index];
+  const float before = c;
+  const WORD level_before = u.tx_power_level;
   for (int n = 0; n < steps; ++n) c *= 1.0073f;
   for (int n = 0; n < -steps; ++n) c /= 1.0073f;
   if (steps > 0 && c > 1.0f) c = 1.0f;
   if (steps < 0 && !(c > 0)) c = 0.001f;
   u.tx_power_level = static_cast<WORD>(index);
+  // A step whose words would not fit is refused; the table keeps its entry.
+  if (!level_codable(m_afTxPower, u)) {
+    c = before;
+    u.tx_power_level = level_before;
+    return kInvalidParameter;
+  }
   return PCICSENDTXPOWERLEVEL(u);
 }
 
@@ -305,6 +344,7 @@ WORD C_270PCI::PCICSENDTXTBLASKING(U_PHONE_DATA&) {
 }
 
 WORD C_270PCI::PCICSENDTXTBLTOEEPROM(U_PHONE_DATA&) {
+  if (!tx_table_codable(m_afTxPower)) return kInvalidParameter;
   BYTE b[32];
   put_tx_table(m_afTxPower, b);
   return w_eeprom_write(kItemTxTable, sizeof b, b);
@@ -325,6 +365,7 @@ WORD C_270PCI::PCICTXPWRTUNINGCALCULATION(U_PHONE_DATA& u) {
 }
 
 WORD C_270PCI::PCICSENDRSSITOEEPROM(U_PHONE_DATA&) {
+  if (!fits_short(64.0 * m_fRssiOffset) || !rssi_terms_codable(*this)) return kInvalidParameter;
   BYTE b[17];
   put_word(b, word_of(64.0 * m_fRssiOffset));
   for (int n = 0; n < 15; ++n) b[2 + n] = byte_of(32.0 * m_afRssiTerm[n]);
@@ -378,6 +419,7 @@ WORD C_270PCI::PCITAFCTUNINGPREPARE(U_PHONE_DATA& u) {
 }
 
 WORD C_270PCI::PCICSENDAFCDIAGRAMTOEEPROM() {
+  if (!afc_codable(*this)) return kInvalidParameter;
   BYTE b[8];
   put_word(b, word_of(8192.0 * m_fAfcSlope));
   for (int k = 0; k < 3; ++k) put_word(b + 2 + 2 * k, word_of(2048.0 * m_afAfcCoefficient[k]));

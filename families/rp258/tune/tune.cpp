@@ -1,6 +1,7 @@
 #include "tune/tune.h"
 
 #include "items/items.h"
+#include "msg/coding.h"
 #include "msg/requests.h"
 
 #include <fncore/core.h>
@@ -170,9 +171,6 @@ WORD w_tune_iq_range_init(U_PHONE_DATA& p) {
 namespace {
 double coefficient_code(float c, float base) { return 16384.0 * (c - (base - 1 / 16.5)); }
 double base_code(float base) { return 1023.0 * base - 62; }
-// What truncates into a word: a value a float's rounding puts a hair below
-// zero still codes as 0.
-bool fits_word(double v) { return v > -1 && v < 65536; }
 }  // namespace
 
 WORD w_tune_coefficient_word(float c, float base) { return trunc_word(coefficient_code(c, base)); }
@@ -263,25 +261,36 @@ WORD w_tune_tx_power_calculate(U_PHONE_DATA& p) {
   return result;
 }
 
-WORD w_tune_power_level_send(U_PHONE_DATA& p) {
+namespace {
+// The ramp words of local mode for the record's power level; a ramp word is
+// read signed, and one that does not fit refuses the level.
+WORD local_ramp_words(const U_PHONE_DATA& p, WORD words[32]) {
   const WORD level = std::min<WORD>(p.tx_power_level, kTestLevel);
   const double c = p.tx_power[level], base = p.tx_power[kBaseLevel];
   const double b = std::max(0.0, 1023 * base - 62);
+  const bool ramped = p.operation_mode == kBurst && level != kBaseLevel;
+  // A blank ramp or a zero coefficient has no ramp scale.
+  const double divisor = c * p.ramp[31];
+  if (ramped && divisor == 0) return kMath;
+  const double k = ramped ? 1 - b / divisor : 0;
+  for (int i = 0; i < 32; ++i) {
+    if (p.operation_mode != kBurst) {
+      words[i] = 0xFE00;
+      continue;
+    }
+    const double v = level == kBaseLevel ? 1023 * base - 512 : b + c * k * p.ramp[i] - 512;
+    if (!fits_short(v)) return kInvalidParameter;
+    words[i] = trunc_word(v);
+  }
+  return 0;
+}
+}  // namespace
+
+WORD w_tune_power_level_send(U_PHONE_DATA& p) {
+  const WORD level = std::min<WORD>(p.tx_power_level, kTestLevel);
   if (p.phone_mode == kLocalMode) {
     WORD words[32];
-    const bool ramped = p.operation_mode == kBurst && level != kBaseLevel;
-    // A blank ramp or a zero coefficient has no ramp scale.
-    const double divisor = c * p.ramp[31];
-    if (ramped && divisor == 0) return kMath;
-    const double k = ramped ? 1 - b / divisor : 0;
-    for (int i = 0; i < 32; ++i) {
-      if (p.operation_mode != kBurst)
-        words[i] = 0xFE00;
-      else if (level == kBaseLevel)
-        words[i] = trunc_word(1023 * base - 512);
-      else
-        words[i] = trunc_word(b + c * k * p.ramp[i] - 512);
-    }
+    if (WORD r = local_ramp_words(p, words)) return r;
     BYTE bytes[64];
     for (int i = 0; i < 32; ++i) put_word(bytes + 2 * i, words[i]);
     return w_msg_memory_write(2, 1, 0, kDspRamp, sizeof bytes, bytes);
@@ -314,12 +323,18 @@ WORD w_tune_power_step(U_PHONE_DATA& p, WORD item, int steps) {
   for (int n = 0; n < steps; ++n) c = std::min(1.0f, c * 1.0073f);
   for (int n = 0; n < -steps; ++n) c /= 1.0073f;
   if (steps < 0 && c <= 0) c = 0.001f;
-  // A step past what the table can code is refused and sends nothing.
-  if (WORD r = w_tune_tx_table_codable(p)) {
+  const WORD level_before = p.tx_power_level;
+  p.tx_power_level = static_cast<WORD>(index);
+  // A step past what the table or the ramp can code is refused and sends
+  // nothing.
+  WORD words[32];
+  WORD r = w_tune_tx_table_codable(p);
+  if (r == 0 && p.phone_mode == kLocalMode && local_ramp_words(p, words) == kInvalidParameter) r = kInvalidParameter;
+  if (r) {
     c = before;
+    p.tx_power_level = level_before;
     return r;
   }
-  p.tx_power_level = static_cast<WORD>(index);
   return w_tune_power_level_send(p);
 }
 
@@ -384,6 +399,9 @@ WORD w_tune_afc_start(U_PHONE_DATA& p) {
   const double A = lagrange(F1, dac[0], F0, dac[1], F2, dac[2], P);
   auto f = [&](double x) { return lagrange(dac[2], F2, dac[0], F1, dac[1], F0, x); };
   const double coefficients[3] = {f(A - 341) - P, f(A) - P, f(A + 341) - P};
+  // A centre past what the AFC word holds is no measurement; the record keeps
+  // what it had.
+  if (!fits_short(A + 0.5)) return kMath;
   for (int k = 0; k < 3; ++k) {
     p.afc_coefficients[k] = static_cast<float>(coefficients[k]);
     p.afc_working_coefficients[k] = static_cast<float>(coefficients[k] / kHzPerUnit);
@@ -405,8 +423,10 @@ WORD w_tune_afc_calculate(U_PHONE_DATA& p) {
   }
   const double P = w_tune_afc_target(p.temperature);
   if (g[0] == g[1] || g[1] == g[2] || g[0] == g[2]) return kMath;
-  const int value = trunc_int(lagrange(g[0], y[0], g[1], y[1], g[2], y[2], P)) + static_cast<short>(p.afc_value);
-  if (WORD r = w_afc_value_set(p, 261, static_cast<WORD>(value))) return r;
+  // A new value past what the AFC word holds is no tuning result.
+  const double value = std::trunc(lagrange(g[0], y[0], g[1], y[1], g[2], y[2], P)) + static_cast<short>(p.afc_value);
+  if (!fits_short(value)) return kMath;
+  if (WORD r = w_afc_value_set(p, 261, static_cast<WORD>(static_cast<int>(value)))) return r;
   busy_wait_ms(100);
   double e = 0;
   if (WORD r = w_msg_frequency_error_read(&e)) return r;
@@ -415,6 +435,10 @@ WORD w_tune_afc_calculate(U_PHONE_DATA& p) {
 }
 
 WORD w_tune_afc_store(U_PHONE_DATA& p) {
+  // The slope and the coefficients are read back signed.
+  if (!fits_short(p.afc_slope * 8192.0)) return kInvalidParameter;
+  for (float c : p.afc_working_coefficients)
+    if (!fits_short(c * 2048.0)) return kInvalidParameter;
   BYTE b[10];
   put_word(b, trunc_word(p.afc_slope * 8192.0));
   for (int k = 0; k < 3; ++k) put_word(b + 2 + 2 * k, trunc_word(p.afc_working_coefficients[k] * 2048.0));
