@@ -189,6 +189,46 @@ INSTANTIATE_TEST_SUITE_P(Rp258, BaseRampLimits,
                                            RampRow{"past_bottom", -31.535f, false}),     // -32260 - 512
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The AFC calculation adds the interpolated step to the AFC word, a signed
+// word: at 0 degrees the step on the lower band is -108, at -20 degrees +4.
+struct AfcValueRow {
+  const char* name;
+  signed char temperature;
+  short value;
+  bool fits;
+  short sent = 0;
+};
+
+class AfcValueLimits : public Rp258Test, public ::testing::WithParamInterface<AfcValueRow> {};
+
+TEST_P(AfcValueLimits, NewValueAtTheEndsGoesOutAndOneBeyondIsRefused) {
+  const AfcValueRow& row = GetParam();
+  U_PHONE_DATA& p = data();
+  p.operation_mode = p.active_unit = kContinuous;
+  p.temperature = row.temperature;
+  p.afc_working_coefficients[0] = 0.1f;
+  p.afc_working_coefficients[1] = 0.2f;
+  p.afc_working_coefficients[2] = 0.3f;
+  p.afc_value = static_cast<WORD>(row.value);
+  forget();
+  if (!row.fits) {
+    EXPECT_EQ(w_tune_afc_calculate(p), 101);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(p.afc_value, static_cast<WORD>(row.value));
+    return;
+  }
+  ASSERT_EQ(w_tune_afc_calculate(p), 0);
+  EXPECT_EQ(phone_.afc_word(), row.sent);
+  EXPECT_EQ(static_cast<short>(p.afc_value), row.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rp258, AfcValueLimits,
+                         ::testing::Values(AfcValueRow{"bottom", 0, -32660, true, -32768},
+                                           AfcValueRow{"past_bottom", 0, -32661, false},
+                                           AfcValueRow{"top", -20, 32763, true, 32767},
+                                           AfcValueRow{"past_top", -20, 32764, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- the KP270 engine --------------------------------------------------------
 
 // One member of the engine set past what its word or byte holds.

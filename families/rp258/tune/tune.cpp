@@ -399,9 +399,6 @@ WORD w_tune_afc_start(U_PHONE_DATA& p) {
   const double A = lagrange(F1, dac[0], F0, dac[1], F2, dac[2], P);
   auto f = [&](double x) { return lagrange(dac[2], F2, dac[0], F1, dac[1], F0, x); };
   const double coefficients[3] = {f(A - 341) - P, f(A) - P, f(A + 341) - P};
-  // A centre past what the AFC word holds is no measurement; the record keeps
-  // what it had.
-  if (!fits_short(A + 0.5)) return kMath;
   for (int k = 0; k < 3; ++k) {
     p.afc_coefficients[k] = static_cast<float>(coefficients[k]);
     p.afc_working_coefficients[k] = static_cast<float>(coefficients[k] / kHzPerUnit);
