@@ -35,11 +35,14 @@ BOOL C_31XPCIPHONEID::GETDATAFROMPHONE() {
   m_szHwVersion[10] = 0;
   if (!first) first = hw;
   m_bHwVersionDirty = hw != 0;
+  m_bWriteFailed = false;
   return SETSTATUS(first);
 }
 
+// Nothing is written after a failed read; a failed write is retried.
 BOOL C_31XPCIPHONEID::SETDATATOPHONE() {
-  if (ISSTATUSOK()) SETSTATUS(kp310_pci_prod_info_write(PCI_PROD_HW_VERSION, m_szHwVersion));
+  if (m_bWriteFailed) SETSTATUS(0);
+  if (ISSTATUSOK()) m_bWriteFailed = !SETSTATUS(kp310_pci_prod_info_write(PCI_PROD_HW_VERSION, m_szHwVersion));
   return ISSTATUSOK();
 }
 

@@ -96,6 +96,8 @@ C_31XPCIAUDIO::~C_31XPCIAUDIO() = default;
 
 BOOL C_31XPCIAUDIO::SETDATATOPHONE() {
   if (!phone_data_ready(*this)) return FALSE;
+  // A failed write does not stop the next one, the switching off included.
+  if (m_bWriteFailed) SETSTATUS(0);
   if (ISSTATUSOK()) SETSTATUS(pci_tone_set(PCI_TONE, m_bBuzzer ? PCI_ON : PCI_OFF, m_nLevel));
   auto id = [](WORD side) -> WORD { return side <= 2 ? WORD(1000 + side) : 0; };
   const WORD in = id(m_nInput), out = id(m_nOutput);
@@ -113,6 +115,7 @@ BOOL C_31XPCIAUDIO::SETDATATOPHONE() {
     if (loop != 1100) SETSTATUS(pci_audio_loop_set(1100));
     if (ISSTATUSOK()) SETSTATUS(pci_audio_loop_set(loop));
   }
+  m_bWriteFailed = !ISSTATUSOK();
   SETTESTFLAG(ISSTATUSOK());
   return ISSTATUSOK();
 }
@@ -378,14 +381,19 @@ BOOL C_31XPCISTUPSTS::GETDATAFROMPHONE() {
     m_bPpmValidity = active == 1;
   if (ISSTATUSOK() && SETSTATUS(pci_self_test_activation_get(PCI_STARTUP_SELF_TEST_SELECTION, 0xF05C, &active)))
     m_bAdConverter = active == 1;
+  m_bWriteFailed = false;
   return ISSTATUSOK();
 }
 
+// Nothing is written after a failed read, which would put selections the
+// phone never gave; a failed write is retried.
 BOOL C_31XPCISTUPSTS::SETDATATOPHONE() {
   if (!phone_data_ready(*this)) return FALSE;
+  if (m_bWriteFailed) SETSTATUS(0);
   if (ISSTATUSOK()) SETSTATUS(pci_self_test_set(PCI_STARTUP_SELF_TEST_SELECTION, 0xF065, m_bPpmValidity));
   if (ISSTATUSOK()) SETSTATUS(pci_self_test_set(PCI_STARTUP_SELF_TEST_SELECTION, 0xF05C, m_bAdConverter));
   if (ISSTATUSOK()) SETSTATUS(pci_startup_self_test_set());
+  m_bWriteFailed = !ISSTATUSOK();
   return ISSTATUSOK();
 }
 

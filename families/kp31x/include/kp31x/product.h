@@ -22,6 +22,9 @@ class KP31X_API C_31XPCIPHONEID : public C_COREPCIBASE {
   char m_szSerialNumber[201] = {};
   char m_szHwVersion[11] = {};
   WORD m_bHwVersionDirty = 0;  // the hardware version was not read
+
+ private:
+  bool m_bWriteFailed = false;  // the status is a failed write's, not a failed read's
 };
 
 class KP31X_API C_31XPCIPRODUCTIONDATAEDIT : public C_31XPCIPHONEID {

@@ -66,6 +66,9 @@ class KP31X_API C_31XPCIAUDIO : public C_COREPCIBASE {
   BOOL ISBUZZER() const;
 
   WORD m_nInput = 0, m_nOutput = 0, m_bLoopOn = 0, m_bBuzzer = 0, m_nLevel = 0;
+
+ private:
+  bool m_bWriteFailed = false;  // the status is a failed write's: the next write starts anew
 };
 
 class KP31X_API C_31XPCIIRTEST : public C_COREPCIBASE {
@@ -159,6 +162,9 @@ class KP31X_API C_31XPCISTUPSTS : public C_COREPCIBASE {
   BOOL ISADCONVERTER() const { return m_bAdConverter; }
   void SETADCONVERTER(BOOL flag) { m_bAdConverter = flag ? 1 : 0; }
   WORD m_bPpmValidity = 0, m_bAdConverter = 0;
+
+ private:
+  bool m_bWriteFailed = false;  // the status is a failed write's, not a failed read's
 };
 
 class KP31X_API C_31XPCIVIEWPHONEID : public C_COREPCIBASE {
