@@ -2,6 +2,7 @@
 // loads. Names are the station's (DOS form or host paths).
 #pragma once
 
+#include <plat/file.h>
 #include <plat/types.h>
 
 #include <optional>
@@ -11,7 +12,7 @@
 namespace rq::files {
 
 // Larger files are none of ours: the biggest (.bkm) stays far below this.
-inline constexpr std::size_t kMaxFileSize = 1 << 20;
+inline constexpr std::size_t kMaxFileSize = plat::file::kMaxWholeFile;
 
 // The file's bytes, or nothing when it cannot be opened or read, or is larger
 // than `max_size` (it is then read no further than one byte past it).

@@ -3,13 +3,12 @@
 #include <app/configuration.h>
 #include <app/trace.h>
 #include <faultlog/hostfs.h>
+#include <plat/file.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fl {
 namespace {
@@ -204,11 +203,9 @@ bool C_FaultLogMacro::GetMacroDirectory(std::string& dir) {
 }
 
 bool C_FaultLogMacro::ReadFile(std::string& bytes) const {
-  std::ifstream in(faultlog::fs::Host(path_), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
+  std::optional<std::string> whole = plat::file::read_whole(path_, plat::file::kMaxWholeFile);
+  if (!whole) return false;
+  bytes = std::move(*whole);
   return true;
 }
 
@@ -300,6 +297,12 @@ bool C_FaultLogMacro::SaveMacros() {
   int version = kMacroVersion;
   std::size_t pos = 0;
   const bool exists = ReadFile(old);
+  // One that is there but cannot be read whole (too large, no right to read
+  // it) holds other products' macros: it is never replaced.
+  if (!exists && faultlog::fs::Exists(path_)) {
+    prompts_.Message(kTemplateError, title_, prompts_.String(kTextNotSaved), 0);
+    return false;
+  }
   if (exists) {
     version = MacroFileFormat::ReadHeader(old, pos);
     if (version <= 0 || version > kMacroVersion) {

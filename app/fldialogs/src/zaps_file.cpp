@@ -2,13 +2,12 @@
 
 #include <app/trace.h>
 #include <faultlog/hostfs.h>
+#include <plat/file.h>
 #include <plat/profile.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace fl {
 
@@ -142,13 +141,15 @@ bool WriteCentreId(const std::string& id) {
 
 namespace {
 
+// False when there is no log; a log that is there but cannot be read whole
+// (too large, no right to read it) is a read error, never replaced by a new one.
 bool ReadWhole(const std::string& dos_path, std::string& bytes) {
-  std::ifstream in(faultlog::fs::Host(dos_path), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) throw ZAPSReadExcept();
-  bytes = s.str();
+  std::optional<std::string> whole = plat::file::read_whole(dos_path, plat::file::kMaxWholeFile);
+  if (!whole) {
+    if (faultlog::fs::Exists(dos_path)) throw ZAPSReadExcept();
+    return false;
+  }
+  bytes = std::move(*whole);
   return true;
 }
 

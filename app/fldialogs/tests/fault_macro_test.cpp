@@ -4,6 +4,8 @@
 
 #include <app/configuration.h>
 
+#include <plat/file.h>
+
 #include <gtest/gtest.h>
 #include <vtest/env.h>
 
@@ -194,6 +196,51 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Unreadable{"foreign", "Other Macro File  V01.03\r\n\r\nTPX-8  \r\n"},
                       Unreadable{"newer", TextFile(104, TextSection("TPX-8", 103, "x"))}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The macro file is read whole up to the size limit of the station's files:
+// one of exactly the limit loads and keeps the other products' sections on
+// a save; one a byte over is unreadable, and a save over it is refused with
+// the file as it was.
+struct MacroSizeRow {
+  const char* name;
+  std::size_t size;
+  bool read;
+};
+
+class MacroSize : public MacroTest, public ::testing::WithParamInterface<MacroSizeRow> {};
+
+TEST_P(MacroSize, LimitDecides) {
+  std::string bytes = TextFile(103, TextSection("TPX-8", 103, "mine") + TextSection("OTHER", 103, "other one"));
+  // End-of-file marks after the last section fill the file to the row's size.
+  ASSERT_LT(bytes.size(), GetParam().size);
+  bytes += std::string(GetParam().size - bytes.size(), '\x1A');
+  station_.write("val/KP31X.FL", bytes);
+  CFaultLogEntry current = RecordFor("TPX-8");
+  {
+    C_FaultLogMacro macros(nullptr, &current, "KP31X.FL", ui_.prompts);
+    EXPECT_EQ(macros.IsInUse(0), GetParam().read);
+    ui_.inputs.push_back("second");
+    ASSERT_TRUE(macros.StoreMacro(1));
+  }
+  if (!GetParam().read) {
+    EXPECT_EQ(File(), bytes);
+    ASSERT_FALSE(ui_.shown.empty());
+    EXPECT_EQ(ui_.shown.back().text, "S8103");
+    return;
+  }
+  const std::string now = File();
+  EXPECT_NE(now.find("other one"), std::string::npos);
+  CFaultLogEntry again = RecordFor("TPX-8");
+  C_FaultLogMacro reread(nullptr, &again, "KP31X.FL", ui_.prompts);
+  EXPECT_TRUE(reread.IsInUse(0));
+  EXPECT_TRUE(reread.IsInUse(1));
+  EXPECT_EQ(reread.GetMacroName(1).rfind("second", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit, MacroSize,
+                         ::testing::Values(MacroSizeRow{"exactly_the_limit", plat::file::kMaxWholeFile, true},
+                                           MacroSizeRow{"a_byte_over", plat::file::kMaxWholeFile + 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MacroTest, StoreAddsSectionFirstKeepsOthers) {
   station_.write("val/KP31X.FL", TextFile(103, TextSection("OTHER", 103, "other one")));

@@ -1,6 +1,7 @@
 #include <fldialogs/zaps_file.h>
 
 #include <faultlog/hostfs.h>
+#include <plat/file.h>
 
 #include <gtest/gtest.h>
 #include <vtest/env.h>
@@ -111,6 +112,44 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"NoCentre", "", "[CENTRE]\r\n", false, "x", 1},
         Failure{"OnlyTheTmpLeft", "", kIni, true, "x", 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The log is read whole up to the size limit of the station's files: one of
+// exactly the limit takes the new swap; one a byte over it is a read error
+// and stays as it was, never replaced by a new log.
+struct SizeRow {
+  const char* name;
+  std::size_t size;
+  bool appended;
+};
+
+class ZapsSize : public ZapsTest, public ::testing::WithParamInterface<SizeRow> {};
+
+TEST_P(ZapsSize, LimitDecides) {
+  const std::string head = "KVRSWAP;V1.0;CENTRE9;20240101;\r\n";
+  const std::string tail = "SWAP;111111111111111;222222222222222;screen;20240102;\r\nEND;1;\r\n";
+  // A comment line fills the log to the row's size.
+  const std::string log = head + "#" + std::string(GetParam().size - head.size() - tail.size() - 3, 'c') + "\r\n" + tail;
+  ASSERT_EQ(log.size(), GetParam().size);
+  station_.write("logs/zapsswap.log", log);
+  station_.write("zapsswap.ini", "[CENTRE]\r\nCentreID=CENTRE9\r\n");
+  const auto run = [] {
+    fl::AppendSwapRecord(".\\logs\\", Swap("555555555555555", "666666666666666", "board"), Day(2024, 3, 9));
+  };
+  if (!GetParam().appended) {
+    EXPECT_THROW(run(), fl::ZAPSReadExcept);
+    EXPECT_EQ(Log(), log);
+    EXPECT_FALSE(faultlog::fs::Exists(".\\logs\\zapsswap.tmp"));
+    return;
+  }
+  run();
+  EXPECT_EQ(Log(), head + "SWAP;111111111111111;222222222222222;screen;20240102;\r\n"
+                          "SWAP;555555555555555;666666666666666;board;20240309;\r\nEND;2;\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit, ZapsSize,
+                         ::testing::Values(SizeRow{"exactly_the_limit", plat::file::kMaxWholeFile, true},
+                                           SizeRow{"a_byte_over", plat::file::kMaxWholeFile + 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SwapDate, CalendarDatesOnly) {
   std::tm t{};

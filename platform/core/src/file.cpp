@@ -73,10 +73,9 @@ bool write_whole(std::string_view dos_name, std::string_view bytes, bool owner_o
 }
 
 Rollback::Rollback(std::vector<std::string> dos_names) {
-  constexpr std::size_t kLimit = 1 << 20;
   for (std::string& name : dos_names) {
     const bool there = plat::path::exists(name);
-    std::optional<std::string> bytes = read_whole(name, kLimit);
+    std::optional<std::string> bytes = read_whole(name, kMaxWholeFile);
     // One that is there but cannot be read is left to whatever comes.
     if (there && !bytes) continue;
     files_.emplace_back(std::move(name), std::move(bytes));

@@ -12,6 +12,10 @@
 
 namespace plat::file {
 
+// The station's own files read whole stay far below this; a larger one is
+// none of ours and is not read.
+inline constexpr std::size_t kMaxWholeFile = 1 << 20;
+
 // The file's bytes, or nothing when it cannot be opened or read, or holds more
 // than max_size bytes (nothing more than that is read).
 std::optional<std::string> read_whole(std::string_view dos_name, std::size_t max_size);
@@ -31,7 +35,7 @@ bool write_whole(std::string_view dos_name, std::string_view bytes, bool owner_o
 // (a settings file and the picture beside it): each is taken as it is when
 // the rollback is made, and its destructor puts them back (a file that was
 // not there is removed again) unless keep() was called. A file that cannot
-// be read whole (or holds more than 1 MiB) is not put back.
+// be read whole (or holds more than kMaxWholeFile bytes) is not put back.
 class Rollback {
  public:
   explicit Rollback(std::vector<std::string> dos_names);
