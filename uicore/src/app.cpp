@@ -6,6 +6,7 @@
 
 #include <plat/module.h>
 #include <plat/path.h>
+#include <plat/pc.h>
 #include <plat/resource.h>
 #include <plat/window.h>
 
@@ -22,8 +23,6 @@ C_CoreUiDllApp* the_app = nullptr;
 
 constexpr int kPrioritySlots = 10;
 constexpr WORD kComPorts = 4;
-constexpr const char* kIrqDefaults[kComPorts] = {"4", "3", "4", "3"};
-constexpr const char* kBaseDefaults[kComPorts] = {"03F8", "02F8", "03E8", "02E8"};
 // The main frame, when the main program gives no handle.
 constexpr const char* kFrameClass = "VardoWinClass";
 constexpr const char* kFrameTitle = "Vardo For Windows";
@@ -49,15 +48,14 @@ std::uint32_t number_from(const std::string& text, std::size_t* pos) {
   return value;
 }
 
-// The IRQ and base address of COM1 to COM4 from SYSTEM.INI, each port's
-// own when the keys are missing.
+// The IRQ and base address of COM1 to COM4 from SYSTEM.INI by the rule the
+// machine and the station read them with: each port's own when a key is
+// missing or its value unusable (which is said once), no base (0) for a
+// port given a lower port's addresses, and IRQ 0 for a port without one.
 void com_port_settings(int port, WORD* irq, WORD* base) {
-  C_COREINIFILE system("SYSTEM.INI");
-  const std::string n = std::to_string(port);
-  const std::string irq_text = system.GETPROFILESTRING("386Enh", ("COM" + n + "Irq").c_str(), kIrqDefaults[port - 1]);
-  const std::string base_text = system.GETPROFILESTRING("386Enh", ("COM" + n + "Base").c_str(), kBaseDefaults[port - 1]);
-  *irq = static_cast<WORD>(std::atoi(irq_text.c_str()));
-  *base = C_CoreUiDllApp::ParseHex("0x" + base_text);
+  const plat::pc::ComSettings s = plat::pc::com_settings(port);
+  *irq = static_cast<WORD>(s.irq < 0 ? 0 : s.irq);
+  *base = s.base;
 }
 
 // A QDRS file name: one without a directory lives in the module directory.

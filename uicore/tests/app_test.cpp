@@ -6,6 +6,7 @@
 #include <uicore/ini_file.h>
 
 #include <plat/path.h>
+#include <plat/pc.h>
 #include <plat/profile.h>
 
 #include <cstring>
@@ -76,12 +77,65 @@ TEST_F(App, TakesEachSlotsIrqAndBaseFromSystemIni) {
   WritePrivateProfileString("386Enh", "COM2Irq", "5", "SYSTEM.INI");
   WritePrivateProfileString("386Enh", "COM2Base", "0300", "SYSTEM.INI");
   WritePrivateProfileString("386Enh", "COM4Base", "3Q8", "SYSTEM.INI");
+  ui_.answer_box(IDOK);
   TestApp& app = start();
   using P = std::tuple<WORD, WORD, WORD>;
   EXPECT_EQ(app.main().ports[0], P(1, 4, 0x3F8));  // the defaults of COM1
   EXPECT_EQ(app.main().ports[1], P(2, 5, 0x300));
-  EXPECT_EQ(app.main().ports[2], P(4, 3, 0));      // a base that is no number
+  EXPECT_EQ(app.main().ports[2], P(4, 3, 0x2E8));  // a base that is no number: the default, said
   EXPECT_EQ(app.main().ports[3], P(7, 0, 0));      // COM7: as the priorities left it
+}
+
+// The port settings follow the rule the station and the machine read them
+// with, for a priority slot and for the phone-bus port alike: an unusable
+// value is said and the port's own default used; a base on a lower port's
+// addresses leaves the port without one; a port without an interrupt line
+// has IRQ 0.
+TEST_F(App, PortSettingsFollowTheStationsRule) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> keys;  // of [386Enh]
+    WORD port, irq, base;
+    std::string said;  // the start of the box's text, "" for none
+  };
+  const Row rows[] = {
+      {"plain", {{"COM2Irq", "5"}, {"COM2Base", "2E8"}}, 2, 5, 0x2E8, ""},
+      {"hex_with_prefix", {{"COM2Base", "0x300"}}, 2, 3, 0x300, ""},
+      {"base_no_number", {{"COM2Base", "3Q8"}}, 2, 3, 0x2F8, "[386Enh] COM2Base=3Q8 is no port address"},
+      {"base_past_the_ports", {{"COM2Base", "FFFC"}}, 2, 3, 0x2F8, "[386Enh] COM2Base=FFFC is no port address"},
+      {"irq_no_number", {{"COM2Irq", "seven"}}, 2, 3, 0x2F8, "[386Enh] COM2Irq=seven is no interrupt line"},
+      {"irq_too_large", {{"COM2Irq", "16"}}, 2, 3, 0x2F8, "[386Enh] COM2Irq=16 is no interrupt line"},
+      {"irq_switched_off", {{"COM2Irq", "-1"}}, 2, 0, 0x2F8, ""},
+      {"base_of_a_lower_port", {{"COM3Base", "3FC"}}, 3, 4, 0, "[386Enh] COM3Base=3FC gives COM3 the port addresses of COM1"},
+      {"base_below_a_lower_port", {{"COM3Base", "2F1"}}, 3, 4, 0, "[386Enh] COM3Base=2F1 gives COM3 the port addresses of COM2"},
+      {"base_next_to_a_lower_port", {{"COM3Base", "300"}}, 3, 4, 0x300, ""},
+  };
+  using P = std::tuple<WORD, WORD, WORD>;
+  for (const Row& row : rows) {
+    for (bool phone_bus : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (phone_bus ? " phone-bus port" : " priority slot"));
+      // Each pass on a new system.ini, each value not said before.
+      plat::pc::reset();
+      std::string lines = "[386Enh]\r\n";
+      for (const auto& [key, value] : row.keys) lines += std::string(key) + "=" + value + "\r\n";
+      station_.write("windows/system.ini", lines);
+      uicore::UiPolicy policy;
+      if (phone_bus) {
+        WritePrivateProfileString("Z2BUS", "Port", std::to_string(row.port).c_str(), ".\\VARDO.INI");
+        policy.ktx_priority = false;
+        policy.phone_bus_port = true;
+      } else {
+        station_.write("KTX.INI", "[Priority]\r\n0=1," + std::to_string(row.port) + ",1\r\n");
+      }
+      if (!row.said.empty()) ui_.answer_box(IDOK);
+      const std::size_t boxes = ui_.boxes().size();
+      EXPECT_EQ(start(policy).main().ports[0], P(row.port, row.irq, row.base));
+      EXPECT_EQ(ui_.boxes().size() - boxes, row.said.empty() ? 0u : 1u);
+      if (!row.said.empty() && ui_.boxes().size() > boxes) EXPECT_EQ(ui_.boxes().back().text.rfind(row.said, 0), 0u) << ui_.boxes().back().text;
+      TearDown();
+      SetUp();
+    }
+  }
 }
 
 // Without SYSTEM.INI keys each of COM1 to COM4 has its own IRQ and base,
