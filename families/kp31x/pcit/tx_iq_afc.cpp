@@ -159,9 +159,14 @@ WORD pcit_afc_tuning_start(WORD) {
   const double a[3] = {a3[0], a3[1], a3[2]}, f[3] = {f3[0], f3[1], f3[2]};
   if (a[0] == a[1] || a[1] == a[2] || a[0] == a[2] || f[0] == f[1] || f[1] == f[2] || f[0] == f[2])
     return pci_fail(PCI_MATH_ERROR, "pcit_afc_tuning_start: 'measurement failed!'");
+  // The AFC value of zero frequency error, and the errors around it. One
+  // past the signed word the phone takes it in is no measurement: the record
+  // keeps what it had.
+  const double dac = lagrange3(f, a, 0.0);
+  if (!fits(dac, -32768, 32767))
+    return pci_fail(PCI_MATH_ERROR, "pcit_afc_tuning_start: 'measurement failed!'");
   for (int k = 0; k < 3; ++k) d.afc.points[k] = short(trunc_i32(a[k]));
-  // The AFC value of zero frequency error, and the errors around it.
-  d.afc.dac = short(trunc_i32(lagrange3(f, a, 0.0)));
+  d.afc.dac = short(trunc_i32(dac));
   for (int k = 0; k < 3; ++k)
     d.afc.errors[k] = float(lagrange3(a, f, d.afc.dac + (k - 1) * kAfcSpan));
   d.afc.slope = float((f[2] - f[0]) * 55 / (a[2] - a[0]) / 2);

@@ -220,6 +220,35 @@ TEST_F(AfcTest, FindsTheZeroCrossingOfThePhonesFrequencyError) {
   }
 }
 
+// The zero crossing becomes the AFC value, a signed word: at its ends it is
+// taken; one beyond is a failed measurement that changes nothing.
+TEST_F(AfcTest, ZeroCrossingPastTheAfcWordFails) {
+  struct Row {
+    int zero;
+    short measured_at;
+    bool fits;
+  } rows[] = {{32766, 32000, true}, {32769, 32000, false}, {-32767, -32000, true}, {-32770, -32000, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.zero);
+    phone.st.afc_zero = row.zero;
+    phone.st.afc_slope = 0.01;
+    rec().afc.dac = row.measured_at;
+    rec().afc.slope = 1.5f;
+    rec().afc.points[0] = 7;
+    if (!row.fits) {
+      EXPECT_EQ(pcit_afc_tuning_start(0), 128);
+      EXPECT_EQ(text(), "pcit_afc_tuning_start: 'measurement failed!'");
+      EXPECT_EQ(rec().afc.dac, row.measured_at);
+      EXPECT_EQ(rec().afc.slope, 1.5f);
+      EXPECT_EQ(rec().afc.points[0], 7);
+      continue;
+    }
+    ASSERT_EQ(pcit_afc_tuning_start(0), 0) << text();
+    EXPECT_NEAR(rec().afc.dac, row.zero, 1);
+    EXPECT_EQ(rec().afc.points[0], row.measured_at - 341);
+  }
+}
+
 TEST_F(AfcTest, RepeatedMeasurementsFail) {
   struct Row {
     const char* name;

@@ -41,9 +41,11 @@ WORD rq_pcit_afc_compute(RQ_PHONE_DATA& d, const float* x, const float* y) {
   const double X[3] = {x[0], x[1], x[2]}, Y[3] = {y[0], y[1], y[2]};
   if (X[0] == X[1] || X[1] == X[2] || X[0] == X[2]) return kMath;
   if (Y[0] == Y[1] || Y[1] == Y[2] || Y[0] == Y[2]) return kMath;
-  for (int k = 0; k < 3; ++k) d.afc_points[k] = WORD(short(X[k]));
-  // The AFC value is where the quadratic through (Y, X) meets Y = 0.
+  // The AFC value is where the quadratic through (Y, X) meets Y = 0; one past
+  // the signed word it is sent in is no result, and the data keep theirs.
   const double afc = std::trunc(rq_pcit_quadratic(Y, X, 0.0));
+  if (!(afc >= -32768 && afc <= 32767)) return kMath;
+  for (int k = 0; k < 3; ++k) d.afc_points[k] = WORD(short(X[k]));
   d.afc_value = WORD(short(afc));
   d.low_frequency_error = float(rq_pcit_quadratic(X, Y, afc - 341));
   d.centre_frequency_error = float(rq_pcit_quadratic(X, Y, afc));

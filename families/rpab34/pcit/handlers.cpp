@@ -135,11 +135,16 @@ WORD afc_on(WORD) {
 WORD afc_off(WORD op) {
   if (op != RQ_END_WRITE && op != RQ_END_COMPUTE_WRITE) return kOk;
   const RQ_PHONE_DATA& d = data();
+  // Each value rounded to its word; one the word cannot hold is refused and
+  // nothing is written. The errors are read back signed, the slope unsigned,
+  // so its word holds either reading.
+  const double words[4] = {std::round(d.afc_slope * 8192.0), std::round(d.low_frequency_error * 2048.0),
+                           std::round(d.centre_frequency_error * 2048.0), std::round(d.high_frequency_error * 2048.0)};
+  if (!(words[0] >= -32768 && words[0] <= 0xFFFF)) return kInvalidParameter;
+  for (int k = 1; k < 4; ++k)
+    if (!(words[k] >= -32768 && words[k] <= 32767)) return kInvalidParameter;
   BYTE block[10];
-  put_be16(block, WORD(short(std::lround(d.afc_slope * 8192))));
-  put_be16(block + 2, WORD(short(std::lround(d.low_frequency_error * 2048))));
-  put_be16(block + 4, WORD(short(std::lround(d.centre_frequency_error * 2048))));
-  put_be16(block + 6, WORD(short(std::lround(d.high_frequency_error * 2048))));
+  for (int k = 0; k < 4; ++k) put_be16(block + 2 * k, WORD(static_cast<int>(words[k])));
   put_be16(block + 8, d.afc_value);
   return write_block(1, sizeof block, block);
 }

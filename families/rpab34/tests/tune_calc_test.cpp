@@ -178,6 +178,35 @@ TEST(Afc, TheZeroCrossingOfTheFrequencyError) {
   }
 }
 
+// The zero crossing becomes the AFC word, a signed word: near its ends it
+// is taken; one beyond is refused and the data keep their values.
+TEST(Afc, ZeroCrossingPastTheAfcWordIsRefused) {
+  const struct {
+    const char* name;
+    float x0;    // the three points x0, x0 + 100, x0 + 200
+    double zero;  // where the error (x - zero) / 64 crosses 0
+    bool taken;
+  } rows[] = {{"top", 32000, 32767, true},       {"past_top", 32000, 32769, false},
+              {"bottom", -32200, -32768, true},  {"past_bottom", -32200, -32770, false}};
+  for (const auto& row : rows) {
+    const float x[3] = {row.x0, row.x0 + 100, row.x0 + 200};
+    float y[3];
+    for (int k = 0; k < 3; ++k) y[k] = static_cast<float>((x[k] - row.zero) / 64);
+    RQ_PHONE_DATA d{};
+    d.afc_value = 7;
+    d.afc_slope = 1.5f;
+    if (!row.taken) {
+      EXPECT_EQ(rq_pcit_afc_compute(d, x, y), 101) << row.name;
+      EXPECT_EQ(d.afc_value, 7) << row.name;
+      EXPECT_EQ(d.afc_slope, 1.5f) << row.name;
+      EXPECT_EQ(d.afc_points[0], 0) << row.name;
+      continue;
+    }
+    ASSERT_EQ(rq_pcit_afc_compute(d, x, y), 0) << row.name;
+    EXPECT_NEAR(short(d.afc_value), row.zero, 1) << row.name;
+  }
+}
+
 TEST(TxIq, TablesAndOffsets) {
   RQ_PHONE_DATA d{};
   d.variant = ' ';

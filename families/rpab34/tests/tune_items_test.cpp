@@ -77,6 +77,51 @@ TEST_F(TuneItems, TxPowerWithEqualAnchorsWritesNothing) {
   EXPECT_EQ(d().status, 101);
 }
 
+// The AFC block's words at their ends are written and read back; one
+// beyond is refused (52) and nothing is written.
+TEST_F(TuneItems, AfcBlockWordsAtTheirEnds) {
+  const struct {
+    const char* name;
+    float slope, error;  // the slope, and the low frequency error
+    bool written;
+    WORD slope_word = 0, error_word = 0;
+  } rows[] = {
+      {"slope_top", 8 - 1.0f / 8192, 0, true, 0xFFFF, 0},
+      {"slope_past_top", 8, 0, false},
+      {"slope_bottom", -4, 0, true, 0x8000, 0},
+      {"slope_past_bottom", -4 - 1.0f / 8192, 0, false},
+      {"error_top", 0, 16 - 1.0f / 2048, true, 0, 0x7FFF},
+      {"error_past_top", 0, 16, false},
+      {"error_bottom", 0, -16, true, 0, 0x8000},
+      {"error_past_bottom", 0, -16 - 1.0f / 2048, false},
+  };
+  open(' ');
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(rq_pci_tune_on(513, RQ_START_DATA), 0);
+    phone.st.memory[{1, 1, 0}] = std::vector<BYTE>(10, 0xA5);
+    d().afc_slope = row.slope;
+    d().low_frequency_error = row.error;
+    d().centre_frequency_error = 0.5f;
+    d().high_frequency_error = -0.5f;
+    const std::size_t mark = phone.requests().size();
+    if (!row.written) {
+      EXPECT_EQ(rq_pci_tune_off(513, RQ_END_WRITE), 52);
+      EXPECT_EQ(since(mark), 0u);
+      EXPECT_EQ(block(1, 1), std::vector<BYTE>(10, 0xA5));
+      continue;
+    }
+    ASSERT_EQ(rq_pci_tune_off(513, RQ_END_WRITE), 0);
+    const std::vector<BYTE> written = block(1, 1);
+    ASSERT_EQ(written.size(), 10u);
+    auto word = [&written](int at) { return WORD(written[at] << 8 | written[at + 1]); };
+    EXPECT_EQ(word(0), row.slope_word);
+    EXPECT_EQ(word(2), row.error_word);
+    EXPECT_EQ(word(4), 1024);
+    EXPECT_EQ(word(6), WORD(-1024));
+  }
+}
+
 TEST_F(TuneItems, AfcMeasuresAtThreePointsAndWritesItsBlock) {
   open(' ');
   ASSERT_EQ(rq_pci_tune_on(513, RQ_START_DATA), 0);
