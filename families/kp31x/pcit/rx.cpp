@@ -39,6 +39,8 @@ bool common_load(WORD id, double* value) {
 }
 
 // The input level in dB as the phone takes it: the magnitude, as a byte.
+// A level past what the byte holds would calibrate at another level.
+bool level_fits(double value) { return fits(std::fabs(value), 0, 0xFF); }
 BYTE level_selector(double value) { return BYTE(std::abs(trunc_i32(value))); }
 
 void keep_gain_codes(const WORD* codes) {
@@ -111,6 +113,7 @@ WORD pcit_rssi_value_load(WORD id, double* value) {
 WORD pcit_rssi_value_set(WORD id, double value) {
   if (id != PCI_TVAL_RX_1 && id != PCI_TVAL_RX_2) return pci_fail(PCI_UNKNOWN_ID,
                                                                   "pcit_rssi_value_set: 'default:'");
+  if (!level_fits(value)) return pci_fail(PCI_INVALID_PARAMETER, "pcit_rssi_value_set: 'value out of range!'");
   WORD codes[PCI_GAIN_CODES];
   if (WORD rc = msg_loc_rssi_calibration(level_selector(value), nullptr, codes)) return pci_mapped(rc);
   keep_gain_codes(codes);
@@ -145,6 +148,7 @@ WORD pcit_rx_value_load(WORD id, double* value) {
 WORD pcit_rx_value_set(WORD id, double value) {
   if (id != PCI_TVAL_RX_1 && id != PCI_TVAL_RX_2) return pci_fail(PCI_UNKNOWN_ID,
                                                                   "pcit_rx_value_set: 'default:'");
+  if (!level_fits(value)) return pci_fail(PCI_INVALID_PARAMETER, "pcit_rx_value_set: 'value out of range!'");
   PCI_AFC_DATA& afc = rec().afc;
   WORD codes[PCI_GAIN_CODES];
   if (WORD rc = msg_loc_rx_calibration(level_selector(value), nullptr, codes, &afc.init_value,

@@ -88,6 +88,39 @@ TEST_F(RxTest, RssiGainCodesFollowTheGeneratorLevel) {
   EXPECT_EQ(codes(), line(40, 24));
 }
 
+// The generator level goes to the phone as the byte of its magnitude: at
+// the byte's end it is sent; one beyond, of either sign, is refused (18)
+// before anything is sent and the gain codes stay.
+TEST_F(RxTest, LevelsPastTheByteAreRefused) {
+  struct Row {
+    const char* name;
+    double level;
+    bool sent;
+  } rows[] = {{"top", 255.9, true}, {"past_top", 256, false}, {"bottom", -255.9, true}, {"past_bottom", -256, false}};
+  const struct {
+    const char* name;
+    WORD (*set)(WORD, double);
+    const char* refused;
+  } calls[] = {{"rssi", pcit_rssi_value_set, "pcit_rssi_value_set: 'value out of range!'"},
+               {"rx", pcit_rx_value_set, "pcit_rx_value_set: 'value out of range!'"}};
+  for (const auto& call : calls) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(call.name) + " " + row.name);
+      for (int i = 0; i < 20; ++i) rec().gain_codes[i] = short(i);
+      phone.clear_requests();
+      if (!row.sent) {
+        EXPECT_EQ(call.set(PCI_TVAL_RX_1, row.level), 18);
+        EXPECT_EQ(text(), call.refused);
+        EXPECT_TRUE(phone.requests().empty());
+        EXPECT_EQ(rec().gain_codes[19], 19);
+        continue;
+      }
+      EXPECT_EQ(call.set(PCI_TVAL_RX_1, row.level), 0) << text();
+      EXPECT_EQ(request(5), Bytes({5, 255}));
+    }
+  }
+}
+
 TEST_F(RxTest, RssiLoads) {
   for (int i = 0; i < 20; ++i) rec().gain_codes[i] = short(10 * i - 5);
   rec().agc = PCI_AGC_DATA{1, 0, -300, 1, 45, 0};
