@@ -379,6 +379,9 @@ WORD rq_pci_tuning_value_get(WORD parameter, float* value) {
   switch (parameter) {
     case 354:
     case 355: {
+      // The step goes out as the byte of the level's magnitude; a level past
+      // it would step at another level.
+      if (!(std::fabs(*value) < 256)) return rq_pci_store(kInvalidParameter);
       BYTE status = 0;
       s = pci(rq_msg_dsp_rssi_value_set(short(*value), &status, d.rssi));
       v = *value;

@@ -144,6 +144,35 @@ TEST_F(TuneItems, AfcMeasuresAtThreePointsAndWritesItsBlock) {
   EXPECT_EQ(d().active_item, 0);
 }
 
+// The RSSI step's level goes out as the byte of its magnitude: at the
+// byte's end it is sent; one beyond, of either sign, is refused (52) with
+// nothing sent and the RSSI words as they were.
+TEST_F(TuneItems, RssiStepLevelsPastTheByteAreRefused) {
+  const struct {
+    const char* name;
+    WORD parameter;
+    float level;
+    bool sent;
+  } rows[] = {{"top", 354, 255.9f, true}, {"past_top", 354, 256, false},
+              {"bottom", 355, -255.9f, true}, {"past_bottom", 355, -256, false}};
+  open(' ');
+  ASSERT_EQ(rq_pci_tune_on(512, RQ_START_DATA), 0);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (WORD& w : d().rssi) w = 7;
+    const std::size_t mark = phone.requests().size();
+    float v = row.level;
+    if (!row.sent) {
+      EXPECT_EQ(rq_pci_tuning_value_get(row.parameter, &v), 52);
+      EXPECT_EQ(since(mark), 0u);
+      EXPECT_EQ(d().rssi[0], 7);
+      continue;
+    }
+    ASSERT_EQ(rq_pci_tuning_value_get(row.parameter, &v), 0);
+    EXPECT_EQ(d().rssi[0], 200 + 255);  // the phone stepped at 255 dB
+  }
+}
+
 TEST_F(TuneItems, RssiStepsComputedAndWritten) {
   open(' ');
   ASSERT_EQ(rq_pci_tune_on(512, RQ_START_DATA), 0);
