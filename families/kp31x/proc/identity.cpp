@@ -225,6 +225,21 @@ WORD pci_value_read(WORD id, DWORD* out) {
 
 WORD pci_value_write(WORD id, DWORD value) {
   pci_clear();
+  // The values the phone takes as a byte or a word are refused past it,
+  // never cut to another value.
+  struct Limit {
+    WORD id;
+    DWORD max;
+    const char* text;
+  };
+  static constexpr Limit kLimits[] = {
+      {2329, 0xFF, "pci_value_write: auxout: 'invalid parameter!'"},
+      {2366, 0xFFFF, "pci_value_write: memory word: 'invalid parameter!'"},
+      {2382, 0xFF, "pci_value_write: display: 'invalid parameter!'"},
+      {2386, 0xFF, "pci_value_write: asic: 'invalid parameter!'"},
+  };
+  for (const Limit& l : kLimits)
+    if (id == l.id && value > l.max) return pci_fail(PCI_INVALID_PARAMETER, l.text);
   const BYTE v = BYTE(value);
   const std::int32_t s = std::int32_t(value);
   BYTE status = 0;

@@ -195,6 +195,47 @@ TEST_F(IdentityTest, ValuesWritten) {
   EXPECT_EQ(text(), "pci_value_write: 'auxout write failed in hw driver!'");
 }
 
+// Values the phone takes as a byte or a word: the last that fits is written
+// and reads back from the phone; one beyond is refused (18) with nothing sent.
+TEST_F(IdentityTest, ByteAndWordValuesAtTheirEnds) {
+  struct Row {
+    WORD id;
+    DWORD value;
+    const char* refused;  // nullptr: written
+    std::function<DWORD()> held;
+  };
+  const Row rows[] = {
+      {2329, 0xFF, nullptr, [this] { return DWORD(phone.st.auxout); }},
+      {2329, 0x100, "pci_value_write: auxout: 'invalid parameter!'", [this] { return DWORD(phone.st.auxout); }},
+      {2386, 0xFF, nullptr, [this] { return DWORD(phone.st.ibi); }},
+      {2386, 0x105, "pci_value_write: asic: 'invalid parameter!'", [this] { return DWORD(phone.st.ibi); }},
+      {2366, 0xFFFF, nullptr, [] {
+         DWORD v = 0;
+         return pci_value_read(2366, &v) == 0 ? v : DWORD(-1);
+       }},
+      {2366, 0x10005, "pci_value_write: memory word: 'invalid parameter!'", [this] {
+         const Bytes& b = phone.st.blocks[{1, 257}];
+         return b.size() == 2 ? DWORD(b[0] << 8 | b[1]) : DWORD(-1);
+       }},
+      {2382, 0x100, "pci_value_write: display: 'invalid parameter!'", nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.id) + " " + std::to_string(r.value));
+    phone.st.auxout = phone.st.ibi = 7;
+    phone.st.blocks[{1, 257}] = Bytes{0x12, 0x34};
+    phone.clear_requests();
+    if (r.refused) {
+      EXPECT_EQ(pci_value_write(r.id, r.value), 18);
+      EXPECT_EQ(text(), r.refused);
+      EXPECT_TRUE(phone.requests().empty());
+      if (r.held) EXPECT_EQ(r.held(), r.id == 2366 ? 0x1234u : 7u);
+      continue;
+    }
+    ASSERT_EQ(pci_value_write(r.id, r.value), 0) << text();
+    EXPECT_EQ(r.held(), r.value);
+  }
+}
+
 TEST_F(IdentityTest, SettingsAndPresets) {
   phone.st.ui_codes[1] = "12345";
   char buffer[10] = {};
