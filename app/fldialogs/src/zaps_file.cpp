@@ -144,7 +144,7 @@ namespace {
 // False when there is no log; a log that is there but cannot be read whole
 // (too large, no right to read it) is a read error, never replaced by a new one.
 bool ReadWhole(const std::string& dos_path, std::string& bytes) {
-  std::optional<std::string> whole = plat::file::read_whole(dos_path, plat::file::kMaxWholeFile);
+  std::optional<std::string> whole = plat::file::read_whole(dos_path, kMaxSwapLog);
   if (!whole) {
     if (faultlog::fs::Exists(dos_path)) throw ZAPSReadExcept();
     return false;

@@ -147,8 +147,8 @@ TEST_P(ZapsSize, LimitDecides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limit, ZapsSize,
-                         ::testing::Values(SizeRow{"exactly_the_limit", plat::file::kMaxWholeFile, true},
-                                           SizeRow{"a_byte_over", plat::file::kMaxWholeFile + 1, false}),
+                         ::testing::Values(SizeRow{"exactly_the_limit", fl::kMaxSwapLog, true},
+                                           SizeRow{"a_byte_over", fl::kMaxSwapLog + 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SwapDate, CalendarDatesOnly) {

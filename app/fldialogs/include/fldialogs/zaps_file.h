@@ -10,6 +10,7 @@
 // the log in one step.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,11 @@ std::string FormatSwapDate(const std::tm& date);
 // The centre id of zapsswap.ini (at most 30 characters, "" when missing).
 std::string ReadCentreId();
 bool WriteCentreId(const std::string& id);
+
+// The exchange log only grows, one line of about 70 bytes per exchange, so
+// it may hold far more than other station files: 16 MiB is some 240,000
+// exchanges. A longer log is refused as unreadable, never cut.
+inline constexpr std::size_t kMaxSwapLog = std::size_t{16} << 20;
 
 // Appends one exchange to <logs_dir>zapsswap.log (logs_dir in DOS form,
 // ending with '\'). Raises the ZAPS exceptions; the old log stays as it was
