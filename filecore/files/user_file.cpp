@@ -1,5 +1,7 @@
 #include "files/user_file.h"
 
+#include "files/file_io.h"
+
 #include <plat/profile.h>
 #include <uicore/ini_file.h>
 
@@ -32,7 +34,7 @@ void copy_cut(char* field, const std::string& text, std::size_t limit) {
 
 void compose_user_settings(plat::ProfileDocument& doc, const UserSettings& fields) {
   doc.set(kUserSection, "SecurityId", fields.security_id);
-  doc.set(kUserSection, "WakeupMessage", fields.wake_up);
+  doc.set(kUserSection, "WakeupMessage", profile_value(fields.wake_up).c_str());
   for (unsigned i = 0; i <= fields.menu_last; ++i) doc.set(kUserSection, menu_key(i).c_str(), long(fields.menu[i]));
 }
 

@@ -125,6 +125,42 @@ TEST(UserSettingsFile, SaveWritesTheKeysInOrderOwnerOnly) {
   EXPECT_EQ(std::memcmp(back.menu, menu, 4), 0);
 }
 
+// A wake-up message is saved as typed and loads back the same, blanks that
+// centre it and quotes around it included; the file stays readable by any
+// station on the same files (one pair of quotes more, where it needs them).
+TEST(UserSettingsFile, WakeUpMessageReadsBackAsSaved) {
+  const struct {
+    const char* message;
+    const char* line;  // as it stands in the file
+  } rows[] = {
+      {"Good morning", "WakeupMessage=Good morning"},
+      {"   Centred   ", "WakeupMessage=\"   Centred   \""},
+      {" leading", "WakeupMessage=\" leading\""},
+      {"trailing ", "WakeupMessage=\"trailing \""},
+      {"\"Quoted\"", "WakeupMessage=\"\"Quoted\"\""},
+      {"'Single'", "WakeupMessage=\"'Single'\""},
+      {"a \"b\" c", "WakeupMessage=a \"b\" c"},
+      {"\"", "WakeupMessage=\""},
+      {"Hyv\x84\x84 y\x94t\x84", "WakeupMessage=Hyv\x84\x84 y\x94t\x84"},
+  };
+  for (const auto& row : rows) {
+    vtest::TempDir dir;
+    const std::string path = dir.path() + "/a.usr";
+    Fields f;
+    std::strcpy(f.id, "54321");
+    std::strcpy(f.message, row.message);
+    auto view = f.view();
+    ASSERT_TRUE(rq::files::save_user_settings(path, view)) << row.message;
+    EXPECT_NE(dir.read("a.usr").find(std::string("\r\n") + row.line + "\r\n"), std::string::npos)
+        << row.message << "\n" << dir.read("a.usr");
+    Fields back;
+    std::strcpy(back.message, "old");
+    auto back_view = back.view();
+    EXPECT_TRUE(rq::files::load_user_settings(path, back_view, MenuRule::kMissingFails)) << row.message;
+    EXPECT_STREQ(back.message, row.message);
+  }
+}
+
 TEST(UserSettingsFile, SaveReportsAFileThatCannotBeMade) {
   vtest::TempDir dir;
   Fields f;
