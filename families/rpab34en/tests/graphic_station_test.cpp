@@ -5,6 +5,8 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <vtest/file_size_limit.h>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -124,6 +126,51 @@ TEST_F(GraphicStation, AFileThatCannotBeWrittenSavesNoPicture) {
   std::FILE* picture = std::fopen(path("cust.BMP").c_str(), "rb");
   EXPECT_EQ(picture, nullptr) << "a picture beside a settings file that was not saved";
   if (picture) std::fclose(picture);
+}
+
+// The settings and the picture beside them are one copy of a phone: a
+// picture that cannot be written leaves the earlier pair as it was, never
+// this phone's settings beside another phone's picture, and says so.
+TEST_F(GraphicStation, APictureThatCannotBeWrittenKeepsTheEarlierPair) {
+  HWND frame = started();
+  const std::string earlier_usr = "[UserSettings]\r\nSecurityId=99999\r\nWakeupMessage=Another phone\r\n";
+  const std::vector<BYTE> earlier_bmp = picture(83, 40);
+  station_.write("cust.usr", earlier_usr);
+  station_.write("cust.BMP", std::string(earlier_bmp.begin(), earlier_bmp.end()));
+  ui_.answer_box(IDYES);  // read from the phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(path("cust.usr"));
+    ui_.answer_box(IDOK);  // the picture
+    ui_.answer_box(IDOK);  // the file
+    {
+      // Room for the settings, not for the 542 bytes of the picture.
+      FileSizeLimit limit(541);
+      d.click(kSaveFile);
+    }
+    EXPECT_EQ(d.text(kGraphicFile), "");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+  EXPECT_EQ(station_.read("cust.usr"), earlier_usr);
+  EXPECT_EQ(station_.read("cust.BMP"), std::string(earlier_bmp.begin(), earlier_bmp.end()));
+  ASSERT_EQ(ui_.boxes().size(), 3u);
+  EXPECT_EQ(ui_.boxes()[1].text.find("Failed to save BMP file."), 0u) << ui_.boxes()[1].text;
+  EXPECT_NE(ui_.boxes()[2].text.find("- File handling error"), std::string::npos) << ui_.boxes()[2].text;
+  EXPECT_EQ(ui_.pending(), 0u);
+
+  // With room for both, both are this phone's.
+  ui_.answer_box(IDYES);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(path("cust.usr"));
+    d.click(kSaveFile);
+    EXPECT_EQ(d.text(kGraphicFile), path("cust.BMP"));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+  EXPECT_NE(station_.read("cust.usr").find("SecurityId=12345\r\n"), std::string::npos);
+  const std::string bmp = station_.read("cust.BMP");
+  EXPECT_EQ(bmp.size(), 542u);
+  EXPECT_NE(bmp, std::string(earlier_bmp.begin(), earlier_bmp.end()));
 }
 
 TEST_F(GraphicStation, RefusedPicturesLeaveThePhoneAlone) {
