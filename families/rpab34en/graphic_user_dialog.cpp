@@ -56,7 +56,9 @@ BOOL C_QUserSettingsDialog::SaveFile(const std::string& path) {
     UpdateData(false);
     return FALSE;
   };
-  // The picture as the phone holds it now, not as last shown.
+  // The picture as the phone holds it now, not as last shown; none where
+  // the phone did not give it.
+  if (!m_graphicUser.m_bGraphicKnown) return picture_failed();
   const auto picture = rpab34en::graphic_file(m_preview, m_graphicUser);
   if (!picture) return picture_failed();
   plat::file::Rollback earlier({path, bmp});
