@@ -2,12 +2,15 @@
 // six monitoring channels, with per-phone-type defaults in VARDO.INI.
 #include "app.h"
 #include "dialogs.h"
+#include "files/defaults.h"
 #include "frame.h"
 
 #include <uicore/dialog.h>
+#include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,14 +56,13 @@ void C_WCallSimDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 }
 
 void C_WCallSimDialog::SaveDefaults() {
-  C_COREINIFILE vardo(GetUiApp()->ProfileName().c_str());
-  const std::string section = Section();
-  vardo.SETPROFILEINT(section.c_str(), "Channel", static_cast<short>(m_rf.GETCHANNEL()));
-  for (WORD k = 0; k < 6; ++k) {
-    const std::string key = "MonChannel" + std::to_string(k + 1);
-    vardo.SETPROFILEINT(section.c_str(), key.c_str(), static_cast<short>(m_call.GETMONITORINGCHANNEL(k)));
-  }
-  vardo.SETPROFILEINT(section.c_str(), "PowerLevel", static_cast<short>(m_rf.GETTXPOWERLEVEL()));
+  static constexpr const char* kMonitoring[6] = {"MonChannel1", "MonChannel2", "MonChannel3",
+                                                 "MonChannel4", "MonChannel5", "MonChannel6"};
+  std::vector<rq::files::DefaultValue> values = {{"Channel", static_cast<short>(m_rf.GETCHANNEL())}};
+  for (WORD k = 0; k < 6; ++k) values.push_back({kMonitoring[k], static_cast<short>(m_call.GETMONITORINGCHANNEL(k))});
+  values.push_back({"PowerLevel", static_cast<short>(m_rf.GETTXPOWERLEVEL())});
+  if (!rq::files::save_defaults(GetUiApp()->ProfileName().c_str(), Section(), values))
+    GetUiApp()->PromptError(uicore::kStrSaveFileFailed, GetTitle(), uicore::kStrFileError);
 }
 
 void C_WCallSimDialog::LoadDefaults() {

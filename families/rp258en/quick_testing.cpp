@@ -3,15 +3,18 @@
 #include "quick_testing.h"
 
 #include "app.h"
+#include "files/defaults.h"
 #include "frame.h"
 #include "kp270_dialogs.h"
 #include "quick_lines.h"
 #include "quick_testing_ids.h"
 #include "resource.h"
 
+#include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -165,7 +168,6 @@ void C_WQuickTestingDialog::PassToRf() {
 void C_WQuickTestingDialog::SaveDefaults() {
   C_270PCIMAIN& main = rp258en::app().Main();
   const std::string section = rp258en::rf_section(main.GETPHONETYPESTRING());
-  C_COREINIFILE vardo(GetUiApp()->ProfileName().c_str());
   const struct {
     const char* key;
     int value;
@@ -173,11 +175,14 @@ void C_WQuickTestingDialog::SaveDefaults() {
               {"MonitoringChannel", m_rf.GETMONITORINGCHANNEL()}, {"AFC", m_rf.GETAFCVALUE()},
               {"AGC", m_rf.GETAGCDBVALUE()},            {"DataType", m_rf.GETTXDATATYPE()},
               {"PowerLevel", m_rf.GETTXPOWERLEVEL()}};
+  std::vector<rq::files::DefaultValue> values;
   for (const auto& row : rows) {
     // A phone without an AFC to tune keeps none in its defaults.
     if (!m_project.afc && std::string_view(row.key) == "AFC") continue;
-    vardo.SETPROFILEINT(section.c_str(), row.key, static_cast<short>(row.value));
+    values.push_back({row.key, static_cast<short>(row.value)});
   }
+  if (!rq::files::save_defaults(GetUiApp()->ProfileName().c_str(), section, values))
+    GetUiApp()->PromptError(uicore::kStrSaveFileFailed, GetTitle(), uicore::kStrFileError);
 }
 
 void C_WQuickTestingDialog::LoadDefaults() {

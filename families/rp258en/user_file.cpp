@@ -1,5 +1,7 @@
 #include "user_file.h"
 
+#include "files/file_io.h"
+
 #include <uicore/ini_file.h>
 
 #include <plat/profile.h>
@@ -27,7 +29,7 @@ UsrSaved save_usr(const std::string& path, C_WPCIUSER& user, const std::string& 
   // security code): nothing of an earlier file stays beside the new keys.
   plat::ProfileDocument doc(path.c_str(), /*fresh=*/true);
   if (saved.security_id) doc.set(kUserSection, "SecurityId", user.m_szSecurityId);
-  if (saved.wake_up) doc.set(kUserSection, "WakeupMessage", wake_up_ansi.c_str());
+  if (saved.wake_up) doc.set(kUserSection, "WakeupMessage", rq::files::profile_value(wake_up_ansi).c_str());
   saved.file = doc.commit(/*owner_only=*/true);
   return saved;
 }

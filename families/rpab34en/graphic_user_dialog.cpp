@@ -1,10 +1,13 @@
 #include "graphic_user_dialog.h"
 
 #include "app.h"
+#include "files/file_io.h"
 #include "files/wakeup_graphic.h"
 #include "settings_copy.h"
 
 #include <uicore/app.h>
+
+#include <plat/file.h>
 
 #include <cstdint>
 
@@ -43,18 +46,28 @@ void C_QUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 }
 
 BOOL C_QUserSettingsDialog::SaveFile(const std::string& path) {
-  // A settings file that could not be written gets no new picture beside
-  // it: the earlier pair stays as it was.
-  if (!C_RQUserSettingsDialog::SaveFile(path)) return FALSE;
-  const BOOL ok = TRUE;
-  m_strGraphicFile = rq::graphic::bmp_name_beside(path);
-  // The picture as the phone holds it now, not as last shown.
-  if (!rpab34en::save_graphic(m_preview, m_graphicUser, m_strGraphicFile)) {
+  // The settings and the picture beside them stand or fall together: the
+  // earlier pair stays as it was unless both are written, never this
+  // phone's settings beside another phone's picture.
+  const std::string bmp = rq::graphic::bmp_name_beside(path);
+  auto picture_failed = [this] {
     GetUiApp()->PromptError(kStrSaveBmpFailed, GetTitle(), 0);
     m_strGraphicFile.clear();
-  }
+    UpdateData(false);
+    return FALSE;
+  };
+  // The picture as the phone holds it now, not as last shown; none where
+  // the phone did not give it.
+  if (!m_graphicUser.m_bGraphicKnown) return picture_failed();
+  const auto picture = rpab34en::graphic_file(m_preview, m_graphicUser);
+  if (!picture) return picture_failed();
+  plat::file::Rollback earlier({path, bmp});
+  if (!C_RQUserSettingsDialog::SaveFile(path)) return FALSE;
+  if (!rq::files::write_whole(bmp, *picture, false)) return picture_failed();
+  earlier.keep();
+  m_strGraphicFile = bmp;
   UpdateData(false);
-  return ok;
+  return TRUE;
 }
 
 BOOL C_QUserSettingsDialog::LoadFile(const std::string& path) {

@@ -8,6 +8,8 @@
 #include "resource.h"
 #include "rf_defaults.h"
 
+#include <uicore/ids.h>
+
 #include <plat/window.h>
 
 namespace {
@@ -113,7 +115,8 @@ void C_RQQuickTestingDialog::PassToRf() {
 }
 
 void C_RQQuickTestingDialog::SaveDefaults() {
-  rpab34en::save_rf_defaults(m_rf, GetUiApp()->ProfileName().c_str());
+  if (!rpab34en::save_rf_defaults(m_rf, GetUiApp()->ProfileName().c_str()))
+    GetUiApp()->PromptError(uicore::kStrSaveFileFailed, GetTitle(), uicore::kStrFileError);
 }
 
 // Nothing goes to the phone: the fields show the values at the next exchange.

@@ -2,7 +2,11 @@
 
 #include "app.h"
 
+#include "files/defaults.h"
+
 #include <uicore/ini_file.h>
+
+#include <vector>
 
 namespace rpab34en {
 
@@ -46,10 +50,12 @@ void load_rf_defaults(C_RQPCIRF& rf, const char* profile) {
   });
 }
 
-void save_rf_defaults(C_RQPCIRF& rf, const char* profile) {
-  for_each_default(profile, [&rf](C_COREINIFILE& vardo, const char* section, const RfDefault& d) {
-    vardo.SETPROFILEINT(section, d.key, static_cast<short>(d.get(rf)));
+bool save_rf_defaults(C_RQPCIRF& rf, const char* profile) {
+  std::vector<rq::files::DefaultValue> values;
+  for_each_default(profile, [&](C_COREINIFILE&, const char*, const RfDefault& d) {
+    values.push_back({d.key, static_cast<short>(d.get(rf))});
   });
+  return rq::files::save_defaults(profile, phone_section("RF"), values);
 }
 
 }  // namespace rpab34en

@@ -17,7 +17,8 @@ extern const RfDefault kRfDefaults[8];
 
 // Each key's value (the object's own as the default) into the object.
 void load_rf_defaults(C_RQPCIRF& rf, const char* profile);
-// The object's values under the keys, in the same order.
-void save_rf_defaults(C_RQPCIRF& rf, const char* profile);
+// The object's values under the keys, in the same order, in one write;
+// false, the file as it was, when it cannot be written whole.
+bool save_rf_defaults(C_RQPCIRF& rf, const char* profile);
 
 }  // namespace rpab34en

@@ -1,6 +1,5 @@
 #include "settings_copy.h"
 
-#include "files/file_io.h"
 #include "files/wakeup_graphic.h"
 #include "graphic_button.h"
 
@@ -17,11 +16,6 @@ std::optional<std::vector<BYTE>> graphic_file(C_BitmapBt& button, const C_QPCIUS
   button.SetBits(user.m_abBlocks, kGraphicLength);
   if (!button.BitmapFromBits()) return std::nullopt;
   return button.BmpFile();
-}
-
-bool save_graphic(C_BitmapBt& button, const C_QPCIUSER& user, const std::string& bmp_path) {
-  const auto file = graphic_file(button, user);
-  return file && rq::files::write_whole(bmp_path, *file, false);
 }
 
 bool load_graphic(C_BitmapBt& button, C_QPCIUSER& user, const std::string& bmp_path) {

@@ -22,9 +22,6 @@ namespace rpab34en {
 // The .BMP file of the object's graphic, through the button's picture;
 // nothing when the picture cannot be made.
 std::optional<std::vector<BYTE>> graphic_file(C_BitmapBt& button, const C_QPCIUSER& user);
-// The same written in place of the file; false, the file as it was, when it
-// cannot be written whole.
-bool save_graphic(C_BitmapBt& button, const C_QPCIUSER& user, const std::string& bmp_path);
 // A .BMP file into the object's graphic, which then holds a value to write;
 // false, the graphic unchanged, for a missing or refused file.
 bool load_graphic(C_BitmapBt& button, C_QPCIUSER& user, const std::string& bmp_path);

@@ -206,6 +206,12 @@ BOOL C_QScmUserSettingsDialog::ReadFile(const std::string& path) {
     m_strGraphicFile.clear();
     return FALSE;
   }
+  // User settings the phone would refuse stop here, before the short code
+  // memory is written ahead of them.
+  if (!m_user.CHECKDATA()) {
+    PhoneFailed(uicore::kStrWriteFailed, m_user.GETSTATUSINDEX());
+    return FALSE;
+  }
   Progress("Writing SCM to ME...");
   m_scm.GETNUMBEROFENTRIESFROMPHONE();
   switch (rpab34en::scm_file_to_phone(m_scm, path)) {

@@ -2,13 +2,16 @@
 // simulation.
 #include "app.h"
 #include "dialogs.h"
+#include "files/defaults.h"
 #include "resource.h"
 
+#include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,10 +164,11 @@ BOOL C_RQCallSimDialog::SetTestOn() {
 }
 
 void C_RQCallSimDialog::SaveDefaults() {
-  C_COREINIFILE vardo(GetUiApp()->ProfileName().c_str());
-  const std::string section = rpab34en::phone_section("CALLSIM");
   const auto f = Fields();
-  for (int i = 0; i < 8; ++i) vardo.SETPROFILEINT(section.c_str(), kCallSimKeys[i], static_cast<short>(*f[i]));
+  std::vector<rq::files::DefaultValue> values;
+  for (int i = 0; i < 8; ++i) values.push_back({kCallSimKeys[i], static_cast<short>(*f[i])});
+  if (!rq::files::save_defaults(GetUiApp()->ProfileName().c_str(), rpab34en::phone_section("CALLSIM"), values))
+    GetUiApp()->PromptError(uicore::kStrSaveFileFailed, GetTitle(), uicore::kStrFileError);
 }
 
 void C_RQCallSimDialog::LoadDefaults() {

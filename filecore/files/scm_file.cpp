@@ -1,5 +1,7 @@
 #include "files/scm_file.h"
 
+#include "files/file_io.h"
+
 #include <plat/path.h>
 #include <plat/profile.h>
 #include <uicore/ini_file.h>
@@ -61,7 +63,7 @@ bool read_profile_entry(C_COREINIFILE& file, unsigned index, Entry& entry, Error
 
 bool write_profile_entry(plat::ProfileDocument& doc, unsigned index, const Entry& entry) {
   const std::string key = std::to_string(index + 1);
-  const std::string value = entry.name + "," + entry.number;
+  const std::string value = files::profile_value(entry.name + "," + entry.number);
   return doc.set(kSection, key.c_str(), value.c_str()) != 0;
 }
 

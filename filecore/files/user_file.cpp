@@ -1,5 +1,7 @@
 #include "files/user_file.h"
 
+#include "files/file_io.h"
+
 #include <plat/profile.h>
 #include <uicore/ini_file.h>
 
@@ -31,9 +33,13 @@ void copy_cut(char* field, const std::string& text, std::size_t limit) {
 }  // namespace
 
 void compose_user_settings(plat::ProfileDocument& doc, const UserSettings& fields) {
-  doc.set(kUserSection, "SecurityId", fields.security_id);
-  doc.set(kUserSection, "WakeupMessage", fields.wake_up);
-  for (unsigned i = 0; i <= fields.menu_last; ++i) doc.set(kUserSection, menu_key(i).c_str(), long(fields.menu[i]));
+  // What the phone did not give is left out, not saved as a value.
+  const auto known = [](const bool* flag) { return !flag || *flag; };
+  if (known(fields.security_id_known)) doc.set(kUserSection, "SecurityId", fields.security_id);
+  if (known(fields.wake_up_known)) doc.set(kUserSection, "WakeupMessage", profile_value(fields.wake_up).c_str());
+  for (unsigned i = 0; i <= fields.menu_last; ++i)
+    if (known(fields.menu_known ? &fields.menu_known[i] : nullptr))
+      doc.set(kUserSection, menu_key(i).c_str(), long(fields.menu[i]));
 }
 
 bool save_user_settings(const std::string& path, const UserSettings& fields) {

@@ -27,7 +27,8 @@ struct UserSettings {
   BYTE* menu;         // menu_last + 1 bytes
   WORD menu_last;
   // Where given, a load sets the flag of each field the file holds a value
-  // for (menu_known: menu_last + 1 flags) and leaves the others as they are.
+  // for (menu_known: menu_last + 1 flags) and leaves the others as they are;
+  // a save writes only the fields whose flag is set.
   bool* security_id_known = nullptr;
   bool* wake_up_known = nullptr;
   bool* menu_known = nullptr;

@@ -95,6 +95,25 @@ TEST(ScmProfileFile, WrittenEntriesReadBack) {
   EXPECT_EQ(e.number, "123");
 }
 
+// An entry copied from the phone into a settings file goes back the same:
+// blanks before a name are part of it.
+TEST(ScmProfileFile, NamesWithBlanksAndQuotesReadBack) {
+  const Entry rows[] = {{" Bob", "123"}, {"   ", "5"}, {"\"Al\"", ""}, {"'", "0"}, {"Ann  ", ""}};
+  vtest::TempDir dir;
+  const std::string path = dir.path() + "/out.suc";
+  plat::ProfileDocument doc(path.c_str(), /*fresh=*/true);
+  for (unsigned i = 0; i < std::size(rows); ++i) ASSERT_TRUE(rq::scm::write_profile_entry(doc, i, rows[i]));
+  ASSERT_TRUE(doc.commit());
+  C_COREINIFILE file(path.c_str());
+  for (unsigned i = 0; i < std::size(rows); ++i) {
+    Entry e;
+    Errors errors;
+    EXPECT_TRUE(rq::scm::read_profile_entry(file, i, e, errors)) << i;
+    EXPECT_EQ(e.name, rows[i].name) << i;
+    EXPECT_EQ(e.number, rows[i].number) << i;
+  }
+}
+
 TEST(ScmProfileFile, FileWithoutScmSectionIsNotAnScmFile) {
   vtest::TempDir dir;
   EXPECT_FALSE(rq::scm::has_scm_section(dir.write("x.ini", "[Other]\r\n1=a,b\r\n")));

@@ -20,6 +20,8 @@ struct Fields {
   bool id_known = false, message_known = false;
   bool menu_known[4] = {};
   rq::files::UserSettings view() { return {id, message, menu, 3, &id_known, &message_known, menu_known}; }
+  // Every field, as an object read whole from the phone.
+  rq::files::UserSettings whole() { return {id, message, menu, 3}; }
   // "iw" for the two texts, then one digit per menu: what the load marked as
   // given by the file ('-' and '0' for not).
   std::string known() const {
@@ -109,7 +111,7 @@ TEST(UserSettingsFile, SaveWritesTheKeysInOrderOwnerOnly) {
   std::strcpy(f.message, "Good morning");
   const BYTE menu[4] = {0, 7, 200, 1};
   std::memcpy(f.menu, menu, 4);
-  auto view = f.view();
+  auto view = f.whole();
   ASSERT_TRUE(rq::files::save_user_settings(path, view));
   EXPECT_EQ(dir.read("default.usr"),
             "[UserSettings]\r\nSecurityId=54321\r\nWakeupMessage=Good morning\r\n"
@@ -123,6 +125,77 @@ TEST(UserSettingsFile, SaveWritesTheKeysInOrderOwnerOnly) {
   EXPECT_TRUE(rq::files::load_user_settings(path, back_view, MenuRule::kMissingFails));
   EXPECT_STREQ(back.id, "54321");
   EXPECT_EQ(std::memcmp(back.menu, menu, 4), 0);
+}
+
+// A wake-up message is saved as typed and loads back the same, blanks that
+// centre it and quotes around it included; the file stays readable by any
+// station on the same files (one pair of quotes more, where it needs them).
+TEST(UserSettingsFile, WakeUpMessageReadsBackAsSaved) {
+  const struct {
+    const char* message;
+    const char* line;  // as it stands in the file
+  } rows[] = {
+      {"Good morning", "WakeupMessage=Good morning"},
+      {"   Centred   ", "WakeupMessage=\"   Centred   \""},
+      {" leading", "WakeupMessage=\" leading\""},
+      {"trailing ", "WakeupMessage=\"trailing \""},
+      {"\"Quoted\"", "WakeupMessage=\"\"Quoted\"\""},
+      {"'Single'", "WakeupMessage=\"'Single'\""},
+      {"a \"b\" c", "WakeupMessage=a \"b\" c"},
+      {"\"", "WakeupMessage=\""},
+      {"Hyv\x84\x84 y\x94t\x84", "WakeupMessage=Hyv\x84\x84 y\x94t\x84"},
+  };
+  for (const auto& row : rows) {
+    vtest::TempDir dir;
+    const std::string path = dir.path() + "/a.usr";
+    Fields f;
+    std::strcpy(f.id, "54321");
+    std::strcpy(f.message, row.message);
+    auto view = f.whole();
+    ASSERT_TRUE(rq::files::save_user_settings(path, view)) << row.message;
+    EXPECT_NE(dir.read("a.usr").find(std::string("\r\n") + row.line + "\r\n"), std::string::npos)
+        << row.message << "\n" << dir.read("a.usr");
+    Fields back;
+    std::strcpy(back.message, "old");
+    auto back_view = back.view();
+    EXPECT_TRUE(rq::files::load_user_settings(path, back_view, MenuRule::kMissingFails)) << row.message;
+    EXPECT_STREQ(back.message, row.message);
+  }
+}
+
+// A phone that gave only part of its settings gives a file of only that
+// part: a value it never gave is left out, not saved as an empty text or a
+// menu byte of 0 that a load would then put into another phone.
+TEST(UserSettingsFile, SaveHoldsOnlyWhatThePhoneGave) {
+  const struct {
+    const char* what;
+    bool id, message;
+    std::array<bool, 4> menus;
+    const char* keys;
+  } rows[] = {
+      {"all given", true, true, {true, true, true, true},
+       "SecurityId=54321\r\nWakeupMessage=Hi\r\nMenu0=1\r\nMenu1=2\r\nMenu2=3\r\nMenu3=4\r\n"},
+      {"no message", true, false, {true, true, true, true},
+       "SecurityId=54321\r\nMenu0=1\r\nMenu1=2\r\nMenu2=3\r\nMenu3=4\r\n"},
+      {"no security code", false, true, {true, true, true, true},
+       "WakeupMessage=Hi\r\nMenu0=1\r\nMenu1=2\r\nMenu2=3\r\nMenu3=4\r\n"},
+      {"menu 1 not given", true, true, {true, false, true, true},
+       "SecurityId=54321\r\nWakeupMessage=Hi\r\nMenu0=1\r\nMenu2=3\r\nMenu3=4\r\n"},
+  };
+  for (const auto& row : rows) {
+    vtest::TempDir dir;
+    Fields f;
+    std::strcpy(f.id, row.id ? "54321" : "");
+    std::strcpy(f.message, row.message ? "Hi" : "");
+    const BYTE menu[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) f.menu[i] = row.menus[i] ? menu[i] : 0;
+    f.id_known = row.id;
+    f.message_known = row.message;
+    std::copy(row.menus.begin(), row.menus.end(), f.menu_known);
+    auto view = f.view();
+    ASSERT_TRUE(rq::files::save_user_settings(dir.path() + "/a.usr", view)) << row.what;
+    EXPECT_EQ(dir.read("a.usr"), usr(row.keys)) << row.what;
+  }
 }
 
 TEST(UserSettingsFile, SaveReportsAFileThatCannotBeMade) {

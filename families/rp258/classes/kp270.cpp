@@ -8,6 +8,7 @@
 #include <fncore/state.h>
 
 #include <plat/clock.h>
+#include <plat/text.h>
 
 #include <cctype>
 #include <cstring>
@@ -76,12 +77,17 @@ BOOL C_270PCIUSERORANGE::GETDATAFROMPHONE() {
 
 BOOL C_270PCIUSERORANGE::SETDATATOPHONE() {
   SETSTATUS(0);
-  // Both are checked before either is written. The message is checked as it
-  // stands, without a character-set round trip.
+  // Both are checked before either is written. The message is held as the
+  // PC shows the phone's letters (OEM); the letters allowed are ANSI ones.
   if (!CHECKLOCKCODE(m_szLockCode, nullptr)) return SETSTATUS(kInvalidParameter);
-  if (!CHECKWAKEUPMESSAGECHARS(m_szWakeUpMessage, nullptr)) return SETSTATUS(kInvalidParameter);
+  // A field filled to its end is read no further, and refused as too long.
+  char held[sizeof m_szWakeUpMessage + 1] = {}, ansi[sizeof held] = {}, oem[sizeof held] = {};
+  std::memcpy(held, m_szWakeUpMessage, sizeof m_szWakeUpMessage);
+  OemToAnsi(held, ansi);
+  if (!CHECKWAKEUPMESSAGECHARS(ansi, nullptr)) return SETSTATUS(kInvalidParameter);
+  AnsiToOem(ansi, oem);
   if (!SETSTATUS(w_msg_user_setting_write(3, m_szLockCode))) return FALSE;
-  return SENDWAKEUPMESSAGE(m_szWakeUpMessage);
+  return SENDWAKEUPMESSAGE(oem);
 }
 
 BOOL C_270PCIUSERORANGE::CHECKLOCKCODE(LPCSTR text, LPSTR out) {

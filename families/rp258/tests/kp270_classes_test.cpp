@@ -347,5 +347,28 @@ TEST_F(Kp270Classes, LockCodeAndWakeUpMessage) {
   }
 }
 
+// A wake-up message the phone holds goes back as it was: its accented
+// letters are held as the PC shows them (OEM) and checked as the letters
+// they are, not taken byte for byte for the ANSI letters of the same codes.
+TEST_F(Kp270Classes, WakeUpMessageWithAccentsWrittenBackAsRead) {
+  const struct {
+    const char* phone;  // the phone's codes
+    const char* oem;    // as the object holds it
+  } rows[] = {
+      {"Hyv\xE4\xE4 p\xE4iv\xE4\xE4", "Hyv\x84\x84 p\x84iv\x84\x84"},  // a-umlaut
+      {"\xF4\xE8", "\x93\x8A"},  // o-circumflex, e-grave
+      {"GOOD DAY", "GOOD DAY"},
+  };
+  for (const auto& row : rows) {
+    phone_.user_data[std::make_pair(5, 0)].first = row.phone;
+    C_270PCIUSERORANGE user;
+    ASSERT_TRUE(user.GETDATAFROMPHONE()) << user.GETSTATUS();
+    EXPECT_STREQ(user.m_szWakeUpMessage, row.oem);
+    phone_.user_data[std::make_pair(5, 0)].first = "changed";
+    EXPECT_TRUE(user.SETDATATOPHONE()) << row.oem << " " << user.GETSTATUS();
+    EXPECT_EQ(phone_.user_data[std::make_pair(5, 0)].first, row.phone) << row.oem;
+  }
+}
+
 }  // namespace
 }  // namespace rp258_test

@@ -8,6 +8,7 @@
 #include <app/application.h>
 #include <app/phone_interface.h>
 #include <support/export_table.h>
+#include <support/defaults_save.h>
 #include <support/station_setup.h>
 
 #include <sim/rp258_phone.h>
@@ -364,6 +365,17 @@ TEST_F(Rp258enStation, CallSimulationStartsWithTheDefaultsAndStoresNewOnes) {
   EXPECT_STREQ(stored, "100");
   GetPrivateProfileString("RPA-8CALLSIM", "PowerLevel", "", stored, sizeof stored, ".\\vardo.ini");
   EXPECT_STREQ(stored, "7");
+}
+
+// Set Defaults stores each dialog's group of defaults whole or not at all.
+TEST_F(Rp258enStation, SetDefaultsStoresTheGroupWholeOrNotAtAll) {
+  const station_setup::DefaultsGroup rows[] = {
+      {"call simulation", ID_CALL_SIMULATION, "RPA-8CALLSIM", {"Channel", "MonChannel1", "MonChannel6", "PowerLevel"}},
+      {"quick testing", ID_QUICK_TESTING, "RPA-8RF", {"Channel", "MonitoringChannel", "PowerLevel"}},
+  };
+  HWND frame = started();
+  for (const auto& row : rows)
+    station_setup::expect_defaults_saved_whole(ui_, row, 1001, [&](UINT id) { command(frame, id); });
 }
 
 std::vector<std::string> list_lines(HWND list) {

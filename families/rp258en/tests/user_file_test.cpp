@@ -115,6 +115,28 @@ TEST(UsrFile, SaveReportsAFileThatCannotBeMade) {
   EXPECT_FALSE(rp258en::save_usr(dir.path() + "/missing/dir/a.usr", user, "Hi").file);
 }
 
+// A wake-up message goes into another phone as it was typed: blanks that
+// centre it and quotes around it are part of it.
+TEST(UsrFile, WakeUpMessageReadsBackAsSaved) {
+  const struct {
+    const char* ansi;  // typed
+    const char* oem;   // what the control object takes from the file
+  } rows[] = {
+      {"Good morning", "Good morning"},  {"   Centred   ", "   Centred   "}, {" leading", " leading"},
+      {"trailing ", "trailing "},        {"\"Quoted\"", "\"Quoted\""},      {"'Single'", "'Single'"},
+      {"a \"b\" c", "a \"b\" c"},        {"\xC4 ", "\x8E "},
+  };
+  for (const auto& row : rows) {
+    vtest::TempDir dir;
+    const std::string path = dir.path() + "/copy.usr";
+    C_WPCIUSER from = phone_with("13579", "");
+    ASSERT_TRUE(rp258en::save_usr(path, from, row.ansi).wake_up) << row.ansi;
+    C_WPCIUSER to = phone_with("00000", "old");
+    EXPECT_TRUE(rp258en::load_usr(path, to).all()) << row.ansi;
+    EXPECT_STREQ(to.m_szWakeUpMessage, row.oem);
+  }
+}
+
 TEST(UsrFile, RoundTripPutsOnePhonesSettingsIntoAnother) {
   vtest::TempDir dir;
   const std::string path = dir.path() + "/copy.usr";

@@ -147,10 +147,8 @@ BOOL C_RQPCIUSER::GETDATAFROMPHONE() {
   return SETSTATUS(steps.result());
 }
 
-BOOL C_RQPCIUSER::SETDATATOPHONE() {
-  if (!data()) return SETSTATUS(kGeneral);
-  // Both texts are checked before anything is written; a dialog may have
-  // filled a field to its end.
+BOOL C_RQPCIUSER::CHECKDATA() {
+  // A dialog may have filled a field to its end.
   m_szSecurityCode[sizeof m_szSecurityCode - 1] = 0;
   m_szWakeUp[sizeof m_szWakeUp - 1] = 0;
   if (m_bSecurityCodeKnown && !all_digits(m_szSecurityCode)) return SETSTATUS(kInvalidParameter);
@@ -159,7 +157,13 @@ BOOL C_RQPCIUSER::SETDATATOPHONE() {
   char wake_ansi[sizeof m_szWakeUp] = {};
   OemToAnsi(m_szWakeUp, wake_ansi);
   if (m_bWakeUpKnown && !CHECKWAKEUPMESSAGECHARS(wake_ansi)) return SETSTATUS(kInvalidParameter);
-  SETSTATUS(kOk);
+  return SETSTATUS(kOk);
+}
+
+BOOL C_RQPCIUSER::SETDATATOPHONE() {
+  if (!data()) return SETSTATUS(kGeneral);
+  // Both texts are checked before anything is written.
+  if (!CHECKDATA()) return FALSE;
   if (m_bSecurityCodeKnown && !SETSTATUS(rq_pci_ui_data_write(256, m_szSecurityCode))) return FALSE;
   if (m_bWakeUpKnown) {
     char wake[sizeof m_szWakeUp];

@@ -5,9 +5,12 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <vtest/file_size_limit.h>
+
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -124,6 +127,71 @@ TEST_F(GraphicStation, AFileThatCannotBeWrittenSavesNoPicture) {
   std::FILE* picture = std::fopen(path("cust.BMP").c_str(), "rb");
   EXPECT_EQ(picture, nullptr) << "a picture beside a settings file that was not saved";
   if (picture) std::fclose(picture);
+}
+
+// The settings and the picture beside them are one copy of a phone: a
+// picture that cannot be written, or that the phone did not give, leaves the
+// earlier pair as it was, never this phone's settings beside another
+// phone's picture (or a blank one), and says so.
+struct PairRow {
+  const char* name;
+  bool refuse_picture;  // the phone refuses the picture's read
+  rlim_t room;          // what a file may grow to during the save (0: no limit)
+};
+
+TEST_F(GraphicStation, APictureThatCannotBeSavedKeepsTheEarlierPair) {
+  const PairRow rows[] = {
+      // Room for the settings, not for the 542 bytes of the picture.
+      {"the picture cannot be written", false, 541},
+      {"the phone did not give its picture", true, 0},
+  };
+  HWND frame = started();
+  const std::string earlier_usr = "[UserSettings]\r\nSecurityId=99999\r\nWakeupMessage=Another phone\r\n";
+  const std::vector<BYTE> earlier_bmp = picture(83, 40);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    station_.write("cust.usr", earlier_usr);
+    station_.write("cust.BMP", std::string(earlier_bmp.begin(), earlier_bmp.end()));
+    if (row.refuse_picture) phone->refuse(135, 0);
+    const std::size_t mark = ui_.boxes().size();
+    ui_.answer_box(IDYES);  // read from the phone
+    if (row.refuse_picture) ui_.answer_box(IDOK);  // the read failed
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path("cust.usr"));
+      ui_.answer_box(IDOK);  // the picture
+      ui_.answer_box(IDOK);  // the file
+      {
+        std::optional<FileSizeLimit> limit;
+        if (row.room) limit.emplace(row.room);
+        d.click(kSaveFile);
+      }
+      EXPECT_EQ(d.text(kGraphicFile), "");
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+    phone->clear_faults();
+    EXPECT_EQ(station_.read("cust.usr"), earlier_usr);
+    EXPECT_EQ(station_.read("cust.BMP"), std::string(earlier_bmp.begin(), earlier_bmp.end()));
+    const std::size_t at = mark + (row.refuse_picture ? 2 : 1);
+    ASSERT_EQ(ui_.boxes().size(), at + 2);
+    EXPECT_EQ(ui_.boxes()[at].text.find("Failed to save BMP file."), 0u) << ui_.boxes()[at].text;
+    EXPECT_NE(ui_.boxes()[at + 1].text.find("- File handling error"), std::string::npos) << ui_.boxes()[at + 1].text;
+    EXPECT_EQ(ui_.pending(), 0u);
+  }
+
+  // With room for both and the picture given, both are this phone's.
+  ui_.answer_box(IDYES);
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(path("cust.usr"));
+    d.click(kSaveFile);
+    EXPECT_EQ(d.text(kGraphicFile), path("cust.BMP"));
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+  EXPECT_NE(station_.read("cust.usr").find("SecurityId=12345\r\n"), std::string::npos);
+  const std::string bmp = station_.read("cust.BMP");
+  EXPECT_EQ(bmp.size(), 542u);
+  EXPECT_NE(bmp, std::string(earlier_bmp.begin(), earlier_bmp.end()));
 }
 
 TEST_F(GraphicStation, RefusedPicturesLeaveThePhoneAlone) {

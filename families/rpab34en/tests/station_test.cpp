@@ -7,6 +7,7 @@
 
 #include <app/application.h>
 #include <app/phone_interface.h>
+#include <support/defaults_save.h>
 #include <support/station_setup.h>
 
 #include <sim/args.h>
@@ -336,6 +337,19 @@ TEST_F(Rpab34enStation, CallSimulationKeepsItsDefaultsAndItsRanges) {
   EXPECT_EQ(GetPrivateProfileInt("RPA-3CALLSIM", "Channel", 0, ".\\vardo.ini"), 40u);
   ASSERT_EQ(ui_.boxes().size(), 1u);
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Please enter an integer between", 0), 0u) << ui_.boxes()[0].text;
+}
+
+// Set Defaults stores each dialog's group of defaults whole or not at all.
+TEST_F(Rpab34enStation, SetDefaultsStoresTheGroupWholeOrNotAtAll) {
+  const station_setup::DefaultsGroup rows[] = {
+      {"call simulation", ID_CALL_SIMULATION, "RPA-3CALLSIM", {"Channel", "MonChannel1", "MonChannel6"}},
+      {"quick testing", ID_QUICK_TESTING, "RPA-3RF", {"Channel", "MonitoringChannel", "PowerLevel"}},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const auto& row : rows)
+    station_setup::expect_defaults_saved_whole(ui_, row, IDC_CALL_SET_DEFAULTS,
+                                               [&](UINT command) { ASSERT_TRUE(vtest::choose_menu(frame, command)); });
 }
 
 // Defaults in VARDO.INI that the phone's band does not take are left out:

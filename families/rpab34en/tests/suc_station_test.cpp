@@ -11,6 +11,7 @@
 #include <plat/clock.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -275,6 +276,43 @@ TEST_F(SucStation, RefusedFilesSendNothing) {
     for (const auto& box : ui_.boxes()) told = told || box.text.find(row.prompt) != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_EQ(phone->st.ui_data[1], "12345");
+    EXPECT_EQ(ui_.pending(), 0u);
+  }
+}
+
+// User settings the phone would refuse are found before anything is sent:
+// the short code memory is not written ahead of a refusal that leaves the
+// phone half changed.
+TEST_F(SucStation, UserSettingsThePhoneWouldRefuseSendNothing) {
+  const struct {
+    const char* name;
+    const char* from;
+    const char* to;
+  } rows[] = {
+      {"a letter in the security code", "SecurityId=12345\r\n", "SecurityId=12a45\r\n"},
+      {"a character no wake-up message holds", "WakeupMessage=Hello\r\n", "WakeupMessage=He@llo\r\n"},
+  };
+  HWND frame = started();
+  run(frame, kReadPhone, "good.suc");
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+  const std::string good = station_.read("good.suc");
+  const std::string bmp = station_.read("good.BMP");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string suc = good;
+    ASSERT_NE(suc.find(row.from), std::string::npos) << suc;
+    suc.replace(suc.find(row.from), std::strlen(row.from), row.to);
+    suc.replace(suc.find("1=Bob,123"), 9, "1=Zed,999");
+    station_.write("bad.suc", suc);
+    station_.write("bad.BMP", bmp);
+    const std::size_t before = ui_.boxes().size();
+    run(frame, kWritePhone, "bad.suc", nullptr, 1);
+    ASSERT_EQ(ui_.boxes().size(), before + 1);
+    EXPECT_NE(ui_.boxes().back().text.find("Failed to send data to phone."), std::string::npos)
+        << ui_.boxes().back().text;
+    EXPECT_EQ(entry(1), (std::pair<std::string, std::string>{"Bob", "123"}));
+    EXPECT_EQ(phone->st.ui_data[1], "12345");
+    EXPECT_EQ(phone->st.memory_items[std::make_pair(BYTE(3), BYTE(0))].first, "Hello");
     EXPECT_EQ(ui_.pending(), 0u);
   }
 }

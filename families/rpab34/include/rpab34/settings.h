@@ -31,6 +31,10 @@ class FNCORE_API C_RQPCIUSER : public C_COREPCIBASE {
   // True when every character may stand in a wake-up message; the allowed
   // ones are copied to `out` (as long as `text`, terminated) when given.
   BOOL CHECKWAKEUPMESSAGECHARS(LPCSTR text, LPSTR out = nullptr);
+  // The checks SETDATATOPHONE makes before it sends anything, made alone:
+  // false, status 52, when the phone would be refused the security code or
+  // the wake-up message. A caller that writes other items first asks here.
+  BOOL CHECKDATA();
   // Phone codes to PC characters (codes below 10 become blanks), and back.
   void CONVERTSCMCHARSTOMS(LPSTR text);
   void CONVERTSCMCHARSFROMMS(LPSTR text);
