@@ -163,6 +163,59 @@ TEST_F(SucStation, MenuSettingsMoveToAnotherPhoneValueForValue) {
   EXPECT_EQ(vtest::read_bytes(station_file("b.suc")), vtest::read_bytes(station_file("a.suc")));
 }
 
+// Write Phone sends the file's settings and nothing of a phone read before
+// in the same dialog: a file with fewer menu records and an empty wake-up
+// message leaves the second phone as the file alone would.
+TEST_F(SucStation, WritePhoneSendsNothingOfThePhoneReadBefore) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  // The customer's file: two menu records and no wake-up message.
+  const std::string customer = station_file("customer.suc");
+  for (auto& [key, value] : phone->st.ui_settings) value = 0x11;
+  read_phone(frame, customer);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  ASSERT_NE(value(customer, "UserSettings", "Menu2"), "<none>");
+  for (int i = 2; value(customer, "UserSettings", ("Menu" + std::to_string(i)).c_str()) != "<none>"; ++i)
+    WritePrivateProfileString("UserSettings", ("Menu" + std::to_string(i)).c_str(), nullptr, customer.c_str());
+  WritePrivateProfileString("UserSettings", "WakeupMessage", "", customer.c_str());
+  auto another_phone = [&] {
+    for (auto& [key, value] : phone->st.ui_settings) value = 0;
+    phone->st.welcome_text = "Other";
+  };
+  auto write_customer = [&](vtest::DialogDriver& d) {
+    another_phone();
+    d.type(IDC_SUC_FILE, customer);
+    d.click(1009);
+  };
+
+  // The file alone, in a dialog of its own.
+  another_phone();
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    write_customer(d);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const auto settings = phone->st.ui_settings;
+  EXPECT_EQ(phone->st.welcome_text, "");
+  EXPECT_EQ(settings.at({0, 0}), 0x11);
+  EXPECT_EQ(settings.at({0, 2}), 0) << "a record the file does not hold";
+
+  // The same after another phone was read in the dialog.
+  for (auto& [key, value] : phone->st.ui_settings) value = BYTE(0x40 + key.first * 16 + key.second);
+  phone->st.welcome_text = "Hello";
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_SUC_FILE, station_file("first.suc"));
+    d.click(1010);
+    write_customer(d);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(phone->st.welcome_text, "");
+  EXPECT_EQ(phone->st.ui_settings, settings);
+}
+
 // Read Phone replaces the .suc file whole; one cut short leaves it.
 TEST_F(SucStation, ReadPhoneReplacesTheFileWhole) {
   HWND frame = start_with_settings();
@@ -413,6 +466,9 @@ TEST_F(SucStation, AClickOnWritePhoneDuringTheReadRunsNothing) {
 struct BadSucRow {
   const char* name;
   const char* suc;
+  int boxes = 2;
+  // The graphic and list settings beside it are a phone's own.
+  bool good_companions = false;
 };
 
 class SucBadFile : public SucStation, public ::testing::WithParamInterface<BadSucRow> {};
@@ -421,14 +477,20 @@ TEST_P(SucBadFile, StopsBeforeTheShortCodeMemoryAndSaysSo) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::string path = station_file("bad.suc");
+  if (GetParam().good_companions) {
+    read_phone(frame, path);
+    ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  } else {
+    std::ofstream(station_file("bad.BIN")) << "";
+    std::ofstream(station_file("bad.BMP")) << "BM not a picture";
+  }
   std::ofstream(path) << GetParam().suc;
-  std::ofstream(station_file("bad.BIN")) << "";
-  std::ofstream(station_file("bad.BMP")) << "BM not a picture";
   const auto before = phone->st.scm;
+  const auto settings = phone->st.ui_settings;
+  const BYTE alarm = phone->st.alarm_state;
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     d.type(IDC_SUC_FILE, path);
-    ui_.answer_box(IDOK);
-    ui_.answer_box(IDOK);
+    for (int i = 0; i < GetParam().boxes; ++i) ui_.answer_box(IDOK);
     d.click(1009);
     d.click(IDCANCEL);
   });
@@ -440,12 +502,34 @@ TEST_P(SucBadFile, StopsBeforeTheShortCodeMemoryAndSaysSo) {
   // wake-up text.
   EXPECT_EQ(phone->st.ui_codes[1], "12345");
   EXPECT_EQ(phone->st.welcome_text, "Hello");
+  EXPECT_EQ(phone->st.ui_settings, settings);
+  EXPECT_EQ(phone->st.alarm_state, alarm);
+  EXPECT_EQ(phone->st.scm[kVoiceBox], before.at(kVoiceBox));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SucBadFile,
                          ::testing::Values(BadSucRow{"NoSecurityId", "[UserSettings]\nWakeupMessage=x\n[SCM]\n1=A,1;1\n"},
                                            BadSucRow{"BadGraphic", "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n[SCM]\n1=A,1;1\n"},
-                                           BadSucRow{"BadEntry", "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n[SCM]\n1=A,1;1\n2=no comma\n"}),
+                                           BadSucRow{"BadEntry", "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n[SCM]\n1=A,1;1\n2=no comma\n"},
+                                           BadSucRow{"SecurityCodeWithALetter",
+                                                     "[UserSettings]\nSecurityId=12a45\nWakeupMessage=x\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"MenuValuePastAByte",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nMenu0=0,300,1\n"
+                                                     "[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"NegativeMenuValue",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nMenu0=0,1,-1\n"
+                                                     "[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"VoiceMailboxTypePastAByte",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n"
+                                                     "VoiceMailBox=0401,256,Voice\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"AlarmHourPastAByte",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=263\nAlarmMinute=0\n[SCM]\n1=A,1;1\n",
+                                                     2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
