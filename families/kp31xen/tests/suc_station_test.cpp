@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <tuple>
 
 namespace {
 
@@ -161,6 +162,64 @@ TEST_F(SucStation, MenuSettingsMoveToAnotherPhoneValueForValue) {
     EXPECT_EQ(phone->st.ui_settings[key], value) << int(key.first) << "/" << int(key.second);
   run(1010, station_file("b.suc"));
   EXPECT_EQ(vtest::read_bytes(station_file("b.suc")), vtest::read_bytes(station_file("a.suc")));
+}
+
+// Every item a .suc file set carries, read from one phone and written to
+// another, arrives as the first phone held it: the wake-up text with its
+// accented letters (the phone's own codes), the picture, the alarm, the
+// caller groups and speed keys of the list settings, the voice mailbox and
+// the short code memory.
+TEST_F(SucStation, EveryItemMovesToAnotherPhoneThroughTheFiles) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  auto& st = phone->st;
+  st.welcome_text = "Hyv\xE4\xE4 \xF6 \xE9t\xC5!";
+  st.welcome_w = 168;
+  st.welcome_h = 24;
+  for (std::size_t i = 0; i < 504; ++i) st.welcome_bitmap.push_back(BYTE(i * 7 + 1));
+  st.welcome_bitmap.resize(504);
+  st.alarm_state = 0, st.alarm_t1 = 6, st.alarm_t2 = 45;
+  st.groups[0] = {"Family", 1, 2, {0xAA, 0xBB, 0xCC}};
+  st.groups[1] = {"Work", 3, 7, {0x55}};
+  st.speed_keys[2] = {2, 1};
+  st.speed_keys[9] = {3, 2};
+  const sim::Kp31xPhone::State first = st;
+  const std::string path = station_file("move.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+
+  // Another phone, every item blank.
+  st.ui_codes[1] = "00000";
+  st.welcome_text.clear();
+  st.welcome_bitmap.assign(504, 0);
+  st.alarm_state = 1, st.alarm_t1 = 0, st.alarm_t2 = 0;
+  st.groups.clear();
+  st.speed_keys.clear();
+  for (auto& [key, value] : st.ui_settings) value = 0;
+  for (auto& [location, entry] : st.scm[kMs]) entry = {"", "", 255};
+  st.scm[kVoiceBox] = {{0, {"", "", 0}}};
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_SUC_FILE, path);
+    d.click(1009);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(st.ui_codes[1], first.ui_codes.at(1));
+  EXPECT_EQ(st.welcome_text, first.welcome_text);
+  EXPECT_EQ(st.welcome_bitmap, first.welcome_bitmap);
+  EXPECT_EQ(std::make_tuple(st.alarm_state, st.alarm_t1, st.alarm_t2),
+            std::make_tuple(first.alarm_state, first.alarm_t1, first.alarm_t2));
+  ASSERT_EQ(st.groups.size(), first.groups.size());
+  for (const auto& [index, group] : first.groups) {
+    EXPECT_EQ(st.groups[index].name, group.name) << int(index);
+    EXPECT_EQ(std::make_pair(st.groups[index].x, st.groups[index].y), std::make_pair(group.x, group.y));
+    EXPECT_EQ(st.groups[index].logo, group.logo) << int(index);
+  }
+  EXPECT_EQ(st.speed_keys, first.speed_keys);
+  EXPECT_EQ(st.ui_settings, first.ui_settings);
+  EXPECT_EQ(st.scm[kMs], first.scm.at(kMs));
+  EXPECT_EQ(st.scm[kVoiceBox], first.scm.at(kVoiceBox));
 }
 
 // Write Phone sends the file's settings and nothing of a phone read before
