@@ -234,7 +234,9 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
   if (!file.ok()) return FALSE;
 
   // All came: the list settings, the graphic, then the .suc file. A set
-  // that does not get written whole is put back as it was.
+  // that does not get written whole is put back as it was: a graphic that
+  // cannot be saved too, or the set would pair this phone's settings with
+  // another phone's graphic.
   plat::file::Rollback earlier({m_strListFile, m_strGraphicFile});
   if (!Progress("Writing CLI settings to file...")) return FALSE;
   if (!m_user.SAVELISTSETTINGS(m_strListFile.c_str())) return FALSE;
@@ -243,6 +245,7 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
   if (!m_graphic.BitmapFromBits() || !m_graphic.SaveBmpFile(m_strGraphicFile)) {
     GetUiApp()->PromptError(IDS_SAVE_BMP_FAILED, GetTitle(), 0);
     m_strGraphicFile.clear();
+    return FALSE;
   }
   if (!file.commit(/*owner_only=*/true)) return FALSE;
   earlier.keep();

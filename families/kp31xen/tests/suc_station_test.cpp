@@ -55,6 +55,16 @@ class SucStation : public Kp31xenStation {
     return {vtest::read_bytes(station_file("cust.suc")), vtest::read_bytes(station_file("cust.BMP")),
             vtest::read_bytes(station_file("cust.BIN"))};
   }
+  // The file set of a first read, and another phone (another security code
+  // and wake-up text) for the next.
+  FileSet first_set_then_another_phone(HWND frame, const std::string& path) {
+    read_phone(frame, path);
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+    const FileSet set = cust_files();
+    phone->st.ui_codes[1] = "99999";
+    phone->st.welcome_text = "Other";
+    return set;
+  }
   // The requests of a whole read into the file (the first read of a run
   // asks more than a later one: a later one is counted).
   std::size_t requests_of_a_read(HWND frame, const std::string& path) {
@@ -304,13 +314,10 @@ TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierFiles) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::string path = station_file("cust.suc");
-  read_phone(frame, path);
-  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-  const FileSet before = cust_files();
+  const FileSet before = first_set_then_another_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty());
 
-  // Another phone, silent from its second entry on.
-  phone->st.ui_codes[1] = "99999";
-  phone->st.welcome_text = "Other";
+  // The other phone is silent from its second entry on.
   phone->st.scm[kMs][1] = {"111", "Eve", 1};
   phone->answer_wrongly(3, -1, 1, [](std::vector<BYTE>&) {}, 1);  // the first entry as it is
   phone->stay_silent(3, -1, 1);
@@ -352,6 +359,33 @@ TEST_F(SucStation, ReadPhoneThatCannotWriteTheFileLeavesTheSet) {
   EXPECT_EQ(vtest::read_bytes(station_file("cust.BIN")), bin);
   const auto names = vtest::names_in(plat::path::station_dir());
   for (const auto& name : names) EXPECT_NE(name.rfind(".cust", 0), 0u) << "a temporary left behind: " << name;
+}
+
+// A graphic that cannot be saved leaves the whole earlier set: the .suc
+// and .BIN of another phone never stand beside the graphic saved before.
+TEST_F(SucStation, ReadPhoneThatCannotSaveTheGraphicLeavesTheSet) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ui_settings.clear();  // a short .suc file
+  const std::string path = station_file("cust.suc");
+  const FileSet before = first_set_then_another_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty());
+
+  // The other phone's graphic; room for the list settings and the .suc, not
+  // the graphic.
+  phone->st.welcome_w = 168;
+  phone->st.welcome_h = 24;
+  phone->st.welcome_bitmap.assign(504, 0x5A);
+  ASSERT_LT(before.bin.size(), before.bmp.size());
+  ASSERT_LT(before.suc.size() + 20, before.bmp.size());
+  {
+    FileSizeLimit no_room_for_the_graphic(before.bmp.size() - 1);
+    read_phone(frame, path, 2);
+  }
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Failed to save BMP file.");
+  EXPECT_EQ(ui_.boxes()[1].text.rfind("Failed to read data from phone.", 0), 0u) << ui_.boxes()[1].text;
+  EXPECT_EQ(cust_files(), before);
 }
 
 // The progress window the dialog shows while the phone works (none: null).

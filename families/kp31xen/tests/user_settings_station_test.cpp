@@ -125,22 +125,31 @@ TEST_F(UserSettingsStation, SaveReplacesTheFileAndItsPictureWhole) {
       save,
   });
   EXPECT_EQ(vtest::read_bytes(station_file("cust.BMP")), picture);
-  // A picture that cannot be written whole leaves the one saved before.
+  // A picture that cannot be written whole leaves the one saved before, and
+  // the settings file saved before it: another phone's texts never stand
+  // beside this picture.
   const std::string old_picture = "BM an earlier picture";
   vtest::write_bytes(station_file("cust.BMP"), old_picture);
+  const std::string old_settings = vtest::read_bytes(path);
+  phone->st.ui_codes[1] = "99999";
+  phone->st.welcome_text = "Another phone";
   {
     FileSizeLimit limit(picture.size() - 1);
     ui_.answer_box(IDYES);
     ui_.on_dialog([&](vtest::DialogDriver& d) {
       ui_.answer_file(path);
       ui_.answer_box(IDOK);  // the picture could not be written
+      ui_.answer_box(IDOK);  // so the file set was not saved
       d.click(1016);
       d.click(IDCANCEL);
     });
     EXPECT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
   }
-  EXPECT_EQ(ui_.boxes().back().text, "Failed to save BMP file.");
+  ASSERT_GE(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[ui_.boxes().size() - 2].text, "Failed to save BMP file.");
+  EXPECT_EQ(ui_.boxes().back().text.rfind("Failed to save some or all data to file.", 0), 0u) << ui_.boxes().back().text;
   EXPECT_EQ(vtest::read_bytes(station_file("cust.BMP")), old_picture);
+  EXPECT_EQ(vtest::read_bytes(path), old_settings);
 }
 
 TEST_F(UserSettingsStation, LoadsAFileAndOkWritesItToThePhone) {
