@@ -105,9 +105,9 @@ void C_AudioLoopsDialog::LoadDefaults() {
 }
 
 void C_AudioLoopsDialog::SaveDefaults() {
-  C_COREINIFILE ini = kp31xen::vardo_ini();
-  const std::string section = kp31xen::phone_section(kSection);
-  for (const AudioKey& k : kKeys) ini.SETPROFILEINT(section.c_str(), k.key, static_cast<short>(m_audio.*k.member));
+  kp31xen::IntKeys keys;
+  for (const AudioKey& k : kKeys) keys.emplace_back(k.key, static_cast<short>(m_audio.*k.member));
+  kp31xen::save_defaults(kp31xen::phone_section(kSection), keys, GetTitle());
 }
 
 void C_AudioLoopsDialog::OnDestroy() {

@@ -179,6 +179,7 @@ void C_EmCalibrationDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 void C_EmCalibrationDialog::OnDestroy() {
   C_CorePciBaseDialog::OnDestroy();
   UpdateData(true);
-  C_COREINIFILE ini = kp31xen::vardo_ini();
-  for (int i = 0; i < kSteps; ++i) ini.SETPROFILEINT(kSection, ::kSteps[i].key, m_em.m_nWorkWords[i] == 1 ? 1 : 0);
+  kp31xen::IntKeys keys;
+  for (int i = 0; i < kSteps; ++i) keys.emplace_back(::kSteps[i].key, m_em.m_nWorkWords[i] == 1 ? 1 : 0);
+  kp31xen::save_defaults(kSection, keys, GetTitle());
 }

@@ -3,6 +3,7 @@
 #include "app.h"
 #include "resource.h"
 #include "rf_defaults.h"
+#include "tuning_common.h"
 
 #include <uicore/ini_file.h>
 
@@ -165,9 +166,13 @@ void for_each_default(F use) {
 }
 
 void C_RfControlsDialog::SaveDefaults() {
-  for_each_default([this](C_COREINIFILE& vardo, const char* section, const kp31xen::RfDefault& d) {
-    vardo.SETPROFILEINT(section, d.key, static_cast<short>(d.get(m_rf)));
+  std::string section;
+  kp31xen::IntKeys keys;
+  for_each_default([&](C_COREINIFILE&, const char* name, const kp31xen::RfDefault& d) {
+    section = name;
+    keys.emplace_back(d.key, static_cast<short>(d.get(m_rf)));
   });
+  if (!keys.empty()) kp31xen::save_defaults(section, keys, GetTitle());
 }
 
 // Each key with the RF object's value as its default: nothing goes to the

@@ -67,11 +67,11 @@ BOOL C_CallSimDialog::SetTestOn() {
 }
 
 void C_CallSimDialog::SaveDefaults() {
-  C_COREINIFILE ini = kp31xen::vardo_ini();
-  const std::string section = kp31xen::phone_section(kCallSimSection);
+  kp31xen::IntKeys keys;
   for (int k = 0; k < 8; ++k) {
-    if (WORD* v = Value(k)) ini.SETPROFILEINT(section.c_str(), kCallSimKeys[k], static_cast<short>(*v));
+    if (WORD* v = Value(k)) keys.emplace_back(kCallSimKeys[k], static_cast<short>(*v));
   }
+  kp31xen::save_defaults(kp31xen::phone_section(kCallSimSection), keys, GetTitle());
 }
 
 void C_CallSimDialog::LoadDefaults() {

@@ -26,7 +26,24 @@ using kp31xen::kUserSection;
 constexpr const char* kCaption = "SCM & User Settings";
 constexpr WORD kNoAnswer = 129;  // the phone does not answer
 
-BYTE decimal(const std::string& text) { return static_cast<BYTE>(std::strtoul(text.c_str(), nullptr, 10)); }
+// A byte of the file: decimal digits between optional blanks, an empty text
+// being 0; false for anything a byte does not hold ("300", "-1", "x").
+bool decimal(const std::string& text, BYTE* value) {
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  const std::string digits = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+  if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const unsigned long n = digits.empty() ? 0 : std::strtoul(digits.c_str(), nullptr, 10);
+  if (n > 255) return false;
+  *value = static_cast<BYTE>(n);
+  return true;
+}
+
+bool all_digits(const char* text) {
+  for (; *text; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
 
 // The text before the next ',' (all of the rest without one); the rest after it.
 std::string take_field(std::string* rest) {
@@ -217,7 +234,9 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
   if (!file.ok()) return FALSE;
 
   // All came: the list settings, the graphic, then the .suc file. A set
-  // that does not get written whole is put back as it was.
+  // that does not get written whole is put back as it was: a graphic that
+  // cannot be saved too, or the set would pair this phone's settings with
+  // another phone's graphic.
   plat::file::Rollback earlier({m_strListFile, m_strGraphicFile});
   if (!Progress("Writing CLI settings to file...")) return FALSE;
   if (!m_user.SAVELISTSETTINGS(m_strListFile.c_str())) return FALSE;
@@ -226,6 +245,7 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
   if (!m_graphic.BitmapFromBits() || !m_graphic.SaveBmpFile(m_strGraphicFile)) {
     GetUiApp()->PromptError(IDS_SAVE_BMP_FAILED, GetTitle(), 0);
     m_strGraphicFile.clear();
+    return FALSE;
   }
   if (!file.commit(/*owner_only=*/true)) return FALSE;
   earlier.keep();
@@ -234,16 +254,26 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
 
 BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {
   C_COREINIFILE file(path.c_str());
+  // A value no byte holds, or a security code the phone would refuse, makes
+  // the file unfit before anything reaches the phone.
+  auto malformed = [this] {
+    GetUiApp()->PromptError(IDS_INVALID_FILE_FORMAT, GetTitle(), 0);
+    return FALSE;
+  };
   if (!Progress("Reading User Settings from file...")) return FALSE;
   // Without the security code the data is incomplete: nothing more is taken.
   const bool complete = kp31xen::load_user_texts(file, m_user);
   if (file.GETPROFILEINT(kUserSection, "Alarm", 0) != 0) {
-    m_user.SETALARM(1, static_cast<BYTE>(file.GETPROFILEINT(kUserSection, "AlarmHour", 8)),
-                    static_cast<BYTE>(file.GETPROFILEINT(kUserSection, "AlarmMinute", 0)));
+    BYTE hour = 0, minute = 0;
+    if (!decimal(file.GETPROFILESTRING(kUserSection, "AlarmHour", "8"), &hour) ||
+        !decimal(file.GETPROFILESTRING(kUserSection, "AlarmMinute", "0"), &minute))
+      return malformed();
+    m_user.SETALARM(1, hour, minute);
   } else {
     m_user.SETALARM(0, 0, 0);
   }
   if (!complete) return FALSE;
+  if (!all_digits(m_user.m_szSecurityId)) return malformed();
 
   if (!Progress("Reading Graphics from file...")) return FALSE;
   if (!m_graphic.LoadBmpFile(m_strGraphicFile, m_user.GETSIZE())) {
@@ -254,20 +284,23 @@ BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {
   kp31xen::copy_graphic(m_graphic, m_user);
 
   if (!Progress("Reading UI settings from file...")) return FALSE;
+  // The file's records only: none of a phone read before stays among them.
+  m_user.m_MenuSettings.clear();
   for (WORD i = 0;; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "Menu%u", i);
     std::string value = file.GETPROFILESTRING(kUserSection, key, "");
     if (value.empty()) break;
-    const BYTE a = decimal(take_field(&value));
-    const BYTE b = decimal(take_field(&value));
-    const BYTE c = decimal(value);
+    BYTE a = 0, b = 0, c = 0;
+    if (!decimal(take_field(&value), &a) || !decimal(take_field(&value), &b) || !decimal(value, &c))
+      return malformed();
     if (!m_user.SETMENUSETTING(i, a, b, c)) break;
   }
   std::string voice_box = file.GETPROFILESTRING(kUserSection, "VoiceMailBox", "");
   if (!voice_box.empty()) {
     const std::string number = take_field(&voice_box);
-    const BYTE type = decimal(take_field(&voice_box));
+    BYTE type = 0;
+    if (!decimal(take_field(&voice_box), &type)) return malformed();
     m_user.SETVOICEBOX(voice_box.c_str(), number.c_str(), type);
   }
 

@@ -4,11 +4,16 @@
 #include "app.h"
 
 #include <uicore/common_dialogs.h>
+#include <uicore/ids.h>
 #include <uicore/ini_file.h>
+
+#include <plat/profile.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kp31xen {
 
@@ -30,6 +35,18 @@ inline std::string phone_section(const char* suffix) {
 }
 
 inline C_COREINIFILE vardo_ini() { return C_COREINIFILE(app().ProfileName().c_str()); }
+
+// A dialog's defaults, keys of one VARDO.INI section written together as
+// integers: all of them or, when the file cannot be written, none (the file
+// as it was), and the technician is told.
+using IntKeys = std::vector<std::pair<const char*, short>>;
+inline bool save_defaults(const std::string& section, const IntKeys& keys, const std::string& title) {
+  plat::ProfileDocument vardo(app().ProfileName().c_str());
+  for (const auto& [key, value] : keys) vardo.set(section.c_str(), key, long(value));
+  if (vardo.commit()) return true;
+  app().PromptError(uicore::kStrSaveFileFailed, title, uicore::kStrFileError);
+  return false;
+}
 
 // The status texts around a phone step.
 inline void status(const std::string& title, const std::string& text) { app().SetStatusMessage(title, text); }

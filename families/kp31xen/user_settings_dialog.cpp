@@ -7,6 +7,7 @@
 #include <uicore/app.h>
 #include <uicore/ini_file.h>
 
+#include <plat/file.h>
 #include <plat/profile.h>
 #include <plat/text.h>
 
@@ -76,21 +77,26 @@ void C_UserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 
 BOOL C_UserSettingsDialog::SaveFile(const std::string& path) {
   // The file is replaced whole, readable by its owner only (it holds the
-  // security code). The answer is the settings file's: a picture that did
-  // not save has a box of its own, and the Save File button tells of a file
-  // that did not, which leaves the earlier file and its picture as they were.
+  // security code), and stands or falls with the picture beside it: a
+  // picture that cannot be saved puts the earlier file back, so a later load
+  // never pairs this phone's texts with another phone's picture. A file that
+  // was not saved is told by the Save File button, after the picture's box.
   plat::ProfileDocument file(path.c_str(), /*fresh=*/true);
-  if (!kp31xen::save_user_texts(file, m_user) || !file.commit(/*owner_only=*/true)) return FALSE;
-  const BOOL ok = TRUE;
+  if (!kp31xen::save_user_texts(file, m_user)) return FALSE;
+  plat::file::Rollback earlier({path});
+  if (!file.commit(/*owner_only=*/true)) return FALSE;
   m_strGraphicFile = kp31xen::companion_name(path, ".BMP");
   m_preview.SetBits(m_user.m_pPicture, m_user.GETSIZE());
   m_preview.BitmapFromBits();
-  if (!m_preview.SaveBmpFile(m_strGraphicFile)) {
+  const bool picture = m_preview.SaveBmpFile(m_strGraphicFile);
+  if (picture) {
+    earlier.keep();
+  } else {
     GetUiApp()->PromptError(IDS_SAVE_BMP_FAILED, GetTitle(), 0);
     m_strGraphicFile.clear();
   }
   UpdateData(false);
-  return ok;
+  return picture ? TRUE : FALSE;
 }
 
 BOOL C_UserSettingsDialog::LoadFile(const std::string& path) {

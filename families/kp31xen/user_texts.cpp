@@ -10,13 +10,17 @@ namespace kp31xen {
 namespace {
 constexpr std::size_t kSecurityChars = 5;
 constexpr std::size_t kMessageChars = 52;
+// No stored value reads back as this (a control character is no text of ours).
+constexpr char kMissingKey[] = "\x01";
 }  // namespace
 
 bool load_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user) {
   const std::string security = file.GETPROFILESTRING(kUserSection, "SecurityId", "");
   if (!security.empty()) user.SETSECURITYID(security.substr(0, kSecurityChars).c_str());
-  const std::string message = file.GETPROFILESTRING(kUserSection, "WakeupMessage", "");
-  if (!message.empty()) user.SETWAKEUPMESSAGE(message.substr(0, kMessageChars).c_str());
+  // An empty message is the file's too: only a file without the key leaves
+  // the message the object had.
+  const std::string message = file.GETPROFILESTRING(kUserSection, "WakeupMessage", kMissingKey);
+  if (message != kMissingKey) user.SETWAKEUPMESSAGE(message.substr(0, kMessageChars).c_str());
   return !security.empty();
 }
 

@@ -17,7 +17,8 @@ namespace kp31xen {
 inline constexpr const char* kUserSection = "UserSettings";
 
 // Copies the two texts that are there into the user object (cut to the
-// phone's lengths); false when the security code is missing.
+// phone's lengths; an empty message is a message too); false when the
+// security code is missing.
 bool load_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user);
 // Both into a document that the save commits once whole; false when the
 // document refused them.

@@ -305,11 +305,11 @@ void C_DlgOptions::CmOk() {
     }
 
     // 6. The interface adapter, always written.
-    settings->WriteKwx6(kwx6_.GetCheck() == BST_CHECKED);
+    if (settings->WriteKwx6(kwx6_.GetCheck() == BST_CHECKED) != 0) Error(IDS_ADAPTER_WRITE_FAILED);
 
     // 7. Serial numbers in hexadecimal.
     const bool hex = psn_hex_.GetCheck() == BST_CHECKED;
-    if (hex != settings->IsPsnInHex()) settings->WritePsnInHex(hex);
+    if (hex != settings->IsPsnInHex() && settings->WritePsnInHex(hex) != 0) Error(IDS_PSN_HEX_WRITE_FAILED);
 
     // 8. The rescan period.
     const int period = std::atoi(text_of(period_.GetHandle(), 4).c_str());

@@ -270,6 +270,52 @@ TEST_F(StationDialogTest, OptionsOkWithoutChangesWritesOnlyTheAdapterSetting) {
   EXPECT_EQ(host_.applied, 1);
 }
 
+// A setting that cannot be written (the disk is full) is said, and the
+// dialog stays open with vardo.ini as it was.
+TEST_F(StationDialogTest, OptionsSayWhichSettingCouldNotBeWritten) {
+  struct Row {
+    const char* name;
+    const char* ini;
+    bool toggle_hex;
+    UINT message;
+  };
+  const Row rows[] = {
+      {"adapter", "[CONFIGURATION]\r\nLanguage=EN\r\nRescanState=1\r\nRescanPeriod=10\r\n", false,
+       IDS_ADAPTER_WRITE_FAILED},
+      {"serial numbers in hex",
+       "[CONFIGURATION]\r\nLanguage=EN\r\nRescanState=1\r\nRescanPeriod=10\r\n[Z2BUS]\r\nKWX6=0\r\n", true,
+       IDS_PSN_HEX_WRITE_FAILED},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Start(row.ini);
+    const std::string before = Ini("vardo.ini");
+    C_DlgOptions dlg(nullptr, IDD_OPTIONS, host_, validator_.get(), module_);
+    bool stays_open = false;
+    std::vector<std::string> messages;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (row.toggle_hex) d.click(IDC_OPT_PSN_HEX);
+      d.click(IDOK);
+      stays_open = IsWindowVisible(d.handle()) != 0;
+      d.click(IDCANCEL);
+    });
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      messages.push_back(d.text(IDC_MESSAGE_TEXT));
+      d.click(IDOK);
+    });
+    int result = 0;
+    {
+      FileSizeLimit full_disk(before.size());
+      result = dlg.Execute();
+    }
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(stays_open);
+    EXPECT_EQ(messages, std::vector<std::string>{ModuleString(module_, row.message)});
+    EXPECT_EQ(Ini("vardo.ini"), before);
+    EXPECT_EQ(host_.applied, 0);
+  }
+}
+
 TEST_F(StationDialogTest, OptionsRefuseAPortWithoutComEntries) {
   C_DlgOptions dlg(nullptr, IDD_OPTIONS, host_, validator_.get(), module_);
   std::string error;

@@ -165,22 +165,34 @@ void AppendSwapRecord(const std::string& logs_dir, const ZAPSFileDataRecord& swa
   const bool exists = ReadWhole(log, old);
   if (!exists && fs::Exists(tmp)) throw ZAPSOrphanTempExcept();
 
-  ZAPSWriter out;
+  std::string bytes;
   if (exists) {
+    // Every record is checked; the new one goes after the last of them and
+    // the END line takes the new count. Every other byte of the log (its
+    // header, comments, lines of other kinds) stays as it was.
     ZAPSReader in(old);
     const long n = in.ReadSwapCount();
     in.Rewind();
-    out.WriteSwapHeader(in.ReadSwapHeader());
+    in.ReadSwapHeader();
     for (long i = 0; i < n; ++i) {
       DebugTrace("reading in records");
-      out.WriteSwapRecord(in.ReadSwapRecord());
+      in.ReadSwapRecord();
     }
+    const std::size_t after_records = in.Position();
     // The line after them must be the END line that gave the count.
     const ZAPSFileField end = in.ReadSwapLine(nullptr);
     if (end.size() != 2 || end[0] != "END") throw ZAPSFormatExcept();
-    out.WriteSwapRecord(swap);
-    out.WriteSwapCount(n + 1);
+    const std::size_t end_ends = in.Position();
+    const std::size_t last = old.find_last_not_of("\r\n", end_ends == 0 ? 0 : end_ends - 1);
+    const std::size_t line_start = old.rfind('\n', last);
+    const std::size_t end_starts = line_start == std::string::npos ? 0 : line_start + 1;
+    ZAPSWriter record, count;
+    record.WriteSwapRecord(swap);
+    count.WriteSwapCount(n + 1);
+    bytes = old.substr(0, after_records) + record.Bytes() + old.substr(after_records, end_starts - after_records) +
+            count.Bytes() + old.substr(end_ends);
   } else {
+    ZAPSWriter out;
     std::string centre = ReadCentreId();
     if (centre.size() > 29) centre.resize(29);
     if (centre.empty()) throw ZAPSIniFileExcept();
@@ -191,13 +203,13 @@ void AppendSwapRecord(const std::string& logs_dir, const ZAPSFileDataRecord& swa
     out.WriteSwapHeader(header);
     out.WriteSwapRecord(swap);
     out.WriteSwapCount(1);
+    bytes = out.Bytes();
   }
 
   // A leftover tmp beside an existing log is an earlier failed attempt.
   if (fs::Exists(tmp)) fs::Remove(tmp);
   const int fd = fs::CreateExclusive(tmp);
   if (fd < 0) throw ZAPSReadExcept();
-  const std::string& bytes = out.Bytes();
   const bool written = fs::WriteAll(fd, bytes.data(), bytes.size()) && fs::Sync(fd);
   fs::Close(fd);
   if (!written) {

@@ -27,7 +27,7 @@ fl::ZAPSFileDataRecord Swap(const char* a, const char* b, const char* text) {
 
 const std::string kTwo =
     "KVRSWAP;V1.0;CENTRE9;20240101;\r\n"
-    "# a comment the rewrite drops\r\n"
+    "# a comment the append keeps\r\n"
     "SWAP;111111111111111;222222222222222;screen;20240102;\r\n"
     "SWAP;333333333333333;444444444444444;keys;20240103;\r\n"
     "END;2;\r\n";
@@ -49,15 +49,35 @@ TEST_F(ZapsTest, FirstSwapCreatesTheLog) {
   EXPECT_FALSE(faultlog::fs::Exists(".\\logs\\zapsswap.tmp"));
 }
 
-TEST_F(ZapsTest, AppendCopiesRecordsAndDropsComments) {
-  station_.write("logs/zapsswap.log", kTwo);
-  fl::AppendSwapRecord(".\\logs\\", Swap("555555555555555", "666666666666666", "board"), Day(2024, 3, 9));
-  EXPECT_EQ(Log(),
-            "KVRSWAP;V1.0;CENTRE9;20240101;\r\n"
-            "SWAP;111111111111111;222222222222222;screen;20240102;\r\n"
-            "SWAP;333333333333333;444444444444444;keys;20240103;\r\n"
-            "SWAP;555555555555555;666666666666666;board;20240309;\r\n"
-            "END;3;\r\n");
+// An append adds its record after the last one and counts it in the END
+// line; every other byte of the log stays: comments, lines of other kinds,
+// the line ends as they were.
+TEST_F(ZapsTest, AppendKeepsEveryOtherLineOfTheLog) {
+  struct Row {
+    const char* name;
+    std::string before, after;
+  };
+  const std::string added = "SWAP;555555555555555;666666666666666;board;20240309;\r\n";
+  const Row rows[] = {
+      {"a comment among the records", kTwo,
+       "KVRSWAP;V1.0;CENTRE9;20240101;\r\n"
+       "# a comment the append keeps\r\n"
+       "SWAP;111111111111111;222222222222222;screen;20240102;\r\n"
+       "SWAP;333333333333333;444444444444444;keys;20240103;\r\n" +
+           added + "END;3;\r\n"},
+      {"a comment before END, a line of another kind, LF line ends",
+       "KVRSWAP;V1.0;C1;20240101;\nNOTE;kept;\nSWAP;1;2;t;20240102;\n# before the end\nEND;1;\n# after it\n",
+       "KVRSWAP;V1.0;C1;20240101;\nNOTE;kept;\nSWAP;1;2;t;20240102;\n" + added +
+           "# before the end\nEND;2;\r\n# after it\n"},
+      {"END without a line end", "KVRSWAP;V1.0;C1;20240101;\r\nEND;0;",
+       "KVRSWAP;V1.0;C1;20240101;\r\n" + added + "END;1;\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    station_.write("logs/zapsswap.log", row.before);
+    fl::AppendSwapRecord(".\\logs\\", Swap("555555555555555", "666666666666666", "board"), Day(2024, 3, 9));
+    EXPECT_EQ(Log(), row.after);
+  }
 }
 
 // Every failure leaves the log as it was.

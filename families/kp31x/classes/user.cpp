@@ -4,12 +4,13 @@
 #include "pci/pci_wrappers.h"
 #include "proc/pci_identity.h"
 
+#include <plat/file.h>
 #include <plat/path.h>
 #include <plat/text.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -356,19 +357,17 @@ namespace {
 
 class Writer {
  public:
-  explicit Writer(std::FILE* f) : f_(f) {}
-  bool raw(const void* p, std::size_t n) { return ok_ = ok_ && std::fwrite(p, 1, n, f_) == n; }
-  bool u8(BYTE v) { return raw(&v, 1); }
-  bool u16(WORD v) {
+  void raw(const void* p, std::size_t n) { bytes_.append(static_cast<const char*>(p), n); }
+  void u8(BYTE v) { raw(&v, 1); }
+  void u16(WORD v) {
     const BYTE b[2] = {BYTE(v), BYTE(v >> 8)};
-    return raw(b, 2);
+    raw(b, 2);
   }
-  bool tag(const char* t) { return raw(t, std::strlen(t) + 1); }
-  bool ok() const { return ok_; }
+  void tag(const char* t) { raw(t, std::strlen(t) + 1); }
+  const std::string& bytes() const { return bytes_; }
 
  private:
-  std::FILE* f_;
-  bool ok_ = true;
+  std::string bytes_;
 };
 
 class Reader {
@@ -407,13 +406,9 @@ void write_title(Writer& w, const char* title, std::size_t count) {
 }  // namespace
 
 BOOL C_31XPCIUSER::SAVELISTSETTINGS(LPCSTR file_name) {
-  // Written beside the target and renamed over it only when complete, so a
-  // failed save leaves the earlier file as it was.
-  const std::string target = plat::path::to_host(file_name ? file_name : "");
-  const std::string temp = target + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return FALSE;
-  Writer w(f);
+  // Composed whole and put in the earlier file's place at once, so a failed
+  // save leaves that file as it was.
+  Writer w;
   write_title(w, kTitles[0], m_Groups.size());
   for (const C_GroupId& g : m_Groups) {
     w.tag("C_GroupId");
@@ -448,15 +443,7 @@ BOOL C_31XPCIUSER::SAVELISTSETTINGS(LPCSTR file_name) {
     w.u8(d.m_nLocation);
     w.u16(d.m_nMemory);
   }
-  const bool ok = w.ok() && std::fflush(f) == 0;
-  std::fclose(f);
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, target, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
-    return FALSE;
-  }
-  return TRUE;
+  return plat::file::write_whole(file_name ? file_name : "", w.bytes()) ? TRUE : FALSE;
 }
 
 BOOL C_31XPCIUSER::LOADLISTSETTINGS(LPCSTR file_name) {

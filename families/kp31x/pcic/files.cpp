@@ -109,6 +109,12 @@ WORD pcic_ui_settings_write(const char* file_name, BYTE* status) {
   if (pcic_field_scan(text.c_str(), p, end, "%02X%c", &count, &sep) != 2)
     return pci_fail(PCI_GENERAL_ERROR, "pcic_ui_settings_write: 'file error!!!'");
   p += 3;
+  // The whole file is read before the first setting goes out: a file that
+  // turns out damaged changes nothing in the phone.
+  struct Setting {
+    BYTE a, b, value;
+  };
+  std::vector<Setting> settings;
   for (WORD i = 0; i < BYTE(count); ++i) {
     WORD field[3] = {};
     for (WORD& f : field) {
@@ -116,9 +122,11 @@ WORD pcic_ui_settings_write(const char* file_name, BYTE* status) {
         return pci_fail(PCI_GENERAL_ERROR, "pcic_ui_settings_write: 'file error!!!'");
       p += 3;
     }
+    settings.push_back({BYTE(field[0]), BYTE(field[1]), BYTE(field[2])});
+  }
+  for (const Setting& setting : settings) {
     BYTE s = 0;
-    if (WORD rc = ddi_ui_settings_set(BYTE(field[0]), BYTE(field[1]), BYTE(field[2]), &s))
-      return pci_mapped(rc);
+    if (WORD rc = ddi_ui_settings_set(setting.a, setting.b, setting.value, &s)) return pci_mapped(rc);
     if (status) *status = s;
     if (s != 1) return pci_fail(PCI_WRONG_RESPONSE, "pcic_ui_settings_write: 'status_field!= OK'");
   }
@@ -229,28 +237,56 @@ WORD logo_sent(const char* fn, WORD rc, BYTE status) {
   return PCI_OK;
 }
 
+// One logo of a file, read whole before anything of the file is sent.
+struct Logo {
+  WORD header[4] = {};  // the group, x and y, or the selector and the three code bytes
+  char name[11] = {};
+  WORD size = 0;
+  std::vector<BYTE> data;  // never empty: a logo of no bytes has one unused
+};
+
+// The file's logo count, then each logo: its header fields by `read_header`
+// (which gives the logo size W), then its W bytes. False, with the reader's
+// status, at the first field that cannot be read.
+template <typename ReadHeader>
+bool read_logos(LogoReader& in, std::vector<Logo>* logos, ReadHeader read_header, WORD* rc) {
+  WORD count = 0;
+  if (!in.field("%02X%n", 4, &count)) return *rc = in.rc(), false;
+  for (; count > 0; --count) {
+    Logo logo;
+    WORD w = 0;
+    if (!read_header(logo, &w)) return *rc = in.rc(), false;
+    // The name and the logo go into one request.
+    if (DWORD(w) + std::strlen(logo.name) + 8 > kMaxRequestData) return in.fail(), *rc = in.rc(), false;
+    logo.size = w;
+    logo.data.assign(w ? w : 1, 0);
+    if (!in.data(w, logo.data.data())) return *rc = in.rc(), false;
+    logos->push_back(std::move(logo));
+  }
+  return true;
+}
+
 }  // namespace
 
 WORD pcic_cli_logo_write(const char* text, DWORD length) {
   const char* fn = "pcic_cli_logo_write";
   pci_clear();
   LogoReader in(text, length, fn);
-  WORD count = 0;
-  if (!in.field("%02X%n", 4, &count)) return in.rc();
-  for (; count > 0; --count) {
-    WORD group = 0, l = 0, x = 0, y = 0, w = 0;
-    char name[11];
-    if (!in.field("%02X%n", 4, &group) || !in.field("%02X%n", 4, &l) || !in.name(l, name) ||
-        !in.field("%02X%n", 4, &x) || !in.field("%02X%n", 4, &y) || !in.field("%04X%n", 6, &w))
-      return in.rc();
-    // The name and the logo go into one request.
-    if (DWORD(w) + std::strlen(name) + 8 > kMaxRequestData) return in.fail(), in.rc();
-    std::unique_ptr<BYTE[]> logo(new (std::nothrow) BYTE[w ? w : 1]());
-    if (!logo) return pci_fail(PCI_GENERAL_ERROR, "pcic_cli_logo_write: 'OUT OF MEMORY!!!'");
-    if (!in.data(w, logo.get())) return in.rc();
+  std::vector<Logo> logos;
+  WORD rc = 0;
+  // Group, name length, name, x, y, logo size.
+  const bool read = read_logos(in, &logos, [&in](Logo& logo, WORD* w) {
+    WORD l = 0;
+    return in.field("%02X%n", 4, &logo.header[0]) && in.field("%02X%n", 4, &l) && in.name(l, logo.name) &&
+           in.field("%02X%n", 4, &logo.header[1]) && in.field("%02X%n", 4, &logo.header[2]) &&
+           in.field("%04X%n", 6, w);
+  }, &rc);
+  if (!read) return rc;
+  for (Logo& logo : logos) {
     BYTE status = 0;
-    const WORD rc = ddi_scm_cli_group_store(BYTE(group), name, BYTE(x), BYTE(y), w, logo.get(), &status);
-    if (WORD r = logo_sent(fn, rc, status)) return r;
+    const WORD sent = ddi_scm_cli_group_store(BYTE(logo.header[0]), logo.name, BYTE(logo.header[1]),
+                                              BYTE(logo.header[2]), logo.size, logo.data.data(), &status);
+    if (WORD r = logo_sent(fn, sent, status)) return r;
   }
   return PCI_OK;
 }
@@ -259,21 +295,20 @@ WORD pcic_operator_logo_write(const char* text, DWORD length) {
   const char* fn = "pcic_operator_logo_write";
   pci_clear();
   LogoReader in(text, length, fn);
-  WORD count = 0;
-  if (!in.field("%02X%n", 4, &count)) return in.rc();
-  for (; count > 0; --count) {
-    WORD selector = 0, c1 = 0, c2 = 0, c3 = 0, w = 0;
-    if (!in.field("%02X%n", 4, &selector) || !in.field("%02X%n", 2, &c1) ||
-        !in.field("%02X%n", 2, &c2) || !in.field("%02X%n", 4, &c3) || !in.field("%04X%n", 6, &w))
-      return in.rc();
-    if (DWORD(w) + 8 > kMaxRequestData) return in.fail(), in.rc();
-    std::unique_ptr<BYTE[]> logo(new (std::nothrow) BYTE[w ? w : 1]());
-    if (!logo) return pci_fail(PCI_GENERAL_ERROR, "pcic_operator_logo_write: 'OUT OF MEMORY!!!'");
-    if (!in.data(w, logo.get())) return in.rc();
-    const BYTE code[3] = {BYTE(c1), BYTE(c2), BYTE(c3)};
+  std::vector<Logo> logos;
+  WORD rc = 0;
+  // Selector, the operator code's three digit pairs, logo size.
+  const bool read = read_logos(in, &logos, [&in](Logo& logo, WORD* w) {
+    return in.field("%02X%n", 4, &logo.header[0]) && in.field("%02X%n", 2, &logo.header[1]) &&
+           in.field("%02X%n", 2, &logo.header[2]) && in.field("%02X%n", 4, &logo.header[3]) &&
+           in.field("%04X%n", 6, w);
+  }, &rc);
+  if (!read) return rc;
+  for (Logo& logo : logos) {
+    const BYTE code[3] = {BYTE(logo.header[1]), BYTE(logo.header[2]), BYTE(logo.header[3])};
     BYTE status = 0;
-    const WORD rc = ddi_operator_logo_update(BYTE(selector), code, w, logo.get(), &status);
-    if (WORD r = logo_sent(fn, rc, status)) return r;
+    const WORD sent = ddi_operator_logo_update(BYTE(logo.header[0]), code, logo.size, logo.data.data(), &status);
+    if (WORD r = logo_sent(fn, sent, status)) return r;
   }
   return PCI_OK;
 }

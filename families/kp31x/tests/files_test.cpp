@@ -60,23 +60,26 @@ TEST_F(FilesTest, SettingsFile) {
       {"one setting", "01\n05\n02\n07\n", 0, "", {{{5, 2}, 7}}},
       {"CR LF lines", "01\r\n05\r\n02\r\n07\r\n", 0, "", {{{5, 2}, 7}}},
       {"commas", "02,01,02,03,0a,0B,0c,", 0, "", {{{1, 2}, 3}, {{0xA, 0xB}, 0xC}}},
-      {"bad second setting", "02\n01\n02\n03\nG1\n01\n01\n", 19, "pcic_ui_settings_write: 'file error!!!'",
-       {{{1, 2}, 3}}},
+      // A damaged file is found before anything of it is sent.
+      {"bad second setting", "02\n01\n02\n03\nG1\n01\n01\n", 19, "pcic_ui_settings_write: 'file error!!!'", {}},
       {"no separator after the last field", "01\n05\n02\n07", 19, "pcic_ui_settings_write: 'file error!!!'", {}},
-      {"truncated", "02\n01\n02\n03\n04\n", 19, "pcic_ui_settings_write: 'file error!!!'", {{{1, 2}, 3}}},
+      {"truncated", "02\n01\n02\n03\n04\n", 19, "pcic_ui_settings_write: 'file error!!!'", {}},
       {"empty", "", 19, "pcic_ui_settings_write: 'file error!!!'", {}},
       {"no settings", "00\n", 0, "", {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    // the phone has the settings the row writes, with other values
-    phone.st.ui_settings.clear();
+    // the phone has the settings the row writes, with other values, and
+    // setting 1/2 of the damaged rows as 9
+    phone.st.ui_settings = {{{1, 2}, 9}};
     for (const auto& [setting, value] : r.settings) phone.st.ui_settings[setting] = BYTE(value + 1);
     const std::string path = dir.write("settings.txt", r.file);
     BYTE status = 0;
     EXPECT_EQ(pcic_ui_settings_write(path.c_str(), &status), r.rc);
     EXPECT_EQ(text(), r.text);
-    EXPECT_EQ(phone.st.ui_settings, r.settings);
+    auto expected = r.settings;
+    expected.insert({{1, 2}, 9});
+    EXPECT_EQ(phone.st.ui_settings, expected);
   }
   EXPECT_EQ(pcic_ui_settings_write((dir.path() + "/none.txt").c_str(), nullptr), 19);
   EXPECT_EQ(text(), "pcic_ui_settings_write: 'Cannot open file!'");
@@ -170,6 +173,12 @@ TEST_F(FilesTest, CliLogos) {
        "pcic_cli_logo_write: 'Data could not be read from file!'", {}},
       {"bad logo field", "01\r\n03\r\n00\r\n\r\n01\r\n02\r\n0002\r\nZ9,00\r\n", 135,
        "pcic_cli_logo_write: 'Data could not be read from file!'", {}},
+      {"second group damaged: the first is not sent either",
+       "02\r\n01\r\n00\r\n\r\n01\r\n02\r\n0001\r\n0F\r\n02\r\nZZ\r\nAB\r\n03\r\n04\r\n0002\r\n01,02\r\n", 135,
+       "pcic_cli_logo_write: 'Data could not be read from file!'", {}},
+      {"second group's logo damaged",
+       "02\r\n01\r\n00\r\n\r\n01\r\n02\r\n0001\r\n0F\r\n02\r\n02\r\nAB\r\n03\r\n04\r\n0002\r\n01;Z2\r\n", 135,
+       "pcic_cli_logo_write: 'Data could not be read from file!'", {}},
       {"logo too large for one request", "01\r\n03\r\n00\r\n\r\n01\r\n02\r\nFFFF\r\n00,", 135,
        "pcic_cli_logo_write: 'Data could not be read from file!'", {}},
   };
@@ -200,6 +209,11 @@ TEST_F(FilesTest, OperatorLogos) {
   const std::string bad = "01\r\n02\r\nF2Z145\r\n0002\r\n12,34\r\n";
   EXPECT_EQ(pcic_operator_logo_write(bad.data(), DWORD(bad.size())), 135);
   EXPECT_EQ(text(), "pcic_operator_logo_write: 'Data could not be read from file!'");
+  // A damaged second logo: the first is not sent either.
+  phone.st.operator_logos.clear();
+  const std::string second_bad = "02\r\n" + one.substr(4) + "03\r\nF2Z145\r\n0002\r\n12,34\r\n";
+  EXPECT_EQ(pcic_operator_logo_write(second_bad.data(), DWORD(second_bad.size())), 135);
+  EXPECT_TRUE(phone.st.operator_logos.empty());
   const std::string big = "01\r\n02\r\nF23145\r\n0400\r\n12,";
   EXPECT_EQ(pcic_operator_logo_write(big.data(), DWORD(big.size())), 135);
   const std::string cut = one.substr(0, 10);

@@ -126,8 +126,9 @@ TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
   EXPECT_EQ(date_box->style & MB_ICONMASK, 0u);
 }
 
-// A backup whose picture cannot be loaded restores nothing after the flash:
-// its wake-up text stays as the flash left it.
+// A backup whose picture cannot be saved is no backup: the technician is
+// told before the flash, and nothing is restored after it (its wake-up text
+// stays as the flash left it).
 TEST_F(FlashStation, ABackupThatDoesNotLoadWholeRestoresNothing) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
@@ -140,15 +141,22 @@ TEST_F(FlashStation, ABackupThatDoesNotLoadWholeRestoresNothing) {
     choose_files(d);
     ui_.answer_box(IDYES);  // save the user settings
     ui_.answer_file(backup);
-    for (int i = 0; i < 4; ++i) ui_.answer_box(IDOK);
+    ui_.answer_box(IDOK);   // the picture could not be saved
+    ui_.answer_box(IDYES);  // flash anyway
+    ui_.answer_box(IDOK);   // the date set
     ui_.on_dialog([&](vtest::DialogDriver& restore) { restore.click(IDCANCEL); });
     d.click(IDOK);
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
   EXPECT_EQ(phone->version_text(), "V 06.00\n01-03-98\nRTA-5\nFLASHED");
-  EXPECT_NE(boxes_text().find("[Failed to load BMP file.]"), std::string::npos) << boxes_text();
-  EXPECT_NE(boxes_text().find("[Failed to write some or all data to phone.]"), std::string::npos) << boxes_text();
+  EXPECT_NE(boxes_text().find("[Failed to save BMP file.]\n[Failed to save some user data. Continue anyway?]"),
+            std::string::npos)
+      << boxes_text();
+  EXPECT_EQ(boxes_text().find("[Failed to write some or all data to phone.]"), std::string::npos) << boxes_text();
+  char security[16] = {};
+  GetPrivateProfileString("UserSettings", "SecurityId", "", security, sizeof security, backup.c_str());
+  EXPECT_STREQ(security, "") << "no backup file without its picture";
   EXPECT_EQ(phone->st.welcome_text, "") << "the flash erased it and nothing was restored";
 }
 

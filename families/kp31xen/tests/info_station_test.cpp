@@ -444,6 +444,32 @@ TEST_F(InfoStation, AProductProfileFileMissingAKeyLoadsTheOthersAndSaysSo) {
   }
 }
 
+// A product profile saved to a file and loaded into another phone arrives
+// there bit for bit: every item of the eleven, in its own bits.
+TEST_F(InfoStation, AProductProfileMovesToAnotherPhoneThroughItsFile) {
+  HWND frame = start();
+  const std::string path = station_.dir().path() + "/moved.pps";
+  // Each item a value of its own: codecs 1, 2, 3; the switches mixed;
+  // LCD contrast 5.
+  phone->st.product_profile = {0x39, 0xA0, 0x00, 0x85};
+  const std::array<BYTE, 4> first = phone->st.product_profile;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(path);
+    d.click(IDC_PROFILE_SAVE_FILE);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+  phone->st.product_profile = {};  // another phone
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    ui_.answer_file(path);
+    d.click(IDC_PROFILE_LOAD_FILE);
+    d.click(IDOK);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+  EXPECT_TRUE(ui_.boxes().empty()) << box_texts();
+  EXPECT_EQ(phone->st.product_profile, first);
+}
+
 // Save File replaces the product profile file whole.
 TEST_F(InfoStation, AProductProfileSaveReplacesTheFileWhole) {
   HWND frame = start();

@@ -85,6 +85,30 @@ TEST_F(ScmStation, ReadsToAFileAndWritesItBackToAClearedPhone) {
   EXPECT_STREQ(value, "Bob,12345;0");
 }
 
+// Names with the phone's accented letters go through the list (ANSI), the
+// file and back to a cleared phone as the phone's own codes.
+TEST_F(ScmStation, AccentedNamesComeBackAsThePhonesCodes) {
+  HWND frame = start_with_memory();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.scm[kMs][1] = {"040", "J\xF6rg \xE9t\xE4", 3};
+  phone->st.scm[kMs][4] = {"5", "\xC5sa", 0};
+  const auto first = phone->st.scm[kMs];
+  const std::string path = station_file("accents.scm");
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(1010);
+    ui_.answer_file(path);
+    d.click(1016);
+    for (auto& [location, entry] : phone->st.scm[kMs]) entry = {"", "", 255};
+    ui_.answer_file(path);
+    d.click(1017);
+    d.click(1009);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(phone->st.scm[kMs], first);
+}
+
 // Save File replaces the file whole: nothing of a longer file of another
 // phone stays; a save cut short leaves the earlier file.
 TEST_F(ScmStation, SaveReplacesTheFileWhole) {

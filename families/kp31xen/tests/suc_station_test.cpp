@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <tuple>
 
 namespace {
 
@@ -53,6 +54,16 @@ class SucStation : public Kp31xenStation {
   FileSet cust_files() {
     return {vtest::read_bytes(station_file("cust.suc")), vtest::read_bytes(station_file("cust.BMP")),
             vtest::read_bytes(station_file("cust.BIN"))};
+  }
+  // The file set of a first read, and another phone (another security code
+  // and wake-up text) for the next.
+  FileSet first_set_then_another_phone(HWND frame, const std::string& path) {
+    read_phone(frame, path);
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+    const FileSet set = cust_files();
+    phone->st.ui_codes[1] = "99999";
+    phone->st.welcome_text = "Other";
+    return set;
   }
   // The requests of a whole read into the file (the first read of a run
   // asks more than a later one: a later one is counted).
@@ -163,6 +174,117 @@ TEST_F(SucStation, MenuSettingsMoveToAnotherPhoneValueForValue) {
   EXPECT_EQ(vtest::read_bytes(station_file("b.suc")), vtest::read_bytes(station_file("a.suc")));
 }
 
+// Every item a .suc file set carries, read from one phone and written to
+// another, arrives as the first phone held it: the wake-up text with its
+// accented letters (the phone's own codes), the picture, the alarm, the
+// caller groups and speed keys of the list settings, the voice mailbox and
+// the short code memory.
+TEST_F(SucStation, EveryItemMovesToAnotherPhoneThroughTheFiles) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  auto& st = phone->st;
+  st.welcome_text = "Hyv\xE4\xE4 \xF6 \xE9t\xC5!";
+  st.welcome_w = 168;
+  st.welcome_h = 24;
+  for (std::size_t i = 0; i < 504; ++i) st.welcome_bitmap.push_back(BYTE(i * 7 + 1));
+  st.welcome_bitmap.resize(504);
+  st.alarm_state = 0, st.alarm_t1 = 6, st.alarm_t2 = 45;
+  st.groups[0] = {"Family", 1, 2, {0xAA, 0xBB, 0xCC}};
+  st.groups[1] = {"Work", 3, 7, {0x55}};
+  st.speed_keys[2] = {2, 1};
+  st.speed_keys[9] = {3, 2};
+  const sim::Kp31xPhone::State first = st;
+  const std::string path = station_file("move.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+
+  // Another phone, every item blank.
+  st.ui_codes[1] = "00000";
+  st.welcome_text.clear();
+  st.welcome_bitmap.assign(504, 0);
+  st.alarm_state = 1, st.alarm_t1 = 0, st.alarm_t2 = 0;
+  st.groups.clear();
+  st.speed_keys.clear();
+  for (auto& [key, value] : st.ui_settings) value = 0;
+  for (auto& [location, entry] : st.scm[kMs]) entry = {"", "", 255};
+  st.scm[kVoiceBox] = {{0, {"", "", 0}}};
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_SUC_FILE, path);
+    d.click(1009);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(st.ui_codes[1], first.ui_codes.at(1));
+  EXPECT_EQ(st.welcome_text, first.welcome_text);
+  EXPECT_EQ(st.welcome_bitmap, first.welcome_bitmap);
+  EXPECT_EQ(std::make_tuple(st.alarm_state, st.alarm_t1, st.alarm_t2),
+            std::make_tuple(first.alarm_state, first.alarm_t1, first.alarm_t2));
+  ASSERT_EQ(st.groups.size(), first.groups.size());
+  for (const auto& [index, group] : first.groups) {
+    EXPECT_EQ(st.groups[index].name, group.name) << int(index);
+    EXPECT_EQ(std::make_pair(st.groups[index].x, st.groups[index].y), std::make_pair(group.x, group.y));
+    EXPECT_EQ(st.groups[index].logo, group.logo) << int(index);
+  }
+  EXPECT_EQ(st.speed_keys, first.speed_keys);
+  EXPECT_EQ(st.ui_settings, first.ui_settings);
+  EXPECT_EQ(st.scm[kMs], first.scm.at(kMs));
+  EXPECT_EQ(st.scm[kVoiceBox], first.scm.at(kVoiceBox));
+}
+
+// Write Phone sends the file's settings and nothing of a phone read before
+// in the same dialog: a file with fewer menu records and an empty wake-up
+// message leaves the second phone as the file alone would.
+TEST_F(SucStation, WritePhoneSendsNothingOfThePhoneReadBefore) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  // The customer's file: two menu records and no wake-up message.
+  const std::string customer = station_file("customer.suc");
+  for (auto& [key, value] : phone->st.ui_settings) value = 0x11;
+  read_phone(frame, customer);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  ASSERT_NE(value(customer, "UserSettings", "Menu2"), "<none>");
+  for (int i = 2; value(customer, "UserSettings", ("Menu" + std::to_string(i)).c_str()) != "<none>"; ++i)
+    WritePrivateProfileString("UserSettings", ("Menu" + std::to_string(i)).c_str(), nullptr, customer.c_str());
+  WritePrivateProfileString("UserSettings", "WakeupMessage", "", customer.c_str());
+  auto another_phone = [&] {
+    for (auto& [key, value] : phone->st.ui_settings) value = 0;
+    phone->st.welcome_text = "Other";
+  };
+  auto write_customer = [&](vtest::DialogDriver& d) {
+    another_phone();
+    d.type(IDC_SUC_FILE, customer);
+    d.click(1009);
+  };
+
+  // The file alone, in a dialog of its own.
+  another_phone();
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    write_customer(d);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const auto settings = phone->st.ui_settings;
+  EXPECT_EQ(phone->st.welcome_text, "");
+  EXPECT_EQ(settings.at({0, 0}), 0x11);
+  EXPECT_EQ(settings.at({0, 2}), 0) << "a record the file does not hold";
+
+  // The same after another phone was read in the dialog.
+  for (auto& [key, value] : phone->st.ui_settings) value = BYTE(0x40 + key.first * 16 + key.second);
+  phone->st.welcome_text = "Hello";
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.type(IDC_SUC_FILE, station_file("first.suc"));
+    d.click(1010);
+    write_customer(d);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  EXPECT_EQ(phone->st.welcome_text, "");
+  EXPECT_EQ(phone->st.ui_settings, settings);
+}
+
 // Read Phone replaces the .suc file whole; one cut short leaves it.
 TEST_F(SucStation, ReadPhoneReplacesTheFileWhole) {
   HWND frame = start_with_settings();
@@ -192,13 +314,10 @@ TEST_F(SucStation, ReadPhoneCutShortLeavesTheEarlierFiles) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::string path = station_file("cust.suc");
-  read_phone(frame, path);
-  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
-  const FileSet before = cust_files();
+  const FileSet before = first_set_then_another_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty());
 
-  // Another phone, silent from its second entry on.
-  phone->st.ui_codes[1] = "99999";
-  phone->st.welcome_text = "Other";
+  // The other phone is silent from its second entry on.
   phone->st.scm[kMs][1] = {"111", "Eve", 1};
   phone->answer_wrongly(3, -1, 1, [](std::vector<BYTE>&) {}, 1);  // the first entry as it is
   phone->stay_silent(3, -1, 1);
@@ -240,6 +359,33 @@ TEST_F(SucStation, ReadPhoneThatCannotWriteTheFileLeavesTheSet) {
   EXPECT_EQ(vtest::read_bytes(station_file("cust.BIN")), bin);
   const auto names = vtest::names_in(plat::path::station_dir());
   for (const auto& name : names) EXPECT_NE(name.rfind(".cust", 0), 0u) << "a temporary left behind: " << name;
+}
+
+// A graphic that cannot be saved leaves the whole earlier set: the .suc
+// and .BIN of another phone never stand beside the graphic saved before.
+TEST_F(SucStation, ReadPhoneThatCannotSaveTheGraphicLeavesTheSet) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.ui_settings.clear();  // a short .suc file
+  const std::string path = station_file("cust.suc");
+  const FileSet before = first_set_then_another_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty());
+
+  // The other phone's graphic; room for the list settings and the .suc, not
+  // the graphic.
+  phone->st.welcome_w = 168;
+  phone->st.welcome_h = 24;
+  phone->st.welcome_bitmap.assign(504, 0x5A);
+  ASSERT_LT(before.bin.size(), before.bmp.size());
+  ASSERT_LT(before.suc.size() + 20, before.bmp.size());
+  {
+    FileSizeLimit no_room_for_the_graphic(before.bmp.size() - 1);
+    read_phone(frame, path, 2);
+  }
+  ASSERT_EQ(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Failed to save BMP file.");
+  EXPECT_EQ(ui_.boxes()[1].text.rfind("Failed to read data from phone.", 0), 0u) << ui_.boxes()[1].text;
+  EXPECT_EQ(cust_files(), before);
 }
 
 // The progress window the dialog shows while the phone works (none: null).
@@ -413,6 +559,9 @@ TEST_F(SucStation, AClickOnWritePhoneDuringTheReadRunsNothing) {
 struct BadSucRow {
   const char* name;
   const char* suc;
+  int boxes = 2;
+  // The graphic and list settings beside it are a phone's own.
+  bool good_companions = false;
 };
 
 class SucBadFile : public SucStation, public ::testing::WithParamInterface<BadSucRow> {};
@@ -421,14 +570,20 @@ TEST_P(SucBadFile, StopsBeforeTheShortCodeMemoryAndSaysSo) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::string path = station_file("bad.suc");
+  if (GetParam().good_companions) {
+    read_phone(frame, path);
+    ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  } else {
+    std::ofstream(station_file("bad.BIN")) << "";
+    std::ofstream(station_file("bad.BMP")) << "BM not a picture";
+  }
   std::ofstream(path) << GetParam().suc;
-  std::ofstream(station_file("bad.BIN")) << "";
-  std::ofstream(station_file("bad.BMP")) << "BM not a picture";
   const auto before = phone->st.scm;
+  const auto settings = phone->st.ui_settings;
+  const BYTE alarm = phone->st.alarm_state;
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     d.type(IDC_SUC_FILE, path);
-    ui_.answer_box(IDOK);
-    ui_.answer_box(IDOK);
+    for (int i = 0; i < GetParam().boxes; ++i) ui_.answer_box(IDOK);
     d.click(1009);
     d.click(IDCANCEL);
   });
@@ -440,12 +595,34 @@ TEST_P(SucBadFile, StopsBeforeTheShortCodeMemoryAndSaysSo) {
   // wake-up text.
   EXPECT_EQ(phone->st.ui_codes[1], "12345");
   EXPECT_EQ(phone->st.welcome_text, "Hello");
+  EXPECT_EQ(phone->st.ui_settings, settings);
+  EXPECT_EQ(phone->st.alarm_state, alarm);
+  EXPECT_EQ(phone->st.scm[kVoiceBox], before.at(kVoiceBox));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SucBadFile,
                          ::testing::Values(BadSucRow{"NoSecurityId", "[UserSettings]\nWakeupMessage=x\n[SCM]\n1=A,1;1\n"},
                                            BadSucRow{"BadGraphic", "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n[SCM]\n1=A,1;1\n"},
-                                           BadSucRow{"BadEntry", "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n[SCM]\n1=A,1;1\n2=no comma\n"}),
+                                           BadSucRow{"BadEntry", "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n[SCM]\n1=A,1;1\n2=no comma\n"},
+                                           BadSucRow{"SecurityCodeWithALetter",
+                                                     "[UserSettings]\nSecurityId=12a45\nWakeupMessage=x\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"MenuValuePastAByte",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nMenu0=0,300,1\n"
+                                                     "[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"NegativeMenuValue",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nMenu0=0,1,-1\n"
+                                                     "[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"VoiceMailboxTypePastAByte",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\n"
+                                                     "VoiceMailBox=0401,256,Voice\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"AlarmHourPastAByte",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=263\nAlarmMinute=0\n[SCM]\n1=A,1;1\n",
+                                                     2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

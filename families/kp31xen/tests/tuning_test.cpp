@@ -12,6 +12,9 @@
 #include <sim/bytes.h>
 #include <sim/kp31x_phone.h>
 
+#include <vtest/file_size_limit.h>
+#include <vtest/whole_save.h>
+
 #include <plat/line.h>
 #include <plat/profile.h>
 
@@ -541,6 +544,39 @@ TEST_F(TuningDialogs, DisplayTestSendsThePatterns) {
 }
 
 // ---- Call simulation and noise sensitivity ----
+
+// A dialog's defaults are written to vardo.ini together: when the file
+// cannot take them all (a full disk), none is written, the earlier defaults
+// stay whole and the technician is told.
+TEST_F(TuningDialogs, DefaultsThatCannotBeWrittenLeaveTheEarlierOnesWhole) {
+  struct Row {
+    const char* name;
+    UINT command;
+    int channel, set_defaults;
+  };
+  for (const Row& row : {Row{"call simulation", ID_CALL_SIMULATION, IDC_CS_CHANNEL, IDC_CS_SET_DEFAULTS},
+                         Row{"RF controls", ID_RF_CONTROLS, IDC_RF_CHANNEL, IDC_RF_SET_DEFAULTS}}) {
+    SCOPED_TRACE(row.name);
+    const std::size_t boxes = ui_.boxes().size();
+    const std::string before = vtest::read_bytes("vardo.ini");
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(row.channel, "40");
+      ui_.answer_box(IDOK);
+      {
+        // Room for a key or two more, not for the whole group.
+        FileSizeLimit full_disk(before.size() + 40);
+        d.click(row.set_defaults);
+      }
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(open(row.command));
+    EXPECT_EQ(vtest::read_bytes("vardo.ini"), before);
+    ASSERT_EQ(ui_.boxes().size(), boxes + 1);
+    EXPECT_EQ(ui_.boxes().back().text.rfind("Failed to save some or all data to file.", 0), 0u)
+        << ui_.boxes().back().text;
+  }
+}
+
 
 TEST_F(TuningDialogs, CallSimulationChecksTheRangesOfTheRfObject) {
   ui_.on_dialog([&](vtest::DialogDriver& d) {

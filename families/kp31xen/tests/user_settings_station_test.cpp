@@ -125,22 +125,31 @@ TEST_F(UserSettingsStation, SaveReplacesTheFileAndItsPictureWhole) {
       save,
   });
   EXPECT_EQ(vtest::read_bytes(station_file("cust.BMP")), picture);
-  // A picture that cannot be written whole leaves the one saved before.
+  // A picture that cannot be written whole leaves the one saved before, and
+  // the settings file saved before it: another phone's texts never stand
+  // beside this picture.
   const std::string old_picture = "BM an earlier picture";
   vtest::write_bytes(station_file("cust.BMP"), old_picture);
+  const std::string old_settings = vtest::read_bytes(path);
+  phone->st.ui_codes[1] = "99999";
+  phone->st.welcome_text = "Another phone";
   {
     FileSizeLimit limit(picture.size() - 1);
     ui_.answer_box(IDYES);
     ui_.on_dialog([&](vtest::DialogDriver& d) {
       ui_.answer_file(path);
       ui_.answer_box(IDOK);  // the picture could not be written
+      ui_.answer_box(IDOK);  // so the file set was not saved
       d.click(1016);
       d.click(IDCANCEL);
     });
     EXPECT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
   }
-  EXPECT_EQ(ui_.boxes().back().text, "Failed to save BMP file.");
+  ASSERT_GE(ui_.boxes().size(), 2u);
+  EXPECT_EQ(ui_.boxes()[ui_.boxes().size() - 2].text, "Failed to save BMP file.");
+  EXPECT_EQ(ui_.boxes().back().text.rfind("Failed to save some or all data to file.", 0), 0u) << ui_.boxes().back().text;
   EXPECT_EQ(vtest::read_bytes(station_file("cust.BMP")), old_picture);
+  EXPECT_EQ(vtest::read_bytes(path), old_settings);
 }
 
 TEST_F(UserSettingsStation, LoadsAFileAndOkWritesItToThePhone) {
@@ -170,6 +179,41 @@ TEST_F(UserSettingsStation, LoadsAFileAndOkWritesItToThePhone) {
   ASSERT_EQ(ui_.boxes().size(), 1u) << ui_.boxes().back().text;
   EXPECT_EQ(phone->st.ui_codes[1], "54321");
   EXPECT_EQ(phone->st.welcome_text, "Welcome back");
+}
+
+// A loaded file's wake-up message replaces the phone's, an empty one too;
+// only a file without the key leaves the message read from the phone.
+TEST_F(UserSettingsStation, ALoadedMessageReplacesThePhonesEvenWhenEmpty) {
+  struct Row {
+    const char* name;
+    const char* message_line;
+    const char* expected;
+  };
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const Row& row : {Row{"a message", "WakeupMessage=Welcome back\r\n", "Welcome back"},
+                         Row{"an empty message", "WakeupMessage=\r\n", ""},
+                         Row{"no message key", "", "Hello there"}}) {
+    SCOPED_TRACE(row.name);
+    phone->st.welcome_text = "Hello there";
+    const std::string path = station_file("texts.usr");
+    std::ofstream(path) << "[UserSettings]\r\nSecurityId=54321\r\n" << row.message_line;
+    std::vector<BYTE> bits(504, 0xAA);
+    const std::vector<BYTE> bmp = kp31xen::bmp_from_phone(bits.data(), 84, 48);
+    std::ofstream(station_file("texts.BMP"), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    ui_.answer_box(IDYES);  // read from the phone first
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      EXPECT_EQ(d.text(IDC_USER_MESSAGE), "Hello there");
+      ui_.answer_file(path);
+      d.click(1017);
+      EXPECT_EQ(d.text(IDC_USER_MESSAGE), row.expected);
+      d.click(IDOK);
+      if (IsWindow(d.handle())) d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+    EXPECT_EQ(phone->st.ui_codes[1], "54321");
+    EXPECT_EQ(phone->st.welcome_text, row.expected);
+  }
 }
 
 // Files a customer brings: the texts still load, the graphic does not, and

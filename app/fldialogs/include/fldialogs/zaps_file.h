@@ -72,6 +72,8 @@ class ZAPSReader {
   ZAPSFileDataRecord ReadSwapRecord();
   long ReadSwapCount();
   void Rewind() { pos_ = 0; }
+  // Where the next line is read from.
+  std::size_t Position() const { return pos_; }
 
  private:
   std::string ReadSwapField();

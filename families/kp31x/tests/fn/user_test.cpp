@@ -195,15 +195,30 @@ TEST_F(ListFile, DamagedFilesLoadUpToTheFirstBadRecord) {
   EXPECT_FALSE(none.LOADLISTSETTINGS(path("missing.bin").c_str()));
 }
 
-TEST_F(ListFile, AFailedSaveLeavesTheEarlierFile) {
+// A save, whole or cut short, touches no file but its own: a file of the
+// technician's named like a temporary beside it stays as it was.
+TEST_F(ListFile, ASaveTouchesNoOtherFileBesideIt) {
   C_31XPCIUSER u;
   fill(u);
   ASSERT_TRUE(u.SAVELISTSETTINGS(path("lists.bin").c_str()));
   const std::string before = dir.read("lists.bin");
-  std::filesystem::create_directory(path("lists.bin.tmp"));  // the temporary file cannot be made
-  C_31XPCIUSER other;
-  EXPECT_FALSE(other.SAVELISTSETTINGS(path("lists.bin").c_str()));
-  EXPECT_EQ(dir.read("lists.bin"), before);
+  struct Row {
+    const char* name;
+    bool cut;
+  };
+  for (const Row& row : {Row{"lists.bin.tmp", false}, Row{"lists.bin.tmp", true}, Row{"lists.tmp", false}}) {
+    SCOPED_TRACE(std::string(row.name) + (row.cut ? " (cut short)" : ""));
+    dir.write(row.name, "the technician's notes");
+    C_31XPCIUSER empty;
+    {
+      FileSizeLimit limit(row.cut ? 100 : 1 << 20);
+      EXPECT_EQ(empty.SAVELISTSETTINGS(path("lists.bin").c_str()), row.cut ? FALSE : TRUE);
+    }
+    EXPECT_EQ(dir.read(row.name), "the technician's notes");
+    EXPECT_EQ(std::filesystem::file_size(path("lists.bin")), row.cut ? before.size() : 136u);
+    ASSERT_TRUE(u.SAVELISTSETTINGS(path("lists.bin").c_str()));
+    std::filesystem::remove(path(row.name));
+  }
 }
 
 // A save cut short (a full disk) leaves the earlier file byte for byte and no
