@@ -148,7 +148,8 @@ TEST_P(ZapsSize, LimitDecides) {
   const std::string head = "KVRSWAP;V1.0;CENTRE9;20240101;\r\n";
   const std::string tail = "SWAP;111111111111111;222222222222222;screen;20240102;\r\nEND;1;\r\n";
   // A comment line fills the log to the row's size.
-  const std::string log = head + "#" + std::string(GetParam().size - head.size() - tail.size() - 3, 'c') + "\r\n" + tail;
+  const std::string comment = "#" + std::string(GetParam().size - head.size() - tail.size() - 3, 'c') + "\r\n";
+  const std::string log = head + comment + tail;
   ASSERT_EQ(log.size(), GetParam().size);
   station_.write("logs/zapsswap.log", log);
   station_.write("zapsswap.ini", "[CENTRE]\r\nCentreID=CENTRE9\r\n");
@@ -162,8 +163,8 @@ TEST_P(ZapsSize, LimitDecides) {
     return;
   }
   run();
-  EXPECT_EQ(Log(), head + "SWAP;111111111111111;222222222222222;screen;20240102;\r\n"
-                          "SWAP;555555555555555;666666666666666;board;20240309;\r\nEND;2;\r\n");
+  EXPECT_EQ(Log(), head + comment + "SWAP;111111111111111;222222222222222;screen;20240102;\r\n"
+                                    "SWAP;555555555555555;666666666666666;board;20240309;\r\nEND;2;\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Limit, ZapsSize,
