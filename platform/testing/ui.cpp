@@ -264,4 +264,22 @@ bool choose_menu(HWND frame, UINT id) {
   return ok;
 }
 
+HWND progress_window() {
+  for (HWND h : plat::win::top_level_windows())
+    if (IsWindowVisible(h) && GetDlgItem(h, 1031)) return h;
+  return nullptr;
+}
+
+DuringProgress::DuringProgress(std::function<bool()> due, std::function<void(HWND progress)> action) {
+  hook_ = plat::clk::add_interrupt_point_hook([this, due = std::move(due), action = std::move(action)] {
+    if (done_) return;
+    HWND progress = progress_window();
+    if (!progress || !due()) return;
+    done_ = true;
+    action(progress);
+  });
+}
+
+DuringProgress::~DuringProgress() { plat::clk::remove_interrupt_point_hook(hook_); }
+
 }  // namespace vtest

@@ -7,6 +7,7 @@
 // test failure (and is cancelled so that the test ends).
 #pragma once
 
+#include <plat/clock.h>
 #include <plat/window.h>
 
 #include <functional>
@@ -138,5 +139,25 @@ HWND active_dialog();
 // Chooses a menu item of a frame and processes the waiting messages; false
 // when the item is missing or grayed.
 bool choose_menu(HWND frame, UINT id);
+
+// The progress window a dialog shows while the phone works (a visible
+// window with the message text 1031); null when none is shown.
+HWND progress_window();
+
+// What the technician does while the phone works: the action runs once, at
+// a wait of the work with a progress window shown, as soon as `due`
+// answers true.
+class DuringProgress {
+ public:
+  DuringProgress(std::function<bool()> due, std::function<void(HWND progress)> action);
+  ~DuringProgress();
+  DuringProgress(const DuringProgress&) = delete;
+  DuringProgress& operator=(const DuringProgress&) = delete;
+  bool done() const { return done_; }
+
+ private:
+  plat::clk::HookId hook_;
+  bool done_ = false;
+};
 
 }  // namespace vtest
