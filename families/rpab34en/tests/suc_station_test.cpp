@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -217,6 +218,29 @@ TEST_F(SucStation, CancelEndsTheReadAtTheNextRequestAndKeepsTheFiles) {
   EXPECT_EQ(ui_.boxes().size(), boxes) << ui_.boxes().back().text;
   EXPECT_NE(station_.read("cust.suc").find("SecurityId=99999"), std::string::npos);
   EXPECT_NE(station_.read("cust.suc").find("1=Eve,555"), std::string::npos);
+}
+
+// A window that needs painting while the phone is read (another window
+// moved off it) is painted at the read's next request, not only once the
+// read has ended.
+TEST_F(SucStation, TheProgressWindowRepaintsDuringTheRead) {
+  HWND frame = started();
+  run(frame, kReadPhone, "cust.suc");
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const std::size_t before = phone->requests().size();
+  auto paints = std::make_shared<int>(0);
+  int paints_during_read = -1;
+  DuringTransfer uncover([&] { return phone->requests().size() >= before + 3; },
+                         [&](HWND progress) {
+                           ASSERT_TRUE(plat::win::watch_paints(progress, [paints] { ++*paints; }));
+                           InvalidateRect(progress, nullptr, TRUE);
+                         });
+  DuringTransfer later([&] { return uncover.done() && phone->requests().size() >= uncover.requests_then() + 3; },
+                       [&](HWND) { paints_during_read = *paints; });
+  run(frame, kReadPhone, "cust.suc");
+  ASSERT_TRUE(later.done());
+  EXPECT_GT(paints_during_read, 0) << "not painted while the read ran";
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
 // Cancel during Write Phone stops it between two short code memory entries:
