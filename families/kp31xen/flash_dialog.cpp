@@ -40,9 +40,13 @@ C_FlashStatusWindow::C_FlashStatusWindow(C_COREFLASH* engine) : C_CoreDialog(IDD
     char text[100] = {};
     m_pEngine->GETSTATUSMSG(text, sizeof text);
     SetDlgItemText(hwnd_, IDC_FLASH_STATUS_TEXT, text);
+    // Painted now: the programming run lets no messages through.
+    UpdateNow();
     return 0;
   });
   CreateModeless();
+  // On screen, and painted, before the programming run starts.
+  ShowWindow(hwnd_, SW_SHOW);
   UpdateNow();
 }
 

@@ -53,19 +53,6 @@ std::string take_field(std::string* rest) {
   return field;
 }
 
-// While it lives, Cancel in the progress window stops the library's
-// transfer at its next request.
-class CancelAtNextRequest {
- public:
-  explicit CancelAtNextRequest(C_CoreMessageDialog* progress) {
-    PCISETSTOPCHECK([progress] { return progress && progress->CheckCancel(); });
-  }
-  ~CancelAtNextRequest() { PCISETSTOPCHECK({}); }
-  CancelAtNextRequest(const CancelAtNextRequest&) = delete;
-  CancelAtNextRequest& operator=(const CancelAtNextRequest&) = delete;
-  bool cancelled() const { return PCISTOPPED(); }
-};
-
 }  // namespace
 
 C_ScmUserSettingsDialog::C_ScmUserSettingsDialog(C_31XPCIUSER& user, C_31XPCISCM& scm, HWND parent)
@@ -154,7 +141,7 @@ void C_ScmUserSettingsDialog::ReadFromPhone() {
   app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
   OpenProgress("Reading User Settings from ME...");
   uicore::InputHeld held(hwnd_);
-  CancelAtNextRequest cancel(m_pProgress);
+  uicore::CancelAtNextRequest cancel(m_pProgress, PCISETSTOPCHECK, PCISTOPPED);
   // Settings the phone did not give whole never replace an earlier copy.
   const BOOL read = m_user.GETDATAFROMPHONE();
   const BOOL written = read && WriteFile(m_strFile);
@@ -175,7 +162,7 @@ void C_ScmUserSettingsDialog::WriteToPhone() {
   // A cancelled write stops between two entries: those sent keep their new
   // values, the rest of the phone its old ones.
   uicore::InputHeld held(hwnd_);
-  CancelAtNextRequest cancel(m_pProgress);
+  uicore::CancelAtNextRequest cancel(m_pProgress, PCISETSTOPCHECK, PCISTOPPED);
   // Nothing of a file set that did not load whole goes to the phone.
   const BOOL loaded = ReadFile(m_strFile);
   BOOL written = FALSE;

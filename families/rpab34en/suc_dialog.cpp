@@ -9,6 +9,8 @@
 #include "settings_copy.h"
 #include "settings_dialogs.h"
 
+#include <rpab34/main.h>
+
 #include <uicore/app.h>
 #include <uicore/choosers.h>
 #include <uicore/ids.h>
@@ -70,7 +72,8 @@ void C_RQScmUserSettingsDialog::Progress(const char* text) {
 }
 
 void C_RQScmUserSettingsDialog::PhoneFailed(UINT prompt_id, UINT status_index) {
-  GetUiApp()->PromptError(prompt_id, GetTitle(), status_index);
+  // A transfer the technician cancelled has no reason to tell.
+  GetUiApp()->PromptError(prompt_id, GetTitle(), PCISTOPPED() ? 0 : status_index);
   m_bPhoneFailureShown = true;
 }
 
@@ -98,6 +101,8 @@ void C_RQScmUserSettingsDialog::ReadFromPhone() {
   app->SetStatusMessage(GetTitle(), "Reading Data from ME...");
   Progress("Reading User Settings from ME...");
   uicore::InputHeld held(hwnd_);
+  // Cancel ends the read at its next request; the files stay as they were.
+  uicore::CancelAtNextRequest cancel(m_pProgress, PCISETSTOPCHECK, PCISTOPPED);
   m_bPhoneFailureShown = false;
   if (!m_user.GETDATAFROMPHONE()) app->PromptError(kStrReadSome, GetTitle(), 0);
   // A file that could not be written whole is said so, not taken for saved.
@@ -113,11 +118,14 @@ void C_RQScmUserSettingsDialog::WriteToPhone() {
   C_CoreUiDllApp* app = GetUiApp();
   app->SetStatusMessage(GetTitle(), "Writing Data to ME...");
   Progress("Writing Data to ME...");
+  // A cancelled write stops between two entries: those sent keep their new
+  // values, the rest of the phone its old ones.
   uicore::InputHeld held(hwnd_);
+  uicore::CancelAtNextRequest cancel(m_pProgress, PCISETSTOPCHECK, PCISTOPPED);
   m_bPhoneFailureShown = false;
   if (ReadFile(m_strFile)) {
     Progress("Writing User Settings to ME...");
-    if (!m_user.SETDATATOPHONE()) app->PromptError(uicore::kStrWriteFailed, GetTitle(), m_user.GETSTATUSINDEX());
+    if (!m_user.SETDATATOPHONE()) PhoneFailed(uicore::kStrWriteFailed, m_user.GETSTATUSINDEX());
   } else if (!m_bPhoneFailureShown) {
     app->PromptError(uicore::kStrLoadFileFailed, GetTitle(), kStrInvalidFormat);
   }

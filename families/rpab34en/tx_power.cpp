@@ -19,7 +19,7 @@ C_RQTxPowerTuningDialog::C_RQTxPowerTuningDialog(C_RQPCITXPOW& tx, HWND parent)
 }
 
 BOOL C_RQTxPowerTuningDialog::OnInitDialog() {
-  // The header stands over the list's columns.
+  // The heading in the list's font.
   UseFixedFont(IDC_TX_HEADER);
   return C_CoreTxPowerTuningDialog::OnInitDialog();
 }
@@ -56,8 +56,10 @@ void C_RQTxPowerTuningDialog::DoDataExchange(plat::fw::DataExchange& dx) {
     SetFocus(list);
     if (rpab34en::window()) rpab34en::window()->RefreshQuickInfo();
   }
-  C_CoreTxPowerTuningDialog::DoDataExchange(dx);
+  // The heading before the base exchange, which puts the list's columns
+  // under its words.
   if (const char* header = rpab34en::tx_power_header(rpab34en::kTraits)) SetDlgItemText(hwnd_, IDC_TX_HEADER, header);
+  C_CoreTxPowerTuningDialog::DoDataExchange(dx);
 }
 
 BOOL C_RQTxPowerTuningDialog::SetTuneOn() {

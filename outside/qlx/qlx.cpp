@@ -9,7 +9,7 @@
 //
 // QLX.INI in the working directory, section [QLX]: Fail = init, define,
 // program or ppm (the step that fails), Error = the error text, Steps = the
-// progress messages posted to the status window during a programming run,
+// progress messages sent to the status window during a programming run,
 // Missing = an entry the library leaves out of its export table.
 #include <ktx/ktx.h>
 
@@ -144,7 +144,9 @@ WORD qlx_program(LPCSTR file, WORD mode) {
   for (int i = 1; i <= steps; ++i) {
     const int percent = 100 * i / steps;
     s.status = "Programming " + std::to_string(percent) + "%";
-    if (s.window) PostMessage(s.window, s.message, WPARAM(percent), 0);
+    // Sent, not posted: the caller's thread is inside this run and takes no
+    // messages until it returns.
+    if (s.window) SendMessage(s.window, s.message, WPARAM(percent), 0);
   }
   if (!version.empty()) {
     if (send_version(version) != KTX_OK) return fail(10, "the phone does not take the program");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -263,5 +264,53 @@ bool choose_menu(HWND frame, UINT id) {
   plat::win::pump_waiting();
   return ok;
 }
+
+std::vector<int> drawn_words(HWND control, int min_gap) {
+  plat::win::Picture picture;
+  if (!plat::win::grab(control, picture)) return {};
+  auto dark = [](COLORREF c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 110; };
+  std::vector<int> starts;
+  int blank = min_gap;  // columns without ink since the last inked one
+  for (int x = 0; x < picture.width; ++x) {
+    bool ink = false;
+    for (int y = 0; y < picture.height && !ink; ++y) ink = dark(picture.at(x, y));
+    if (ink && blank >= min_gap) starts.push_back(x);
+    blank = ink ? 0 : blank + 1;
+  }
+  return starts;
+}
+
+::testing::AssertionResult columns_under_heading(HWND heading, const std::vector<int>& columns, int slack) {
+  const std::vector<int> words = drawn_words(heading);
+  auto shown = [](const std::vector<int>& xs) {
+    std::string text;
+    for (int x : xs) text += " " + std::to_string(x - xs.front());
+    return text;
+  };
+  if (words.size() != columns.size() || columns.empty())
+    return ::testing::AssertionFailure() << "heading words at" << shown(words) << ", columns at" << shown(columns);
+  for (std::size_t i = 1; i < words.size(); ++i)
+    if (std::abs((words[i] - words[0]) - (columns[i] - columns[0])) > slack)
+      return ::testing::AssertionFailure() << "heading words at" << shown(words) << ", columns at" << shown(columns);
+  return ::testing::AssertionSuccess();
+}
+
+HWND progress_window() {
+  for (HWND h : plat::win::top_level_windows())
+    if (IsWindowVisible(h) && GetDlgItem(h, 1031)) return h;
+  return nullptr;
+}
+
+DuringProgress::DuringProgress(std::function<bool()> due, std::function<void(HWND progress)> action) {
+  hook_ = plat::clk::add_interrupt_point_hook([this, due = std::move(due), action = std::move(action)] {
+    if (done_) return;
+    HWND progress = progress_window();
+    if (!progress || !due()) return;
+    done_ = true;
+    action(progress);
+  });
+}
+
+DuringProgress::~DuringProgress() { plat::clk::remove_interrupt_point_hook(hook_); }
 
 }  // namespace vtest

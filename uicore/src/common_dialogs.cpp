@@ -7,7 +7,10 @@
 
 #include <plat/window.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -449,6 +452,52 @@ void C_CoreQuickInfoDialog::OnDestroy() {
 
 // ---- TX power tuning ----
 
+namespace {
+
+// The heading's text as its static shows it: a '&' marks the next letter
+// ("&&" shows one '&').
+std::string shown_label(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && ++i >= text.size()) break;
+    out += text[i];
+  }
+  return out;
+}
+
+// Sets the list's TAB stops where the heading's words start, measured from
+// its first word: a line of TAB-separated fields then shows each field under
+// its word ("Level     Coefficient   Target" over "5<TAB>0.131<TAB>32.8 dBm"),
+// whatever the two controls' fonts.
+void tab_stops_under_heading(HWND dialog, HWND heading, HWND list) {
+  if (!heading || !list) return;
+  char text[128] = {};
+  GetWindowText(heading, text, sizeof text);
+  const std::string shown = shown_label(text);
+  std::vector<int> starts;  // pixels from the heading's first word
+  int first = -1;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == ' ' || (i > 0 && shown[i - 1] != ' ')) continue;
+    const int x = plat::win::text_width(heading, shown.substr(0, i));
+    if (x < 0) return;
+    if (first < 0) first = x;
+    else starts.push_back(x - first);
+  }
+  if (starts.empty()) return;
+  // Stops are in dialog units: each the one drawn nearest its word.
+  RECT four{0, 0, 4, 0};
+  MapDialogRect(dialog, &four);
+  const int base = std::max<int>(1, four.right);
+  std::vector<int> stops;
+  for (int px : starts) {
+    const int below = px * 4 / base;
+    stops.push_back(px - below * base / 4 <= (below + 1) * base / 4 - px ? below : below + 1);
+  }
+  SendMessage(list, LB_SETTABSTOPS, stops.size(), reinterpret_cast<LPARAM>(stops.data()));
+}
+
+}  // namespace
+
 C_CoreTxPowerTuningDialog::C_CoreTxPowerTuningDialog(UINT template_id, std::unique_ptr<uicore::PciObject> control,
                                                      HWND parent)
     : C_CorePciBaseDialog(template_id, std::move(control), parent) {
@@ -470,6 +519,8 @@ BOOL C_CoreTxPowerTuningDialog::OnInitDialog() {
 void C_CoreTxPowerTuningDialog::DoDataExchange(plat::fw::DataExchange& dx) {
   C_CorePciBaseDialog::DoDataExchange(dx);
   dx.ListIndex(1058, m_nSelection);
+  // The columns stand under the heading's words.
+  if (!dx.Saving()) tab_stops_under_heading(hwnd_, GetDlgItem(1034), GetDlgItem(1058));
 }
 
 LRESULT C_CoreTxPowerTuningDialog::OnListKey(UINT virtual_key) {

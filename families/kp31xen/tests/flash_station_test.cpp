@@ -5,7 +5,10 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <plat/clock.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -186,6 +189,65 @@ TEST_F(FlashStation, WithoutABackupOffersTheRestoreDefaultsDialog) {
   EXPECT_EQ(ui_.pending(), 0u) << boxes_text();
   EXPECT_EQ(phone->st.welcome_text, "") << "nothing was restored";
   EXPECT_TRUE(app_->IsPhoneLoaded()) << "found again after the flash";
+}
+
+// The "Flashing..." window the flash shows (none: null).
+HWND flashing_window() {
+  for (HWND h : plat::win::top_level_windows())
+    if (GetDlgItem(h, IDC_FLASH_STATUS_TEXT)) return h;
+  return nullptr;
+}
+
+// While the programmer runs, the "Flashing..." window is on screen, centred,
+// and painted with each progress text the programmer gives; it is gone when
+// the flash has ended.
+TEST_F(FlashStation, TheFlashingWindowShowsTheProgrammersProgress) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  prepare_files();
+  WritePrivateProfileString("QLX", "Steps", "4", ".\\QLX.INI");
+  HWND seen = nullptr;
+  bool visible = false, centred = false, shot_taken = false;
+  std::vector<std::string> painted;
+  const plat::clk::HookId hook = plat::clk::add_interrupt_point_hook([&] {
+    HWND window = flashing_window();
+    if (!window) return;
+    if (!seen) {
+      seen = window;
+      visible = IsWindowVisible(window);
+      RECT r{};
+      GetWindowRect(window, &r);
+      const int dx = (r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+      const int dy = (r.top + r.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+      centred = std::abs(dx) <= 2 && std::abs(dy) <= 2;
+      plat::win::watch_paints(window, [&painted, window] {
+        painted.push_back(vtest::DialogDriver(window).text(IDC_FLASH_STATUS_TEXT));
+      });
+    }
+    if (!shot_taken && !painted.empty() && painted.back() == "Programming 100%") {
+      shot_taken = true;
+      EXPECT_TRUE(vtest::DialogDriver(window).png(shot("kp31xen_flashing.png")));
+    }
+  });
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    choose_files(d);
+    ui_.answer_box(IDNO);  // no backup
+    ui_.answer_box(IDOK);  // the date set
+    ui_.on_dialog([&](vtest::DialogDriver& restore) { restore.click(IDCANCEL); });
+    d.click(IDOK);
+    EXPECT_EQ(flashing_window(), nullptr) << "gone once the flash ended";
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+  plat::clk::remove_interrupt_point_hook(hook);
+  ASSERT_NE(seen, nullptr) << "a Flashing... window was made";
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(centred);
+  EXPECT_TRUE(shot_taken);
+  for (const char* step : {"Programming 25%", "Programming 50%", "Programming 75%", "Programming 100%"})
+    EXPECT_NE(std::find(painted.begin(), painted.end(), step), painted.end()) << step << " painted";
+  EXPECT_EQ(phone->version_text(), "V 06.00\n01-03-98\nRTA-5\nFLASHED");
+  EXPECT_EQ(ui_.pending(), 0u) << boxes_text();
 }
 
 // A programming run that fails at any step shows the programmer's own

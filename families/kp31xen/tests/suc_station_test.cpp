@@ -388,37 +388,29 @@ TEST_F(SucStation, ReadPhoneThatCannotSaveTheGraphicLeavesTheSet) {
   EXPECT_EQ(cust_files(), before);
 }
 
-// The progress window the dialog shows while the phone works (none: null).
-HWND progress_window() {
-  for (HWND h : plat::win::top_level_windows())
-    if (IsWindowVisible(h) && GetDlgItem(h, 1031)) return h;
-  return nullptr;
-}
+using vtest::progress_window;
 
 // What a technician does while the read is under way: the action runs once,
 // `after` requests into the read, and the requests the phone had then are
 // kept.
 class DuringRead {
  public:
-  DuringRead(std::size_t after, std::function<void(HWND progress)> action) {
-    hook_ = plat::clk::add_interrupt_point_hook([this, after, action] {
-      HWND progress = progress_window();
-      if (!progress || done_) return;
-      if (!first_) first_ = phone->requests().size() + 1;
-      if (phone->requests().size() < first_ + after) return;
-      done_ = true;
-      at_ = phone->requests().size();
-      action(progress);
-    });
-  }
-  ~DuringRead() { plat::clk::remove_interrupt_point_hook(hook_); }
-  bool done() const { return done_; }
+  DuringRead(std::size_t after, std::function<void(HWND progress)> action)
+      : during_(
+            [this, after] {
+              if (!first_) first_ = phone->requests().size() + 1;
+              return phone->requests().size() >= first_ + after;
+            },
+            [this, action](HWND progress) {
+              at_ = phone->requests().size();
+              action(progress);
+            }) {}
+  bool done() const { return during_.done(); }
   std::size_t requests_then() const { return at_; }
 
  private:
-  plat::clk::HookId hook_;
   std::size_t first_ = 0, at_ = 0;
-  bool done_ = false;
+  vtest::DuringProgress during_;
 };
 
 // Cancel in "Reading User Settings from ME..." ends the read at the phone's

@@ -165,6 +165,8 @@ TEST_F(TuningDialogs, TxPowerCoefficientsLineUp) {
       ASSERT_TRUE(x_of.count(r.level)) << r.level;
       EXPECT_EQ(x_of[r.level], column) << "level " << r.level << (r.adjustable ? " (adjustable)" : "");
     }
+    // The headings stand over the level and coefficient columns.
+    EXPECT_TRUE(vtest::columns_under_heading(d.item(IDC_LIST_HEADER), {plat::win::list_text_x(list, 0, 0), column}));
     EXPECT_TRUE(d.png(shot("kp31xen_tx_power_columns.png")));
     d.click(IDCANCEL);
   });

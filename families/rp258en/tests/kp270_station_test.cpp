@@ -115,6 +115,8 @@ TEST_F(Kp270Station, TxPowerTuningStartsOnTheCurrentLevelAndSaves) {
       EXPECT_EQ(shown[r.index].rfind(r.level, 0), 0u) << shown[r.index];
       EXPECT_EQ(coefficient_x(r.index), column) << shown[r.index];
     }
+    // The headings stand over the level and coefficient columns.
+    EXPECT_TRUE(vtest::columns_under_heading(d.item(1034), {plat::win::list_text_x(list, 0, 0), column}));
     EXPECT_TRUE(d.png(shot("kp270_tx_power.png")));
     const std::string before = shown[10];
     d.click(1059);  // +

@@ -2,8 +2,12 @@
 // request builder makes.
 #include "msg/rq_msg.h"
 
+#include <rpab34/main.h>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 RQ_MSG_BUFFER rq_msg_buffer{};
 
@@ -45,7 +49,15 @@ namespace rqmsg {
 
 namespace {
 
+std::function<bool()> stop_check;
+bool stopped = false;
+
 WORD io(RQ_KTX_MATCH_FUNC match, WORD timeout, std::size_t need) {
+  // Once stopped, every later request of the transfer stays unsent too.
+  if (stop_check && (stopped || stop_check())) {
+    stopped = true;
+    return RQ_KTX_NO_MESSAGE;
+  }
   const WORD result = _KTX_MSG_IO(rq_msg_buffer.connection.index, &rq_msg_buffer.request, &rq_msg_buffer.reply,
                                   match, timeout) & 0xFF;
   if (result != RQ_KTX_OK) return result;
@@ -113,6 +125,17 @@ void put16(Bytes& b, WORD v) {
 }
 
 }  // namespace rqmsg
+
+inline namespace fncore_cb2 {
+
+void PCISETSTOPCHECK(std::function<bool()> check) {
+  rqmsg::stop_check = std::move(check);
+  rqmsg::stopped = false;
+}
+
+bool PCISTOPPED() { return rqmsg::stopped; }
+
+}  // inline namespace fncore_cb2
 
 WORD rq_pci_reply_status_convert(BYTE status) {
   switch (status) {

@@ -216,6 +216,15 @@ TEST_F(Rpab34enStation, TxPowerCoefficientAndTargetColumnsLineUp) {
       }
       line_of[line.substr(0, line.find_first_of(" \t"))] = line;
     }
+    // The headings stand over the level, coefficient and target columns.
+    for (int i = 0; i < d.count(IDC_TX_LIST); ++i) {
+      const std::string line = d.item_text(IDC_TX_LIST, i);
+      if (line.rfind("5\t", 0) != 0) continue;
+      std::vector<int> columns{plat::win::list_text_x(list, i, 0)};
+      for (std::size_t at = line.find('\t'); at != std::string::npos; at = line.find('\t', at + 1))
+        columns.push_back(plat::win::list_text_x(list, i, at + 1));
+      EXPECT_TRUE(vtest::columns_under_heading(d.item(IDC_TX_HEADER), columns)) << line;
+    }
     EXPECT_TRUE(d.png(shot("rpab34en_tx_power_columns.png")));
     d.click(IDCANCEL);
   });

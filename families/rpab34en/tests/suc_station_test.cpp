@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -130,6 +132,153 @@ TEST_F(SucStation, ReadShowsItsProgressAndDropsAClickOnWritePhone) {
   EXPECT_FALSE(dialog_enabled);
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
   EXPECT_EQ(phone->requests().size() - before, whole_read) << "the read only, no write after it";
+}
+
+using vtest::progress_window;
+
+// What the technician does while the phone works, once `due` answers true;
+// the requests the phone had then are kept.
+class DuringTransfer {
+ public:
+  DuringTransfer(std::function<bool()> due, std::function<void(HWND progress)> action)
+      : during_(std::move(due), [this, action](HWND progress) {
+          at_ = phone->requests().size();
+          action(progress);
+        }) {}
+  bool done() const { return during_.done(); }
+  std::size_t requests_then() const { return at_; }
+
+ private:
+  std::size_t at_ = 0;
+  vtest::DuringProgress during_;
+};
+
+std::size_t count_of(BYTE sub) {
+  std::size_t n = 0;
+  for (BYTE s : phone->subcommands()) n += s == sub;
+  return n;
+}
+
+// Cancel in the progress window ends Read Phone at the phone's next
+// request, in the user settings or in the short code memory: the earlier
+// .suc file and its picture stay byte for byte, the technician is told the
+// read did not happen (with no phone failure to explain), and the next read
+// runs whole.
+TEST_F(SucStation, CancelEndsTheReadAtTheNextRequestAndKeepsTheFiles) {
+  struct Row {
+    const char* name;
+    std::size_t after;  // requests into the read
+    bool in_memory;     // the short code memory has begun
+  };
+  HWND frame = started();
+  run(frame, kReadPhone, "cust.suc");
+  std::size_t before = phone->requests().size();
+  run(frame, kReadPhone, "cust.suc");
+  const std::size_t whole_read = phone->requests().size() - before;
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const std::string suc = station_.read("cust.suc");
+  const std::string bmp = station_.read("cust.BMP");
+  const Row rows[] = {{"user settings", 3, false}, {"short code memory", whole_read - 2, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Another phone.
+    phone->st.ui_data[1] = "99999";
+    entry(1) = {"Eve", "555"};
+    for (auto& band : phone->st.wakeup) band.assign(kBand, 0xFF);
+    before = phone->requests().size();
+    const std::size_t boxes = ui_.boxes().size();
+    const std::size_t memory_reads = count_of(kMemoryRead);
+    std::string shown;
+    bool memory_begun = false;
+    {
+      DuringTransfer cancel([&] { return phone->requests().size() >= before + row.after; },
+                            [&](HWND progress) {
+                              shown = vtest::DialogDriver(progress).text(1031);
+                              memory_begun = count_of(kMemoryRead) > memory_reads + 1;
+                              if (row.in_memory) {
+                                EXPECT_TRUE(vtest::DialogDriver(progress).png(shot("rpab34en_suc_cancel.png")));
+                              }
+                              plat::win::post_click(GetDlgItem(progress, IDCANCEL));
+                            });
+      run(frame, kReadPhone, "cust.suc", nullptr, 1);
+      ASSERT_TRUE(cancel.done());
+      EXPECT_LE(phone->requests().size(), cancel.requests_then() + 1) << "sent after Cancel";
+      EXPECT_LT(phone->requests().size() - before, whole_read);
+    }
+    EXPECT_EQ(memory_begun, row.in_memory) << shown;
+    ASSERT_EQ(ui_.boxes().size(), boxes + 1);
+    EXPECT_EQ(ui_.boxes().back().text, "Failed to read some or all data from phone.");
+    EXPECT_EQ(station_.read("cust.suc"), suc);
+    EXPECT_EQ(station_.read("cust.BMP"), bmp);
+    EXPECT_EQ(progress_window(), nullptr);
+    EXPECT_EQ(ui_.pending(), 0u);
+  }
+  // The next read runs whole again.
+  const std::size_t boxes = ui_.boxes().size();
+  run(frame, kReadPhone, "cust.suc");
+  EXPECT_EQ(ui_.boxes().size(), boxes) << ui_.boxes().back().text;
+  EXPECT_NE(station_.read("cust.suc").find("SecurityId=99999"), std::string::npos);
+  EXPECT_NE(station_.read("cust.suc").find("1=Eve,555"), std::string::npos);
+}
+
+// A window that needs painting while the phone is read (another window
+// moved off it) is painted at the read's next request, not only once the
+// read has ended.
+TEST_F(SucStation, TheProgressWindowRepaintsDuringTheRead) {
+  HWND frame = started();
+  run(frame, kReadPhone, "cust.suc");
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const std::size_t before = phone->requests().size();
+  auto paints = std::make_shared<int>(0);
+  int paints_during_read = -1;
+  DuringTransfer uncover([&] { return phone->requests().size() >= before + 3; },
+                         [&](HWND progress) {
+                           ASSERT_TRUE(plat::win::watch_paints(progress, [paints] { ++*paints; }));
+                           InvalidateRect(progress, nullptr, TRUE);
+                         });
+  DuringTransfer later([&] { return uncover.done() && phone->requests().size() >= uncover.requests_then() + 3; },
+                       [&](HWND) { paints_during_read = *paints; });
+  run(frame, kReadPhone, "cust.suc");
+  ASSERT_TRUE(later.done());
+  EXPECT_GT(paints_during_read, 0) << "not painted while the read ran";
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
+// Cancel during Write Phone stops it between two short code memory entries:
+// the entries sent before it hold the file's values, the rest of the phone
+// (the later entries, the security code, the wake-up graphic) keeps what it
+// had.
+TEST_F(SucStation, CancelStopsTheWriteBetweenEntries) {
+  HWND frame = started();
+  run(frame, kReadPhone, "cust.suc");
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  // Another phone.
+  phone->st.ui_data[1] = "99999";
+  for (BYTE i = 1; i <= kEntries; ++i) entry(i) = {"Eve", "555"};
+  for (auto& band : phone->st.wakeup) band.assign(kBand, 0xFF);
+  const auto wakeup = phone->st.wakeup;
+  const std::size_t memory_writes = count_of(kMemoryWrite);
+  std::string shown;
+  {
+    DuringTransfer cancel([&] { return count_of(kMemoryWrite) == memory_writes + 1; },
+                          [&](HWND progress) {
+                            shown = vtest::DialogDriver(progress).text(1031);
+                            plat::win::post_click(GetDlgItem(progress, IDCANCEL));
+                          });
+    run(frame, kWritePhone, "cust.suc", nullptr, 1);
+    ASSERT_TRUE(cancel.done());
+    EXPECT_LE(phone->requests().size(), cancel.requests_then() + 1) << "sent after Cancel";
+  }
+  EXPECT_EQ(shown, "Writing SCM to ME...");
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text, "Failed to send data to phone.");
+  EXPECT_EQ(entry(1), (std::pair<std::string, std::string>{"Bob", "123"})) << "sent before Cancel";
+  EXPECT_LE(count_of(kMemoryWrite), memory_writes + 2) << "at most the entry under way";
+  EXPECT_EQ(entry(3), (std::pair<std::string, std::string>{"Eve", "555"}));
+  EXPECT_EQ(entry(4), (std::pair<std::string, std::string>{"Eve", "555"}));
+  EXPECT_EQ(phone->st.ui_data[1], "99999");
+  EXPECT_EQ(phone->st.wakeup, wakeup);
+  EXPECT_EQ(progress_window(), nullptr);
 }
 
 TEST_F(SucStation, ReadPhoneReplacesTheFileWhole) {

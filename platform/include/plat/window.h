@@ -444,6 +444,10 @@ bool watch_paints(HWND window, std::function<void()> on_paint);
 // pixels from the left of the text (with its font and TAB stops); -1 when
 // there is no such item or character.
 int list_text_x(HWND list, int index, std::size_t offset);
+// The width in pixels of text drawn on one line in the control's font (its
+// characters as they stand: a '&' counts as one); -1 for a window that is
+// not drawn.
+int text_width(HWND control, const std::string& text);
 // Whether text shows whole in the control (an edit, combo box or static):
 // on one line within its text area, in its font.
 bool text_fits(HWND control, const std::string& text);

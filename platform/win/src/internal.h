@@ -100,6 +100,9 @@ struct Window {
   bool iconic = false;
   bool zoomed = false;
   bool destroying = false;
+  // A top-level window shown whose first paint on the display is still to
+  // come (see qt_update).
+  bool awaiting_expose = false;
   LONG_PTR userdata = 0;
   HINSTANCE instance = nullptr;
   std::vector<Attached> handlers;  // last attached runs first

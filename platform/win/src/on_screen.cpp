@@ -1,5 +1,6 @@
-// What a window shows on screen, for tests: when it is painted, where a list
-// draws its text.
+// What a window shows on screen: when it is painted and where a list draws
+// its text (for tests), how wide a control draws a text (for dialogs that
+// line up their columns).
 #include "internal.h"
 
 #include <plat/text.h>
@@ -109,6 +110,13 @@ bool text_fits(HWND control, const std::string& text) {
     return needed.width() <= area.width() && ink <= area.height();
   }
   return fm.horizontalAdvance(shown) <= area.width() && ink <= area.height();
+}
+
+int text_width(HWND control, const std::string& text) {
+  detail::Window* w = detail::get_local(control);
+  if (!w || !w->outer) return -1;
+  const QFontMetrics fm(w->outer->font());
+  return static_cast<int>(fm.horizontalAdvance(QString::fromStdString(plat::text::ansi_to_utf8(text))));
 }
 
 }  // namespace plat::win

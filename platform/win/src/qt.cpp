@@ -38,8 +38,10 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace plat::win::detail {
 namespace {
@@ -749,9 +751,11 @@ void qt_visible(Window& w) {
     return;
   }
   set_transient_parent(w);
+  const bool was_shown = w.outer->isVisible();
   if (w.iconic) w.outer->showMinimized();
   else if (w.zoomed) w.outer->showMaximized();
   else w.outer->showNormal();
+  if (!was_shown && !w.iconic) w.awaiting_expose = true;
   qt_layout_frame(w);
 }
 
@@ -811,9 +815,33 @@ void qt_text(Window& w) {
   }
 }
 
+namespace {
+
+// A window just shown is on the display only once the display server has
+// mapped it (with a window manager, after it framed the window): what is
+// painted before is lost, and the text shows only at the loop's next pass.
+// So the first paint asked for at once (UpdateWindow before long work) waits
+// for that, letting through window-system events only (no input, no
+// sockets), for at most a second.
+void await_expose(Window& w) {
+  if (!w.awaiting_expose) return;
+  w.awaiting_expose = false;
+  QWindow* handle = w.outer->windowHandle();
+  if (!handle || !w.outer->isVisible()) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  constexpr auto kWindowEventsOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
+  while (!handle->isExposed() && std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents(kWindowEventsOnly);
+    if (!handle->isExposed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
 void qt_update(Window& w, bool now) {
   if (!w.outer) return;
   if (now) {
+    if (!(w.style & WS_CHILD)) await_expose(w);
     w.outer->repaint();
     if (w.inner != w.outer) w.inner->repaint();
   } else {

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -256,6 +257,42 @@ TEST_F(X11, ADialogHasNoResizeHandle) {
   EXPECT_GT(m[3], m[0]) << "the main window lost its sizing handle: " << frame_extents(widget_of(frame));
   save_screen("dialog_without_handle");
   DestroyWindow(dialog);
+}
+
+// A window the station shows before long work that lets no messages
+// through (a flash of several minutes): shown and painted at once, its text
+// is on the screen while the work runs, not only at the loop's next pass.
+const plat::res::DialogItem kFlashingItems[] = {
+    {"STATIC", 100, "Flashing phone... upto 7 minutes", SS_CENTER | WS_VISIBLE, 0, 10, 20, 180, 10},
+};
+const plat::res::Dialog kFlashing{{-1, "FLASHING"}, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 200, 50,
+                                  "Flash Phone", "MS Sans Serif", 8, nullptr, nullptr, kFlashingItems, 1};
+
+// How many pixels of a window's child are dark on the screen, as the server
+// has them.
+int dark_pixels_on_screen(HWND child) {
+  QWidget* w = widget_of(child);
+  const QPoint at = w->mapToGlobal(QPoint(0, 0));
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+  int dark = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
+  return dark;
+}
+
+TEST_F(X11, AWindowShownBeforeLongWorkHasItsTextOnTheScreen) {
+  frame = CreateWindow("X11Owner", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOWMAXIMIZED);
+  settle(500);
+  HWND window = CreateDialogIndirectParam(nullptr, &kFlashing, frame, modeless_proc, 0);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  // The work starts: nothing is let through from here on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GT(dark_pixels_on_screen(GetDlgItem(window, 100)), 20) << "the text is not on the screen";
+  save_screen(std::string("flashing_before_work") + (window_manager_running() ? "_wm" : "_no_wm"));
+  DestroyWindow(window);
 }
 
 TEST_F(X11, TheWindowManagerIsThereWhenAsked) {

@@ -22,6 +22,7 @@
 
 #include <plat/fw.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -147,3 +148,30 @@ class C_CoreMessageDialog : public C_CoreDialog {
   // One flag serves every message window of the library.
   static WORD s_bCancel;
 };
+
+namespace uicore {
+
+// While it lives, Cancel in the progress window stops the functionality
+// library's transfer at its next request: the library asks its stop check
+// (set with `set_check`, as each library names it) before every request,
+// and the check lets the windows paint and take the click meanwhile.
+class CancelAtNextRequest {
+ public:
+  using SetCheck = void (*)(std::function<bool()>);
+  using Stopped = bool (*)();
+  CancelAtNextRequest(C_CoreMessageDialog* progress, SetCheck set_check, Stopped stopped)
+      : set_check_(set_check), stopped_(stopped) {
+    set_check_([progress] { return progress && progress->CheckCancel(); });
+  }
+  ~CancelAtNextRequest() { set_check_({}); }
+  CancelAtNextRequest(const CancelAtNextRequest&) = delete;
+  CancelAtNextRequest& operator=(const CancelAtNextRequest&) = delete;
+  // True when Cancel stopped a request of the transfer.
+  bool cancelled() const { return stopped_(); }
+
+ private:
+  SetCheck set_check_;
+  Stopped stopped_;
+};
+
+}  // namespace uicore

@@ -4,6 +4,8 @@
 
 #include <fncore/core.h>
 
+#include <functional>
+
 inline namespace fncore_cb2 {
 
 class FNCORE_API C_RQPCIMAIN : public C_COREPCIMAIN {
@@ -31,5 +33,15 @@ class FNCORE_API C_RQPCIMAIN : public C_COREPCIMAIN {
   // time, since the block is freed and made again when the connection is.
   bool m_bBound = false;
 };
+
+// A check the library makes before each request it sends to the phone. While
+// it answers true nothing more is sent: each request fails unanswered (the
+// phone's no-response status), so a long transfer ends at its next request.
+// A dialog with a Cancel sets it for the length of its transfer (its
+// progress window's CheckCancel, which also keeps the windows painted) and
+// clears it with an empty check.
+FNCORE_API void PCISETSTOPCHECK(std::function<bool()> check);
+// True when the check stopped a request since the check was set.
+FNCORE_API bool PCISTOPPED();
 
 }  // inline namespace fncore_cb2

@@ -7,6 +7,9 @@
 // test failure (and is cancelled so that the test ends).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <plat/clock.h>
 #include <plat/window.h>
 
 #include <functional>
@@ -138,5 +141,35 @@ HWND active_dialog();
 // Chooses a menu item of a frame and processes the waiting messages; false
 // when the item is missing or grayed.
 bool choose_menu(HWND frame, UINT id);
+
+// Where each word of a one-line text control (a heading) is drawn: the x of
+// each run of dark pixels that follows `min_gap` or more columns without
+// any, in pixels from the control's left. Empty for a window not drawn.
+std::vector<int> drawn_words(HWND control, int min_gap = 6);
+
+// The columns of a list line (the x of each field, the line's start first,
+// as the list draws them) stand under the words of the heading as drawn,
+// counted from the first of each, each within `slack` pixels.
+::testing::AssertionResult columns_under_heading(HWND heading, const std::vector<int>& columns, int slack = 3);
+
+// The progress window a dialog shows while the phone works (a visible
+// window with the message text 1031); null when none is shown.
+HWND progress_window();
+
+// What the technician does while the phone works: the action runs once, at
+// a wait of the work with a progress window shown, as soon as `due`
+// answers true.
+class DuringProgress {
+ public:
+  DuringProgress(std::function<bool()> due, std::function<void(HWND progress)> action);
+  ~DuringProgress();
+  DuringProgress(const DuringProgress&) = delete;
+  DuringProgress& operator=(const DuringProgress&) = delete;
+  bool done() const { return done_; }
+
+ private:
+  plat::clk::HookId hook_;
+  bool done_ = false;
+};
 
 }  // namespace vtest
