@@ -253,6 +253,27 @@ TEST_F(BusBoxTest, RepeatedIdLongAfterIsANewFrame) {
   EXPECT_EQ(box_->stats().duplicates, 0);
 }
 
+// The same id within two seconds of the last frame of its kind is that
+// frame again; from two seconds on it is a new frame.
+TEST_F(BusBoxTest, RepeatedIdCountsAsARepeatForTwoSeconds) {
+  const struct {
+    plat::clk::Micros gap;  // from the first frame's start to the second's
+    int duplicates, frames;
+  } rows[] = {{2000 * kMs - 1, 1, 1}, {2000 * kMs, 0, 2}};
+  Message m = phone_version_request();
+  m.type = 0x40;  // nothing the phone answers
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.gap);
+    make({});
+    send(0x99, 0x85, m);  // unacknowledged: nothing goes back
+    plat::clk::advance_us(row.gap);
+    send(0x99, 0x85, m);
+    run();
+    EXPECT_EQ(box_->stats().duplicates, row.duplicates);
+    EXPECT_EQ(box_->stats().frames, row.frames);
+  }
+}
+
 TEST_F(BusBoxTest, LongestStationFrameIsTaken) {
   Message m = phone_version_request();
   m.type = 0x40;  // nothing the phone answers
