@@ -49,16 +49,6 @@ std::uint32_t number_from(const std::string& text, std::size_t* pos) {
   return value;
 }
 
-// The IRQ and base address of COM1 to COM4 from SYSTEM.INI, each port's
-// own when the keys are missing.
-void com_port_settings(int port, WORD* irq, WORD* base) {
-  C_COREINIFILE system("SYSTEM.INI");
-  const std::string n = std::to_string(port);
-  const std::string irq_text = system.GETPROFILESTRING("386Enh", ("COM" + n + "Irq").c_str(), kIrqDefaults[port - 1]);
-  const std::string base_text = system.GETPROFILESTRING("386Enh", ("COM" + n + "Base").c_str(), kBaseDefaults[port - 1]);
-  *irq = static_cast<WORD>(std::atoi(irq_text.c_str()));
-  *base = C_CoreUiDllApp::ParseHex("0x" + base_text);
-}
 
 // A QDRS file name: one without a directory lives in the module directory.
 std::string in_module_dir(const std::string& dir, const std::string& name) {
@@ -176,7 +166,7 @@ void C_CoreUiDllApp::ReadPortSettings() {
     // A port outside COM1 to COM4 keeps the 0 and 0 the priorities gave it.
     if (port < 1 || port > kComPorts) continue;
     WORD irq = 0, base = 0;
-    com_port_settings(port, &irq, &base);
+    ReadComPort(port, &irq, &base);
     m_pFnMain->SetPort(port, irq, base, i);
   }
 }
@@ -187,8 +177,22 @@ void C_CoreUiDllApp::ReadPhoneBusPort() {
   // A port outside COM1 to COM4 has no IRQ or base to read: 0 and 0 go
   // with it, and the main object keeps its own defaults.
   WORD irq = 0, base = 0;
-  if (port >= 1 && port <= kComPorts) com_port_settings(port, &irq, &base);
+  ReadComPort(port, &irq, &base);
   m_pFnMain->SetPort(static_cast<WORD>(port), irq, base, 0);
+}
+
+void C_CoreUiDllApp::ReadComPort(int port, WORD* irq, WORD* base, std::size_t longest) {
+  *irq = 0;
+  *base = 0;
+  if (port < 1 || port > kComPorts) return;
+  C_COREINIFILE system("SYSTEM.INI");
+  const std::string n = std::to_string(port);
+  const std::string irq_text =
+      system.GETPROFILESTRING("386Enh", ("COM" + n + "Irq").c_str(), kIrqDefaults[port - 1]).substr(0, longest);
+  const std::string base_text =
+      system.GETPROFILESTRING("386Enh", ("COM" + n + "Base").c_str(), kBaseDefaults[port - 1]).substr(0, longest);
+  *irq = static_cast<WORD>(std::atoi(irq_text.c_str()));
+  *base = ParseHex("0x" + base_text);
 }
 
 WORD C_CoreUiDllApp::ParseHex(const std::string& text) {
