@@ -45,6 +45,16 @@ class SucStation : public Kp31xenStation {
     EXPECT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
     EXPECT_EQ(ui_.pending(), 0u);
   }
+  // The file named in the dialog, then one button (1010 Read Phone, 1009
+  // Write Phone), then Cancel.
+  void press(HWND frame, int button, const std::string& path) {
+    ui_.on_dialog([&, button](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      d.click(button);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  }
   // The bytes of the file set cust.suc, cust.BMP and cust.BIN.
   struct FileSet {
     std::string suc, bmp, bin;
@@ -110,14 +120,7 @@ TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::string path = station_file("menus.suc");
-  auto run = [&](int button) {
-    ui_.on_dialog([&, button](vtest::DialogDriver& d) {
-      d.type(IDC_SUC_FILE, path);
-      d.click(button);
-      d.click(IDCANCEL);
-    });
-    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
-  };
+  auto run = [&](int button) { press(frame, button, path); };
   run(1010);
   EXPECT_EQ(value(path, "UserSettings", "VoiceMailBox"), "0401111111,1,Voice");
   const std::string menu2 = value(path, "UserSettings", "Menu2");
@@ -140,14 +143,7 @@ TEST_F(SucStation, AnAlarmWithoutItsTimeIsAtEight) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::string path = station_file("alarm.suc");
-  auto run = [&](int button) {
-    ui_.on_dialog([&, button](vtest::DialogDriver& d) {
-      d.type(IDC_SUC_FILE, path);
-      d.click(button);
-      d.click(IDCANCEL);
-    });
-    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
-  };
+  auto run = [&](int button) { press(frame, button, path); };
   run(1010);
   const struct {
     const char* hour;    // nullptr: no key
@@ -178,14 +174,7 @@ TEST_F(SucStation, MenuSettingsMoveToAnotherPhoneValueForValue) {
   phone->st.ui_settings[{1, 0}] = 7;
   phone->st.ui_settings[{2, 0}] = 200;
   const auto settings = phone->st.ui_settings;
-  auto run = [&](int button, const std::string& path) {
-    ui_.on_dialog([&, button](vtest::DialogDriver& d) {
-      d.type(IDC_SUC_FILE, path);
-      d.click(button);
-      d.click(IDCANCEL);
-    });
-    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
-  };
+  auto run = [&](int button, const std::string& path) { press(frame, button, path); };
   run(1010, station_file("a.suc"));
   // Another phone: the same settings, every value 0.
   for (auto& [key, value] : phone->st.ui_settings) value = 0;
