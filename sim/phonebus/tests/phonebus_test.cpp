@@ -269,6 +269,27 @@ TEST_F(PhoneBusTest, FramesOfAtMost1100BytesAreRead) {
   }
 }
 
+// Quiet of two characters' time inside a frame ends it: a frame whose
+// bytes come closer together is answered.
+TEST_F(PhoneBusTest, AFrameCutByQuietOfTwoCharactersIsDropped) {
+  const plat::clk::Micros c = sim::char_us(k8O1_9600);
+  const struct {
+    plat::clk::Micros gap;  // from one byte's arrival to the next one's
+    int to_phone, bad_frames;
+  } rows[] = {{2 * c - 1, 1, 0}, {2 * c, 0, 2}};  // cut: its start, then the rest
+  const auto f = unhex("00 E9 03 E5 00 03 00 00 0C");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.gap);
+    make({});
+    pc_->pc_send({f.begin(), f.begin() + 4});
+    plat::clk::advance_us(4 * c + row.gap - c);
+    pc_->pc_send({f.begin() + 4, f.end()});
+    plat::clk::advance_us(300 * kMs);
+    EXPECT_EQ(bus_->stats().to_phone.size(), std::size_t(row.to_phone));
+    EXPECT_EQ(bus_->stats().bad_frames, row.bad_frames);
+  }
+}
+
 TEST_F(PhoneBusTest, WrongFormatIsGarbage) {
   pc_->set_format(simtest::k8N1_9600);
   EXPECT_TRUE(exchange(unhex("00 E9 03 E5 00 03 00 00 0C"), 300 * kMs).empty());
