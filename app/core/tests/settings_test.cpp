@@ -230,6 +230,7 @@ TEST_F(SettingsTest, Z2BusPortIsOneToFour) {
     EXPECT_EQ(settings_.ReadZ2BusPort(), port);
   }
   Ini("[Z2BUS]\nPort=2\n");
+  EXPECT_EQ(settings_.ReadKwx6(), 0) << "no KWX6 key";
   EXPECT_EQ(settings_.WriteZ2BusPort(5), 1);
   EXPECT_EQ(settings_.WriteZ2BusPort(0), 1);
   EXPECT_EQ(settings_.ReadZ2BusPort(), 2);
