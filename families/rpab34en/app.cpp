@@ -4,14 +4,10 @@
 
 #include <fncore/state.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-constexpr int kComPorts = 4;
-constexpr const char* kIrqDefaults[kComPorts] = {"4", "3", "4", "3"};
-constexpr const char* kBaseDefaults[kComPorts] = {"03F8", "02F8", "03E8", "02E8"};
 constexpr WORD kCellularGsm = 8;
 
 // RPAB34's main object on the phone bus, as the framework drives it.
@@ -64,15 +60,6 @@ void C_RQUiDllApp::ReadBusSettings() {
   // A port outside COM1 to COM4 has no IRQ or base to read; the main
   // object refuses it and keeps its defaults.
   WORD irq = 0, base = 0;
-  if (port >= 1 && port <= kComPorts) {
-    C_COREINIFILE system("SYSTEM.INI");
-    const std::string n = std::to_string(port);
-    const std::string irq_text =
-        system.GETPROFILESTRING("386Enh", ("COM" + n + "Irq").c_str(), kIrqDefaults[port - 1]).substr(0, 31);
-    const std::string base_text =
-        system.GETPROFILESTRING("386Enh", ("COM" + n + "Base").c_str(), kBaseDefaults[port - 1]).substr(0, 31);
-    irq = static_cast<WORD>(std::atoi(irq_text.c_str()));
-    base = ParseHex("0x" + base_text);
-  }
+  ReadComPort(port, &irq, &base, 31);  // each value a text of at most 31 characters
   Main().SETPORT(static_cast<WORD>(port), irq, base);
 }

@@ -117,6 +117,52 @@ TEST(BriskMessagesFile, EncodeRefusesWhatWouldNotReadBack) {
   }
 }
 
+// Each count and length at its limit reads back as written; one beyond it is
+// refused before anything is written.
+TEST(BriskMessagesFile, EachLimitItselfRoundTripsAndOneBeyondIsRefused) {
+  const struct {
+    const char* what;
+    void (*set)(Content&, std::size_t);
+    std::size_t limit;
+  } rows[] = {
+      {"IMEI characters", [](Content& c, std::size_t n) { c.imei = std::string(n, '7'); }, 20},
+      {"messages in a group",
+       [](Content& c, std::size_t n) { c.groups[2].assign(n, {part(1, 2, 0x40)}); }, 255},
+      {"parts of a message",
+       [](Content& c, std::size_t n) { c.groups[3] = {std::vector<Part>(n, part(3, 1, 0x50))}; }, 255},
+      {"bytes of a type-1 setting",
+       [](Content& c, std::size_t n) {
+         c.vas1 = {{Bytes(n, 0xA1), Bytes(n, 0xB1)}};
+         for (VasType0& v : c.vas0) v.first = v.second = Bytes(n, 0xC2);
+       },
+       110},
+      {"type-0 settings", [](Content& c, std::size_t n) { c.vas0.resize(n, c.vas0[0]); }, 255},
+      {"tones", [](Content& c, std::size_t n) { c.tones.assign(n, {4, 5, 6}); }, 255},
+      {"topics", [](Content& c, std::size_t n) { c.topics.resize(n); }, 255},
+  };
+  for (const auto& row : rows) {
+    Content c = sample(2);
+    row.set(c, row.limit);
+    const auto file = encode(c);
+    ASSERT_TRUE(file) << row.what << " at " << row.limit;
+    const auto back = decode(*file);
+    ASSERT_TRUE(back) << row.what << " at " << row.limit;
+    expect_same(c, *back);
+
+    row.set(c, row.limit + 1);
+    std::string why;
+    EXPECT_FALSE(encode(c, &why)) << row.what << " at " << row.limit + 1;
+    EXPECT_FALSE(why.empty()) << row.what;
+  }
+  // The shortest IMEI, 5 characters, and 4.
+  Content c = sample(2);
+  c.imei = "12345";
+  const auto file = encode(c);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(decode(*file));
+  EXPECT_EQ(decode(*file)->imei, "12345");
+}
+
 TEST(BriskMessagesFile, DecodeRefusesMalformedFiles) {
   const Bytes good = *encode(sample(2));
   const struct {

@@ -179,6 +179,10 @@ TEST_F(FastBusTest, SendPutsTheLengthHighByteFirst) {
   EXPECT_EQ(m.data_len, 0x0125);
   const std::vector<BYTE> header{0x1E, 0x1D, 0x10, 0x40, 0x01, 0x25, 0x00, 0x01};
   EXPECT_EQ(std::vector<BYTE>(yq.frame.begin(), yq.frame.begin() + 8), header);
+  m.data_len = 4096;  // the longest body the fast bus takes
+  ASSERT_EQ(KTX_MSG_SEND(0, &m), 0x300);
+  EXPECT_EQ(m.data_len, 4098);
+  EXPECT_EQ(std::vector<BYTE>(yq.frame.begin() + 4, yq.frame.begin() + 6), (std::vector<BYTE>{0x10, 0x02}));
   m.data_len = 4097;
   EXPECT_EQ(KTX_MSG_SEND(0, &m), 0x36D);
   m.data_len = 4;

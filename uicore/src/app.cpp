@@ -23,6 +23,9 @@ C_CoreUiDllApp* the_app = nullptr;
 
 constexpr int kPrioritySlots = 10;
 constexpr WORD kComPorts = 4;
+// Each port's own IRQ and base, as texts, for a library's own port reading.
+constexpr const char* kIrqDefaults[kComPorts] = {"4", "3", "4", "3"};
+constexpr const char* kBaseDefaults[kComPorts] = {"03F8", "02F8", "03E8", "02E8"};
 // The main frame, when the main program gives no handle.
 constexpr const char* kFrameClass = "VardoWinClass";
 constexpr const char* kFrameTitle = "Vardo For Windows";
@@ -187,6 +190,20 @@ void C_CoreUiDllApp::ReadPhoneBusPort() {
   WORD irq = 0, base = 0;
   if (port >= 1 && port <= kComPorts) com_port_settings(port, &irq, &base);
   m_pFnMain->SetPort(static_cast<WORD>(port), irq, base, 0);
+}
+
+void C_CoreUiDllApp::ReadComPort(int port, WORD* irq, WORD* base, std::size_t longest) {
+  *irq = 0;
+  *base = 0;
+  if (port < 1 || port > kComPorts) return;
+  C_COREINIFILE system("SYSTEM.INI");
+  const std::string n = std::to_string(port);
+  const std::string irq_text =
+      system.GETPROFILESTRING("386Enh", ("COM" + n + "Irq").c_str(), kIrqDefaults[port - 1]).substr(0, longest);
+  const std::string base_text =
+      system.GETPROFILESTRING("386Enh", ("COM" + n + "Base").c_str(), kBaseDefaults[port - 1]).substr(0, longest);
+  *irq = static_cast<WORD>(std::atoi(irq_text.c_str()));
+  *base = ParseHex("0x" + base_text);
 }
 
 WORD C_CoreUiDllApp::ParseHex(const std::string& text) {

@@ -55,6 +55,13 @@ TEST_F(App, ReadsThePrioritiesOfKtxIniIntoTheMainObject) {
       {"a unit of 257 is unit 1", {{"0", "1,2,257"}}, {{0, 1}}, {{0, 1}}, {{0, 2}}, 0},
       {"a unit past 16 bits skips the slot", {{"0", "1,2,4294967298"}, {"1", "1,2,3"}}, {{1, 1}}, {{1, 3}}, {{1, 2}}, 0},
       {"a unit of 256 is none", {{"0", "1,2,256"}}, {}, {}, {}, 0},
+      {"ten slots, 0 to 9, and no eleventh",
+       {{"0", "1,1,1"}, {"1", "1,1,1"}, {"2", "1,1,1"}, {"3", "1,1,1"}, {"4", "1,1,1"}, {"5", "1,1,1"},
+        {"6", "1,1,1"}, {"7", "1,1,1"}, {"8", "1,1,1"}, {"9", "2,3,4"}, {"10", "5,5,5"}},
+       {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 2}},
+       {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 4}},
+       {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 3}},
+       0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -160,6 +167,37 @@ TEST_F(App, EachComPortHasItsOwnDefaults) {
   }
 }
 
+// COM1 to COM4 have an IRQ and a base; a port beside them (0, 5) has none to
+// read and goes to the main object with 0 and 0, even where SYSTEM.INI names
+// such a port. Without a Port key the phone bus is on COM1.
+TEST_F(App, PortsBesideComOneToFourGetNoSettings) {
+  using P = std::tuple<WORD, WORD, WORD>;
+  const struct {
+    const char* port;  // nullptr: no Port key
+    P expected;
+  } rows[] = {{"5", {5, 0, 0}}, {"0", {0, 0, 0}}, {nullptr, {1, 4, 0x3F8}}, {"4", {4, 3, 0x2E8}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.port ? r.port : "no key");
+    WritePrivateProfileString("386Enh", "COM5Irq", "7", "SYSTEM.INI");
+    WritePrivateProfileString("386Enh", "COM5Base", "0200", "SYSTEM.INI");
+    WritePrivateProfileString("386Enh", "COM0Irq", "7", "SYSTEM.INI");
+    WritePrivateProfileString("386Enh", "COM0Base", "0200", "SYSTEM.INI");
+    WritePrivateProfileString("Z2BUS", "Port", r.port, ".\\VARDO.INI");  // nullptr: the key goes
+    uicore::UiPolicy policy;
+    policy.ktx_priority = false;
+    policy.phone_bus_port = true;
+    EXPECT_EQ(start(policy).main().ports[0], r.expected) << "phone-bus port";
+    TearDown();
+    SetUp();
+  }
+  station_.write("KTX.INI", "[Priority]\r\n0=1,5,1\r\n1=1,4,1\r\n");
+  WritePrivateProfileString("386Enh", "COM5Irq", "7", "SYSTEM.INI");
+  WritePrivateProfileString("386Enh", "COM5Base", "0200", "SYSTEM.INI");
+  TestApp& app = start();
+  EXPECT_EQ(app.main().ports[0], P(5, 0, 0)) << "priority slot on COM5";
+  EXPECT_EQ(app.main().ports[1], P(4, 3, 0x2E8)) << "priority slot on COM4";
+}
+
 TEST_F(App, WithoutKtxPrioritiesTheBusSettingsAreLeftAlone) {
   station_.write("KTX.INI", "[Priority]\r\n0=1,1,29\r\n");
   uicore::UiPolicy policy;
@@ -176,6 +214,13 @@ TEST_F(App, FindsItsQdrsFilesInTheModuleDirectoryUnlessTheyNameOne) {
   EXPECT_EQ(app.ActRepairFile(), "C:\\REPAIR\\ACT.INI");
   EXPECT_EQ(app.LwsPath(), dir + "\\VARDO.LWS");
   EXPECT_EQ(app.ProfileName(), dir + "\\VARDO.INI");
+  TearDown();
+  SetUp();
+  WritePrivateProfileString("QDRS", "ActRepairFile", nullptr, ".\\VARDO.INI");
+  WritePrivateProfileString("QDRS", "PSN_FILE", "D:\\PASS.INI", ".\\VARDO.INI");
+  TestApp& other = start();
+  EXPECT_EQ(other.PsnFile(), "D:\\PASS.INI");
+  EXPECT_EQ(other.ActRepairFile(), dir + "\\PSN_REPA.INI");
 }
 
 TEST_F(App, CopiesTextsIntoBuffersOfAnEightBitLength) {

@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RescanPeriodRead,
 
 TEST_F(SettingsTest, RescanPeriodIsWrittenWithinItsBounds) {
   Ini("[CONFIGURATION]\n");
-  const std::vector<std::pair<int, std::string>> rows = {{3, "5"}, {-1, "5"}, {10000, "9999"}, {20, "20"}, {5, "5"}};
+  const std::vector<std::pair<int, std::string>> rows = {{3, "5"}, {-1, "5"}, {10000, "9999"}, {20, "20"}, {5, "5"},
+                                                         {4, "5"}, {6, "6"}, {9999, "9999"}};
   for (const auto& [seconds, stored] : rows) {
     SCOPED_TRACE(seconds);
     EXPECT_EQ(settings_.WriteRescanPeriod(seconds), 0);
@@ -229,6 +230,7 @@ TEST_F(SettingsTest, Z2BusPortIsOneToFour) {
     EXPECT_EQ(settings_.ReadZ2BusPort(), port);
   }
   Ini("[Z2BUS]\nPort=2\n");
+  EXPECT_EQ(settings_.ReadKwx6(), 0) << "no KWX6 key";
   EXPECT_EQ(settings_.WriteZ2BusPort(5), 1);
   EXPECT_EQ(settings_.WriteZ2BusPort(0), 1);
   EXPECT_EQ(settings_.ReadZ2BusPort(), 2);
@@ -441,6 +443,7 @@ TEST(PsnHelpers, HexToDecimal) {
       {"0012D687", 0, "001234567"}, {"00 12 D6 87", 1, "001234567"}, {"FFFFFFFF", 0, "4294967295"},
       {"12345", 0, "000000000"},    {"0012D6", 0, "001234432"},      {"00 12 D6", 1, "000000000"},
       {"00 12 D6 8", 1, "001234440"}, {"", 0, "000000000"},
+      {"00 12 D6 ", 1, "001234432"},  // nine characters: the shortest spaced form read
   };
   for (const PsnRow& row : rows) {
     SCOPED_TRACE(row.text);

@@ -112,6 +112,7 @@ TEST_F(GpibTest, AddressChecksRefuseOk) {
     UINT string_id;
   };
   for (const Row& row : {Row{"[GPIB]\r\ngpib05=0,0,1\r\n", IDS_GPIB_ADDRESS_RANGE},
+                         Row{"[GPIB]\r\ngpib05=0,31,1\r\n", IDS_GPIB_ADDRESS_RANGE},
                          Row{"[GPIB]\r\ngpib05=0,7,1\r\ngpib07=2\r\n", IDS_GPIB_ADDRESS_TWICE}}) {
     station_.write("vardo.ini", row.ini);
     std::vector<std::string> messages;

@@ -116,6 +116,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "\r\n[Laser 1]\r\nMultiply=2.25\r\nLabelBlank=Small\r\n"}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// A save of the printers takes out the old printers' sections, at most the
+// first 50 of them; a 51st stays as it was.
+TEST_F(LabelTest, PrinterSaveTakesOutAtMostFiftyOldPrinterSections) {
+  const struct {
+    int old_printers;
+    int left;  // of them, from the last
+  } rows[] = {{50, 0}, {51, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.old_printers);
+    std::string file = "[SETTINGS]\r\nNumberBlanks=0\r\n";
+    for (int i = 0; i < row.old_printers; ++i) file += "[P" + std::to_string(i) + "]\r\nLabelBlank=Small\r\n";
+    station_.write("tagprint.ini", file);
+    ASSERT_TRUE(ini_.SavePrinters({"INK", "Ink 2", "LPT2:"}, {{"Ink 2", 0.5f, "Large"}}));
+    const std::string after = station_.read("tagprint.ini");
+    for (int i = 0; i < row.old_printers; ++i) {
+      const bool kept = i >= row.old_printers - row.left;
+      EXPECT_EQ(after.find("[P" + std::to_string(i) + "]") != std::string::npos, kept) << i;
+    }
+    EXPECT_NE(after.find("[Ink 2]\r\nMultiply=0.50\r\nLabelBlank=Large\r\n"), std::string::npos);
+  }
+}
+
 // Names that would land a blank's offsets in another section are refused.
 struct Name {
   const char* name;

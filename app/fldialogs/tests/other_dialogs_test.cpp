@@ -252,6 +252,29 @@ TEST_F(Config, OkWritesTheSwitchesAndProductLimits) {
   EXPECT_STREQ(max, "45");
 }
 
+// A product's warranty and repair-time limits show at most three characters.
+TEST_F(Config, ProductLimitsShowAtMostThreeCharacters) {
+  services_.phone_type = "RTA-5";
+  services_.read_phone_record = [](char*) { return false; };
+  const struct {
+    const char* stored;
+    const char* shown;
+  } rows[] = {{"999", "999"}, {"1234", "123"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.stored);
+    WritePrivateProfileString("TPX-9", "WarrantyPeriod", row.stored, ".\\vardo.ini");
+    WritePrivateProfileString("TPX-9", "MaxTimeToRepair", row.stored, ".\\vardo.ini");
+    fl::C_DlgFaultLogConfig dlg(nullptr, services_);
+    driver_.on_dialog([&](vtest::DialogDriver& d) {
+      d.choose(IDC_FLC_PRODUCT, 1);
+      EXPECT_EQ(d.text(IDC_FLC_WARRANTY), row.shown);
+      EXPECT_EQ(d.text(IDC_FLC_MAX_TIME), row.shown);
+      d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  }
+}
+
 // OK on a disk that cannot take vardo.ini: the message, the file as it was,
 // the configuration as the file has it, and the dialog stays open.
 TEST_F(Config, AFailedSaveIsShownAndTheDialogStaysOpen) {

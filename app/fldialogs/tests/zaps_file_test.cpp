@@ -80,6 +80,38 @@ TEST_F(ZapsTest, AppendKeepsEveryOtherLineOfTheLog) {
   }
 }
 
+// A centre id of the ini goes into a new log's header cut to 29 characters.
+TEST_F(ZapsTest, NewLogHeaderTakesACentreIdOfAtMost29Characters) {
+  const struct {
+    std::size_t given, kept;
+  } rows[] = {{29, 29}, {30, 29}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.given);
+    std::string centre;
+    for (std::size_t i = 0; i < row.given; ++i) centre += char('A' + i % 26);
+    station_.write("zapsswap.ini", "[CENTRE]\r\nCentreID=" + centre + "\r\n");
+    faultlog::fs::Remove(".\\logs\\zapsswap.log");
+    fl::AppendSwapRecord(".\\logs\\", Swap("111111111111111", "ABCDE123456", "screen"), Day(2024, 3, 9));
+    EXPECT_EQ(Log(), "KVRSWAP;V1.0;" + centre.substr(0, row.kept) +
+                         ";20240309;\r\n"
+                         "SWAP;111111111111111;ABCDE123456;screen;20240309;\r\n"
+                         "END;1;\r\n");
+  }
+}
+
+// A field of the log holds at most 99 characters: the longest is copied
+// into the rewritten log as it stands.
+TEST_F(ZapsTest, AFieldOf99CharactersInTheLogIsCopied) {
+  const std::string text(99, 't');
+  const std::string log = "KVRSWAP;V1.0;C1;20240101;\r\nSWAP;1;2;" + text + ";20240102;\r\nEND;1;\r\n";
+  station_.write("logs/zapsswap.log", log);
+  fl::AppendSwapRecord(".\\logs\\", Swap("555555555555555", "666666666666666", "board"), Day(2024, 3, 9));
+  EXPECT_EQ(Log(), "KVRSWAP;V1.0;C1;20240101;\r\nSWAP;1;2;" + text +
+                       ";20240102;\r\n"
+                       "SWAP;555555555555555;666666666666666;board;20240309;\r\n"
+                       "END;2;\r\n");
+}
+
 // Every failure leaves the log as it was.
 struct Failure {
   const char* name;
@@ -128,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"NoSemicolonAtEnd", "KVRSWAP;V1.0;C1;20240101;\r\nSWAP;1;2;t;20240102\r\nEND;1;\r\n", kIni, false,
                 "x", 0},
         Failure{"SemicolonInText", kTwo, kIni, false, "a;b", 0},
+        Failure{"FieldOf100InTheLog",
+                "KVRSWAP;V1.0;C1;20240101;\r\nSWAP;1;2;" + std::string(100, 't') + ";20240102;\r\nEND;1;\r\n",
+                kIni, false, "x", 0},
         Failure{"ControlInText", kTwo, kIni, false, "a\tb", 0},
         Failure{"NoCentre", "", "[CENTRE]\r\n", false, "x", 1},
         Failure{"OnlyTheTmpLeft", "", kIni, true, "x", 2}),

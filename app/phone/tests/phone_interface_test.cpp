@@ -99,8 +99,28 @@ TEST_F(PhoneInterfaceTest, FailureTableAndWhatTheDestructorCalls) {
     const char* box_text;  // nullptr: no box
     Log calls;             // the pair's log after the delete
   };
+  // A file name is formed only when its 80-byte field holds it: 73 prefix
+  // characters make 79 with "EN.DLL", 74 make none at all.
+  static const std::string longest(73, 'U'), longer(74, 'U');
+  static const std::string longest_box = longest + "EN.DLL\nFile not found.";
   const Row rows[] = {
       {"no Functionality key", "KP31X", "", "", "", 15, nullptr, {}},
+      {"the longest user-interface file name",
+       longest.c_str(),
+       "KP31X",
+       "",
+       "",
+       0,
+       longest_box.c_str(),
+       {"KP31X LOAD", "KP31X DESTROYFNHANDLER", "KP31X FREE"}},
+      {"a user-interface file name one longer is none",
+       longer.c_str(),
+       "KP31X",
+       "",
+       "",
+       0,
+       "\nFile not found.",
+       {"KP31X LOAD", "KP31X DESTROYFNHANDLER", "KP31X FREE"}},
       {"functionality library missing", "KP31X", "NOFN", "", "", 0, "NOFN.DLL\nFile not found.", {}},
       {"prefix with a path", "KP31X", "..\\KP31X", "", "", 0, "..\\KP31X.DLL\nPath not found.", {}},
       {"prefix with a slash", "KP31X", "sub/KP31X", "", "", 0, "sub/KP31X.DLL\nPath not found.", {}},

@@ -296,7 +296,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StaleLockLimit,
                                            StaleLimitCase{"Ninety", "LockStaleMinutes=90\n", 90},
                                            StaleLimitCase{"Zero", "LockStaleMinutes=0\n", 10},
                                            StaleLimitCase{"NotANumber", "LockStaleMinutes=soon\n", 10},
-                                           StaleLimitCase{"OverADay", "LockStaleMinutes=99999\n", 10}),
+                                           StaleLimitCase{"OverADay", "LockStaleMinutes=99999\n", 10},
+                                           StaleLimitCase{"One", "LockStaleMinutes=1\n", 1},
+                                           StaleLimitCase{"ADay", "LockStaleMinutes=1440\n", 1440},
+                                           StaleLimitCase{"ADayAndAMinute", "LockStaleMinutes=1441\n", 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

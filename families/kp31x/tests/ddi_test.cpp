@@ -97,6 +97,9 @@ TEST(DdiRows, CalendarRoundTrip) {
   EXPECT_STREQ(t2, "Room 5");
   EXPECT_EQ(ddi_calendar_item_query(2, &g, 16, t1, 16, t2, &st), 0);
   EXPECT_EQ(st, 147);
+  st = 0;
+  EXPECT_EQ(ddi_calendar_item_query(0, &g, 16, t1, 16, t2, &st), 0);  // items count from 1
+  EXPECT_EQ(st, 147);
 }
 
 TEST(WrapperRows, Ddi) {

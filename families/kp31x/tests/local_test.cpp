@@ -121,6 +121,13 @@ TEST(LocalRows, Mcu) {
       {"ui_settings round trip", [] { BYTE d = 0x5A; msg_loc_ui_settings_write(1, 3, 1, &d, &r1, &r2); buf[0] = 0; WORD rc = msg_loc_ui_settings_read(1, 3, 1, &r1, &r2, &r3, buf); EXPECT_EQ(buf[0], 0x5A); return rc; }, {133, 1, 3, 1}},
       {"graph_msg round trip", [] { BYTE d[84]; std::memset(d, 0x11, 84); msg_loc_ui_graph_disp_msg_write(2, 84, d, &r1, &r2); BYTE len; return msg_loc_ui_graph_disp_msg_read(2, &r1, &r2, &len, buf, 10); },
        {135, 2}, 0, "", nullptr, [](P&) { EXPECT_EQ(buf[9], 0x11); }},
+      // Six graphic messages, 0 to 5: the phone answers 0 for the seventh.
+      {"graph_msg last index", [] { BYTE d[84]; std::memset(d, 0x22, 84); msg_loc_ui_graph_disp_msg_write(5, 84, d, &r1, &r2); BYTE len = 0; WORD rc = msg_loc_ui_graph_disp_msg_read(5, &r1, &r2, &len, buf, 10); EXPECT_EQ(r2, 1); EXPECT_EQ(len, 84); return rc; },
+       {135, 5}, 0, "", nullptr, [](P& p) { EXPECT_EQ(p.st.graph_msgs[5], Bytes(84, 0x22)); }},
+      {"graph_msg read past the last", [] { BYTE len = 9; r2 = 9; WORD rc = msg_loc_ui_graph_disp_msg_read(6, &r1, &r2, &len, buf, 10); EXPECT_EQ(r1, 6); EXPECT_EQ(r2, 0); EXPECT_EQ(len, 0); return rc; },
+       {135, 6}},
+      {"graph_msg write past the last", [] { BYTE d[84] = {}; r2 = 9; WORD rc = msg_loc_ui_graph_disp_msg_write(6, 84, d, &r1, &r2); EXPECT_EQ(r2, 0); return rc; },
+       [] { Bytes q{134, 6, 84}; q.resize(87); return q; }()},
       {"ft_display", [] { WORD rc = msg_loc_ft_display_read(1, &st, t1, 40); EXPECT_STREQ(t1, "CH 0037 RX -67"); return rc; }, {126, 1}},
       {"nsps_read", [] { BYTE a, b, c, d; WORD rc = msg_loc_nsps_read(&a, &b, &c, &d); EXPECT_EQ(d, 'a'); return rc; }, {136}},
       {"nsps_write", [] { return msg_loc_nsps_write(4, 0, 0, 0, 'b'); }, {137, 4, 0, 0, 0, 'b'}},

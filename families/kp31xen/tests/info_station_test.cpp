@@ -321,6 +321,18 @@ TEST_F(RestoreStation, RestoresTheProductProfileOfTheChosenMarket) {
   EXPECT_EQ(GetPrivateProfileInt("RTA-5_RESTOREFILES", "LastSelection", -1, ".\\vardo.ini"), 0u);
 }
 
+TEST_F(RestoreStation, WithoutALastSelectionTheFirstMarketIsChosen) {
+  HWND frame = start();
+  WritePrivateProfileString("RTA-5_RESTOREFILES", "LastSelection", nullptr, ".\\vardo.ini");
+  int selection = -1;
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    selection = d.selection(IDC_RESTORE_MARKETS);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RESTORE_DEFAULTS));
+  EXPECT_EQ(selection, 0);
+}
+
 TEST_F(RestoreStation, AFullFactoryResetThenRestoresTheMarketsProductProfile) {
   HWND frame = start();
   phone->st.product_profile = {};

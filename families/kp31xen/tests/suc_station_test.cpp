@@ -46,6 +46,16 @@ class SucStation : public Kp31xenStation {
     EXPECT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
     EXPECT_EQ(ui_.pending(), 0u);
   }
+  // The file named in the dialog, then one button (1010 Read Phone, 1009
+  // Write Phone), then Cancel.
+  void press(HWND frame, int button, const std::string& path) {
+    ui_.on_dialog([&, button](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      d.click(button);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+  }
   // The bytes of the file set cust.suc, cust.BMP and cust.BIN.
   struct FileSet {
     std::string suc, bmp, bin;
@@ -121,14 +131,7 @@ TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
   HWND frame = start_with_settings();
   ASSERT_TRUE(app_->IsPhoneLoaded());
   const std::string path = station_file("menus.suc");
-  auto run = [&](int button) {
-    ui_.on_dialog([&, button](vtest::DialogDriver& d) {
-      d.type(IDC_SUC_FILE, path);
-      d.click(button);
-      d.click(IDCANCEL);
-    });
-    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
-  };
+  auto run = [&](int button) { press(frame, button, path); };
   run(1010);
   EXPECT_EQ(value(path, "UserSettings", "VoiceMailBox"), "0401111111,1,Voice");
   const std::string menu2 = value(path, "UserSettings", "Menu2");
@@ -145,6 +148,33 @@ TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
   EXPECT_EQ(menu_writes, 2) << "records 0 and 1 only";
 }
 
+// A file whose alarm is on without its hour or minute gives the phone 8
+// and 0 for them.
+TEST_F(SucStation, AnAlarmWithoutItsTimeIsAtEight) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("alarm.suc");
+  auto run = [&](int button) { press(frame, button, path); };
+  run(1010);
+  const struct {
+    const char* hour;    // nullptr: no key
+    const char* minute;  // nullptr: no key
+    BYTE t1, t2;
+  } rows[] = {{nullptr, nullptr, 8, 0}, {nullptr, "30", 8, 30}, {"6", nullptr, 6, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.hour ? row.hour : "-") + ":" + (row.minute ? row.minute : "-"));
+    WritePrivateProfileString("UserSettings", "Alarm", "1", path.c_str());
+    WritePrivateProfileString("UserSettings", "AlarmHour", row.hour, path.c_str());
+    WritePrivateProfileString("UserSettings", "AlarmMinute", row.minute, path.c_str());
+    phone->st.alarm_t1 = 99;
+    phone->st.alarm_t2 = 99;
+    run(1009);
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+    EXPECT_EQ(phone->st.alarm_t1, row.t1);
+    EXPECT_EQ(phone->st.alarm_t2, row.t2);
+  }
+}
+
 // One phone's menu settings, read into a .suc file and written to another
 // phone, arrive value for value; the file read back from the second phone is
 // the same file.
@@ -155,14 +185,7 @@ TEST_F(SucStation, MenuSettingsMoveToAnotherPhoneValueForValue) {
   phone->st.ui_settings[{1, 0}] = 7;
   phone->st.ui_settings[{2, 0}] = 200;
   const auto settings = phone->st.ui_settings;
-  auto run = [&](int button, const std::string& path) {
-    ui_.on_dialog([&, button](vtest::DialogDriver& d) {
-      d.type(IDC_SUC_FILE, path);
-      d.click(button);
-      d.click(IDCANCEL);
-    });
-    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
-  };
+  auto run = [&](int button, const std::string& path) { press(frame, button, path); };
   run(1010, station_file("a.suc"));
   // Another phone: the same settings, every value 0.
   for (auto& [key, value] : phone->st.ui_settings) value = 0;

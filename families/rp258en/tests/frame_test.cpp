@@ -113,6 +113,29 @@ TEST(Rp258enRf, EachValueIsTestedAndReplacedWhenOutOfRange) {
       {"PCN level past 10", false, "PowerLevel", "12", 10},
       {"GSM level below 5", true, "PowerLevel", "4", 15},
       {"missing level on PCN", false, "PowerLevel", nullptr, 10},
+      // Each key's default when it is missing.
+      {"missing channel on GSM", true, "Channel", nullptr, 60},
+      {"missing continuous-mode channel", true, "ContModeChannel", nullptr, 60},
+      {"missing monitoring channel on PCN", false, "MonitoringChannel", nullptr, 698},
+      {"missing AGC keeps the current", true, "AGC", nullptr, 30},
+      {"missing data type keeps the current", true, "DataType", nullptr, 1},
+      {"missing level on GSM", true, "PowerLevel", nullptr, 15},
+      // Each range at its ends and one beyond.
+      {"channel at the band's start", true, "Channel", "1", 1},
+      {"channel at the band's end", true, "Channel", "124", 124},
+      {"channel one past the band's end", true, "Channel", "125", 60},
+      {"PCN channel at the band's start", false, "ContModeChannel", "512", 512},
+      {"PCN channel one below the band", false, "ContModeChannel", "511", 698},
+      {"PCN channel at the band's end", false, "MonitoringChannel", "885", 885},
+      {"PCN channel one past the band", false, "MonitoringChannel", "886", 698},
+      {"AFC at its bottom", true, "AFC", "-1024", -1024},
+      {"AFC one below its bottom keeps the current", true, "AFC", "-1025", 7},
+      {"AFC at its top", true, "AFC", "1023", 1023},
+      {"AFC one past its top keeps the current", true, "AFC", "1024", 7},
+      {"AGC at its bottom", true, "AGC", "0", 0},
+      {"data type 0", true, "DataType", "0", 0},
+      {"GSM level at its bottom", true, "PowerLevel", "5", 5},
+      {"PCN level at its bottom", false, "PowerLevel", "0", 0},
   };
   for (const RfRow& r : rows) {
     std::map<std::string, int> set = load_row(r);

@@ -97,6 +97,30 @@ TEST_F(FlashStation, FlashKeepsTheUserSettings) {
   EXPECT_EQ(ui_.boxes()[1].text, "Turn phone on and then press Ok button.");
 }
 
+// Select File opens in the [DIRECTORIES] Images directory, .\images without
+// the key, its trailing backslash left off.
+TEST_F(FlashStation, SelectFileOpensInTheImagesDirectory) {
+  HWND frame = started();
+  const struct {
+    const char* images;  // nullptr: no key
+    const char* opened;
+  } rows[] = {{nullptr, ".\\images"}, {"D:\\IMG\\", "D:\\IMG"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.images ? row.images : "no key");
+    WritePrivateProfileString("DIRECTORIES", "Images", row.images, ".\\vardo.ini");
+    const std::size_t before = ui_.files().size();
+    ui_.answer_box(IDNO);  // no settings file
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.cancel_file();
+      d.click(1104);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+    ASSERT_EQ(ui_.files().size(), before + 1);
+    EXPECT_EQ(ui_.files().back().initial_dir, row.opened);
+  }
+}
+
 TEST_F(FlashStation, PhoneThatDoesNotComeBackIsScannedFor) {
   HWND frame = started();
   const std::string file = image("V 7.77");

@@ -791,6 +791,8 @@ struct PortRow {
   const char* base;  // the port's COMnBase, nullptr: none
   WORD port_index, irq_value, base_value;
   bool kept;  // a port outside 1..4: the values stay as they were
+  bool pc_box = false;    // the emulated PC says an IRQ text is no interrupt line
+  bool no_keys = false;   // the port's COMnIrq and COMnBase taken out of SYSTEM.INI
 };
 
 void PrintTo(const PortRow& r, std::ostream* os) { *os << r.name; }
@@ -801,10 +803,14 @@ class Rpab34enPorts : public station_setup::StationTest, public ::testing::WithP
     const PortRow& r = GetParam();
     WritePrivateProfileString("Z2BUS", "Port", r.port, ".\\vardo.ini");
     const std::string n = r.port ? r.port : "1";
+    if (r.no_keys) {
+      WritePrivateProfileString("386Enh", ("COM" + n + "Irq").c_str(), nullptr, "SYSTEM.INI");
+      WritePrivateProfileString("386Enh", ("COM" + n + "Base").c_str(), nullptr, "SYSTEM.INI");
+    }
     if (r.irq) WritePrivateProfileString("386Enh", ("COM" + n + "Irq").c_str(), r.irq, "SYSTEM.INI");
     if (r.base) WritePrivateProfileString("386Enh", ("COM" + n + "Base").c_str(), r.base, "SYSTEM.INI");
     // The emulated PC says so of a base that is no port address.
-    if (r.base_value == 0 && !r.kept) ui_.answer_box(IDOK);
+    if ((r.base_value == 0 && !r.kept) || r.pc_box) ui_.answer_box(IDOK);
   }
 };
 
@@ -828,7 +834,18 @@ INSTANTIATE_TEST_SUITE_P(
                       PortRow{"Com3OwnIrqAndBase", "3", "5", "0300", 2, 5, 0x300, false},
                       PortRow{"Com4MalformedBaseIsZero", "4", "7", "03Z8", 3, 7, 0, false},
                       PortRow{"Com2BaseTooLong", "2", "3", "002F8", 1, 3, 0, false},
-                      PortRow{"PortOutsideKeepsTheDefaults", "7", nullptr, nullptr, 0, 0, 0, true}),
+                      PortRow{"PortOutsideKeepsTheDefaults", "7", nullptr, nullptr, 0, 0, 0, true},
+                      // Each port's own IRQ and base without SYSTEM.INI keys.
+                      PortRow{"Com1Defaults", "1", nullptr, nullptr, 0, 4, 0x3F8, false, false, true},
+                      PortRow{"Com2Defaults", "2", nullptr, nullptr, 1, 3, 0x2F8, false, false, true},
+                      PortRow{"Com3Defaults", "3", nullptr, nullptr, 2, 4, 0x3E8, false, false, true},
+                      PortRow{"Com4Defaults", "4", nullptr, nullptr, 3, 3, 0x2E8, false, false, true},
+                      PortRow{"Port5KeepsTheDefaults", "5", "5", "0300", 0, 0, 0, true},
+                      PortRow{"Port0KeepsTheDefaults", "0", "5", "0300", 0, 0, 0, true},
+                      // A value is read as a text of at most 31 characters.
+                      PortRow{"IrqOf31Characters", "2", "0000000000000000000000000000005", nullptr, 1, 5, 0x2F8, false, true},
+                      PortRow{"IrqOf32CharactersIsCut", "2", "00000000000000000000000000000005", nullptr, 1, 0, 0x2F8,
+                              false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -253,6 +253,27 @@ TEST_F(BusBoxTest, RepeatedIdLongAfterIsANewFrame) {
   EXPECT_EQ(box_->stats().duplicates, 0);
 }
 
+// The same id within two seconds of the last frame of its kind is that
+// frame again; from two seconds on it is a new frame.
+TEST_F(BusBoxTest, RepeatedIdCountsAsARepeatForTwoSeconds) {
+  const struct {
+    plat::clk::Micros gap;  // from the first frame's start to the second's
+    int duplicates, frames;
+  } rows[] = {{2000 * kMs - 1, 1, 1}, {2000 * kMs, 0, 2}};
+  Message m = phone_version_request();
+  m.type = 0x40;  // nothing the phone answers
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.gap);
+    make({});
+    send(0x99, 0x85, m);  // unacknowledged: nothing goes back
+    plat::clk::advance_us(row.gap);
+    send(0x99, 0x85, m);
+    run();
+    EXPECT_EQ(box_->stats().duplicates, row.duplicates);
+    EXPECT_EQ(box_->stats().frames, row.frames);
+  }
+}
+
 TEST_F(BusBoxTest, LongestStationFrameIsTaken) {
   Message m = phone_version_request();
   m.type = 0x40;  // nothing the phone answers
@@ -337,6 +358,7 @@ TEST_F(BusBoxTest, NakComesAfterThirtyMillisecondsOfQuiet) {
   ASSERT_EQ(pc_->sent.size(), 4u);
   EXPECT_GE(pc_->sent[0].at, end + 30 * kMs);
   EXPECT_LT(pc_->sent[0].at, end + 32 * kMs);
+  EXPECT_EQ(pc_->sent[0].at, end + 30 * kMs) << "after 30 ms of quiet to the microsecond";
 }
 
 TEST_F(BusBoxTest, LineErrorInsideAFrameIsNaked) {
@@ -364,6 +386,42 @@ TEST_F(BusBoxTest, IdOfTheWrongKindIsReported) {
   send(0x55, 0x90, phone_version_request());
   run();
   EXPECT_EQ(box_->violations().size(), 1u);
+}
+
+// Ids 0 to 127 are for acknowledged frames, 128 to 255 for the others.
+TEST_F(BusBoxTest, IdKindsMeetBetween127And128) {
+  const struct {
+    BYTE sync, id;
+    std::size_t violations;
+  } rows[] = {{0x55, 127, 0}, {0x55, 128, 1}, {0x99, 128, 0}, {0x99, 127, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(int(row.id));
+    make({});
+    send(row.sync, row.id, phone_version_request());
+    run();
+    EXPECT_EQ(box_->violations().size(), row.violations);
+    EXPECT_EQ(box_->stats().frames, 1);
+  }
+}
+
+// Quiet of 489 ms inside a frame ends it; bytes that come closer together
+// make one frame.
+TEST_F(BusBoxTest, AFrameCutByQuietOf489MillisecondsIsDropped) {
+  const plat::clk::Micros c = sim::char_us(k8N1_9600);
+  const struct {
+    plat::clk::Micros gap;  // from one byte's arrival to the next one's
+    int frames;
+  } rows[] = {{489 * kMs - 1, 1}, {489 * kMs, 0}};
+  const auto f = BusBox::frame(0x99, 0x81, phone_version_request());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.gap);
+    make({});
+    pc_->pc_send({f.begin(), f.begin() + 8});
+    plat::clk::advance_us(8 * c + row.gap - c);
+    pc_->pc_send({f.begin() + 8, f.end()});
+    run(600 * kMs);
+    EXPECT_EQ(box_->stats().frames, row.frames);
+  }
 }
 
 TEST_F(BusBoxTest, InjectedNakMakesTheStationResend) {
@@ -405,6 +463,9 @@ TEST_F(AckedReplies, WithoutAckSentFourTimesThenDropped) {
   auto t = reply_starts();
   ASSERT_EQ(t.size(), 4u);
   for (std::size_t i = 1; i < t.size(); ++i) EXPECT_GE(t[i] - t[i - 1], 489 * kMs);
+  // Each wait: 489 ms from the end of the 17-byte reply to the next.
+  for (std::size_t i = 1; i < t.size(); ++i)
+    EXPECT_EQ(t[i] - t[i - 1], 17 * sim::char_us(k8N1_9600) + 489 * kMs) << i;
   EXPECT_EQ(box_->stats().resends, 3);
   EXPECT_EQ(box_->stats().replies_dropped, 1);
   auto got = pc_->bytes();

@@ -170,7 +170,9 @@ TEST(FaultRules, FromText) {
                          Row{"nak:0;dup:topc:1", true, 0}, Row{"delay:topc:0:1:0:500", true, 0},
                          Row{"drop:sideways:1", false, 0}, Row{"melt:topc:1", false, 0},
                          Row{"drop:topc", false, 0}, Row{"drop:topc:x", false, 0},
-                         Row{"silence:topc:5", false, 0}, Row{"delay:topc:1", false, 0}}) {
+                         Row{"silence:topc:5", false, 0}, Row{"delay:topc:1", false, 0},
+                         Row{"drop:topc:0:2:5:1", false, 0}, Row{"silence:topc:0:1000:5", false, 0},
+                         Row{"delay:topc:0:1:0", false, 0}, Row{"delay:topc:0:1:0:500:1", false, 0}}) {
     sim::FaultPolicy p;
     std::string error;
     EXPECT_EQ(sim::parse_fault_rules(row.text, &p, &error), row.ok) << row.text;

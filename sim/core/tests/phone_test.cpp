@@ -180,6 +180,9 @@ TEST(Models, ChosenByName) {
   const std::string longest(sim::kMaxVersionText, 'v');
   std::string fits = dir.write("fits.txt", longest);
   std::string larger = dir.write("larger.txt", longest + "v");
+  // What the station's 255-byte version buffer holds with its NUL.
+  std::string of_254 = dir.write("of254.txt", std::string(254, 'w'));
+  std::string of_255 = dir.write("of255.txt", std::string(255, 'w'));
   struct Row {
     std::string args;
     bool ok;
@@ -193,6 +196,8 @@ TEST(Models, ChosenByName) {
       {"versionfile=/nonexistent/v.txt", false, ""},
       {"versionfile=" + fits, true, longest},
       {"versionfile=" + larger, false, ""},
+      {"versionfile=" + of_254, true, std::string(254, 'w')},
+      {"versionfile=" + of_255, false, ""},
       {"versionfile=/dev/zero", false, ""},  // never ends
       {"model=nosuch", false, ""},
   };

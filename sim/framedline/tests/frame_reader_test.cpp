@@ -41,12 +41,18 @@ TEST(FrameReader, Cases) {
   bad_check.back() ^= 0x01;
   Bytes swapped_length = long_frame();
   std::swap(swapped_length[2], swapped_length[3]);  // announces 0x2C01 bytes: too many
+  // The longest payload, 8192 bytes (0x2000), and one byte more: the longer
+  // announcement is dropped at its header, its bytes then read as raw.
+  const Bytes longest = build('D', Bytes(8192, 0x55));
+  const Bytes longer = build('D', Bytes(8193, 0x55));
   struct Row {
     const char* name;
     Bytes line;
     std::vector<std::size_t> sizes;  // of the frames taken
     std::string raw;
   } rows[] = {
+      {"the longest payload", longest, {8192}, ""},
+      {"one byte longer dropped", cat({longer, kGood}), {3}, std::string(longer.begin() + 4, longer.end())},
       {"one", kGood, {3}, ""},
       {"raw around it", cat({{'U', 'U'}, kGood, {'x'}}), {3}, "UUx"},
       {"empty payload", {0x7E, 'r', 0x00, 0x00, 'r'}, {0}, ""},

@@ -225,6 +225,71 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// A short frame's length byte holds at most 125 data bytes: a longer reply
+// is one the bus cannot carry, and the phone leaves it out.
+TEST_F(PhoneBusTest, ShortRepliesOfAtMost125DataBytesAreSent) {
+  const struct {
+    std::size_t data;  // the reply's data bytes: 00 03, the text, its 0
+    bool sent;
+  } rows[] = {{125, true}, {126, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.data);
+    pc_.reset();
+    bus_ = std::make_unique<PhoneBus>(sim::PhoneBusConfig{},
+                                      std::make_unique<sim::VersionPhone>(std::string(row.data - 3, 'v')));
+    pc_ = std::make_unique<FakeEndpoint>(k8O1_9600);
+    pc_->plug(bus_.get());
+    const auto got = exchange(unhex("00 E9 03 E5 00 03 00 00 0C"), 400 * kMs);
+    std::vector<BYTE> data = {0x00, 0x03};
+    data.insert(data.end(), row.data - 3, 'v');
+    data.push_back(0);
+    const std::string reply =
+        hex(PhoneBus::short_frame(0xE9, 0x00, static_cast<BYTE>(data.size()), 0xE6, data, 0));
+    EXPECT_EQ(hex(got), row.sent ? "E9 00 7F 00 96 " + reply : "E9 00 7F 00 96");
+  }
+}
+
+// A frame of up to 1100 bytes is read whole; a longer one is a bad frame.
+TEST_F(PhoneBusTest, FramesOfAtMost1100BytesAreRead) {
+  const struct {
+    std::size_t body;  // an extended frame's body: 8 bytes besides it
+    int to_phone, bad_frames;
+  } rows[] = {{1092, 1, 0}, {1093, 0, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.body);
+    make({});
+    std::vector<BYTE> body = {0x00, 0x01};
+    body.resize(row.body, 0x5A);
+    exchange(PhoneBus::ext_frame(0x00, 0x1D, 0x40, body, 3), 2000 * kMs);
+    EXPECT_EQ(bus_->stats().bad_frames, row.bad_frames);
+    ASSERT_EQ(bus_->stats().to_phone.size(), std::size_t(row.to_phone));
+    if (row.to_phone) {
+      EXPECT_EQ(bus_->stats().to_phone[0].data, std::vector<BYTE>(row.body - 2, 0x5A));
+    }
+  }
+}
+
+// Quiet of two characters' time inside a frame ends it: a frame whose
+// bytes come closer together is answered.
+TEST_F(PhoneBusTest, AFrameCutByQuietOfTwoCharactersIsDropped) {
+  const plat::clk::Micros c = sim::char_us(k8O1_9600);
+  const struct {
+    plat::clk::Micros gap;  // from one byte's arrival to the next one's
+    int to_phone, bad_frames;
+  } rows[] = {{2 * c - 1, 1, 0}, {2 * c, 0, 2}};  // cut: its start, then the rest
+  const auto f = unhex("00 E9 03 E5 00 03 00 00 0C");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.gap);
+    make({});
+    pc_->pc_send({f.begin(), f.begin() + 4});
+    plat::clk::advance_us(4 * c + row.gap - c);
+    pc_->pc_send({f.begin() + 4, f.end()});
+    plat::clk::advance_us(300 * kMs);
+    EXPECT_EQ(bus_->stats().to_phone.size(), std::size_t(row.to_phone));
+    EXPECT_EQ(bus_->stats().bad_frames, row.bad_frames);
+  }
+}
+
 TEST_F(PhoneBusTest, WrongFormatIsGarbage) {
   pc_->set_format(simtest::k8N1_9600);
   EXPECT_TRUE(exchange(unhex("00 E9 03 E5 00 03 00 00 0C"), 300 * kMs).empty());
@@ -259,7 +324,9 @@ TEST(PhoneBusArgs, Parsed) {
   };
   for (const Row& row : {Row{"", true}, Row{"format=short,give=5", true}, Row{"format=long", false},
                          Row{"unit=32", false}, Row{"give=-2", false}, Row{"type=RTB-5", true},
-                         Row{"speed=1", false}}) {
+                         Row{"speed=1", false}, Row{"unit=31", true}, Row{"unit=0", true},
+                         Row{"unit=-1", false}, Row{"give=31", true}, Row{"give=32", false},
+                         Row{"give=-1", true}}) {
     std::string error;
     EXPECT_EQ(sim::make_phonebus(row.args, &error) != nullptr, row.ok) << row.args << " " << error;
   }

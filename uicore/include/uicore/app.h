@@ -92,6 +92,13 @@ class C_CoreUiDllApp : public plat::fw::LibApp {
   void ReadPrioritySettings();
   // 0x prefix, 1 to 4 hexadecimal digits; 0 for anything else.
   static WORD ParseHex(const std::string& text);
+  // The IRQ and base address of COM1 to COM4 from SYSTEM.INI [386Enh]
+  // COMnIrq and COMnBase as a library that reads them itself takes them:
+  // each port's own when a key is missing, each text taken with at most
+  // `longest` characters, 0 for a text that is no number; 0 and 0 for any
+  // other port. The framework's own port reading follows the machine's rule
+  // instead (an unusable value said and replaced by the port's default).
+  static void ReadComPort(int port, WORD* irq, WORD* base, std::size_t longest = std::string::npos);
 
   // The library's string of that id ("" when it has none) and whether it exists.
   std::string LoadText(UINT id, bool* found = nullptr) const;

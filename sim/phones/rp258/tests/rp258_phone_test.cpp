@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"eeprom_read", 0x20, {2, 1, 2, 0, 0, 0, 33, 7}, 0xC8, {2, 1, 2, 0, 0, 33, 7, '0', '5', '0', '2'}},
         Row{"eeprom_write", 0x28, {1, 2, 0, 0, 22, 2, 0x12, 0x34}, 0xC5, {1, 2, 0, 0, 22, 2}},
         Row{"eeprom_write_too_long", 0x28, {1, 2, 0, 0, 22, 3, 1, 2, 3}, 0xC5, {1, 2, 0, 0, 22, 0}},
+        Row{"eeprom_write_without_all_its_bytes", 0x28, {1, 2, 0, 0, 22, 2, 0x12}, 0xC5, {1, 2, 0, 0, 22, 0}},
         Row{"words_read_echo", 0x20, {2, 2, 1, 0, 0, 0x7F, 0x13, 2}, 0xC4, {2, 0, 2, 1, 0, 0, 0x7F, 0x13, 2, 0, 0}},
         Row{"dsp_product_data", 0x29, {2, 0x70, 0xC8, 2}, 0xC4, {2, 0, 0xC8, 2, 'V', '5', '.', '5', '5'}},
         Row{"dsp_plain_function", 0x29, {2, 0x38, 1, 1}, 0xC4, {2, 0, 1}},
@@ -127,6 +128,25 @@ TEST(Rp258Phone, Kp270RadioAnswers) {
   for (int k = 0; k < 59; ++k) block.push_back(BYTE(k));
   EXPECT_EQ(phone.handle(request(0x29, block)).size(), 1u);
   EXPECT_EQ(phone.dsp_block, std::vector<BYTE>(block.begin() + 2, block.end()));
+}
+
+// The audio level of a frequency: up to 300 Hz the first, up to 1000 Hz
+// the second, above that the third.
+TEST(Rp258Phone, AudioLevelByFrequencyBand) {
+  const struct {
+    WORD hz;
+    WORD level;
+  } rows[] = {{300, 11}, {301, 22}, {1000, 22}, {1001, 33}};
+  for (const auto& row : rows) {
+    Rp258Phone phone;
+    phone.audio = {11, 22, 33};
+    const auto out = phone.handle(request(0x29, {2, 0x70, 0x09, BYTE(row.hz >> 8), BYTE(row.hz)}));
+    ASSERT_EQ(out.size(), 1u) << row.hz;
+    ASSERT_GE(out[0].data.size(), 2u) << row.hz;
+    EXPECT_EQ(std::vector<BYTE>(out[0].data.end() - 2, out[0].data.end()),
+              (std::vector<BYTE>{BYTE(row.level >> 8), BYTE(row.level)}))
+        << row.hz << " " << sim::describe(out[0]);
+  }
 }
 
 TEST(Rp258Phone, StateEffectsOfRequests) {

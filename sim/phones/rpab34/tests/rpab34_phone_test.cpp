@@ -129,6 +129,25 @@ TEST(RpabPhone, MemoryKeepsWhatWasWritten) {
   EXPECT_EQ(r[0].data, (Bytes{1, 4, 1, 1, 12, 0, 0, 1, 21}));
 }
 
+// A refused test answers its status at byte 3, from test 200 on at byte 4.
+TEST(RpabPhone, RefusalStatusStandsWhereTheTestKeepsIt) {
+  const struct {
+    BYTE sub;
+    Bytes params;
+    std::size_t at;
+  } rows[] = {{102, {}, 3}, {200, {5}, 4}};
+  for (const auto& row : rows) {
+    sim::RpabPhone phone;
+    const Bytes plain = phone.handle(test(1, row.sub, row.params)).at(0).data;
+    phone.refuse(row.sub, 9);
+    Bytes refused = phone.handle(test(1, row.sub, row.params)).at(0).data;
+    ASSERT_GT(refused.size(), row.at) << int(row.sub);
+    EXPECT_EQ(refused[row.at], 9) << int(row.sub);
+    refused[row.at] = plain.at(row.at);
+    EXPECT_EQ(refused, plain) << int(row.sub) << ": nothing else changes";
+  }
+}
+
 TEST(RpabPhone, SilentRefusingOrWrong) {
   sim::RpabPhone phone;
   phone.stay_silent(0, 102, 1);
