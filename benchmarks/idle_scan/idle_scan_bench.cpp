@@ -6,11 +6,15 @@
 // the phone bus in each format the families speak, and one behind the bus
 // box. Last the whole station: with no phone, scanning for one, and with each
 // phone-bus family's phone found and the family's own library pair loaded, its
-// menu up, sitting in its main loop.
+// menu up, sitting in its main loop, and the first family's phone behind the
+// bus box; each with no technician logged in and with one logged in (whose
+// fault-log poll then asks the phone every few seconds).
 // Prints the processor time the process used per minute and the loop's
 // wake-ups per second; an idle station should use next to none. Not a test.
 //
-//   idle_scan_bench [seconds per case, default 60] [program directory]
+//   idle_scan_bench [seconds per case, default 60] [program directory] [scan|idle|station]
+//
+// The third argument runs one part alone.
 #include <app/application.h>
 #include <ktx/ktx.h>
 
@@ -153,18 +157,26 @@ struct StationFigures {
   double wall = 0, cpu = 0, wakeups = 0;
 };
 
-// The whole station on real time with COM1's phone bus connected to `line`:
-// with `fam` its pair loaded, else with no phone found; a user logged in. It starts, loads the
-// pair (a minute at most), lets the library's start settle, then runs its main
-// loop for `seconds`.
-StationFigures run_station(const bench::PairFamily* fam, const char* line, double seconds) {
+// The first family's phone behind the bus box a new station's bus table
+// names on COM1.
+constexpr bench::PairFamily kBusBoxFamily = {"first, bus box", "RTA-5", "busbox,model=kp31x", "KP31X",
+                                             "PhoneTestPairUi.so"};
+
+// The whole station on real time with COM1 connected to `line` (the phone bus,
+// or with `bus_box` the new station's bus box): with `fam` its pair loaded,
+// else with no phone found; a user logged in when `logged_in`. It starts,
+// loads the pair (a minute at most), lets the library's start settle, then
+// runs its main loop for `seconds`.
+StationFigures run_station(const bench::PairFamily* fam, const std::string& line, bool bus_box, bool logged_in,
+                           double seconds) {
   StationFigures f;
   plat::clk::use_real();
   vtest::Station station;
   vtest::TempDir programs;
   station_setup::link_build_modules(programs.path());
   station_setup::write_station_templates(station);
-  bench::write_phone_bus_settings(line);
+  if (bus_box) WritePrivateProfileString("386Enh", "COM1Line", line.c_str(), "SYSTEM.INI");
+  else bench::write_phone_bus_settings(line);
   plat::path::set_program_dir(programs.path());
   plat::pc::reset();
   plat::pc::configure_from_system_ini();
@@ -177,7 +189,7 @@ StationFigures run_station(const bench::PairFamily* fam, const char* line, doubl
   {
     auto app = std::make_unique<LoggedInApp>(false);
     app->InitMainWindow();
-    app->LogIn();
+    if (logged_in) app->LogIn();
     HWND frame = app->GetMainFrame()->GetHandle();
     ShowWindow(frame, SW_SHOWMAXIMIZED);
     SetActiveWindow(frame);
@@ -218,10 +230,12 @@ StationFigures run_station(const bench::PairFamily* fam, const char* line, doubl
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-  if (seconds <= 0) {
-    std::fprintf(stderr, "usage: idle_scan_bench [seconds per case] [program directory]\n");
+  const std::string only = argc > 3 ? argv[3] : "";
+  if (seconds <= 0 || (only != "" && only != "scan" && only != "idle" && only != "station")) {
+    std::fprintf(stderr, "usage: idle_scan_bench [seconds per case] [program directory] [scan|idle|station]\n");
     return 2;
   }
+  const auto runs = [&only](const char* part) { return only.empty() || only == part; };
   plat::path::set_program_dir(argc > 2 ? argv[2] : VARDO_BIN_DIR);
   plat::clk::use_real();
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -230,47 +244,60 @@ int main(int argc, char** argv) {
   std::string runtime = (std::filesystem::temp_directory_path() / "vardo-bench-XXXXXX").string();
   if (mkdtemp(runtime.data())) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   plat::mod::register_program(&station_setup::kProgram);
-  const Case cases[] = {
-      {"bus box, no phone", "sim:busbox,present=0", true},
-      {"no bus box on the line", "none", true},
-      {"phone bus, no phone", "none", false},
-  };
-  std::printf("Scanning COM1 with no phone for %.0f s per case (real time)\n\n", seconds);
-  std::printf("%-24s %7s %7s %9s %9s %14s %9s\n", "case", "scans", "opened", "answered", "wall s",
-              "CPU s per min", "% core");
-  for (const Case& c : cases) {
-    const Figures f = run_case(c, seconds);
-    const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
-    std::printf("%-24s %7d %7d %9d %9.1f %14.3f %9.2f\n", c.name, f.scans, f.opened, f.answered, f.wall, per_minute,
-                f.wall > 0 ? 100.0 * f.cpu / f.wall : 0);
+  if (runs("scan")) {
+    const Case cases[] = {
+        {"bus box, no phone", "sim:busbox,present=0", true},
+        {"no bus box on the line", "none", true},
+        {"phone bus, no phone", "none", false},
+    };
+    std::printf("Scanning COM1 with no phone for %.0f s per case (real time)\n\n", seconds);
+    std::printf("%-24s %7s %7s %9s %9s %14s %9s\n", "case", "scans", "opened", "answered", "wall s",
+                "CPU s per min", "% core");
+    for (const Case& c : cases) {
+      const Figures f = run_case(c, seconds);
+      const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
+      std::printf("%-24s %7d %7d %9d %9.1f %14.3f %9.2f\n", c.name, f.scans, f.opened, f.answered, f.wall, per_minute,
+                  f.wall > 0 ? 100.0 * f.cpu / f.wall : 0);
+    }
   }
 
-  const IdleCase idle[] = {
-      {"phone bus, short format", "sim:phonebus,format=short", false},
-      {"phone bus, extended", "sim:phonebus", false},
-      {"bus box with a phone", "sim:busbox", true},
-  };
-  std::printf("\nConnected to a simulated phone and idle in the message loop for %.0f s per case\n\n", seconds);
-  std::printf("%-24s %9s %9s %14s %9s %12s\n", "case", "connected", "wall s", "CPU s per min", "% core",
-              "wake-ups/s");
-  for (const IdleCase& c : idle) {
-    const IdleFigures f = run_idle(c, seconds);
-    const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
-    std::printf("%-24s %9s %9.1f %14.3f %9.2f %12.0f\n", c.name, f.connected ? "yes" : "no", f.wall, per_minute,
-                f.wall > 0 ? 100.0 * f.cpu / f.wall : 0, f.wakeups);
+  if (runs("idle")) {
+    const IdleCase idle[] = {
+        {"phone bus, short format", "sim:phonebus,format=short", false},
+        {"phone bus, extended", "sim:phonebus", false},
+        {"bus box with a phone", "sim:busbox", true},
+    };
+    std::printf("\nConnected to a simulated phone and idle in the message loop for %.0f s per case\n\n", seconds);
+    std::printf("%-24s %9s %9s %14s %9s %12s\n", "case", "connected", "wall s", "CPU s per min", "% core",
+                "wake-ups/s");
+    for (const IdleCase& c : idle) {
+      const IdleFigures f = run_idle(c, seconds);
+      const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
+      std::printf("%-24s %9s %9.1f %14.3f %9.2f %12.0f\n", c.name, f.connected ? "yes" : "no", f.wall, per_minute,
+                  f.wall > 0 ? 100.0 * f.cpu / f.wall : 0, f.wakeups);
+    }
   }
 
-  std::printf("\nThe whole station, idle in its main loop for %.0f s per case after its pair's start\n\n", seconds);
-  std::printf("%-24s %9s %9s %14s %9s %12s\n", "case", "loaded", "wall s", "CPU s per min", "% core", "wake-ups/s");
-  const auto print_station = [](const char* name, const StationFigures& f) {
-    const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
-    std::printf("%-24s %9s %9.1f %14.3f %9.2f %12.0f\n", name, f.loaded ? "yes" : "no", f.wall, per_minute,
-                f.wall > 0 ? 100.0 * f.cpu / f.wall : 0, f.wakeups);
-    std::fflush(stdout);
-  };
-  print_station("no phone (scanning)", run_station(nullptr, "none", seconds));
-  for (const bench::PairFamily& fam : bench::kPhoneBusFamilies)
-    print_station(fam.name, run_station(&fam, (std::string("sim:") + fam.line).c_str(), seconds));
+  if (runs("station")) {
+    std::printf("\nThe whole station, idle in its main loop for %.0f s per case after its pair's start\n\n", seconds);
+    std::printf("%-34s %9s %9s %14s %9s %12s\n", "case", "loaded", "wall s", "CPU s per min", "% core",
+                "wake-ups/s");
+    const auto print_station = [](const std::string& name, const StationFigures& f) {
+      const double per_minute = f.wall > 0 ? f.cpu * 60.0 / f.wall : 0;
+      std::printf("%-34s %9s %9.1f %14.3f %9.2f %12.0f\n", name.c_str(), f.loaded ? "yes" : "no", f.wall,
+                  per_minute, f.wall > 0 ? 100.0 * f.cpu / f.wall : 0, f.wakeups);
+      std::fflush(stdout);
+    };
+    print_station("no phone (scanning), logged in", run_station(nullptr, "none", false, true, seconds));
+    const auto both = [&](const bench::PairFamily& fam, bool bus_box) {
+      const std::string line = std::string("sim:") + fam.line;
+      for (bool logged_in : {false, true})
+        print_station(std::string(fam.name) + (logged_in ? ", logged in" : ""),
+                      run_station(&fam, line, bus_box, logged_in, seconds));
+    };
+    for (const bench::PairFamily& fam : bench::kPhoneBusFamilies) both(fam, false);
+    both(kBusBoxFamily, true);
+  }
   std::error_code ec;
   std::filesystem::remove_all(runtime, ec);
   return 0;

@@ -19,7 +19,10 @@
 // counts runs them (2 and 3 ticks: 3.43 and 5.15 ms). Prints a table; not a
 // test.
 //
-//   pairload_bench [-v: list the long pauses of each load]
+//   pairload_bench [-v] [family]
+//
+// -v lists the long pauses of each run and the gaps 2 ms or more beyond their
+// tick-run wait; a family ("second") runs the families whose name starts so.
 #include <app/application.h>
 
 #include <plat/clock.h>
@@ -78,6 +81,8 @@ constexpr double kTickUs = 2048 * 1e6 / 1193182.0;
 constexpr double kLineIdleUs = 2049 * 1e6 / 1193182.0;
 constexpr double kBackoffUs = 4098 * 1e6 / 1193182.0;
 constexpr Micros kLongPauseUs = 20000;
+// A gap this far beyond its tick-run wait (and below a long pause) is listed with -v.
+constexpr Micros kLateUs = 2000;
 // The user-settings command of every family's user-interface library.
 constexpr UINT kUserSettingsCommand = 32840;
 
@@ -154,7 +159,13 @@ Figures read_log(const WireLog& log, std::size_t from, double char_us) {
                     (prev_end - double(frames.front().start)) / 1000, prev.from_pc ? "PC" : "phone",
                     prev.bytes.c_str(), fr.from_pc ? "PC" : "phone", fr.bytes.c_str());
     }
-    else f.other += beyond;
+    else {
+      f.other += beyond;
+      if (g_verbose && beyond >= double(kLateUs))
+        std::printf("    %8.2f ms late at %9.2f ms\n      after  %-5s%s\n      before %-5s%s\n", beyond / 1000,
+                    (prev_end - double(frames.front().start)) / 1000, prev.from_pc ? "PC" : "phone",
+                    prev.bytes.c_str(), fr.from_pc ? "PC" : "phone", fr.bytes.c_str());
+    }
   }
   // The echo of the last PC frame is counted in the wire and the measure.
   if (frames.back().from_pc) f.measured += char_us;
@@ -265,7 +276,11 @@ void print_row(const char* name, const Figures& v, const Figures& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  g_verbose = argc > 1 && std::string(argv[1]) == "-v";
+  std::string only;  // the families whose name starts so
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "-v") g_verbose = true;
+    else only = argv[i];
+  }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // A runtime directory of its own: no debug window or station of another
   // program is found.
@@ -279,6 +294,7 @@ int main(int argc, char** argv) {
               "rules ms", "ticks ms", "pauses", "bound ms", "virt. ms", "ratio", "real ms", "ratio", "other ms");
   bool all = true;
   for (const Family& fam : bench::kPhoneBusFamilies) {
+    if (std::string(fam.name).rfind(only, 0) != 0) continue;
     const Run v = run_family(fam, false, true), r = run_family(fam, true, true);
     if (!v.load.loaded || !r.load.loaded) {
       std::printf("%-26s the pair was not loaded (%s time)\n", fam.name, v.load.loaded ? "real" : "virtual");

@@ -12,6 +12,8 @@
 #include <zbus/hlb_mmt.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -651,19 +653,32 @@ void program_pit(WORD count) {
   outp(0x40, HIBYTE(count));
 }
 
-// The fine tick has nothing to do while the bus is idle, nothing is due or
-// waiting for its acknowledgement and no time-out runs: the next thing to
-// happen is a byte from the line or a call to send. Ticks then need not wake
-// the process.
-bool ticks_idle() {
-  if (d.state != HB_IDLE || d.timer != TimerMode::Off || d.echo > 0 || d.ack_countdown > 0) return false;
-  for (const auto& en : d.e)
-    if (en.due) return false;
-  return true;
+// How many of the timer's coming ticks may wait until the process wakes for
+// something else: those that do nothing but count (a back-off, a line-idle
+// wait, a silence inside a frame, the resend count-down) before the one that
+// ends a wait, which wakes the process; all of them when nothing is counted.
+// Ticks that waited run in order, each its own interrupt, before anything
+// that comes after them.
+std::uint64_t quiet_ticks() {
+  constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+  if (!d.initialised) return kAll;
+  std::uint64_t fine = kAll;  // ticks before the fine tick that acts
+  if (d.state == HB_SENT && d.echo > 0) {
+    fine = d.rx_idle > 1 ? std::uint64_t(d.rx_idle - 1) : 0;
+  } else if (d.state == HB_RX) {
+    if (d.rx_idle > 0) fine = std::uint64_t(d.rx_idle - 1);
+  } else if (d.timer != TimerMode::Off) {
+    const DWORD left = d.elapsed < d.limit ? d.limit - d.elapsed : 0;
+    fine = left > kTickCounts ? (left + kTickCounts - 1) / kTickCounts - 1 : 0;
+  }
+  std::uint64_t slow = kAll;  // ticks before the slow tick that ends the resend wait
+  if (d.ack_countdown > 0)
+    slow = std::uint64_t(d.bios_divider - 1) + std::uint64_t(d.ack_countdown - 1) * kSlowDivider;
+  return std::min(fine, slow);
 }
 
 void setup_timer() {
-  plat::pc::set_timer_idle_check(ticks_idle);
+  plat::pc::set_timer_quiet_ticks(quiet_ticks);
   if (!d.timer_hooked) {
     d.old_int8 = _dos_getvect(8);
     _dos_setvect(8, timer_isr);

@@ -217,9 +217,62 @@ TEST_F(HbBench, SilenceInsideAFrameEndsItAfter64Ticks) {
   }
 }
 
+// A process asleep until the time the clock says it must wake misses nothing:
+// the ticks it sleeps through change nothing anyone sees, while the resend
+// waits and back-offs of a frame nobody acknowledges, and a silence inside a
+// frame, are counted; it wakes for the tick that ends each.
+TEST_F(HbBench, TicksThatOnlyCountWakeNobody) {
+  init();
+  std::size_t pc_bytes = 0;
+  peer_->on_byte = [&pc_bytes, inner = peer_->on_byte](BYTE b) {
+    ++pc_bytes;
+    inner(b);
+  };
+  const BYTE f[] = {0x01, 0x02, 0xE5, 0xAA, 0xBB};
+  struct Stretch {
+    const char* what;
+    std::function<void()> start;
+    plat::clk::Micros length_us;
+    std::size_t min_quiet;  // ticks slept through
+  };
+  const Stretch stretches[] = {
+      {"a frame sent and resent until given up", [&] { ASSERT_EQ(_HB_MSG_SEND(f), 0); }, 2'000'000, 500},
+      {"a frame broken off", [this] { peer_->send({0xE8, 0x01}); }, 300'000, 50},
+  };
+  for (const Stretch& s : stretches) {
+    SCOPED_TRACE(s.what);
+    s.start();
+    const plat::clk::Micros end = plat::clk::peek_us() + s.length_us;
+    std::size_t quiet = 0;
+    while (plat::clk::peek_us() < end) {
+      const plat::clk::Micros wake = std::min(plat::clk::next_wake_us(), end);
+      // What runs before the process wakes.
+      while (plat::clk::next_event_us() < wake) {
+        const plat::clk::Micros at = plat::clk::next_event_us();
+        const HbProbe before = hb_probe();
+        const std::size_t bytes = pc_bytes;
+        plat::clk::advance_us(at > plat::clk::peek_us() ? at - plat::clk::peek_us() : 0);
+        ++quiet;
+        const HbProbe after = hb_probe();
+        EXPECT_EQ(after.state, before.state) << "at " << at << ", waking at " << wake;
+        EXPECT_EQ(after.queued, before.queued) << "at " << at;
+        EXPECT_EQ(after.waiting, before.waiting) << "at " << at;
+        EXPECT_EQ(after.stored, before.stored) << "at " << at;
+        EXPECT_EQ(pc_bytes, bytes) << "at " << at;
+        if (HasFailure()) return;
+      }
+      plat::clk::advance_us(wake - plat::clk::peek_us());
+    }
+    EXPECT_GE(quiet, s.min_quiet);
+  }
+  EXPECT_GE(pc_frames.size(), 6u);  // the frame and its resends went out
+  EXPECT_FALSE(hb_probe().waiting);
+}
+
 // While the bus is idle with nothing to send or to wait for, the fine ticks
-// wake nobody; a frame to send, one waiting for its acknowledgement and one
-// coming in each make the next tick wake the process again.
+// wake nobody; a frame to send makes the process wake again, while a frame
+// waiting for its acknowledgement and one coming in only have their waits
+// counted by the next tick, which need not wake it.
 TEST_F(HbBench, IdleTicksWakeNobody) {
   init();
   const auto next_tick_wakes = [] { return plat::clk::next_wake_us() <= plat::clk::peek_us() + 1800; };
@@ -232,9 +285,9 @@ TEST_F(HbBench, IdleTicksWakeNobody) {
   const Step steps[] = {
       {"idle", [] {}, false},
       {"a frame queued", [&] { ASSERT_EQ(_HB_MSG_SEND(f), 0); }, true},
-      {"sent, waiting for its acknowledgement", [this] { run_ms(30); }, true},
+      {"sent, waiting for its acknowledgement", [this] { run_ms(30); }, false},
       {"given up after its resends", [this] { run_ms(2000); }, false},
-      {"a frame coming in", [this] { phone_sends_now({0xE8, 0x01}); }, true},
+      {"a frame coming in", [this] { phone_sends_now({0xE8, 0x01}); }, false},
       {"the frame dropped after the line went quiet", [this] { run_ms(300); }, false},
   };
   for (const Step& s : steps) {

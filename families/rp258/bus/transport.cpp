@@ -51,15 +51,17 @@ WORD w_msg_send_to_target(const BYTE* frame, BYTE* reply, WORD L, WORD T) {
 
 WORD w_msg_reply_wait(BYTE* reply, WORD L, WORD T) {
   const int m = L >= 4 ? L - 4 : 0;
-  const WORD start = whole_seconds();
+  const plat::clk::Micros begun = plat::clk::now_us();
+  const WORD start = static_cast<WORD>(begun / 1000000);
+  // The moment the whole seconds elapsed reach the time-out.
+  const plat::clk::Micros time_out_at = (begun / 1000000 + T) * 1000000;
   for (;;) {
     if (static_cast<WORD>(whole_seconds() - start) >= T) return fncore::pci::kNoResponse;
     BYTE f[256] = {};
     if (static_cast<short>(_HB_MSG_RECEIVE(f)) <= 0) {
-      // Between polls until the line's next event (a frame comes only with
-      // one) or a millisecond at most, so the wait neither spins on real time
-      // nor stands still on virtual time, and takes the frame at once.
-      plat::clk::wait_for_event_until_us(plat::clk::peek_us() + 1000);
+      // A frame comes only with an event of the line: sleep until its next
+      // one or the time-out, and take the frame the moment the driver has it.
+      plat::clk::wait_for_event_until_us(time_out_at);
       continue;
     }
     // A frame too long for the receive buffer is dropped like any frame

@@ -86,6 +86,33 @@ TEST_F(Rp258Test, AReplyIsTakenTheMomentTheDriverHasIt) {
   EXPECT_LE(plat::clk::peek_us() - due, 200);
 }
 
+// A frame comes only with an event of the line: between events the wait
+// sleeps instead of asking the driver again, on a quiet line and while a
+// reply is on its way.
+struct PollRow {
+  const char* name;
+  int reply_ms;  // the reply's delay, or -1 for none
+  WORD result;
+  std::size_t max_polls;
+};
+
+class ReplyWaitPolls : public Rp258Test, public ::testing::WithParamInterface<PollRow> {};
+
+TEST_P(ReplyWaitPolls, AsksTheDriverOnlyWhenTheLineMoves) {
+  const PollRow& row = GetParam();
+  BYTE* rx = msg_frame().rx;
+  rx[3] = 0xC9;
+  rx[4] = 0x2C;
+  if (row.reply_ms >= 0) fake_hlb::deliver({0, 0xE9, 2, 0xC9, 0x2C, 25}, unsigned(row.reply_ms));
+  const std::size_t polls0 = fake_hlb::receive_polls();
+  EXPECT_EQ(rp258::w_msg_reply_wait(rx, 6, 3), row.result);
+  EXPECT_LE(fake_hlb::receive_polls() - polls0, row.max_polls);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuietLine, ReplyWaitPolls,
+                         ::testing::Values(PollRow{"silent", -1, 102, 3}, PollRow{"reply_at_40_ms", 40, 0, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Rp258Test, LengthTooLongForTheBufferIsDropped) {
   BYTE* rx = msg_frame().rx;
   // A length byte the buffer cannot hold, whatever the frame carries.

@@ -83,11 +83,14 @@ WORD lookup(WORD index, RQ_KTX_CONNECTION** out) {
 plat::clk::Micros now() { return plat::clk::now_us(); }
 WORD whole_seconds(plat::clk::Micros us) { return static_cast<WORD>(us / 1000000); }
 
-// Between polls of the driver: until the line's next event (a frame comes
-// only with one) or a millisecond at most, so a wait on real time does not
-// spin, a wait on virtual time moves on, and a frame is taken the moment the
-// driver has it rather than at the next whole millisecond.
-void poll_pause() { plat::clk::wait_for_event_until_us(plat::clk::peek_us() + 1000); }
+// Between polls of the driver: a frame comes only with an event of the line,
+// and the bus empties only as its events run, so a poll that found nothing
+// sleeps until the line's next event or `until`, whichever is first, and
+// takes a frame the moment the driver has it.
+void wait_for_line(plat::clk::Micros until) { plat::clk::wait_for_event_until_us(until); }
+// With a wait hook set, the empty polls (and the hook with them) come once a
+// millisecond at most, whether the line moves or not.
+void hook_pause() { wait_for_line(plat::clk::peek_us() + 1000); }
 
 WORD open_phone_bus(const RQ_KTX_CONNECTION& c) {
   if (_HB_DEFAULT_UNIT_NUMBER_SET(c.unit) != 0) return RQ_KTX_INVALID_PARAMETER;
@@ -201,7 +204,7 @@ WORD _KTX_EXIT(WORD index) {
     const plat::clk::Micros start = now();
     bool busy = _HB_BUS_ACTIVITY_CHECK() == 1;
     while (busy && now() - start < 1000000) {
-      poll_pause();
+      wait_for_line(start + 1000000);
       busy = _HB_BUS_ACTIVITY_CHECK() == 1;
     }
     _HB_EXIT();
@@ -276,7 +279,10 @@ WORD _KTX_MSG_WAIT(WORD index, RQ_KTX_MESSAGE* reply, RQ_KTX_MATCH_FUNC match, W
   Busy busy(index);
   IoState& io = g.io[index];
   io.cancel = 0;
-  const WORD start = whole_seconds(now());
+  const plat::clk::Micros begun = now();
+  const WORD start = whole_seconds(begun);
+  // The moment the whole seconds elapsed reach the time-out.
+  const plat::clk::Micros time_out_at = (begun / 1000000 + timeout) * 1000000;
   WORD result = RQ_KTX_NO_MESSAGE;
   // Room for the largest frame the driver delivers, whatever its length byte says.
   RQ_KTX_MESSAGE received;
@@ -286,8 +292,13 @@ WORD _KTX_MSG_WAIT(WORD index, RQ_KTX_MESSAGE* reply, RQ_KTX_MATCH_FUNC match, W
     std::memset(&received, 0, sizeof received);
     result = _KTX_MSG_RECEIVE(index, &received, sizeof received) & 0xFF;
     if (result == RQ_KTX_NO_MESSAGE) {
-      if (io.wait) io.wait(static_cast<BYTE>(timeout), elapsed);
-      poll_pause();
+      if (io.wait) {
+        io.wait(static_cast<BYTE>(timeout), elapsed);
+        hook_pause();
+      } else {
+        // A cancelled wait goes on past its time-out, a second at a time.
+        wait_for_line(io.cancel == 1 ? plat::clk::peek_us() + 1000000 : time_out_at);
+      }
       continue;
     }
     if (result != RQ_KTX_OK) return result;

@@ -21,6 +21,7 @@ struct State {
   std::vector<std::vector<BYTE>> sent;
   std::deque<Pending> received;
   BYTE own_unit = 29;
+  std::size_t receive_polls = 0;
 } s;
 
 void log(const char* what, std::vector<int> args = {}) { s.calls.push_back({what, std::move(args)}); }
@@ -72,6 +73,7 @@ void deliver(std::vector<BYTE> frame, unsigned delay_ms) {
   plat::clk::schedule_at(due, [] {});
 }
 std::size_t pending() { return s.received.size(); }
+std::size_t receive_polls() { return s.receive_polls; }
 
 RQ_KTX_CONNECTION phone_bus_record(WORD type, WORD mode, BYTE rate) {
   RQ_KTX_CONNECTION c{};
@@ -139,6 +141,7 @@ WORD _HB_MSG_TO_TARGET_AS_UNIT_SEND(const BYTE* frame, WORD target, WORD unit) {
   return fake_hlb::hand_to_phone(frame, static_cast<BYTE>(target));
 }
 WORD _HB_MSG_RECEIVE(BYTE* buffer) {
+  ++s.receive_polls;
   if (s.received.empty() || s.received.front().due > plat::clk::now_us()) return 0;
   const std::vector<BYTE> f = std::move(s.received.front().frame);
   s.received.pop_front();

@@ -38,6 +38,8 @@ const std::vector<std::vector<BYTE>>& sent();
 void deliver(std::vector<BYTE> frame, unsigned delay_ms = 0);
 // Frames still waiting to be received.
 std::size_t pending();
+// How often the receive queue was asked for a frame (the polls of a wait).
+std::size_t receive_polls();
 
 // The phone-bus connection record the library opens: COM 2 at its standard
 // settings, unit 29, address byte 1, time-outs of 3 s.

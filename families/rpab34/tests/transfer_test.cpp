@@ -334,6 +334,60 @@ TEST_F(Transfer, TheCancelFlagKeepsTheWaitGoingPastItsTimeOut) {
   EXPECT_LE(seconds() - start, 2.01);
 }
 
+std::vector<WORD> g_elapsed_seen;
+void note_elapsed(BYTE, WORD elapsed) { g_elapsed_seen.push_back(elapsed); }
+
+// How often a reply wait asks the driver, and calls its hook, on a quiet
+// line: a frame comes only with an event of the line, so without a hook the
+// wait sleeps from one event to the next (or to its time-out); a hook set
+// still runs once a millisecond, as before.
+struct PollRow {
+  const char* name;
+  bool hook;
+  int reply_ms;  // the reply's delay, or -1 for none
+  WORD result;
+  plat::clk::Micros waited_us;  // from the wait's start to its end
+  std::size_t max_polls;
+  std::size_t min_hook_calls, max_hook_calls;
+};
+
+class WaitPolls : public Transfer, public ::testing::WithParamInterface<PollRow> {};
+
+TEST_P(WaitPolls, AsksTheDriverOnlyWhenTheLineMoves) {
+  const PollRow& row = GetParam();
+  RQ_KTX_CONNECTION c = phone_bus();
+  ASSERT_EQ(_KTX_INIT(&c) & 0xFF, 0);
+  // On a whole second, so that the time-out ends two full seconds later.
+  plat::clk::advance_us(1000000 - plat::clk::peek_us() % 1000000);
+  g_elapsed_seen.clear();
+  if (row.hook) _KTX_MIO_WAIT_FUNCTION_SET(0, note_elapsed);
+  if (row.reply_ms >= 0) fake_hlb::deliver({0xE9, 0x01, 3, 0xC9, 1, 4, 6}, unsigned(row.reply_ms));
+  const std::size_t polls0 = fake_hlb::receive_polls();
+  const plat::clk::Micros start = plat::clk::peek_us();
+  RQ_KTX_MESSAGE reply{};
+  reply.type_code = 1;
+  reply.data[2] = 6;
+  EXPECT_EQ(_KTX_MSG_WAIT(0, &reply, match_sub, 2), row.result);
+  EXPECT_EQ(plat::clk::peek_us() - start, row.waited_us);
+  EXPECT_LE(fake_hlb::receive_polls() - polls0, row.max_polls);
+  EXPECT_GE(g_elapsed_seen.size(), row.min_hook_calls);
+  EXPECT_LE(g_elapsed_seen.size(), row.max_hook_calls);
+  // The hook sees the whole seconds elapsed, in order.
+  for (std::size_t i = 0; i < g_elapsed_seen.size(); ++i) {
+    EXPECT_EQ(g_elapsed_seen[i], i < 1000 ? 0 : 1) << i;
+    if (HasFailure()) break;
+  }
+  _KTX_MIO_WAIT_FUNCTION_SET(0, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuietLine, WaitPolls,
+    ::testing::Values(PollRow{"silent", false, -1, 112, 2000000, 3, 0, 0},
+                      PollRow{"reply_at_9_ms", false, 9, 0, 9000, 3, 0, 0},
+                      PollRow{"silent_with_a_hook", true, -1, 112, 2000000, 2001, 2000, 2000},
+                      PollRow{"reply_at_9_ms_with_a_hook", true, 9, 0, 9000, 10, 9, 9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 BYTE g_state_seen = 0;
 void note_state(RQ_KTX_MESSAGE*) { g_state_seen = _KTX_MIO_STATE_GET(0); }
 

@@ -17,6 +17,7 @@ struct Event {
   EventId id;
   std::function<void()> fn;
   std::function<bool()> wakes;  // empty: always wakes
+  std::function<Micros()> wake_at;  // set: wakes the process at that time
 };
 
 struct Watch {
@@ -199,6 +200,13 @@ EventId schedule_quiet_at(Micros when, std::function<void()> fn, std::function<b
   return id;
 }
 
+EventId schedule_quiet_until(Micros when, std::function<void()> fn, std::function<Micros()> wake_at) {
+  State& s = state();
+  EventId id = s.next_event_id++;
+  s.events.emplace(when, Event{id, std::move(fn), nullptr, std::move(wake_at)});
+  return id;
+}
+
 EventId schedule_in(Micros delta, std::function<void()> fn) {
   return schedule_at(peek_us() + delta, std::move(fn));
 }
@@ -219,10 +227,13 @@ Micros next_event_us() {
 }
 
 Micros next_wake_us() {
+  Micros first = std::numeric_limits<Micros>::max();
   for (const auto& [when, e] : state().events) {
-    if (!e.wakes || e.wakes()) return when;
+    if (when >= first) break;
+    if (e.wake_at) first = std::min(first, std::max(when, e.wake_at()));
+    else if (!e.wakes || e.wakes()) return when;
   }
-  return std::numeric_limits<Micros>::max();
+  return first;
 }
 
 void run_due() {

@@ -144,6 +144,34 @@ TEST(VirtualClock, QuietEventsAreLeftOutOfTheNextWake) {
   EXPECT_EQ(next_wake_us(), std::numeric_limits<Micros>::max());
 }
 
+// A quiet event that names the time the process must wake (the tick of a
+// chain that ends a wait) makes that time the next wake, unless an ordinary
+// event comes first; it still runs at its own time, in order.
+TEST(VirtualClock, AQuietEventWakesAtTheTimeItNames) {
+  struct Row {
+    const char* name;
+    Micros wake_at;
+    Micros expected;
+  };
+  const Row rows[] = {
+      {"before the ordinary event", 200, 200},
+      {"after it", 400, 300},
+      {"not at all", std::numeric_limits<Micros>::max(), 300},
+      {"its own time", 100, 100},
+      {"earlier than its own time", 50, 100},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vtest::VirtualTime vt;
+    std::vector<int> ran;
+    schedule_quiet_until(100, [&] { ran.push_back(1); }, [&] { return row.wake_at; });
+    schedule_at(300, [&] { ran.push_back(3); });
+    EXPECT_EQ(next_wake_us(), row.expected);
+    advance_us(1000);
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+  }
+}
+
 TEST(RealClock, AWaitSleepsPastAQuietEventWhileItHasNothingToDo) {
   struct Row {
     bool work;

@@ -61,6 +61,13 @@ void cancel(EventId id);
 // runs at the next interrupt point after its time, in time order with the
 // others. On virtual time it is an ordinary event.
 EventId schedule_quiet_at(Micros when, std::function<void()> fn, std::function<bool()> wakes);
+// An event that need not wake a sleeping process before `wake_at` answers
+// (UINT64_MAX: not at all): for a chain of timer ticks whose owner knows
+// which of the coming ticks is the first with something to do. A real-time
+// wait sleeps until then, and the ticks before it run at the next interrupt
+// point after their time, in time order with the others. On virtual time it
+// is an ordinary event.
+EventId schedule_quiet_until(Micros when, std::function<void()> fn, std::function<Micros()> wake_at);
 // The due time of the earliest pending event, or UINT64_MAX when none.
 Micros next_event_us();
 // The due time of the earliest pending event that must wake a sleeping

@@ -17,6 +17,7 @@
 
 #include <plat/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -79,14 +80,19 @@ void configure_from_system_ini();
 // devices' pending events).
 void reset();
 
-// A driver whose timer has nothing to do until something else happens (its
-// line idle, its queues empty, no time-out running) says so with `idle`,
-// which is asked each time the process is about to sleep: while it answers
-// true, the timer's ticks do not wake the process; they still come, in time
-// order with everything else, when it wakes for anything else (missed ticks
-// then run together). nullptr: every tick wakes. Virtual time is not affected.
+// A driver whose timer's next tick has nothing to do that cannot wait (its
+// line idle, its queues empty, or a wait that does not end with that tick)
+// says so with `idle`, which is asked each time the process is about to
+// sleep: while it answers true, the timer's ticks do not wake the process;
+// they still come, in time order with everything else, when it wakes for
+// anything else, each tick its own interrupt. nullptr: every tick wakes.
+// Virtual time is not affected.
 // For the timer chip's channel 0 (INT 8), and for one multimedia timer.
 void set_timer_idle_check(std::function<bool()> idle);
+// The same for a driver that knows how many of the timer chip's coming ticks
+// only count (UINT64_MAX: all of them, until something else happens): the
+// process sleeps until the tick after them. Replaces the idle check.
+void set_timer_quiet_ticks(std::function<std::uint64_t()> quiet_ticks);
 void set_mm_timer_idle_check(UINT timer_id, std::function<bool()> idle);
 
 // Per-port set-up (com: 1-4).

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace plat::pc {
@@ -91,7 +92,8 @@ struct Pit {
   clk::Micros t0 = 0;
   std::uint64_t ticks = 0;
   std::uint64_t generation = 0;
-  std::function<bool()> idle;  // the owner's: its ticks have nothing to do
+  // The owner's: how many of the coming ticks only count (UINT64_MAX: all).
+  std::function<std::uint64_t()> quiet_ticks;
 };
 
 struct Machine {
@@ -194,6 +196,10 @@ void pit_schedule();
 void pit_tick(std::uint64_t generation) {
   Machine& m = machine();
   if (m.pit.generation != generation || !m.pit.running) return;
+  // Ticks that come due together (a process that slept past quiet ones, or
+  // was held up): the one still waiting for its interrupt is delivered
+  // first, so that each tick is an interrupt of its own.
+  if (m.master.irr & 0x01) detail::deliver_pending();
   m.master.irr |= 0x01;  // the output's rising edge
   ++m.pit.ticks;
   const int mode = (m.pit.control >> 1) & 3;
@@ -214,9 +220,11 @@ void pit_schedule() {
     p.ticks = (now - p.t0) * Pit::kHz / (p.count * 1000000);
     when = pit_tick_time(p, p.ticks + 1);
   }
-  clk::schedule_quiet_at(when, [g = p.generation] { pit_tick(g); }, [] {
+  clk::schedule_quiet_until(when, [g = p.generation] { pit_tick(g); }, [] {
     const Pit& now = machine().pit;
-    return !now.idle || !now.idle();
+    const std::uint64_t quiet = now.quiet_ticks ? now.quiet_ticks() : 0;
+    if (quiet == std::numeric_limits<std::uint64_t>::max()) return std::numeric_limits<clk::Micros>::max();
+    return pit_tick_time(now, now.ticks + 1 + quiet);
   });
 }
 
@@ -379,7 +387,19 @@ void reset() {
   detail::forget_said_settings();
 }
 
-void set_timer_idle_check(std::function<bool()> idle) { machine().pit.idle = std::move(idle); }
+void set_timer_idle_check(std::function<bool()> idle) {
+  if (!idle) {
+    machine().pit.quiet_ticks = nullptr;
+    return;
+  }
+  set_timer_quiet_ticks([idle = std::move(idle)]() -> std::uint64_t {
+    return idle() ? std::numeric_limits<std::uint64_t>::max() : 0;
+  });
+}
+
+void set_timer_quiet_ticks(std::function<std::uint64_t()> quiet_ticks) {
+  machine().pit.quiet_ticks = std::move(quiet_ticks);
+}
 
 void set_com_port(int com, WORD base, int irq, UartModel model) {
   if (com < 1 || com > 4) return;

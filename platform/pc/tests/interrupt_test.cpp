@@ -2,6 +2,9 @@
 
 #include <plat/mmsystem.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace pctest;
 
 namespace {
@@ -177,6 +180,30 @@ INSTANTIATE_TEST_SUITE_P(Counts, TimerChip,
                          ::testing::Values(PitCase{2048, 1716, 1000, 1716500},  // 582.6 Hz: 1716.4 µs
                                            PitCase{0, 54925, 10, 549260},      // 65536: 18.2 Hz
                                            PitCase{11932, 10000, 100, 1000100}));
+
+// On real time a process held up between interrupt points (or asleep past
+// ticks its driver said need not wake it) finds several ticks due at once:
+// each is an interrupt of its own, so that a driver counting ticks loses none.
+TEST_F(Interrupts, TicksDueTogetherAreEachAnInterrupt) {
+  plat::clk::use_real();
+  plat::pc::reset();
+  plat::pc::set_timer_idle_check([] { return true; });
+  _dos_setvect(0x08, timer_handler);
+  _disable();
+  outp(0x43, 0x36);
+  outp(0x40, LOBYTE(1193));  // 1 kHz
+  outp(0x40, HIBYTE(1193));
+  const plat::clk::Micros t0 = plat::clk::peek_us();
+  _enable();
+  // Held up for 30 ticks and more, with no interrupt point.
+  while (plat::clk::peek_us() - t0 < 31000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  plat::clk::interrupt_point();
+  const plat::clk::Micros t1 = plat::clk::peek_us();
+  EXPECT_GE(seen.at.size(), 30u);
+  EXPECT_LE(seen.at.size(), std::size_t((t1 - t0) / 1000 + 1));
+  plat::pc::set_timer_idle_check(nullptr);
+  plat::pc::reset();
+}
 
 TEST_F(Interrupts, VectorsCompareForIdentity) {
   const InterruptHandler old = _dos_getvect(0x0C);
