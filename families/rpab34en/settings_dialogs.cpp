@@ -136,9 +136,14 @@ BOOL C_RQProductProfileDialog::SaveFile(const std::string& path) {
 }
 
 BOOL C_RQProductProfileDialog::LoadFile(const std::string& path) {
-  std::vector<WORD> values;
-  for (WORD i = 0; i < m_pps.m_nOptions; ++i) values.push_back(m_pps.GETVALUE(i));
-  const bool ok = rq::files::load_profile_file(path, Labels(), values);
+  std::vector<WORD> values, counts;
+  for (WORD i = 0; i < m_pps.m_nOptions; ++i) {
+    values.push_back(m_pps.GETVALUE(i));
+    counts.push_back(m_pps.GETOPTIONCOUNT(i));
+  }
+  // A value an option does not have would be cut under the option's bits
+  // or stored as an option that does not exist: the file is refused.
+  const bool ok = rq::files::load_profile_file(path, Labels(), values, counts);
   for (WORD i = 0; i < m_pps.m_nOptions; ++i) m_pps.SETVALUE(i, values[i]);
   return ok;
 }

@@ -4,6 +4,7 @@
 #include <uicore/ini_file.h>
 
 #include <array>
+#include <utility>
 
 namespace rq::files {
 namespace {
@@ -90,17 +91,26 @@ bool save_profile_file(const std::string& path, const std::vector<std::string>& 
 
 bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
                        std::vector<WORD>& values) {
+  return load_profile_file(path, labels, values, {});
+}
+
+bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
+                       std::vector<WORD>& values, const std::vector<WORD>& counts) {
   C_COREINIFILE file(path.c_str());
   bool ok = true;
-  values.resize(std::max(values.size(), labels.size()));
+  std::vector<WORD> read = values;
+  read.resize(std::max(read.size(), labels.size()));
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const short value = file.GETPROFILEINT(kProfileSection, labels[i].c_str(), -1);
     if (value == -1) {
       ok = false;
+    } else if (i < counts.size() && WORD(value) >= counts[i]) {
+      return false;
     } else {
-      values[i] = WORD(value);
+      read[i] = WORD(value);
     }
   }
+  values = std::move(read);
   return ok;
 }
 

@@ -41,5 +41,10 @@ bool save_profile_file(const std::string& path, const std::vector<std::string>& 
 // and makes the answer false.
 bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
                        std::vector<WORD>& values);
+// As above, where label i's item takes the values 0 to counts[i] - 1: a
+// value its item cannot hold (a hand-edited file) refuses the file whole,
+// false with `values` as they were.
+bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
+                       std::vector<WORD>& values, const std::vector<WORD>& counts);
 
 }  // namespace rq::files

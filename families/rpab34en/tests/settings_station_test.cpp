@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -278,6 +279,71 @@ TEST_F(SettingsStation, ProductProfileListsOptionsAndSavesThem) {
   ui_.answer_file(path("default.pps"));
   ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
   EXPECT_NE(file("default.pps").find("Keypad Type...........:=2"), std::string::npos) << file("default.pps");
+}
+
+// A hand-edited profile file with a value an option does not have is
+// refused whole (the load's failure prompt) and OK sends nothing; a file
+// within the options' values is taken and written.
+struct ProfileLoadRow {
+  const char* name;
+  const char* from;  // the key and value in the saved file ...
+  const char* to;    // ... and what they were edited to
+  bool taken;
+  BYTE low;  // the phone's low profile byte after OK
+};
+
+TEST_F(SettingsStation, ProductProfileFileWithAValueNoOptionHasIsRefused) {
+  const ProfileLoadRow rows[] = {
+      {"the keypad's last design", "Keypad Type...........:=0", "Keypad Type...........:=2", true, 0x21},
+      {"one past the keypad's designs", "Keypad Type...........:=0", "Keypad Type...........:=3", false, 0x01},
+      {"far past the keypad's designs", "Keypad Type...........:=0", "Keypad Type...........:=7", false, 0x01},
+      {"below the keypad's first design", "Keypad Type...........:=0", "Keypad Type...........:=-2", false, 0x01},
+      {"Russian switched off", "Russian Language......:=1", "Russian Language......:=0", true, 0x00},
+      {"one past Russian's on", "Russian Language......:=1", "Russian Language......:=2", false, 0x01},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.profile[0] = 0x01;  // Russian on, the first keypad design
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(kSaveFile);
+    d.click(IDCANCEL);
+  });
+  ui_.answer_file(path("saved.pps"));
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+  const std::string saved = file("saved.pps");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone->st.profile[0] = 0x01;
+    const auto before = phone->st.profile;
+    std::string edited = saved;
+    const std::size_t at = edited.find(row.from);
+    ASSERT_NE(at, std::string::npos) << saved;
+    edited.replace(at, std::strlen(row.from), row.to);
+    station_.write("edited.pps", edited);
+    const std::size_t mark = ui_.boxes().size();
+    std::string keypad;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path("edited.pps"));
+      if (!row.taken) ui_.answer_box(IDOK);
+      d.click(kLoadFile);
+      keypad = d.item_text(1002, 4);
+      // OK is there to press only when the dialog holds values to send.
+      EXPECT_EQ(d.enabled(IDOK), row.taken);
+      d.click(d.enabled(IDOK) ? IDOK : IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+    EXPECT_EQ(ui_.pending(), 0u);
+    if (row.taken) {
+      EXPECT_EQ(ui_.boxes().size(), mark) << ui_.boxes().back().text;
+    } else {
+      ASSERT_EQ(ui_.boxes().size(), mark + 1);
+      EXPECT_NE(ui_.boxes().back().text.find("Failed to load some or all data from file."), std::string::npos);
+      EXPECT_EQ(keypad, "Keypad Type...........: Ardex Design 1");
+      EXPECT_EQ(phone->st.profile, before);
+    }
+    EXPECT_EQ(phone->st.profile[0], row.low);
+    EXPECT_EQ(phone->st.profile[1], before[1]);
+  }
 }
 
 TEST_F(SettingsStation, HwSettings) {
