@@ -4,6 +4,7 @@
 #include <uicore/ini_file.h>
 
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 namespace rq::files {
@@ -101,14 +102,18 @@ bool load_profile_file(const std::string& path, const std::vector<std::string>& 
   std::vector<WORD> read = values;
   read.resize(std::max(read.size(), labels.size()));
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    const short value = file.GETPROFILEINT(kProfileSection, labels[i].c_str(), -1);
-    if (value == -1) {
-      ok = false;
-    } else if (i < counts.size() && WORD(value) >= counts[i]) {
-      return false;
-    } else {
-      read[i] = WORD(value);
+    if (i >= counts.size()) {
+      const short value = file.GETPROFILEINT(kProfileSection, labels[i].c_str(), -1);
+      if (value == -1) ok = false;
+      else read[i] = WORD(value);
+      continue;
     }
+    // Read whole, not cut to 16 bits first: 65538 is no value 2.
+    const std::string text = file.GETPROFILESTRING(kProfileSection, labels[i].c_str(), "-1");
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value == -1) ok = false;
+    else if (value < 0 || value >= counts[i]) return false;
+    else read[i] = WORD(value);
   }
   values = std::move(read);
   return ok;

@@ -99,6 +99,8 @@ TEST(ProductProfile, ValuesItsItemsCannotHoldRefuseTheFile) {
       {"one past the two-value item", "2", "0", false, {1, 1}},
       {"one past the three-value item", "0", "3", false, {1, 1}},
       {"far past", "0", "32767", false, {1, 1}},
+      {"past 16 bits, where 65538 would read as 2", "0", "65538", false, {1, 1}},
+      {"65535, where 16 bits would read a missing key", "0", "65535", false, {1, 1}},
       {"one below the lowest is a missing key", "0", "-1", false, {0, 1}},
       {"two below the lowest", "0", "-2", false, {1, 1}},
       {"a key missing beside a value past its item", "2", nullptr, false, {1, 1}},
