@@ -90,6 +90,19 @@ bool save_profile_file(const std::string& path, const std::vector<std::string>& 
   return doc.commit();
 }
 
+std::vector<std::optional<long>> read_profile_values(const std::string& path,
+                                                    const std::vector<std::string>& labels) {
+  C_COREINIFILE file(path.c_str());
+  std::vector<std::optional<long>> read;
+  for (const std::string& label : labels) {
+    // Read whole, not cut to 16 bits first: 65538 is no value 2.
+    const std::string text = file.GETPROFILESTRING(kProfileSection, label.c_str(), "-1");
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    read.push_back(value == -1 ? std::nullopt : std::optional(value));
+  }
+  return read;
+}
+
 bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
                        std::vector<WORD>& values) {
   return load_profile_file(path, labels, values, {});
@@ -97,25 +110,20 @@ bool load_profile_file(const std::string& path, const std::vector<std::string>& 
 
 bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
                        std::vector<WORD>& values, const std::vector<WORD>& counts) {
-  C_COREINIFILE file(path.c_str());
+  const std::vector<std::optional<long>> read = read_profile_values(path, labels);
   bool ok = true;
-  std::vector<WORD> read = values;
-  read.resize(std::max(read.size(), labels.size()));
+  std::vector<WORD> taken = values;
+  taken.resize(std::max(taken.size(), labels.size()));
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (i >= counts.size()) {
-      const short value = file.GETPROFILEINT(kProfileSection, labels[i].c_str(), -1);
-      if (value == -1) ok = false;
-      else read[i] = WORD(value);
+    if (!read[i]) {
+      ok = false;
       continue;
     }
-    // Read whole, not cut to 16 bits first: 65538 is no value 2.
-    const std::string text = file.GETPROFILESTRING(kProfileSection, labels[i].c_str(), "-1");
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value == -1) ok = false;
-    else if (value < 0 || value >= counts[i]) return false;
-    else read[i] = WORD(value);
+    const long value = *read[i];
+    if (i < counts.size() && (value < 0 || value >= counts[i])) return false;
+    taken[i] = WORD(value);
   }
-  values = std::move(read);
+  values = std::move(taken);
   return ok;
 }
 
