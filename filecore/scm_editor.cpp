@@ -198,19 +198,23 @@ void ScmEditor::ReadFromPhone() {
   EndLoop();
 }
 
-void ScmEditor::WriteToPhone() {
+std::string ScmEditor::UnknownEntries(const char* consequence) const {
   const WORD n = m_pEntries->Count();
   std::size_t unknown = 0;
   for (WORD i = 0; i < n && i < m_known.size(); ++i) unknown += m_known[i] ? 0 : 1;
+  if (unknown == 0) return "";
+  char text[200];
+  std::snprintf(text, sizeof text, "%zu of %u entries were not read or loaded. %s", unknown, unsigned(n),
+                consequence);
+  return text;
+}
+
+void ScmEditor::WriteToPhone() {
+  const WORD n = m_pEntries->Count();
+  const std::string unknown = UnknownEntries("Writing all would blank them in the phone.\n\nWrite them too?");
   bool write_unknown = false;
-  if (unknown > 0) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "%zu of %u entries were not read or loaded. Writing all would blank them in the phone.\n\n"
-                  "Write them too?",
-                  unknown, unsigned(n));
-    write_unknown = MessageBox(GetHandle(), text, GetTitle().c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
-  }
+  if (!unknown.empty())
+    write_unknown = MessageBox(GetHandle(), unknown.c_str(), GetTitle().c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
   BeginLoop("Please be patient!\r\nWriting All SCM entries");
   SetModified(0);
   for (WORD i = 0; i < n; ++i) {
@@ -261,6 +265,13 @@ BOOL ScmEditor::LoadFile(const std::string& path) {
 
 BOOL ScmEditor::SaveFile(const std::string& path) {
   const WORD n = m_pEntries->Count();
+  // An entry never read, loaded or typed would be saved as an empty one,
+  // and the file loaded into a phone would blank that entry there.
+  const std::string unknown = UnknownEntries("Saving would store them as empty entries.\n\nNothing was saved.");
+  if (!unknown.empty()) {
+    MessageBox(GetHandle(), unknown.c_str(), GetTitle().c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
+  }
   // The entries replace whatever the file held (another phone's later
   // entries, the text form's header) in one write once all are in.
   plat::ProfileDocument profile(path.c_str(), /*fresh=*/true);

@@ -118,6 +118,9 @@ class ScmEditor : public C_CoreScmDialog {
   // True when the loop should stop here (Cancel pressed).
   bool Progress(const char* format, WORD index, WORD count);
   void EndLoop();
+  // The sentence that says how many entries are not known, followed by
+  // `consequence`; empty when every entry is.
+  std::string UnknownEntries(const char* consequence) const;
 
   std::unique_ptr<rq::scm::EntryObject> m_pEntries;
   rq::scm::ScmPolicy m_policy;

@@ -45,19 +45,18 @@ bool save_pps(const std::string& path, C_WPCIPPS& pps, const std::vector<WORD>& 
 
 PpsLoaded load_pps(const std::string& path, C_WPCIPPS& pps, const std::vector<WORD>& options,
                    const std::vector<std::string>& labels) {
-  // A missing key leaves the option's current value in place, which is
-  // taken again unchanged.
-  std::vector<WORD> values;
-  for (WORD option : options) values.push_back(pps.GETVALUE(option));
+  // A missing key, or a value the option cannot take, leaves the option's
+  // current value in place.
+  const std::vector<std::optional<long>> read = rq::files::read_profile_values(path, labels_of(options, labels));
   PpsLoaded loaded;
-  loaded.all = rq::files::load_profile_file(path, labels_of(options, labels), values);
   for (std::size_t i = 0; i < options.size(); ++i) {
-    if (values[i] >= pps.GETOPTIONCOUNT(options[i])) {
+    if (!read[i] || *read[i] < 0 || *read[i] >= pps.GETOPTIONCOUNT(options[i])) {
       loaded.all = false;
       continue;
     }
-    if (values[i] != pps.GETVALUE(options[i])) loaded.any = true;
-    pps.SETVALUE(options[i], values[i]);
+    const WORD value = WORD(*read[i]);
+    if (value != pps.GETVALUE(options[i])) loaded.any = true;
+    pps.SETVALUE(options[i], value);
   }
   return loaded;
 }

@@ -21,15 +21,16 @@ constexpr char kMissingKey[] = "\x01";
 
 }  // namespace
 
-UsrSaved save_usr(const std::string& path, C_WPCIUSER& user, const std::string& wake_up_ansi) {
+UsrSaved save_usr(const std::string& path, C_WPCIUSER& user, const std::optional<std::string>& wake_up_ansi) {
   UsrSaved saved;
   saved.security_id = user.CHECKSECURITYID(user.m_szSecurityId, nullptr) != 0;
-  saved.wake_up = user.CHECKWAKEUPMESSAGECHARS(wake_up_ansi.c_str(), nullptr) != 0;
+  saved.wake_up = !wake_up_ansi || user.CHECKWAKEUPMESSAGECHARS(wake_up_ansi->c_str(), nullptr) != 0;
   // The file is replaced whole, readable by its owner only (it holds the
   // security code): nothing of an earlier file stays beside the new keys.
   plat::ProfileDocument doc(path.c_str(), /*fresh=*/true);
   if (saved.security_id) doc.set(kUserSection, "SecurityId", user.m_szSecurityId);
-  if (saved.wake_up) doc.set(kUserSection, "WakeupMessage", rq::files::profile_value(wake_up_ansi).c_str());
+  if (saved.wake_up && wake_up_ansi)
+    doc.set(kUserSection, "WakeupMessage", rq::files::profile_value(*wake_up_ansi).c_str());
   saved.file = doc.commit(/*owner_only=*/true);
   return saved;
 }

@@ -9,6 +9,7 @@
 
 #include <rp258/settings.h>
 
+#include <optional>
 #include <string>
 
 namespace rp258en {
@@ -23,7 +24,8 @@ struct UsrSaved {
 
 // Writes the control object's security id and `wake_up_ansi` (the dialog's
 // text) where each is valid; an invalid one is skipped, the other written.
-UsrSaved save_usr(const std::string& path, C_WPCIUSER& user, const std::string& wake_up_ansi);
+// No message (none read, loaded or typed) is left out, not saved empty.
+UsrSaved save_usr(const std::string& path, C_WPCIUSER& user, const std::optional<std::string>& wake_up_ansi);
 
 struct UsrLoaded {
   bool security_id = false;

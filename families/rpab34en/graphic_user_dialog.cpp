@@ -22,6 +22,8 @@ constexpr std::size_t kGraphicLength = rq::graphic::kPhoneSize;
 
 C_QUserSettingsDialog::C_QUserSettingsDialog(C_QPCIUSER& user, HWND parent)
     : C_RQUserSettingsDialog(user, parent, 310), m_graphicUser(user) {
+  // As the other fields: unknown until read or loaded.
+  m_graphicUser.m_bGraphicKnown = false;
   OnCommand(kEdit, [this] { OnEdit(); });
   OnMessage(WM_DRAWITEM, [this](WPARAM id, LPARAM item) -> LRESULT {
     if (id != kPreview) return FALSE;

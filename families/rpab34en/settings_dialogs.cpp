@@ -13,6 +13,7 @@
 
 #include <plat/window.h>
 
+#include <algorithm>
 #include <cstring>
 
 // ---- User settings ----
@@ -21,6 +22,11 @@ C_RQUserSettingsDialog::C_RQUserSettingsDialog(C_RQPCIUSER& user, HWND parent, U
     : C_CoreUserSettingsDialog(template_id, uicore::wrap(user), parent), m_user(user) {
   // What could not be read stays shown, to be loaded from a file or typed.
   m_bCloseOnStartFailure = 0;
+  // Nothing is known until the phone, a file or the technician gives it: a
+  // declined read leaves every field unknown, so neither a save nor OK
+  // stores the empty fields as values.
+  m_user.m_bSecurityCodeKnown = m_user.m_bWakeUpKnown = false;
+  std::fill_n(m_user.m_pMenuKnown, m_user.m_nMenuLast + 1, false);
 }
 
 void C_RQUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
@@ -49,6 +55,10 @@ void C_RQUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 
 BOOL C_RQUserSettingsDialog::SaveFile(const std::string& path) {
   const auto fields = rpab34en::user_fields(m_user);
+  if (!rpab34en::any_known(fields)) {
+    MessageBox(GetHandle(), rpab34en::kNothingToSave, GetTitle().c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
+  }
   // A file that could not be written is told by the Save File button.
   return rq::files::save_user_settings(path, fields) ? TRUE : FALSE;
 }
@@ -126,9 +136,14 @@ BOOL C_RQProductProfileDialog::SaveFile(const std::string& path) {
 }
 
 BOOL C_RQProductProfileDialog::LoadFile(const std::string& path) {
-  std::vector<WORD> values;
-  for (WORD i = 0; i < m_pps.m_nOptions; ++i) values.push_back(m_pps.GETVALUE(i));
-  const bool ok = rq::files::load_profile_file(path, Labels(), values);
+  std::vector<WORD> values, counts;
+  for (WORD i = 0; i < m_pps.m_nOptions; ++i) {
+    values.push_back(m_pps.GETVALUE(i));
+    counts.push_back(m_pps.GETOPTIONCOUNT(i));
+  }
+  // A value an option does not have would be cut under the option's bits
+  // or stored as an option that does not exist: the file is refused.
+  const bool ok = rq::files::load_profile_file(path, Labels(), values, counts);
   for (WORD i = 0; i < m_pps.m_nOptions; ++i) m_pps.SETVALUE(i, values[i]);
   return ok;
 }

@@ -70,6 +70,15 @@ inline rq::files::UserSettings user_fields(C_RQPCIUSER& user) {
   return {user.m_szSecurityCode,  user.m_szWakeUp,       user.m_pMenu,      user.m_nMenuLast,
           &user.m_bSecurityCodeKnown, &user.m_bWakeUpKnown, user.m_pMenuKnown};
 }
+// True when the phone, a file or the technician gave any of the fields.
+inline bool any_known(const rq::files::UserSettings& fields) {
+  if (*fields.security_id_known || *fields.wake_up_known) return true;
+  for (unsigned i = 0; i <= fields.menu_last; ++i)
+    if (fields.menu_known[i]) return true;
+  return false;
+}
+inline constexpr char kNothingToSave[] =
+    "Nothing was read from the phone, loaded from a file or typed. Nothing was saved.";
 // The user settings, product profile and hardware settings commands.
 void add_settings_commands(C_RQUiDllWin& window);
 }  // namespace rpab34en

@@ -4,6 +4,8 @@
 #include <uicore/ini_file.h>
 
 #include <array>
+#include <cstdlib>
+#include <utility>
 
 namespace rq::files {
 namespace {
@@ -88,19 +90,40 @@ bool save_profile_file(const std::string& path, const std::vector<std::string>& 
   return doc.commit();
 }
 
+std::vector<std::optional<long>> read_profile_values(const std::string& path,
+                                                    const std::vector<std::string>& labels) {
+  C_COREINIFILE file(path.c_str());
+  std::vector<std::optional<long>> read;
+  for (const std::string& label : labels) {
+    // Read whole, not cut to 16 bits first: 65538 is no value 2.
+    const std::string text = file.GETPROFILESTRING(kProfileSection, label.c_str(), "-1");
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    read.push_back(value == -1 ? std::nullopt : std::optional(value));
+  }
+  return read;
+}
+
 bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
                        std::vector<WORD>& values) {
-  C_COREINIFILE file(path.c_str());
+  return load_profile_file(path, labels, values, {});
+}
+
+bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
+                       std::vector<WORD>& values, const std::vector<WORD>& counts) {
+  const std::vector<std::optional<long>> read = read_profile_values(path, labels);
   bool ok = true;
-  values.resize(std::max(values.size(), labels.size()));
+  std::vector<WORD> taken = values;
+  taken.resize(std::max(taken.size(), labels.size()));
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    const short value = file.GETPROFILEINT(kProfileSection, labels[i].c_str(), -1);
-    if (value == -1) {
+    if (!read[i]) {
       ok = false;
-    } else {
-      values[i] = WORD(value);
+      continue;
     }
+    const long value = *read[i];
+    if (i < counts.size() && (value < 0 || value >= counts[i])) return false;
+    taken[i] = WORD(value);
   }
+  values = std::move(taken);
   return ok;
 }
 

@@ -6,6 +6,7 @@
 
 #include <plat/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,17 @@ inline constexpr char kProfileSection[] = "ProductProfileSettings";
 // when it cannot be written whole.
 bool save_profile_file(const std::string& path, const std::vector<std::string>& labels,
                        const std::vector<WORD>& values);
+// Each label's value as the file holds it; none for a missing key or -1.
+std::vector<std::optional<long>> read_profile_values(const std::string& path,
+                                                    const std::vector<std::string>& labels);
 // Reads the value of every label; a missing key leaves its value as it was
 // and makes the answer false.
 bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
                        std::vector<WORD>& values);
+// As above, where label i's item takes the values 0 to counts[i] - 1: a
+// value its item cannot hold (a hand-edited file) refuses the file whole,
+// false with `values` as they were.
+bool load_profile_file(const std::string& path, const std::vector<std::string>& labels,
+                       std::vector<WORD>& values, const std::vector<WORD>& counts);
 
 }  // namespace rq::files

@@ -67,7 +67,10 @@ bool load_user_settings(const std::string& path, UserSettings& fields, MenuRule 
       fields.menu[i] = BYTE(value);
       if (fields.menu_known) fields.menu_known[i] = true;
     } else if (rule == MenuRule::kMissingFails) {
+      // The 0 is no value the file gave: an object read from the phone
+      // does not send it back over the phone's own setting.
       fields.menu[i] = 0;
+      if (fields.menu_known) fields.menu_known[i] = false;
       ok = false;
     } else {
       fields.menu[i] = BYTE(kMissing);

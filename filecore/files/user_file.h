@@ -36,7 +36,7 @@ struct UserSettings {
 
 // What a missing "Menu%u" key does. A stored value of 255 counts as missing.
 enum class MenuRule {
-  kMissingFails,  // .usr: the menu byte becomes 0 and the load fails
+  kMissingFails,  // .usr: the menu byte becomes 0, not known, and the load fails
   kMissingIs255,  // .suc: the byte becomes 255 and the load goes on
 };
 

@@ -80,6 +80,49 @@ TEST(ProductProfile, FileRoundTripAndMissingKeys) {
   EXPECT_EQ(q, (std::vector<WORD>{1, 0, 1, 1, 1}));
 }
 
+// Each item's values run from 0 to its count - 1: a file with a value past
+// either end is refused whole, nothing taken; -1 is a missing key.
+struct LimitRow {
+  const char* what;
+  const char* russian;
+  const char* keypad;  // nullptr: no key
+  bool ok;
+  std::vector<WORD> values;  // from {1, 1}
+};
+
+TEST(ProductProfile, ValuesItsItemsCannotHoldRefuseTheFile) {
+  const std::vector<std::string> labels = {"Russian Language......: ", "Keypad Type...........: "};
+  const std::vector<WORD> counts = {2, 3};
+  const LimitRow rows[] = {
+      {"each item's largest value", "1", "2", true, {1, 2}},
+      {"each item's lowest value", "0", "0", true, {0, 0}},
+      {"one past the two-value item", "2", "0", false, {1, 1}},
+      {"one past the three-value item", "0", "3", false, {1, 1}},
+      {"far past", "0", "32767", false, {1, 1}},
+      {"past 16 bits, where 65538 would read as 2", "0", "65538", false, {1, 1}},
+      {"65535, where 16 bits would read a missing key", "0", "65535", false, {1, 1}},
+      {"one below the lowest is a missing key", "0", "-1", false, {0, 1}},
+      {"two below the lowest", "0", "-2", false, {1, 1}},
+      {"a key missing beside a value past its item", "2", nullptr, false, {1, 1}},
+  };
+  for (const auto& row : rows) {
+    vtest::TempDir dir;
+    std::string text = std::string("[ProductProfileSettings]\r\nRussian Language......:=") + row.russian + "\r\n";
+    if (row.keypad) text += std::string("Keypad Type...........:=") + row.keypad + "\r\n";
+    std::vector<WORD> values = {1, 1};
+    EXPECT_EQ(rq::files::load_profile_file(dir.write("p.pps", text), labels, values, counts), row.ok) << row.what;
+    EXPECT_EQ(values, row.values) << row.what;
+  }
+
+  // The largest values go to a file and come back as they were.
+  vtest::TempDir dir;
+  const std::string path = dir.path() + "/max.pps";
+  ASSERT_TRUE(rq::files::save_profile_file(path, labels, {1, 2}));
+  std::vector<WORD> back = {0, 0};
+  EXPECT_TRUE(rq::files::load_profile_file(path, labels, back, counts));
+  EXPECT_EQ(back, (std::vector<WORD>{1, 2}));
+}
+
 TEST(ProductProfile, MissingFileChangesNothing) {
   vtest::TempDir dir;
   std::vector<WORD> values = {1, 0, 1};

@@ -174,7 +174,7 @@ TEST_F(SettingsStation, ScmReadsAll125EntriesInNormalMode) {
 TEST_F(SettingsStation, ScmFileThatCannotBeWrittenIsSaidSo) {
   HWND frame = started();
   const std::size_t boxes = ui_.boxes().size();
-  ui_.answer_box(IDNO);  // not read
+  ui_.answer_box(IDYES);  // read
   ui_.on_dialog([&](vtest::DialogDriver& d) {
     ui_.answer_file(files_.path() + "/no such folder/phone.scm");
     ui_.answer_box(IDOK);
@@ -186,6 +186,30 @@ TEST_F(SettingsStation, ScmFileThatCannotBeWrittenIsSaidSo) {
   EXPECT_NE(ui_.boxes()[boxes + 1].text.find("- File handling error"), std::string::npos) << box_texts(boxes);
 }
 
+// Save File after a declined read saves nothing: the entries never read
+// would be saved empty and blank another phone's entries when loaded there.
+TEST_F(SettingsStation, ScmSaveWithoutARead) {
+  HWND frame = started();
+  entry(1) = {"Bob", "123"};
+  files_.write("phone.scm", "[SCM]\r\n1=Eve,1\r\n");
+  const std::size_t boxes = ui_.boxes().size();
+  ui_.answer_box(IDNO);  // not read
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.choose(kScmList, 0);
+    d.type(kScmName, "Ann");
+    ui_.answer_file(files_.path() + "/phone.scm");
+    ui_.answer_box(IDOK);
+    d.click(kSaveFile);
+    d.click(IDCANCEL);
+  });
+  command(frame, ID_SHORT_CODE_MEMORY);
+  EXPECT_EQ(ui_.pending(), 0u);
+  ASSERT_EQ(ui_.boxes().size(), boxes + 2) << box_texts(boxes);
+  EXPECT_EQ(ui_.boxes()[boxes + 1].text.rfind("124 of 125 entries were not read or loaded.", 0), 0u)
+      << box_texts(boxes);
+  EXPECT_EQ(vtest::read_bytes(files_.path() + "/phone.scm"), "[SCM]\r\n1=Eve,1\r\n");
+}
+
 // Save File replaces the file whole: a text-form file keeps no header, a
 // longer one no later entries; a save cut short leaves the earlier file.
 TEST_F(SettingsStation, ScmSaveReplacesTheFileWhole) {
@@ -193,7 +217,7 @@ TEST_F(SettingsStation, ScmSaveReplacesTheFileWhole) {
   entry(1) = {"Bob", "123"};
   auto save = [&](bool cut) {
     const std::size_t boxes = ui_.boxes().size();
-    ui_.answer_box(IDNO);  // not read
+    ui_.answer_box(IDYES);  // read
     ui_.on_dialog([&](vtest::DialogDriver& d) {
       ui_.answer_file(files_.path() + "/phone.scm");
       if (cut) ui_.answer_box(IDOK);  // the file could not be written
@@ -206,7 +230,7 @@ TEST_F(SettingsStation, ScmSaveReplacesTheFileWhole) {
   };
   ASSERT_TRUE(save(false));
   const std::string expected = vtest::read_bytes(files_.path() + "/phone.scm");
-  ASSERT_EQ(expected.rfind("[SCM]\r\n1=,\r\n", 0), 0u) << "nothing read: every entry empty";
+  ASSERT_EQ(expected.rfind("[SCM]\r\n1=Bob,123\r\n", 0), 0u) << "the entries read";
   std::string longer = expected;
   for (int i = 126; i <= 140; ++i) longer += std::to_string(i) + "=Eve," + std::to_string(i) + "\r\n";
   vtest::expect_whole_save({

@@ -7,6 +7,7 @@
 #include <vtest/whole_save.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -64,8 +65,8 @@ TEST(UsrFile, LoadTable) {
 struct SaveRow {
   const char* what;
   const char* id;
-  std::string wake_up_ansi;
-  bool id_written, wake_up_written;
+  std::optional<std::string> wake_up_ansi;  // none: no message read, loaded or typed
+  bool id_written, wake_up_ok;              // wake_up_ok false: refused for its characters
   std::string file;
 };
 
@@ -78,6 +79,7 @@ TEST(UsrFile, SaveTable) {
        usr("SecurityId=54321\r\nWakeupMessage=\xC4pfel\r\n")},
       {"an invalid id is skipped", "5432", "Hi", false, true, usr("WakeupMessage=Hi\r\n")},
       {"an invalid message is skipped", "54321", "a#b", true, false, usr("SecurityId=54321\r\n")},
+      {"no message is left out, not saved empty", "54321", std::nullopt, true, true, usr("SecurityId=54321\r\n")},
   };
   for (const auto& row : rows) {
     vtest::TempDir dir;
@@ -86,7 +88,7 @@ TEST(UsrFile, SaveTable) {
     const rp258en::UsrSaved saved = rp258en::save_usr(path, user, row.wake_up_ansi);
     EXPECT_TRUE(saved.file) << row.what;
     EXPECT_EQ(saved.security_id, row.id_written) << row.what;
-    EXPECT_EQ(saved.wake_up, row.wake_up_written) << row.what;
+    EXPECT_EQ(saved.wake_up, row.wake_up_ok) << row.what;
     EXPECT_EQ(dir.read("default.usr"), row.file) << row.what;
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);

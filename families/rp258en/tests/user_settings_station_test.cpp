@@ -7,6 +7,7 @@
 #include "station_fixture.h"
 
 #include <sim/rp258_phone.h>
+#include <vtest/env.h>
 
 #include <string>
 
@@ -90,6 +91,67 @@ TEST_P(Rp258enUserSettingsStation, DialogShowsWhatThePhoneHoldsAndOkWritesTheCha
     EXPECT_EQ(ui_.boxes().size(), mark + 2) << box_texts(mark + 2);
     EXPECT_EQ(id_again, row.code);
     EXPECT_EQ(message_again, row.typed ? row.typed : row.shown);
+  }
+}
+
+// A read declined leaves the wake-up message empty, which is no message: a
+// save holds only what was typed, and the file loaded into a second phone
+// changes only that.
+TEST_P(Rp258enUserSettingsStation, SaveAfterADeclinedReadHoldsOnlyWhatWasTyped) {
+  const struct {
+    const char* name;
+    const char* typed;  // typed into the wake-up message, or nullptr
+    const char* file;   // what the save wrote
+    const char* held;   // the second phone's message after the load and OK
+    std::size_t boxes;  // the second phone's boxes: the read question, and what the load lacked
+  } rows[] = {
+      {"the security code typed", nullptr, "[UserSettings]\r\nSecurityId=11111\r\n", "Morning", 2},
+      {"a message typed too", "Good day", "[UserSettings]\r\nSecurityId=11111\r\nWakeupMessage=Good day\r\n",
+       "Good day", 1},
+  };
+  vtest::TempDir files;
+  const std::string path = files.path() + "/declined.usr";
+  HWND frame = started();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone()->user_settings[2] = "12345";
+    phone()->user_data[{5, 0}] = {"HELLO", "HELLO"};
+    std::size_t mark = ui_.boxes().size();
+    ui_.answer_box(IDNO);  // not read
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(kSecurityCode, "11111");
+      if (row.typed) d.type(kWakeUpMessage, row.typed);
+      ui_.answer_file(path);
+      d.click(1016);
+      d.click(IDCANCEL);
+    });
+    command(frame, ID_USER_SETTINGS);
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(ui_.boxes().size(), mark + 1) << box_texts(mark + 1);
+    EXPECT_EQ(files.read("declined.usr"), row.file);
+
+    // The second phone: read, the file loaded, OK.
+    phone()->user_settings[2] = "54321";
+    phone()->user_data[{5, 0}] = {"Morning", "Morning"};
+    mark = ui_.boxes().size();
+    bool open_after_ok = false;
+    ui_.answer_box(IDYES);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path);
+      if (row.boxes > 1) ui_.answer_box(IDOK);  // some data missing
+      d.click(1017);
+      d.click(IDOK);
+      open_after_ok = d.enabled(IDOK);
+      if (open_after_ok) d.click(IDCANCEL);
+    });
+    command(frame, ID_USER_SETTINGS);
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(ui_.boxes().size(), mark + row.boxes) << box_texts(mark);
+    EXPECT_FALSE(open_after_ok) << "the write failed";
+    EXPECT_EQ(phone()->user_settings[2], "11111");
+    EXPECT_EQ((phone()->user_data[{5, 0}].first), row.held);
+    EXPECT_EQ((phone()->user_data[{5, 0}].second), row.held);
   }
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kList = 1054, kName = 1014, kNumber = 1068, kWritePhone = 1009;
+constexpr int kList = 1054, kName = 1014, kNumber = 1068, kWritePhone = 1009, kReadPhone = 1010;
 constexpr int kSaveFile = 1016, kLoadFile = 1017;
 constexpr BYTE kScmLocation = 1;
 constexpr BYTE kEntries = 5;
@@ -95,6 +95,69 @@ TEST_F(ScmStation, SaveReplacesTheFileWhole) {
         return ui_.boxes().size() == before + 1;  // only the question whether to read
       },
   });
+}
+
+// Save File stores only a list whose every entry came from the phone, a
+// file or the technician: an entry never read would be saved empty, and the
+// file loaded into a phone would blank it there. A refused save says how
+// many entries are missing and leaves an earlier file as it was.
+struct PartialSaveRow {
+  const char* name;
+  int read;             // the answer to the question whether to read at the start
+  BYTE unreadable;      // Read Phone pressed in the dialog with this entry not given (0: not pressed)
+  bool load;            // the file loaded before the save
+  const char* refusal;  // the box's start (nullptr: saved)
+};
+
+TEST_F(ScmStation, SaveAfterAnIncompleteReadSavesNothing) {
+  const char* earlier = "[SCM]\r\n1=Eve,1\r\n2=Eve,2\r\n3=Eve,3\r\n4=Eve,4\r\n5=Eve,5\r\n";
+  const PartialSaveRow rows[] = {
+      {"nothing read", IDNO, 0, false, "5 of 5 entries were not read or loaded."},
+      {"a read that failed at entry 3", IDNO, 3, false, "3 of 5 entries were not read or loaded."},
+      {"nothing read, all loaded", IDNO, 0, true, nullptr},
+      {"a whole read", IDYES, 0, false, nullptr},
+  };
+  HWND frame = started();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (BYTE i = 1; i <= kEntries; ++i) entry(i) = {"", ""};
+    entry(1) = {"Bob", "123"};
+    entry(3) = {"Ann Lee", "+35840555"};
+    station_.write("phone.scm", earlier);
+    station_.write("other.scm", "[SCM]\r\n1=Ann,7\r\n");
+    ui_.answer_box(row.read);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (row.unreadable) {
+        phone->st.memory_items.erase({kScmLocation, row.unreadable});
+        ui_.answer_box(IDOK);  // the read failed
+        d.click(kReadPhone);
+      }
+      if (row.load) {
+        ui_.answer_file(path("other.scm"));
+        d.click(kLoadFile);
+      }
+      ui_.answer_file(path("phone.scm"));
+      if (row.refusal) ui_.answer_box(IDOK);
+      const std::size_t mark = ui_.boxes().size();
+      d.click(kSaveFile);
+      if (row.refusal) {
+        ASSERT_EQ(ui_.boxes().size(), mark + 1);
+        EXPECT_EQ(ui_.boxes().back().text.rfind(row.refusal, 0), 0u) << ui_.boxes().back().text;
+      } else {
+        EXPECT_EQ(ui_.boxes().size(), mark);
+      }
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+    EXPECT_EQ(ui_.pending(), 0u);
+    if (row.refusal) {
+      EXPECT_EQ(station_.read("phone.scm"), earlier);
+    } else if (row.load) {
+      EXPECT_EQ(station_.read("phone.scm"), "[SCM]\r\n1=Ann,7\r\n2=,\r\n3=,\r\n4=,\r\n5=,\r\n");
+    } else {
+      EXPECT_EQ(station_.read("phone.scm"), "[SCM]\r\n1=Bob,123\r\n2=,\r\n3=Ann Lee,+35840555\r\n4=,\r\n5=,\r\n");
+    }
+  }
 }
 
 TEST_F(ScmStation, WritingUnknownEntriesAsksFirst) {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +21,21 @@ class SettingsStation : public FilesStation {
  protected:
   std::string path(const std::string& name) const { return station_.dir().path() + "/" + name; }
   std::string file(const std::string& name) const { return station_.read(name); }
+  // The phone's security code, wake-up message and menus (menu i holds
+  // first + i * step).
+  void give_user_settings(const char* code, const char* wake, int first, int step) {
+    phone->st.ui_data[1] = code;
+    phone->st.memory_items[{3, 0}] = {wake, ""};
+    for (BYTE i = 0; i <= 38; ++i) phone->st.graphics[{1, i}] = {BYTE(first + i * step)};
+  }
+  // OK pressed: the dialog writes and closes.
+  static void ok_closes(vtest::DialogDriver& d) {
+    d.click(IDOK);
+    if (d.enabled(IDOK)) {  // the write failed, or left the dialog modified
+      ADD_FAILURE() << "still open after OK";
+      d.click(IDCANCEL);
+    }
+  }
 };
 
 // A settings file that cannot be written is said so once, not taken for saved.
@@ -34,6 +50,7 @@ TEST_F(SettingsStation, AFileThatCannotBeWrittenIsSaidSoOnce) {
     const std::size_t before = ui_.boxes().size();
     if (row.read_question) ui_.answer_box(IDNO);
     ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (row.read_question) d.type(1025, "12345");  // something to save, though nothing was read
       ui_.answer_box(IDOK);
       d.click(kSaveFile);
       d.click(IDCANCEL);
@@ -78,6 +95,73 @@ TEST_F(SettingsStation, UserSettingsToAFileAndBack) {
   EXPECT_EQ(ui_.files()[0].default_ext, "usr");
 }
 
+// A read declined leaves the fields unknown: a save holds only what was
+// typed, and nothing when nothing was. The file loaded into a second phone
+// then changes only what the first technician gave.
+struct DeclinedSaveRow {
+  const char* name;
+  const char* code;  // typed into the security code, or nullptr
+  const char* wake;  // typed into the wake-up message, or nullptr
+  std::optional<std::string> file;  // what the save wrote (none: refused)
+};
+
+TEST_F(SettingsStation, SaveAfterADeclinedReadHoldsOnlyWhatWasTyped) {
+  const std::pair<BYTE, BYTE> wake_item{3, 0};
+  const DeclinedSaveRow rows[] = {
+      {"nothing typed", nullptr, nullptr, std::nullopt},
+      {"a security code typed", "11111", nullptr, "[UserSettings]\r\nSecurityId=11111\r\n"},
+      {"a message typed", nullptr, "Good day", "[UserSettings]\r\nWakeupMessage=Good day\r\n"},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The first phone: its settings are never read.
+    give_user_settings("12345", "Hello", 1, 1);
+    std::filesystem::remove(path("declined.usr"));
+    ui_.answer_box(IDNO);  // not read
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (row.code) d.type(1025, row.code);
+      if (row.wake) d.type(1023, row.wake);
+      ui_.answer_file(path("declined.usr"));
+      if (!row.file) ui_.answer_box(IDOK);
+      const std::size_t mark = ui_.boxes().size();
+      d.click(kSaveFile);
+      if (!row.file) {
+        ASSERT_EQ(ui_.boxes().size(), mark + 1);
+        EXPECT_EQ(ui_.boxes().back().text.find("Nothing was saved."), ui_.boxes().back().text.size() - 18)
+            << ui_.boxes().back().text;
+      }
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+    EXPECT_EQ(ui_.pending(), 0u);
+    if (!row.file) {
+      EXPECT_FALSE(std::filesystem::exists(path("declined.usr")));
+      continue;
+    }
+    ASSERT_EQ(file("declined.usr"), *row.file);
+
+    // The second phone: read, the file loaded (it lacks keys, which is
+    // said), a message typed, OK.
+    give_user_settings("54321", "Morning", 40, -1);
+    const auto menus_before = phone->st.graphics;
+    ui_.answer_box(IDYES);  // read
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path("declined.usr"));
+      ui_.answer_box(IDOK);  // some data missing
+      d.click(kLoadFile);
+      d.type(1023, "Evening");
+      ok_closes(d);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(phone->st.ui_data[1], row.code ? row.code : "54321");
+    EXPECT_EQ(phone->st.memory_items[wake_item].first, "Evening");
+    EXPECT_EQ(phone->st.graphics, menus_before);
+  }
+}
+
 TEST_F(SettingsStation, UserSettingsFileWithoutSecurityIdIsReported) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
@@ -118,20 +202,14 @@ TEST_F(SettingsStation, OkAfterAFailedReadWritesOnlyWhatWasRead) {
   ASSERT_TRUE(app_->IsPhoneLoaded());
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    phone->st.ui_data[1] = "12345";
-    phone->st.memory_items[wake_item] = {"Hello", ""};
-    for (BYTE i = 0; i <= 38; ++i) phone->st.graphics[{1, i}] = {BYTE(i + 1)};
+    give_user_settings("12345", "Hello", 1, 1);
     row.fault(*phone);
     const std::size_t mark = ui_.boxes().size();
     ui_.answer_box(IDYES);  // read from the phone
     ui_.answer_box(IDOK);   // the read failed
     ui_.on_dialog([&](vtest::DialogDriver& d) {
       if (row.typed) d.type(1023, row.typed);
-      d.click(IDOK);
-      if (d.enabled(IDOK)) {  // the write failed, or left the dialog modified
-        ADD_FAILURE() << "still open after OK";
-        d.click(IDCANCEL);
-      }
+      ok_closes(d);
     });
     ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
     EXPECT_EQ(ui_.pending(), 0u);
@@ -171,11 +249,7 @@ TEST_F(SettingsStation, AccentedWakeUpMessageShownAndWritten) {
       shown = d.text(1023);
       d.type(1025, row.code);
       if (row.typed) d.type(1023, row.typed);
-      d.click(IDOK);
-      if (d.enabled(IDOK)) {
-        ADD_FAILURE() << "still open after OK";
-        d.click(IDCANCEL);
-      }
+      ok_closes(d);
     });
     ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
     EXPECT_EQ(ui_.pending(), 0u);
@@ -205,6 +279,71 @@ TEST_F(SettingsStation, ProductProfileListsOptionsAndSavesThem) {
   ui_.answer_file(path("default.pps"));
   ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
   EXPECT_NE(file("default.pps").find("Keypad Type...........:=2"), std::string::npos) << file("default.pps");
+}
+
+// A hand-edited profile file with a value an option does not have is
+// refused whole (the load's failure prompt) and OK sends nothing; a file
+// within the options' values is taken and written.
+struct ProfileLoadRow {
+  const char* name;
+  const char* from;  // the key and value in the saved file ...
+  const char* to;    // ... and what they were edited to
+  bool taken;
+  BYTE low;  // the phone's low profile byte after OK
+};
+
+TEST_F(SettingsStation, ProductProfileFileWithAValueNoOptionHasIsRefused) {
+  const ProfileLoadRow rows[] = {
+      {"the keypad's last design", "Keypad Type...........:=0", "Keypad Type...........:=2", true, 0x21},
+      {"one past the keypad's designs", "Keypad Type...........:=0", "Keypad Type...........:=3", false, 0x01},
+      {"far past the keypad's designs", "Keypad Type...........:=0", "Keypad Type...........:=7", false, 0x01},
+      {"below the keypad's first design", "Keypad Type...........:=0", "Keypad Type...........:=-2", false, 0x01},
+      {"Russian switched off", "Russian Language......:=1", "Russian Language......:=0", true, 0x00},
+      {"one past Russian's on", "Russian Language......:=1", "Russian Language......:=2", false, 0x01},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.profile[0] = 0x01;  // Russian on, the first keypad design
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    d.click(kSaveFile);
+    d.click(IDCANCEL);
+  });
+  ui_.answer_file(path("saved.pps"));
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+  const std::string saved = file("saved.pps");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone->st.profile[0] = 0x01;
+    const auto before = phone->st.profile;
+    std::string edited = saved;
+    const std::size_t at = edited.find(row.from);
+    ASSERT_NE(at, std::string::npos) << saved;
+    edited.replace(at, std::strlen(row.from), row.to);
+    station_.write("edited.pps", edited);
+    const std::size_t mark = ui_.boxes().size();
+    std::string keypad;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path("edited.pps"));
+      if (!row.taken) ui_.answer_box(IDOK);
+      d.click(kLoadFile);
+      keypad = d.item_text(1002, 4);
+      // OK is there to press only when the dialog holds values to send.
+      EXPECT_EQ(d.enabled(IDOK), row.taken);
+      d.click(d.enabled(IDOK) ? IDOK : IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+    EXPECT_EQ(ui_.pending(), 0u);
+    if (row.taken) {
+      EXPECT_EQ(ui_.boxes().size(), mark) << ui_.boxes().back().text;
+    } else {
+      ASSERT_EQ(ui_.boxes().size(), mark + 1);
+      EXPECT_NE(ui_.boxes().back().text.find("Failed to load some or all data from file."), std::string::npos);
+      EXPECT_EQ(keypad, "Keypad Type...........: Ardex Design 1");
+      EXPECT_EQ(phone->st.profile, before);
+    }
+    EXPECT_EQ(phone->st.profile[0], row.low);
+    EXPECT_EQ(phone->st.profile[1], before[1]);
+  }
 }
 
 TEST_F(SettingsStation, HwSettings) {
@@ -244,7 +383,7 @@ TEST_F(SettingsStation, FileChoosersKeepTheStationDirectory) {
     SCOPED_TRACE(row.name);
     const std::filesystem::path chosen = path(row.file);
     std::filesystem::create_directories(chosen.parent_path());
-    if (row.answer_read) ui_.answer_box(IDNO);
+    if (row.answer_read) ui_.answer_box(IDYES);  // read: something to save
     ui_.on_dialog([&](vtest::DialogDriver& d) {
       d.click(kSaveFile);
       d.click(IDCANCEL);
