@@ -294,7 +294,9 @@ BOOL C_ScmDialog::ReadFileEntry(C_COREINIFILE& file, int index, kp31xen::ScmEntr
 }
 
 BOOL C_ScmDialog::WriteFileEntry(plat::ProfileDocument& doc, int index, const kp31xen::ScmEntry& entry) {
-  return doc.set(kSection, std::to_string(index + 1).c_str(), kp31xen::format_scm_value(entry).c_str());
+  // A name with blanks or quotes at its start keeps them through the file.
+  return doc.set(kSection, std::to_string(index + 1).c_str(),
+                 plat::profile_value(kp31xen::format_scm_value(entry)).c_str());
 }
 
 BOOL C_ScmDialog::LoadFile(const std::string& path) {

@@ -230,7 +230,7 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
     file.set(kUserSection, "AlarmHour", long(hour));
     file.set(kUserSection, "AlarmMinute", long(minute));
   }
-  file.set(kUserSection, "WakeupMessage", m_user.m_szWakeUpMessage);
+  file.set(kUserSection, "WakeupMessage", plat::profile_value(m_user.m_szWakeUpMessage).c_str());
   if (!file.ok()) return FALSE;
 
   // All came: the list settings, the graphic, then the .suc file. A set

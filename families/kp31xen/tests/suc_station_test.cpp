@@ -115,6 +115,43 @@ TEST_F(SucStation, ReadsThePhoneToAFileSetAndWritesItBack) {
   EXPECT_EQ(phone->st.scm[kMs][2], (Entry{"555", "Smith, John", 255}));
 }
 
+// A wake-up message and names with blanks or quotes at their ends go to the
+// file in one more pair of quotes and come back to the phone as they were.
+TEST_F(SucStation, EdgeBlanksAndQuotesComeBackAsTheyWere) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const struct {
+    const char* message;
+    const char* name;
+    const char* message_line;  // in the file
+    const char* scm_line;
+  } rows[] = {
+      {"  Hello  ", "  Anna", "WakeupMessage=\"  Hello  \"", "1=\"  Anna,0401234567;7\""},
+      {"\"Hi\"", "'Bo", "WakeupMessage=\"\"Hi\"\"", "1='Bo,0401234567;7"},
+  };
+  const std::string path = station_file("edges.suc");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.message);
+    phone->st.welcome_text = r.message;
+    phone->st.scm[kMs][1] = {"0401234567", r.name, 7};
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      d.click(1010);
+      phone->st.welcome_text = "Other";
+      phone->st.scm[kMs][1] = {"", "", 255};
+      d.click(1009);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+    const std::string file = vtest::read_bytes(path);
+    EXPECT_NE(file.find(std::string("\r\n") + r.message_line + "\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find(std::string("\r\n") + r.scm_line + "\r\n"), std::string::npos) << file;
+    EXPECT_EQ(phone->st.welcome_text, r.message);
+    EXPECT_EQ(phone->st.scm[kMs][1], (Entry{"0401234567", r.name, 7}));
+  }
+}
+
 // The menu settings and the voice mailbox go to the file and come back; a
 // gap in the menu keys ends the records taken.
 TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
