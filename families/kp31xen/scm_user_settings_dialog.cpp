@@ -268,6 +268,8 @@ BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {
     if (!decimal(file.GETPROFILESTRING(kUserSection, "AlarmHour", "8"), &hour) ||
         !decimal(file.GETPROFILESTRING(kUserSection, "AlarmMinute", "0"), &minute))
       return malformed();
+    // The phone's clock has no such time.
+    if (hour > 23 || minute > 59) return malformed();
     m_user.SETALARM(1, hour, minute);
   } else {
     m_user.SETALARM(0, 0, 0);

@@ -627,6 +627,10 @@ TEST_P(SucBadFile, StopsBeforeTheShortCodeMemoryAndSaysSo) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
   ASSERT_FALSE(ui_.boxes().empty());
   EXPECT_EQ(ui_.boxes().back().text, "Failed to write some or all data to phone.");
+  if (GetParam().good_companions) {
+    ASSERT_EQ(ui_.boxes().size(), 2u);
+    EXPECT_EQ(ui_.boxes()[0].text.rfind("Invalid file format", 0), 0u) << ui_.boxes()[0].text;
+  }
   EXPECT_EQ(phone->st.scm[kMs], before.at(kMs));
   // Nothing of the file reaches the phone: not its security code, not its
   // wake-up text.
@@ -659,6 +663,23 @@ INSTANTIATE_TEST_SUITE_P(Files, SucBadFile,
                                            BadSucRow{"AlarmHourPastAByte",
                                                      "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
                                                      "AlarmHour=263\nAlarmMinute=0\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           // A byte, but no time of day.
+                                           BadSucRow{"AlarmHour24",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=24\nAlarmMinute=0\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"AlarmHour255",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=255\nAlarmMinute=0\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"AlarmMinute60",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=23\nAlarmMinute=60\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"AlarmMinute255",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=0\nAlarmMinute=255\n[SCM]\n1=A,1;1\n",
                                                      2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
