@@ -152,6 +152,41 @@ TEST_F(SucStation, EdgeBlanksAndQuotesComeBackAsTheyWere) {
   }
 }
 
+// Accented names read into a .suc file come back to a cleared phone as the
+// phone's own codes, whether the file is written back by Write Phone or
+// loaded into the short code memory dialog: each path converts them once.
+TEST_F(SucStation, AccentedNamesComeBackThroughBothPaths) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.scm[kMs][1] = {"040", "J\xF6rg \xE9t\xE4", 3};
+  phone->st.scm[kMs][2] = {"5", "\xC5sa \xDC", 0};
+  const auto first = phone->st.scm[kMs];
+  const std::string path = station_file("accents.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const struct {
+    const char* name;
+    UINT command;
+  } paths[] = {{"Write Phone", ID_SCM_USER_SETTINGS}, {"short code memory Load File", ID_SHORT_CODE_MEMORY}};
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.name);
+    for (auto& [location, entry] : phone->st.scm[kMs]) entry = {"", "", 255};
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (p.command == ID_SCM_USER_SETTINGS) {
+        d.type(IDC_SUC_FILE, path);
+      } else {
+        ui_.answer_file(path);
+        d.click(1017);
+      }
+      d.click(1009);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, p.command));
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+    EXPECT_EQ(phone->st.scm[kMs], first);
+  }
+}
+
 // The menu settings and the voice mailbox go to the file and come back; a
 // gap in the menu keys ends the records taken.
 TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
