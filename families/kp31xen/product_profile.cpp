@@ -80,13 +80,20 @@ BOOL C_ProductProfileDialog::SaveFile(const std::string& path) {
   return file.commit() ? TRUE : FALSE;
 }
 
+// A missing key leaves its item as it was; a value past its item's options
+// (which its bits would cut to another value) refuses the whole file, and
+// nothing of it is taken.
 BOOL C_ProductProfileDialog::LoadFile(const std::string& path) {
   C_COREINIFILE file(path.c_str());
+  short values[kItems];
+  for (WORD i = 0; i < kItems; ++i) {
+    values[i] = file.GETPROFILEINT(kSection, Label(i).c_str(), -1);
+    if (values[i] != -1 && (values[i] < 0 || values[i] >= m_profile.GETOPTIONCOUNT(i))) return FALSE;
+  }
   BOOL result = TRUE;
   for (WORD i = 0; i < kItems; ++i) {
-    const short v = file.GETPROFILEINT(kSection, Label(i).c_str(), -1);
-    if (v == -1) result = FALSE;
-    else m_profile.SETVALUE(i, static_cast<DWORD>(v));
+    if (values[i] == -1) result = FALSE;
+    else m_profile.SETVALUE(i, static_cast<DWORD>(values[i]));
   }
   return result;
 }

@@ -47,9 +47,12 @@ BOOL C_RfControlsDialog::OnInitDialog() {
   return result;
 }
 
+// The phone is left receiving before the test ends, as the write passes the
+// list's power level to the record again and the test's end must have the
+// last word on it.
 void C_RfControlsDialog::OnDestroy() {
-  C_CoreQuickTestingDialog::OnDestroy();
   LeaveReceiving([this] { return m_rf.ISTX() != 0; }, [this] { m_rf.SETTX(0); });
+  C_CoreQuickTestingDialog::OnDestroy();
 }
 
 std::string C_RfControlsDialog::PowerLevelName(WORD index) {

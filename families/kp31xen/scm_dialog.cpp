@@ -1,6 +1,7 @@
 #include "scm_dialog.h"
 
 #include "app.h"
+#include "user_texts.h"
 #include "memory_resource.h"
 #include "resource.h"
 
@@ -294,7 +295,9 @@ BOOL C_ScmDialog::ReadFileEntry(C_COREINIFILE& file, int index, kp31xen::ScmEntr
 }
 
 BOOL C_ScmDialog::WriteFileEntry(plat::ProfileDocument& doc, int index, const kp31xen::ScmEntry& entry) {
-  return doc.set(kSection, std::to_string(index + 1).c_str(), kp31xen::format_scm_value(entry).c_str());
+  // A name with blanks or quotes at its start keeps them through the file.
+  return doc.set(kSection, std::to_string(index + 1).c_str(),
+                 plat::profile_value(kp31xen::format_scm_value(entry)).c_str());
 }
 
 BOOL C_ScmDialog::LoadFile(const std::string& path) {
@@ -307,6 +310,10 @@ BOOL C_ScmDialog::LoadFile(const std::string& path) {
     GetUiApp()->PromptOkCancel(IDS_INVALID_FILE_FORMAT, GetTitle(), FALSE);
     return FALSE;
   }
+  // A settings file (.suc) keeps the phone's own OEM texts, an .scm file
+  // the list's ANSI ones: each is converted once on its way to the phone.
+  const bool oem = std::any_of(sections.begin(), sections.end(),
+                               [](const std::string& name) { return plat::path::same_name(name, kp31xen::kUserSection); });
   C_COREINIFILE file(path.c_str());
   BOOL all = TRUE;
   SetModified(1);
@@ -314,6 +321,7 @@ BOOL C_ScmDialog::LoadFile(const std::string& path) {
                [&](int i) {
                  kp31xen::ScmEntry entry;
                  const BOOL valid = ReadFileEntry(file, i, &entry);
+                 if (oem) entry = {oem_to_ansi(entry.name), oem_to_ansi(entry.number), entry.group};
                  SetFields(entry);
                  m_scm.m_nLocation = static_cast<WORD>(i);
                  ShowFields();

@@ -217,7 +217,7 @@ BOOL C_ScmUserSettingsDialog::WriteFile(const std::string& path) {
     file.set(kUserSection, "AlarmHour", long(hour));
     file.set(kUserSection, "AlarmMinute", long(minute));
   }
-  file.set(kUserSection, "WakeupMessage", m_user.m_szWakeUpMessage);
+  file.set(kUserSection, "WakeupMessage", plat::profile_value(m_user.m_szWakeUpMessage).c_str());
   if (!file.ok()) return FALSE;
 
   // All came: the list settings, the graphic, then the .suc file. A set
@@ -255,6 +255,8 @@ BOOL C_ScmUserSettingsDialog::ReadFile(const std::string& path) {
     if (!decimal(file.GETPROFILESTRING(kUserSection, "AlarmHour", "8"), &hour) ||
         !decimal(file.GETPROFILESTRING(kUserSection, "AlarmMinute", "0"), &minute))
       return malformed();
+    // The phone's clock has no such time.
+    if (hour > 23 || minute > 59) return malformed();
     m_user.SETALARM(1, hour, minute);
   } else {
     m_user.SETALARM(0, 0, 0);

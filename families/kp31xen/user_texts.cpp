@@ -26,7 +26,7 @@ bool load_user_texts(C_COREINIFILE& file, C_31XPCIUSER& user) {
 
 bool save_user_texts(plat::ProfileDocument& doc, C_31XPCIUSER& user) {
   const bool id = doc.set(kUserSection, "SecurityId", user.m_szSecurityId);
-  const bool message = doc.set(kUserSection, "WakeupMessage", user.m_szWakeUpMessage);
+  const bool message = doc.set(kUserSection, "WakeupMessage", plat::profile_value(user.m_szWakeUpMessage).c_str());
   return id && message;
 }
 

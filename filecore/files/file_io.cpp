@@ -29,14 +29,6 @@ bool make_owner_only(const std::string& path) {
   return ok;
 }
 
-std::string profile_value(const std::string& text) {
-  if (text.empty()) return text;
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
-  const bool quoted = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
-  if (!quoted && !blank(text.front()) && !blank(text.back())) return text;
-  return '"' + text + '"';
-}
-
 bool write_whole(const std::string& path, const std::vector<BYTE>& bytes, bool owner_only) {
   return plat::file::write_whole(
       path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), owner_only);

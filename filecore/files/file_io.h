@@ -3,6 +3,7 @@
 #pragma once
 
 #include <plat/file.h>
+#include <plat/profile.h>
 #include <plat/types.h>
 
 #include <optional>
@@ -24,11 +25,8 @@ std::optional<std::vector<BYTE>> read_whole(const std::string& path, std::size_t
 // that carry the phone's security code).
 bool write_whole(const std::string& path, const std::vector<BYTE>& bytes, bool owner_only);
 
-// A text as the value of a profile key, so that it reads back as it stands:
-// the profile functions drop the blanks around a value and one pair of
-// matching quotes around it, so a text with either goes in one pair of double
-// quotes more (which every reader of the file drops again).
-std::string profile_value(const std::string& text);
+// A text as the value of a profile key, so that it reads back as it stands.
+using plat::profile_value;
 
 // Makes sure the file exists and only its owner may read or write it, before
 // profile writes fill it. False when it cannot be created.

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kSecurityIdLength = 5;
 constexpr std::size_t kWakeUpLength = 52;
 constexpr long kMissing = 255;
-// No stored value reads back as this (a control character is no digit).
+// No stored value reads back as this (a control character is no text of ours).
 constexpr char kMissingKey[] = "\x01";
 
 std::string menu_key(unsigned i) {
@@ -54,9 +54,12 @@ bool load_user_settings(const std::string& path, UserSettings& fields, MenuRule 
   bool ok = !id.empty();
   if (ok) copy_cut(fields.security_id, id, kSecurityIdLength);
   if (ok && fields.security_id_known) *fields.security_id_known = true;
-  const std::string message = file.GETPROFILESTRING(kUserSection, "WakeupMessage", "");
-  if (!message.empty()) copy_cut(fields.wake_up, message, kWakeUpLength);
-  if (!message.empty() && fields.wake_up_known) *fields.wake_up_known = true;
+  // An empty message is the file's too: only a file without the key leaves
+  // the message as it was.
+  const std::string message = file.GETPROFILESTRING(kUserSection, "WakeupMessage", kMissingKey);
+  const bool has_message = message != kMissingKey;
+  if (has_message) copy_cut(fields.wake_up, message, kWakeUpLength);
+  if (has_message && fields.wake_up_known) *fields.wake_up_known = true;
   for (unsigned i = 0; i <= fields.menu_last; ++i) {
     const std::string text = file.GETPROFILESTRING(kUserSection, menu_key(i).c_str(), kMissingKey);
     const long value = text == kMissingKey ? kMissing : std::strtol(text.c_str(), nullptr, 10);

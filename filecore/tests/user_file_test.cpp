@@ -53,6 +53,13 @@ TEST(UserSettingsFile, LoadTable) {
        true, "12345", "Hello", {1, 2, 3, 4}, "iw1111"},
       {"no master code is needed", usr("SecurityId=12345\r\nMasterCode=9\r\n" + kMenus),
        MenuRule::kMissingFails, true, "12345", "old", {1, 2, 3, 4}, "i-1111"},
+      // A present but empty message is a message; only a missing key keeps the old one.
+      {"an empty message", usr("SecurityId=1\r\nWakeupMessage=\r\n" + kMenus), MenuRule::kMissingFails, true,
+       "1", "", {1, 2, 3, 4}, "iw1111"},
+      {"an empty quoted message", usr("SecurityId=1\r\nWakeupMessage=\"\"\r\n" + kMenus),
+       MenuRule::kMissingFails, true, "1", "", {1, 2, 3, 4}, "iw1111"},
+      {"no message key", usr("SecurityId=1\r\n" + kMenus), MenuRule::kMissingFails, true, "1", "old",
+       {1, 2, 3, 4}, "i-1111"},
       {"missing security id", usr("WakeupMessage=Hi\r\n" + kMenus), MenuRule::kMissingFails, false, "old",
        "Hi", {1, 2, 3, 4}, "-w1111"},
       {"empty security id", usr("SecurityId=\r\n" + kMenus), MenuRule::kMissingFails, false, "old", "old",
@@ -136,6 +143,7 @@ TEST(UserSettingsFile, WakeUpMessageReadsBackAsSaved) {
     const char* line;  // as it stands in the file
   } rows[] = {
       {"Good morning", "WakeupMessage=Good morning"},
+      {"", "WakeupMessage="},  // saved empty, loads as empty over an older message
       {"   Centred   ", "WakeupMessage=\"   Centred   \""},
       {" leading", "WakeupMessage=\" leading\""},
       {"trailing ", "WakeupMessage=\"trailing \""},

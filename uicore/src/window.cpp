@@ -2,6 +2,7 @@
 
 #include <uicore/app.h>
 #include <uicore/dialog.h>
+#include <uicore/ids.h>
 #include <uicore/ini_file.h>
 
 #include <plat/window.h>
@@ -57,7 +58,10 @@ std::vector<HWND> C_CoreUiDllWin::InfoWindows() {
 void C_CoreUiDllWin::WriteActRepair() {
   C_CoreUiDllApp* app = GetUiApp();
   if (!app || !app->FnMain()) return;
-  C_COREINIFILE(app->ActRepairFile().c_str()).SETPROFILESTRING("ActRepair", "PSN", app->FnMain()->Psn());
+  // A record that did not reach the file is said, so that nobody takes the
+  // file's PSN, another phone's, for this one.
+  if (!C_COREINIFILE(app->ActRepairFile().c_str()).SETPROFILESTRING("ActRepair", "PSN", app->FnMain()->Psn()))
+    app->PromptError(uicore::kStrSaveFileFailed, "", uicore::kStrFileError);
 }
 
 void C_CoreUiDllWin::RefreshQuickInfo() {

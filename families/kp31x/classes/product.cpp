@@ -2,6 +2,7 @@
 
 #include "core/state.h"
 #include "msg/msg.h"
+#include "pcic/pcic.h"
 
 #include <plat/path.h>
 #include "proc/pci_identity.h"
@@ -236,28 +237,52 @@ DWORD C_31XPCIDEFAULTUSER::FILESIZE(LPCSTR file_name) {
   return size > 0 ? DWORD(size) : 0;
 }
 
-BOOL C_31XPCIDEFAULTUSER::WRITEPPFROMFILE() {
-  std::FILE* f = plat::path::fopen(m_szPpFile, "rb");
-  if (!f) return SETSTATUS(PCI_FILE_ERROR);
+namespace {
+
+// The product profile file's first line: the profile as exactly eight
+// hexadecimal digits. Any other line (empty, a sign, a prefix, more or fewer
+// digits) is no profile the phone can take: false.
+bool read_pp_file(const char* name, BYTE bytes[4]) {
+  std::FILE* f = plat::path::fopen(name, "rb");
+  if (!f) return false;
   char line[20] = {};
   const bool read = std::fgets(line, sizeof line, f) != nullptr;
   std::fclose(f);
-  // The first line is the profile as exactly eight hexadecimal digits: any
-  // other line (empty, a sign, a prefix, more or fewer digits) is no profile
-  // the phone can take, and nothing is sent.
   std::size_t digits = 0;
   while (digits < sizeof line && std::isxdigit(static_cast<unsigned char>(line[digits]))) ++digits;
   const char end = digits < sizeof line ? line[digits] : 'x';
-  if (!read || digits != 8 || (end != '\0' && end != '\r' && end != '\n')) return SETSTATUS(PCI_FILE_ERROR);
+  if (!read || digits != 8 || (end != '\0' && end != '\r' && end != '\n')) return false;
   const DWORD value = DWORD(std::strtoul(line, nullptr, 16));
-  const BYTE bytes[4] = {BYTE(value >> 24), BYTE(value >> 16), BYTE(value >> 8), BYTE(value)};
+  for (int i = 0; i < 4; ++i) bytes[i] = BYTE(value >> (24 - 8 * i));
+  return true;
+}
+
+}  // namespace
+
+BOOL C_31XPCIDEFAULTUSER::WRITEPPFROMFILE() {
+  BYTE bytes[4];
+  if (!read_pp_file(m_szPpFile, bytes)) return SETSTATUS(PCI_FILE_ERROR);
   SETSTATUS(pci_product_profile_write(bytes));
   return ISSTATUSOK();
 }
 
-// Each file named goes to the phone; the first failure is the answer, and a
-// phone that stops answering ends the loading.
+// Every file named is read whole and checked before anything goes to the
+// phone: a set with one bad file changes nothing in it. Then each file goes
+// out; the first failure is the answer, and a phone that stops answering
+// ends the loading.
 BOOL C_31XPCIDEFAULTUSER::SETDATATOPHONE() {
+  BYTE pp[4];
+  WORD unfit = 0;
+  auto check = [&unfit](WORD rc) {
+    if (!unfit) unfit = rc;
+  };
+  if (ISWUGFILENAME())
+    check(pci_disp_picture_load(PCI_PICTURE_GRAPH_MSG, m_szWugFile, FILESIZE(m_szWugFile), /*send=*/false));
+  if (ISCLIFILENAME())
+    check(pci_disp_picture_load(PCI_PICTURE_CLI_LOGO, m_szCliFile, FILESIZE(m_szCliFile), /*send=*/false));
+  if (ISPPFILENAME()) check(read_pp_file(m_szPpFile, pp) ? 0 : PCI_FILE_ERROR);
+  if (ISUIFILENAME()) check(pcic_ui_settings_write(m_szUiFile, nullptr, /*send=*/false));
+  if (unfit) return SETSTATUS(unfit);
   WORD first = 0;
   auto failed_for_good = [&first](WORD rc) {
     if (rc && !first) first = rc;

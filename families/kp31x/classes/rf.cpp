@@ -61,12 +61,17 @@ BOOL C_31XPCIRF::SETCONTMODECHANNELTOPHONE() {
 BOOL C_31XPCIRF::SETTESTON() {
   if (!kp31x::core::phone_data_ready(*this)) return FALSE;
   SETSTATUS(pci_ms_mode_set(0x4));
+  state().rf_level_before_test = GETTXPOWERLEVEL();
   SETTXPOWERLEVEL(GETTXPOWERLEVELBASE());
   SETTESTFLAG(1);
   return TRUE;
 }
 
+// A real level chosen during the test stays for the tests that follow.
 BOOL C_31XPCIRF::SETTESTOFF() {
+  const WORD level = GETTXPOWERLEVEL();
+  if (ISTESTON() && (level == GETTXPOWERLEVELBASE() || level == GETTXPOWERLEVELTEST()))
+    SETTXPOWERLEVEL(state().rf_level_before_test);
   SETTESTFLAG(0);
   return TRUE;
 }

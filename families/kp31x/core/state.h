@@ -45,6 +45,10 @@ struct LibraryState {
   short continuous_channel = -1;
   WORD rf_operation_mode = 0;
   short rf_agc_gain = 0;
+  // The record's power level when the RF test began: its BASE and TEST
+  // pseudo-levels mean nothing to the other tests, so the test's end puts
+  // this one back in their place.
+  WORD rf_level_before_test = 0;
 
   // The copy of the connection record after a bus-box open; the flash class
   // reads the bus-box settings from it.

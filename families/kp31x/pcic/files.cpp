@@ -97,7 +97,7 @@ bool read_text_file(const char* name, std::string* out) {
 
 }  // namespace
 
-WORD pcic_ui_settings_write(const char* file_name, BYTE* status) {
+WORD pcic_ui_settings_write(const char* file_name, BYTE* status, bool send) {
   pci_clear();
   std::string text;
   if (!read_text_file(file_name, &text))
@@ -124,6 +124,7 @@ WORD pcic_ui_settings_write(const char* file_name, BYTE* status) {
     }
     settings.push_back({BYTE(field[0]), BYTE(field[1]), BYTE(field[2])});
   }
+  if (!send) return PCI_OK;
   for (const Setting& setting : settings) {
     BYTE s = 0;
     if (WORD rc = ddi_ui_settings_set(setting.a, setting.b, setting.value, &s)) return pci_mapped(rc);
@@ -136,7 +137,7 @@ WORD pcic_ui_settings_write(const char* file_name, BYTE* status) {
 // ---------------------------------------------------------------------------
 // Graphic display message: 504 fields, 48 x 84 pixels
 
-WORD pcic_graph_disp_msg_write(const char* text, DWORD length) {
+WORD pcic_graph_disp_msg_write(const char* text, DWORD length, bool send) {
   pci_clear();
   constexpr int kBytes = 504;
   if (length < 1512) return pci_fail(PCI_INVALID_PARAMETER,
@@ -163,6 +164,7 @@ WORD pcic_graph_disp_msg_write(const char* text, DWORD length) {
     ++i;
     p += 3;
   }
+  if (!send) return PCI_OK;
   BYTE status = 0;
   if (WORD rc = ddi_welcome_note_bitmap_store(bytes.get(), 48, 84, &status)) return pci_mapped(rc);
   if (status != 1) return pci_fail(PCI_GENERAL_ERROR, "pcic_graph_disp_msg_write: 'write failed'");
@@ -268,7 +270,7 @@ bool read_logos(LogoReader& in, std::vector<Logo>* logos, ReadHeader read_header
 
 }  // namespace
 
-WORD pcic_cli_logo_write(const char* text, DWORD length) {
+WORD pcic_cli_logo_write(const char* text, DWORD length, bool send) {
   const char* fn = "pcic_cli_logo_write";
   pci_clear();
   LogoReader in(text, length, fn);
@@ -282,6 +284,7 @@ WORD pcic_cli_logo_write(const char* text, DWORD length) {
            in.field("%04X%n", 6, w);
   }, &rc);
   if (!read) return rc;
+  if (!send) return PCI_OK;
   for (Logo& logo : logos) {
     BYTE status = 0;
     const WORD sent = ddi_scm_cli_group_store(BYTE(logo.header[0]), logo.name, BYTE(logo.header[1]),
@@ -291,7 +294,7 @@ WORD pcic_cli_logo_write(const char* text, DWORD length) {
   return PCI_OK;
 }
 
-WORD pcic_operator_logo_write(const char* text, DWORD length) {
+WORD pcic_operator_logo_write(const char* text, DWORD length, bool send) {
   const char* fn = "pcic_operator_logo_write";
   pci_clear();
   LogoReader in(text, length, fn);
@@ -304,6 +307,7 @@ WORD pcic_operator_logo_write(const char* text, DWORD length) {
            in.field("%04X%n", 6, w);
   }, &rc);
   if (!read) return rc;
+  if (!send) return PCI_OK;
   for (Logo& logo : logos) {
     const BYTE code[3] = {BYTE(logo.header[1]), BYTE(logo.header[2]), BYTE(logo.header[3])};
     BYTE status = 0;

@@ -45,10 +45,12 @@ WORD pcic_sim_id_read(char* area, WORD length);
 WORD pcic_sim_access_close(WORD status);
 
 // ---- Files written to the phone
-WORD pcic_ui_settings_write(const char* file_name, BYTE* status);
-WORD pcic_graph_disp_msg_write(const char* text, DWORD length);
-WORD pcic_cli_logo_write(const char* text, DWORD length);
-WORD pcic_operator_logo_write(const char* text, DWORD length);
+// Each reads its file whole first; with `send` false it stops there, so a
+// set of files can be checked before any of it goes out.
+WORD pcic_ui_settings_write(const char* file_name, BYTE* status, bool send = true);
+WORD pcic_graph_disp_msg_write(const char* text, DWORD length, bool send = true);
+WORD pcic_cli_logo_write(const char* text, DWORD length, bool send = true);
+WORD pcic_operator_logo_write(const char* text, DWORD length, bool send = true);
 // One hexadecimal field at text[position], never reading at or beyond
 // text[end]. Formats "%02X%c", "%02X%n" and "%04X%n"; the result is -1 at
 // the end of the text, 0 without digits, 1 with digits, 2 with digits and a

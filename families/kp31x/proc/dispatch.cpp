@@ -256,7 +256,7 @@ WORD pci_disp_pattern_set(WORD pattern) {
   return ui_test(3, t.ui_pattern);
 }
 
-WORD pci_disp_picture_load(WORD id, const char* file_name, DWORD length) {
+WORD pci_disp_picture_load(WORD id, const char* file_name, DWORD length, bool send) {
   pci_clear();
   std::FILE* f = plat::path::fopen(file_name ? file_name : "", "rb");
   if (!f) return pci_fail(PCI_GENERAL_ERROR, "pci_disp_picture_load: 'Cannot open picture file!'");
@@ -274,9 +274,9 @@ WORD pci_disp_picture_load(WORD id, const char* file_name, DWORD length) {
   if (got < length) return pci_fail(PCI_GENERAL_ERROR,
                                     "pci_disp_picture_load: 'Wrong length picture file!'");
   switch (id) {
-    case PCI_PICTURE_GRAPH_MSG: return pcic_graph_disp_msg_write(text.get(), length);
-    case PCI_PICTURE_CLI_LOGO: return pcic_cli_logo_write(text.get(), length);
-    case PCI_PICTURE_OPERATOR_LOGO: return pcic_operator_logo_write(text.get(), length);
+    case PCI_PICTURE_GRAPH_MSG: return pcic_graph_disp_msg_write(text.get(), length, send);
+    case PCI_PICTURE_CLI_LOGO: return pcic_cli_logo_write(text.get(), length, send);
+    case PCI_PICTURE_OPERATOR_LOGO: return pcic_operator_logo_write(text.get(), length, send);
     default: return pci_fail(PCI_UNKNOWN_ID, "pci_disp_picture_load: 'default'");
   }
 }

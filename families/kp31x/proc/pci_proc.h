@@ -31,4 +31,4 @@ WORD pci_tuning_value_set(WORD value_id, double value, WORD side);
 WORD pci_tuning_value_change(WORD value_id, short step, BYTE* limit);
 WORD pci_tuning_coefficients_set(WORD id, WORD count, const double* values);
 WORD pci_disp_pattern_set(WORD pattern);
-WORD pci_disp_picture_load(WORD id, const char* file_name, DWORD length);
+WORD pci_disp_picture_load(WORD id, const char* file_name, DWORD length, bool send = true);

@@ -13,6 +13,12 @@ std::string trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The padding after a field; blanks the field starts with are its own.
+std::string trim_padding(const std::string& text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string::npos ? "" : text.substr(0, last + 1);
+}
+
 // The decimal value of the leading digits (0 when there are none).
 unsigned decimal(const std::string& text) { return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10)); }
 
@@ -57,7 +63,7 @@ ScmEntry parse_scm_line(const std::string& line, std::size_t name_max, std::size
   if (colon == std::string::npos) return entry;
   auto field = [&line](std::size_t at, std::size_t n) { return at < line.size() ? line.substr(at, n) : ""; };
   const std::size_t name_at = colon + 2, number_at = name_at + name_max + 1, group_at = number_at + number_max + 1;
-  entry.name = trim(field(name_at, name_max));
+  entry.name = trim_padding(field(name_at, name_max));
   entry.number = trim(field(number_at, number_max));
   const std::string group = trim(field(group_at, 3));
   if (!group.empty()) entry.group = decimal(group);

@@ -68,6 +68,8 @@ TEST(ScmListLine, HasFixedColumnsAndParsesBack) {
       {kp31xen::format_scm_line(0, {"Smith, John", "1", 0}, 20, 30), {"Smith, John", "1", 0}},
       {"no colon", {"", "", 255}},
       {"  1: Ann", {"Ann", "", 255}},  // a short line
+      // Blanks a name starts with are the name's, not the padding's.
+      {kp31xen::format_scm_line(2, {"  Ann", "1", 4}, 20, 30), {"  Ann", "1", 4}},
   };
   for (const auto& r : rows) {
     const ScmEntry e = kp31xen::parse_scm_line(r.line, 20, 30);

@@ -456,6 +456,62 @@ TEST_F(InfoStation, AProductProfileFileMissingAKeyLoadsTheOthersAndSaysSo) {
   }
 }
 
+// Each item's largest value loads; one beyond it, which the item's bits
+// would cut to another value (LCD contrast 40 to 8), refuses the file:
+// nothing of it is taken, and OK sends nothing.
+TEST_F(InfoStation, AProductProfileValuePastItsItemRefusesTheFile) {
+  const struct {
+    const char* key;
+    int max;
+  } items[] = {{"Codec EFR........: ", 3}, {"Codec HR.........: ", 3}, {"Codec FR.........: ", 3},
+               {"HR Data..........: ", 1}, {"14.4 Data........: ", 1}, {"Redial Type......: ", 1},
+               {"Redial Tone......: ", 1}, {"ALS..............: ", 1}, {"LCD contrast.....: ", 31},
+               {"DSP Version......: ", 1}, {"Keypad Scanning..: ", 1}};
+  HWND frame = start();
+  const std::array<BYTE, 4> before = phone->st.product_profile;
+  for (const auto& item : items) {
+    for (const int value : {item.max, item.max + 1, -2}) {
+      SCOPED_TRACE(std::string(item.key) + std::to_string(value));
+      std::string text = "[ProductProfileSettings]\r\n";
+      for (const auto& other : items) text += std::string(other.key) + "=0\r\n";
+      const std::string path = station_.write("limit.pps", text);
+      WritePrivateProfileString("ProductProfileSettings", item.key, std::to_string(value).c_str(), path.c_str());
+      const bool fits = value == item.max;
+      const std::size_t boxes = ui_.boxes().size();
+      phone->st.product_profile = before;
+      ui_.on_dialog([&](vtest::DialogDriver& d) {
+        ui_.answer_file(path);
+        if (!fits) ui_.answer_box(IDOK);
+        d.click(IDC_PROFILE_LOAD_FILE);
+        EXPECT_EQ(d.enabled(IDOK), fits) << "a refused file leaves nothing to write";
+        d.click(d.enabled(IDOK) ? IDOK : IDCANCEL);
+        if (IsWindow(d.handle())) d.click(IDCANCEL);
+      });
+      ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+      if (fits) {
+        EXPECT_EQ(ui_.boxes().size(), boxes) << box_texts();
+        // Read back from the phone: the item holds the value, every other item 0.
+        ui_.on_dialog([&](vtest::DialogDriver& d) {
+          ui_.answer_file(station_.dir().path() + "/back.pps");
+          d.click(IDC_PROFILE_SAVE_FILE);
+          d.click(IDCANCEL);
+        });
+        ASSERT_TRUE(vtest::choose_menu(frame, ID_PRODUCT_PROFILE));
+        const std::string back = station_.dir().path() + "/back.pps";
+        for (const auto& other : items) {
+          EXPECT_EQ(GetPrivateProfileInt("ProductProfileSettings", other.key, -1, back.c_str()),
+                    static_cast<UINT>(&other == &item ? value : 0))
+              << other.key;
+        }
+      } else {
+        ASSERT_EQ(ui_.boxes().size(), boxes + 1);
+        EXPECT_EQ(ui_.boxes().back().text, "Failed to load some or all data from file.");
+        EXPECT_EQ(phone->st.product_profile, before) << "nothing sent";
+      }
+    }
+  }
+}
+
 // A product profile saved to a file and loaded into another phone arrives
 // there bit for bit: every item of the eleven, in its own bits.
 TEST_F(InfoStation, AProductProfileMovesToAnotherPhoneThroughItsFile) {

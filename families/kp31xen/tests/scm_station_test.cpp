@@ -34,6 +34,22 @@ class ScmStation : public Kp31xenStation {
                           {4, {"12345", "Bob", 0}}};
     return frame;
   }
+  // Reads the memory into `path`, clears the phone, loads the file and
+  // writes it back.
+  void save_clear_and_load(HWND frame, const std::string& path) {
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.click(1010);
+      ui_.answer_file(path);
+      d.click(1016);
+      for (auto& [location, entry] : phone->st.scm[kMs]) entry = {"", "", 255};
+      ui_.answer_file(path);
+      d.click(1017);
+      d.click(1009);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  }
   std::vector<std::string> lines(vtest::DialogDriver& d) {
     std::vector<std::string> out;
     for (int i = 0; i < d.count(IDC_SCM_LIST); ++i) out.push_back(d.item_text(IDC_SCM_LIST, i));
@@ -94,18 +110,32 @@ TEST_F(ScmStation, AccentedNamesComeBackAsThePhonesCodes) {
   phone->st.scm[kMs][4] = {"5", "\xC5sa", 0};
   const auto first = phone->st.scm[kMs];
   const std::string path = station_file("accents.scm");
-  ui_.on_dialog([&](vtest::DialogDriver& d) {
-    d.click(1010);
-    ui_.answer_file(path);
-    d.click(1016);
-    for (auto& [location, entry] : phone->st.scm[kMs]) entry = {"", "", 255};
-    ui_.answer_file(path);
-    d.click(1017);
-    d.click(1009);
-    d.click(IDCANCEL);
-  });
-  ASSERT_TRUE(vtest::choose_menu(frame, ID_SHORT_CODE_MEMORY));
-  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  save_clear_and_load(frame, path);
+  EXPECT_EQ(phone->st.scm[kMs], first);
+}
+
+// Names with blanks or quotes at their ends go through the list, the file
+// and back to a cleared phone as they were; the file holds such a value in
+// one more pair of quotes.
+TEST_F(ScmStation, NamesWithEdgeBlanksAndQuotesComeBackAsTheyWere) {
+  HWND frame = start_with_memory();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const struct {
+    WORD location;
+    Entry entry;
+    const char* line;  // in the file
+  } rows[] = {
+      {1, {"040", "  Anna", 7}, "1=\"  Anna,040;7\""},
+      {2, {"555", "\"Boss\"", 255}, "2=\"Boss\",555;255"},
+      {3, {"", "'x", 1}, "3='x,;1"},
+      {4, {"12345", "Bob", 0}, "4=Bob,12345;0"},
+  };
+  for (const auto& r : rows) phone->st.scm[kMs][r.location] = r.entry;
+  const auto first = phone->st.scm[kMs];
+  const std::string path = station_file("edges.scm");
+  save_clear_and_load(frame, path);
+  const std::string file = vtest::read_bytes(path);
+  for (const auto& r : rows) EXPECT_NE(file.find(std::string("\r\n") + r.line + "\r\n"), std::string::npos) << file;
   EXPECT_EQ(phone->st.scm[kMs], first);
 }
 

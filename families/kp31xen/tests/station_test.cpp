@@ -29,6 +29,37 @@ TEST_F(Kp31xenStation, LoadsThePairAndInstallsTheLibrarysMenu) {
   EXPECT_TRUE(plat::win::save_png(frame, shot("kp31xen_frame.png")));
 }
 
+// The phone's initialisation puts its PSN into the ActRepair file; a file
+// that cannot take it is said, not passed over as written.
+class ActRepairStation : public Kp31xenStation, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ActRepairStation, TheRecordIsWrittenOrSaidToHaveFailed) {
+  const bool writable = GetParam();
+  const std::string path = station_file("PSN_REPA.INI");
+  std::filesystem::remove_all(path);
+  if (!writable) {
+    std::filesystem::create_directory(path);
+    ui_.answer_box(IDOK);
+  }
+  start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  if (writable) {
+    // The product number the phone gives.
+    const std::string psn = phone->st.prod_info[3];
+    char value[64] = {};
+    GetPrivateProfileString("ActRepair", "PSN", "", value, sizeof value, path.c_str());
+    EXPECT_EQ(value, psn);
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  } else {
+    ASSERT_EQ(ui_.boxes().size(), 1u);
+    EXPECT_EQ(ui_.boxes()[0].text.rfind("Failed to save some or all data to file.", 0), 0u) << ui_.boxes()[0].text;
+    EXPECT_NE(ui_.boxes()[0].text.find("- File handling error"), std::string::npos) << ui_.boxes()[0].text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ActRepairStation, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Writable" : "AFolderInItsPlace"; });
+
 // The mode changes the phone was asked for (2 local, 3 normal) since `from`;
 // the library's own mode queries (1) are left out.
 std::vector<BYTE> modes_since(std::size_t from) {

@@ -125,6 +125,78 @@ TEST_F(SucStation, ReadsThePhoneToAFileSetAndWritesItBack) {
   EXPECT_EQ(phone->st.scm[kMs][2], (Entry{"555", "Smith, John", 255}));
 }
 
+// A wake-up message and names with blanks or quotes at their ends go to the
+// file in one more pair of quotes and come back to the phone as they were.
+TEST_F(SucStation, EdgeBlanksAndQuotesComeBackAsTheyWere) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const struct {
+    const char* message;
+    const char* name;
+    const char* message_line;  // in the file
+    const char* scm_line;
+  } rows[] = {
+      {"  Hello  ", "  Anna", "WakeupMessage=\"  Hello  \"", "1=\"  Anna,0401234567;7\""},
+      {"\"Hi\"", "'Bo", "WakeupMessage=\"\"Hi\"\"", "1='Bo,0401234567;7"},
+  };
+  const std::string path = station_file("edges.suc");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.message);
+    phone->st.welcome_text = r.message;
+    phone->st.scm[kMs][1] = {"0401234567", r.name, 7};
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(IDC_SUC_FILE, path);
+      d.click(1010);
+      phone->st.welcome_text = "Other";
+      phone->st.scm[kMs][1] = {"", "", 255};
+      d.click(1009);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+    const std::string file = vtest::read_bytes(path);
+    EXPECT_NE(file.find(std::string("\r\n") + r.message_line + "\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find(std::string("\r\n") + r.scm_line + "\r\n"), std::string::npos) << file;
+    EXPECT_EQ(phone->st.welcome_text, r.message);
+    EXPECT_EQ(phone->st.scm[kMs][1], (Entry{"0401234567", r.name, 7}));
+  }
+}
+
+// Accented names read into a .suc file come back to a cleared phone as the
+// phone's own codes, whether the file is written back by Write Phone or
+// loaded into the short code memory dialog: each path converts them once.
+TEST_F(SucStation, AccentedNamesComeBackThroughBothPaths) {
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  phone->st.scm[kMs][1] = {"040", "J\xF6rg \xE9t\xE4", 3};
+  phone->st.scm[kMs][2] = {"5", "\xC5sa \xDC", 0};
+  const auto first = phone->st.scm[kMs];
+  const std::string path = station_file("accents.suc");
+  read_phone(frame, path);
+  ASSERT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+  const struct {
+    const char* name;
+    UINT command;
+  } paths[] = {{"Write Phone", ID_SCM_USER_SETTINGS}, {"short code memory Load File", ID_SHORT_CODE_MEMORY}};
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.name);
+    for (auto& [location, entry] : phone->st.scm[kMs]) entry = {"", "", 255};
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (p.command == ID_SCM_USER_SETTINGS) {
+        d.type(IDC_SUC_FILE, path);
+      } else {
+        ui_.answer_file(path);
+        d.click(1017);
+      }
+      d.click(1009);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, p.command));
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+    EXPECT_EQ(phone->st.scm[kMs], first);
+  }
+}
+
 // The menu settings and the voice mailbox go to the file and come back; a
 // gap in the menu keys ends the records taken.
 TEST_F(SucStation, MenuSettingsUpToAGapAndTheVoiceMailboxComeBack) {
@@ -605,6 +677,10 @@ TEST_P(SucBadFile, StopsBeforeTheShortCodeMemoryAndSaysSo) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_SCM_USER_SETTINGS));
   ASSERT_FALSE(ui_.boxes().empty());
   EXPECT_EQ(ui_.boxes().back().text, "Failed to write some or all data to phone.");
+  if (GetParam().good_companions) {
+    ASSERT_EQ(ui_.boxes().size(), 2u);
+    EXPECT_EQ(ui_.boxes()[0].text.rfind("Invalid file format", 0), 0u) << ui_.boxes()[0].text;
+  }
   EXPECT_EQ(phone->st.scm[kMs], before.at(kMs));
   // Nothing of the file reaches the phone: not its security code, not its
   // wake-up text.
@@ -637,6 +713,23 @@ INSTANTIATE_TEST_SUITE_P(Files, SucBadFile,
                                            BadSucRow{"AlarmHourPastAByte",
                                                      "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
                                                      "AlarmHour=263\nAlarmMinute=0\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           // A byte, but no time of day.
+                                           BadSucRow{"AlarmHour24",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=24\nAlarmMinute=0\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"AlarmHour255",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=255\nAlarmMinute=0\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"AlarmMinute60",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=23\nAlarmMinute=60\n[SCM]\n1=A,1;1\n",
+                                                     2, true},
+                                           BadSucRow{"AlarmMinute255",
+                                                     "[UserSettings]\nSecurityId=1\nWakeupMessage=x\nAlarm=1\n"
+                                                     "AlarmHour=0\nAlarmMinute=255\n[SCM]\n1=A,1;1\n",
                                                      2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

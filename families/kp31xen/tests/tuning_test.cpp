@@ -667,6 +667,49 @@ TEST_F(CallSimWithoutRfObject, ChecksWhatSixteenBitsHold) {
   EXPECT_EQ(ui_.pending(), 0u);
 }
 
+// The RF controls open with the BASE pseudo-level, which only their own
+// transmitter test knows. Whatever level the technician leaves them with,
+// a call simulation opened next starts: with the level chosen there when it
+// is a real one, else with the level the phone record held before.
+TEST_F(TuningDialogs, ACallSimulationAfterTheRfControlsStartsWithARealLevel) {
+  constexpr int kClosed = -1, kBase = -2, kTest = -3;
+  struct Row {
+    const char* name;
+    int level_index;  // kClosed, kBase, kTest or a list index: chosen in TX and applied
+    int sent;         // the call's power level; 0: the one before the RF controls
+  };
+  // The first call gives the level the record holds before any RF test.
+  ui_.on_dialog([&](vtest::DialogDriver& d) { d.click(IDCANCEL); });
+  ASSERT_TRUE(open(ID_CALL_SIMULATION));
+  ASSERT_TRUE(boxes().empty()) << boxes()[0];
+  const BYTE before = phone->st.call_power[1];
+  ASSERT_GE(before, 5);
+  for (const Row& row : {Row{"cancelled", kClosed, 0}, Row{"BASE applied", kBase, 0}, Row{"TEST applied", kTest, 0},
+                         Row{"level 10 applied", 5, 10}}) {
+    SCOPED_TRACE(row.name);
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      if (row.level_index != kClosed) {
+        d.click(IDC_RF_TX);
+        // The list ends with BASE and TEST.
+        const int count = d.count(IDC_RF_POWER_LEVEL);
+        d.choose(IDC_RF_POWER_LEVEL, row.level_index == kBase   ? count - 2
+                                     : row.level_index == kTest ? count - 1
+                                                                : row.level_index);
+        d.click(IDC_RF_APPLY);
+      }
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(open(ID_RF_CONTROLS));
+    phone->st.call_power = {};
+    phone->st.call_data.clear();
+    ui_.on_dialog([&](vtest::DialogDriver& d) { d.click(IDCANCEL); });
+    ASSERT_TRUE(open(ID_CALL_SIMULATION));
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+    EXPECT_EQ(phone->st.call_data.size(), 20u) << "the call started";
+    EXPECT_EQ(phone->st.call_power[1], row.sent ? row.sent : before);
+  }
+}
+
 // A start refused for a power level outside the band sends nothing of the
 // call, and the fault-log read that follows gives the very record it gave
 // before.

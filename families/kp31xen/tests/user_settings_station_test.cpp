@@ -216,6 +216,43 @@ TEST_F(UserSettingsStation, ALoadedMessageReplacesThePhonesEvenWhenEmpty) {
   }
 }
 
+// A message with blanks or quotes at its ends is saved in one more pair of
+// quotes, and loading the file gives the phone that very message again.
+TEST_F(UserSettingsStation, AMessageWithEdgeBlanksOrQuotesComesBackAsSaved) {
+  struct Row {
+    const char* message;
+    const char* line;  // in the file
+  };
+  HWND frame = start_with_settings();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::string path = station_file("edges.usr");
+  for (const Row& row : {Row{"  Hello  ", "WakeupMessage=\"  Hello  \""}, Row{"\"Hi\"", "WakeupMessage=\"\"Hi\"\""},
+                         Row{"'Hi'", "WakeupMessage=\"'Hi'\""}, Row{"Hi \"you\"", "WakeupMessage=Hi \"you\""}}) {
+    SCOPED_TRACE(row.message);
+    phone->st.welcome_text = row.message;
+    ui_.answer_box(IDYES);  // read from the phone
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path);
+      d.click(1016);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+    EXPECT_NE(vtest::read_bytes(path).find(std::string("\r\n") + row.line + "\r\n"), std::string::npos)
+        << vtest::read_bytes(path);
+    phone->st.welcome_text = "Other";
+    ui_.answer_box(IDNO);  // not read
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      ui_.answer_file(path);
+      d.click(1017);
+      EXPECT_EQ(d.text(IDC_USER_MESSAGE), row.message);
+      d.click(IDOK);
+      if (IsWindow(d.handle())) d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_USER_SETTINGS));
+    EXPECT_EQ(phone->st.welcome_text, row.message);
+  }
+}
+
 // Files a customer brings: the texts still load, the graphic does not, and
 // the technician is told.
 struct BadUsrRow {

@@ -329,6 +329,13 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
 
 namespace plat {
 
+std::string profile_value(const std::string& text) {
+  if (text.empty()) return text;
+  const bool quoted = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
+  if (!quoted && !blank(text.front()) && !blank(text.back())) return text;
+  return '"' + text + '"';
+}
+
 ProfileDocument::ProfileDocument(LPCSTR file, bool fresh) : host_(host_file(file)) {
   if (!fresh) ok_ = load(host_, lines_);
 }

@@ -385,6 +385,34 @@ TEST(Profile, WriteIsSeenByNextReadAndOtherWriters) {
   EXPECT_STREQ(out, "PRIORITY");
 }
 
+// A text written through profile_value reads back as it stands, blanks and
+// quotes at its ends included; a plain text goes in without quotes.
+TEST(Profile, AProfileValueReadsBackAsItStands) {
+  vtest::Station st;
+  const struct {
+    const char* text;
+    const char* line;  // as the file holds it
+  } rows[] = {
+      {"Hello", "Text=Hello"},
+      {"", "Text="},
+      {"  Good morning  ", "Text=\"  Good morning  \""},
+      {"\tTab", "Text=\"\tTab\""},
+      {"\"Boss\"", "Text=\"\"Boss\"\""},
+      {"'x'", "Text=\"'x'\""},
+      {"\"half", "Text=\"half"},
+      {"\"", "Text=\""},
+      {"a \"b\" c", "Text=a \"b\" c"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    ASSERT_TRUE(WritePrivateProfileString("T", "Text", plat::profile_value(r.text).c_str(), ".\\v.ini"));
+    EXPECT_EQ(st.read("v.ini"), std::string("[T]\r\n") + r.line + "\r\n");
+    char out[64] = {};
+    GetPrivateProfileString("T", "Text", "missing", out, sizeof out, ".\\v.ini");
+    EXPECT_EQ(std::string(out), r.text);
+  }
+}
+
 TEST(Profile, FailedWriteChangesNothing) {
   vtest::Station st;
   // A name that is a directory cannot be read, so it is not written either.

@@ -58,6 +58,12 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 
 namespace plat {
 
+// A text as the value of a profile key, so that it reads back as it stands:
+// the profile functions drop the blanks around a value and one pair of
+// matching quotes around it, so a text with either goes in one pair of double
+// quotes more (which every reader of the file drops again).
+std::string profile_value(const std::string& text);
+
 // A profile file changed as a whole: read once, changed key by key in memory
 // with the rules above, and written once with commit(), atomically. A file a
 // technician saves is composed this way, so that a save that cannot finish

@@ -23,7 +23,8 @@ class C_CoreUiDllWin : public plat::fw::Window {
   virtual void ShowQuickInfo() = 0;
   // Deletes the modeless windows.
   virtual void CloseInfoWindows();
-  // [ActRepair] PSN = the phone's PSN, into the ActRepair file.
+  // [ActRepair] PSN = the phone's PSN, into the ActRepair file; a write that
+  // fails is said.
   virtual void WriteActRepair();
 
   C_CoreDialog* QuickInfo() const { return m_pQuickInfo; }

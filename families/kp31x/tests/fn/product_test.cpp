@@ -201,12 +201,23 @@ TEST_F(Product, DefaultUserSendsOnlyTheFilesSet) {
   EXPECT_EQ(u.GETSTATUS(), 64);
 }
 
-// A failed step keeps its status to the end; the steps after it still run.
-TEST_F(Product, DefaultUserAnswersTheFirstFailure) {
+// Every file of the set is checked before anything is sent: one that cannot
+// be read or is damaged sends nothing of the others, and its status is the
+// answer. A set of good files all reach the phone.
+TEST_F(Product, DefaultUserChecksEveryFileBeforeSendingAny) {
   const struct {
     const char* name;
-    bool graphic, logo;
-  } rows[] = {{"graphic file missing", true, false}, {"logo file missing", false, true}};
+    bool graphic, logo;  // a missing file named
+    const char* pp;
+    const char* ui;
+    WORD status;
+  } rows[] = {
+      {"graphic file missing", true, false, "0A0B0C0D", "01\r\n05\r\n02\r\n07\r\n", 19},
+      {"logo file missing", false, true, "0A0B0C0D", "01\r\n05\r\n02\r\n07\r\n", 19},
+      {"profile file damaged", false, false, "0A0B0C", "01\r\n05\r\n02\r\n07\r\n", 64},
+      {"settings file cut short", false, false, "0A0B0C0D", "02\r\n05\r\n02\r\n07\r\n", 19},
+      {"all good", false, false, "0A0B0C0D", "01\r\n05\r\n02\r\n07\r\n", 0},
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(open_box());
@@ -215,13 +226,21 @@ TEST_F(Product, DefaultUserAnswersTheFirstFailure) {
     const std::string missing = dir.path() + "/missing.bmp";
     if (row.graphic) std::strcpy(u.m_szWugFile, missing.c_str());
     if (row.logo) std::strcpy(u.m_szCliFile, missing.c_str());
-    std::strcpy(u.m_szPpFile, dir.write("pp.txt", "0A0B0C0D").c_str());
+    std::strcpy(u.m_szPpFile, dir.write("pp.txt", row.pp).c_str());
+    phone.st.product_profile = {0x11, 0x22, 0x33, 0x44};
     phone.st.ui_settings[{5, 2}] = 0;
-    std::strcpy(u.m_szUiFile, dir.write("ui.txt", "01\r\n05\r\n02\r\n07\r\n").c_str());
-    EXPECT_FALSE(u.SETDATATOPHONE());
-    EXPECT_EQ(u.GETSTATUS(), 19);
-    EXPECT_EQ(phone.st.product_profile, (std::array<BYTE, 4>{0x0A, 0x0B, 0x0C, 0x0D}));
-    EXPECT_EQ((phone.st.ui_settings[{5, 2}]), 7);
+    std::strcpy(u.m_szUiFile, dir.write("ui.txt", row.ui).c_str());
+    phone.clear_requests();
+    EXPECT_EQ(u.SETDATATOPHONE(), row.status == 0 ? TRUE : FALSE);
+    EXPECT_EQ(u.GETSTATUS(), row.status);
+    if (row.status) {
+      EXPECT_EQ(commands(), std::vector<int>{}) << "nothing sent";
+      EXPECT_EQ(phone.st.product_profile, (std::array<BYTE, 4>{0x11, 0x22, 0x33, 0x44}));
+      EXPECT_EQ((phone.st.ui_settings[{5, 2}]), 0);
+    } else {
+      EXPECT_EQ(phone.st.product_profile, (std::array<BYTE, 4>{0x0A, 0x0B, 0x0C, 0x0D}));
+      EXPECT_EQ((phone.st.ui_settings[{5, 2}]), 7);
+    }
   }
 }
 
@@ -269,7 +288,7 @@ TEST_F(Product, DefaultUserStopsWhenThePhoneStopsAnswering) {
   vtest::TempDir dir;
   C_31XPCIDEFAULTUSER u;
   std::strcpy(u.m_szPpFile, dir.write("pp.txt", "01020304").c_str());
-  std::strcpy(u.m_szUiFile, dir.write("ui.txt", "00").c_str());
+  std::strcpy(u.m_szUiFile, dir.write("ui.txt", "00\r\n").c_str());
   phone.stay_silent(0x40, 107);
   EXPECT_FALSE(u.SETDATATOPHONE());
   EXPECT_EQ(u.GETSTATUS(), 129);
