@@ -6,6 +6,7 @@
 #include "station_fixture.h"
 
 #include <support/export_table.h>
+#include <support/missing_defaults.h>
 #include <map>
 #include <ostream>
 #include <set>
@@ -256,16 +257,10 @@ TEST_F(Kp31xenStation, RfControlsShowTheAgcBothWaysAndKeepItsRange) {
 }
 
 // The RF defaults of the phone's section: a key missing from VARDO.INI keeps
-// the RF object's current value. Each row first gets every key at its first
-// value, then gets the defaults again with its own key removed and every other
-// key at a second value: the row's field still shows the first.
-struct RfKeyRow {
-  const char* key;
-  const char* first;
-  const char* second;
-};
+// the RF object's current value.
+using station_setup::DefaultKeyRow;
 
-const RfKeyRow kRfKeyRows[] = {
+const DefaultKeyRow kRfKeyRows[] = {
     {"Channel", "20", "30"},     {"ContModeChannel", "21", "31"}, {"MonitoringChannel", "22", "32"},
     {"AGCAbsolute", "600", "700"}, {"FrontEnd", "1", "0"},        {"DataType", "1", "2"},
     {"PowerLevel", "7", "10"},
@@ -284,35 +279,10 @@ std::map<std::string, std::string> shown_rf(vtest::DialogDriver& d) {
           {"PowerLevel", d.item_text(IDC_RF_POWER_LEVEL, d.selection(IDC_RF_POWER_LEVEL))}};
 }
 
-void write_rf_keys(const char* section, const std::vector<RfKeyRow>& rows, bool second, const char* left_out) {
-  for (const RfKeyRow& r : rows) {
-    const bool out = std::string(r.key) == left_out;
-    WritePrivateProfileString(section, r.key, out ? nullptr : (second ? r.second : r.first), ".\\vardo.ini");
-  }
-}
-
 void expect_missing_keys_keep_the_rf_value(vtest::Ui& ui, HWND frame, const char* section,
-                                           const std::vector<RfKeyRow>& rows) {
+                                           const std::vector<DefaultKeyRow>& rows) {
   ui.on_dialog([&](vtest::DialogDriver& d) {
-    for (const RfKeyRow& r : rows) {
-      SCOPED_TRACE(r.key);
-      write_rf_keys(section, rows, false, "");
-      d.click(IDC_RF_GET_DEFAULTS);
-      const std::map<std::string, std::string> first = shown_rf(d);
-      write_rf_keys(section, rows, true, "");
-      d.click(IDC_RF_GET_DEFAULTS);
-      const std::map<std::string, std::string> second = shown_rf(d);
-      ASSERT_NE(first.at(r.key), second.at(r.key)) << "the row's two values show alike";
-      write_rf_keys(section, rows, false, "");
-      d.click(IDC_RF_GET_DEFAULTS);
-      write_rf_keys(section, rows, true, r.key);
-      d.click(IDC_RF_GET_DEFAULTS);
-      const std::map<std::string, std::string> kept = shown_rf(d);
-      EXPECT_EQ(kept.at(r.key), first.at(r.key)) << "the missing key keeps the current value";
-      for (const RfKeyRow& other : rows) {
-        if (other.key != r.key) EXPECT_EQ(kept.at(other.key), second.at(other.key)) << other.key;
-      }
-    }
+    station_setup::expect_missing_keys_keep_the_value(d, IDC_RF_GET_DEFAULTS, section, rows, shown_rf);
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
@@ -329,7 +299,7 @@ TEST_F(Kp31xenStation, RfControlsKeepTheCurrentValueOfEachMissingDefault) {
 TEST_F(Kp31xenDualBand, RfControlsKeepTheCurrentValueOfEachMissingDefaultWithTheAfc) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  std::vector<RfKeyRow> rows{std::begin(kRfKeyRows), std::end(kRfKeyRows)};
+  std::vector<DefaultKeyRow> rows{std::begin(kRfKeyRows), std::end(kRfKeyRows)};
   rows.push_back({"Afc", "-100", "200"});
   expect_missing_keys_keep_the_rf_value(ui_, frame, "RTD-2RFGSM", rows);
 }

@@ -5,6 +5,8 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <support/missing_defaults.h>
+
 #include <map>
 #include <ostream>
 #include <string>
@@ -206,16 +208,7 @@ TEST_F(QuickTestingStation, GetDefaultsShowsTheStoredValuesWithoutSendingThem) {
 }
 
 // The RF defaults of the phone's section: a key missing from VARDO.INI keeps
-// the RF object's current value. Each row first gets every key at its first
-// value, then gets the defaults again with its own key removed and every other
-// key at a second value: the row's field still shows the first. Project 33
-// also reads its antenna path.
-struct RfKeyRow {
-  const char* key;
-  const char* first;
-  const char* second;
-};
-
+// the RF object's current value. Project 33 also reads its antenna path.
 std::map<std::string, std::string> shown_rf(vtest::DialogDriver& d) {
   return {{"Channel", d.text(IDC_QT_CHANNEL)},
           {"ContModeChannel", d.text(IDC_QT_CONT_CHANNEL)},
@@ -225,13 +218,6 @@ std::map<std::string, std::string> shown_rf(vtest::DialogDriver& d) {
           {"DataType", std::to_string(d.selection(IDC_QT_DATA_TYPE))},
           {"PowerLevel", d.item_text(IDC_QT_POWER_LEVEL, d.selection(IDC_QT_POWER_LEVEL))},
           {"AntennaPath", std::to_string(d.selection(IDC_QT_ANTENNA_PATH))}};
-}
-
-void write_rf_keys(const std::vector<RfKeyRow>& rows, bool second, const char* left_out) {
-  for (const RfKeyRow& r : rows) {
-    const bool out = std::string(r.key) == left_out;
-    WritePrivateProfileString("RPA-3RF", r.key, out ? nullptr : (second ? r.second : r.first), ".\\vardo.ini");
-  }
 }
 
 class QuickTestingDefaults : public QuickTestingStation {
@@ -245,31 +231,13 @@ class QuickTestingDefaults : public QuickTestingStation {
 TEST_F(QuickTestingDefaults, EachMissingKeyKeepsTheCurrentValue) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());
-  const std::vector<RfKeyRow> rows = {
+  const std::vector<station_setup::DefaultKeyRow> rows = {
       {"Channel", "20", "30"}, {"ContModeChannel", "21", "31"}, {"MonitoringChannel", "22", "32"},
       {"AFC", "-100", "200"},  {"AGC", "40", "50"},             {"DataType", "1", "2"},
       {"PowerLevel", "7", "10"}, {"AntennaPath", "1", "2"},
   };
   ui_.on_dialog([&](vtest::DialogDriver& d) {
-    for (const RfKeyRow& r : rows) {
-      SCOPED_TRACE(r.key);
-      write_rf_keys(rows, false, "");
-      d.click(IDC_QT_GET_DEFAULTS);
-      const std::map<std::string, std::string> first = shown_rf(d);
-      write_rf_keys(rows, true, "");
-      d.click(IDC_QT_GET_DEFAULTS);
-      const std::map<std::string, std::string> second = shown_rf(d);
-      ASSERT_NE(first.at(r.key), second.at(r.key)) << "the row's two values show alike";
-      write_rf_keys(rows, false, "");
-      d.click(IDC_QT_GET_DEFAULTS);
-      write_rf_keys(rows, true, r.key);
-      d.click(IDC_QT_GET_DEFAULTS);
-      const std::map<std::string, std::string> kept = shown_rf(d);
-      EXPECT_EQ(kept.at(r.key), first.at(r.key)) << "the missing key keeps the current value";
-      for (const RfKeyRow& other : rows) {
-        if (other.key != r.key) EXPECT_EQ(kept.at(other.key), second.at(other.key)) << other.key;
-      }
-    }
+    station_setup::expect_missing_keys_keep_the_value(d, IDC_QT_GET_DEFAULTS, "RPA-3RF", rows, shown_rf);
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_TESTING));
