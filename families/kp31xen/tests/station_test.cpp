@@ -304,6 +304,49 @@ TEST_F(Kp31xenDualBand, RfControlsKeepTheCurrentValueOfEachMissingDefaultWithThe
   expect_missing_keys_keep_the_rf_value(ui_, frame, "RTD-2RFGSM", rows);
 }
 
+// The local-mode start reads the keys that apply to it the same way: each row
+// goes to local mode with every key at its first value, and again with its
+// own key removed and the others at their second value; the RF controls then
+// show the row's first value. The power level is left out: the dialog starts
+// the phone's RF test, which puts the RF object on the base level.
+TEST_F(Kp31xenStation, LocalModeKeepsTheCurrentValueOfEachMissingRfDefault) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::vector<DefaultKeyRow> rows = {{"Channel", "20", "30"},   {"ContModeChannel", "21", "31"},
+                                           {"MonitoringChannel", "22", "32"}, {"AGC", "30", "45"},
+                                           {"DataType", "1", "2"}};
+  auto local_mode = [&](bool second, const char* left_out) {
+    station_setup::write_default_keys("RTA-5RF", rows, second, left_out);
+    plat::win::post_key(frame, VK_F5, true);
+    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  };
+  auto shown = [&] {
+    std::map<std::string, std::string> values;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      values = shown_rf(d);
+      d.click(IDCANCEL);
+    });
+    EXPECT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+    return values;
+  };
+  for (const DefaultKeyRow& r : rows) {
+    SCOPED_TRACE(r.key);
+    local_mode(true, "");
+    const std::map<std::string, std::string> second = shown();
+    local_mode(false, "");
+    const std::map<std::string, std::string> first = shown();
+    ASSERT_NE(first.at(r.key), second.at(r.key)) << "the row's two values show alike";
+    local_mode(true, r.key);
+    const std::map<std::string, std::string> kept = shown();
+    EXPECT_EQ(kept.at(r.key), first.at(r.key)) << "the missing key keeps the current value";
+    for (const DefaultKeyRow& other : rows) {
+      if (other.key != std::string(r.key)) EXPECT_EQ(kept.at(other.key), second.at(other.key)) << other.key;
+    }
+  }
+  EXPECT_EQ(phone->st.phone_mode, 2);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
+}
+
 // How the phone initialisation goes for a phone that can only be flashed and
 // for the models with and without bands: the menu chosen, and the channel the
 // local-mode start sends from the RF defaults of the phone's section.
