@@ -493,6 +493,44 @@ TEST_F(Rpab34enStation, AfcMeasuresAtThreePoints) {
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Set RF generator:\n\nFrequency\t", 0), 0u) << ui_.boxes()[0].text;
 }
 
+// The AFC generator level: [<phone>LEVELS] AfcLevel, without it -43 dB for
+// project 41 and -55 dB for the others.
+struct AfcLevelRow {
+  const char* name;
+  const char* args;
+  const char* stored;  // nullptr: no key
+  const char* level;
+};
+
+void PrintTo(const AfcLevelRow& r, std::ostream* os) { *os << r.name; }
+
+class AfcLevel : public FilesStation, public ::testing::WithParamInterface<AfcLevelRow> {
+ protected:
+  void Prepare() override {
+    line_args_ = GetParam().args;
+    FilesStation::Prepare();
+    WritePrivateProfileString("RPA-3LEVELS", "AfcLevel", GetParam().stored, ".\\vardo.ini");
+  }
+};
+
+TEST_P(AfcLevel, AsksForTheGeneratorAtTheLevel) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDCANCEL);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_AFC));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Set RF generator:\n\nFrequency\t", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_NE(ui_.boxes()[0].text.find(std::string("Level\t\t") + GetParam().level + " dB"), std::string::npos)
+      << ui_.boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AfcLevel,
+                         ::testing::Values(AfcLevelRow{"project32_no_key", ",project=32", nullptr, "-55.000000"},
+                                           AfcLevelRow{"project41_no_key", ",project=41", nullptr, "-43.000000"},
+                                           AfcLevelRow{"project33_no_key", ",project=33", nullptr, "-55.000000"},
+                                           AfcLevelRow{"project41_stored", ",project=41", "-60.5", "-60.500000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The battery type's A/D reading the calibrations accept.
 constexpr WORD kCalibrationBattery = 30;
 
