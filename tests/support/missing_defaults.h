@@ -54,7 +54,9 @@ inline void expect_missing_keys_keep_the_value(vtest::DialogDriver& d, int get_d
     const std::map<std::string, std::string> kept = shown(d);
     EXPECT_EQ(kept.at(r.key), first.at(r.key)) << "the missing key keeps the current value";
     for (const DefaultKeyRow& other : rows) {
-      if (other.key != std::string(r.key)) EXPECT_EQ(kept.at(other.key), second.at(other.key)) << other.key;
+      if (other.key != std::string(r.key)) {
+        EXPECT_EQ(kept.at(other.key), second.at(other.key)) << other.key;
+      }
     }
   }
 }

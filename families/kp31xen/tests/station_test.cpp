@@ -340,7 +340,9 @@ TEST_F(Kp31xenStation, LocalModeKeepsTheCurrentValueOfEachMissingRfDefault) {
     const std::map<std::string, std::string> kept = shown();
     EXPECT_EQ(kept.at(r.key), first.at(r.key)) << "the missing key keeps the current value";
     for (const DefaultKeyRow& other : rows) {
-      if (other.key != std::string(r.key)) EXPECT_EQ(kept.at(other.key), second.at(other.key)) << other.key;
+      if (other.key != std::string(r.key)) {
+        EXPECT_EQ(kept.at(other.key), second.at(other.key)) << other.key;
+      }
     }
   }
   EXPECT_EQ(phone->st.phone_mode, 2);
