@@ -14,7 +14,8 @@
 // qlx_prommer_init answers (0 = ready), Version = the programmer's version
 // text, Load = what qlx_load_mcusw_conditional answers, Program = what
 // qlx_prog_target_mcu answers (below 1 = failed, the phone untouched),
-// Missing = an entry left out of the export table.
+// Missing = an entry left out of the export table. QLS8.LOG records each
+// call, and with qlx_prog_target_mcu the setup bytes 161 and 163.
 #include <flash_file.h>
 
 #include <plat/module.h>
@@ -145,6 +146,8 @@ WORD qlx_load_mcusw_conditional(LPCSTR file, WORD mode) {
 
 WORD qlx_prog_target_mcu(WORD count, WORD mode) {
   log("qlx_prog_target_mcu " + std::to_string(count) + " " + std::to_string(mode));
+  // What the caller put into the setup structure: the error level and the port.
+  log("setup 161=" + std::to_string(g_setup[161]) + " 163=" + std::to_string(g_setup[163]));
   const int result = number("Program", 1);
   if (!g_initialised || short(result) < 1) return WORD(result);
   std::ifstream in(plat::path::to_host(g_loaded), std::ios::binary);

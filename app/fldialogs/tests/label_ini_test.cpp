@@ -48,6 +48,7 @@ TEST_F(LabelTest, RewritingBlanksKeepsTheModulesKeys) {
   // No blanks: no NumberBlanks key.
   ASSERT_TRUE(ini_.SaveBlanks({}));
   EXPECT_EQ(station_.read("tagprint.ini").find("NumberBlanks"), std::string::npos);
+  EXPECT_EQ(ini_.ReadNumberBlanks(), 0) << "no key: no blanks";
 }
 
 TEST_F(LabelTest, PrinterSettingsOnlyWhenNotDefault) {

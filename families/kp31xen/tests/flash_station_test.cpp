@@ -94,6 +94,27 @@ TEST_F(FlashStation, PostProgrammingShowsThePhoneVersionAndItsLabelWhole) {
   EXPECT_TRUE(ui_.boxes().empty()) << boxes_text();
 }
 
+// The LPT port the flash dialog starts with: LptPort of its section of
+// vardo.ini, 1 without the key or out of range.
+TEST_F(FlashStation, StartsWithTheStoredLptPort) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const struct {
+    const char* stored;  // nullptr: no key
+    const char* shown;
+  } rows[] = {{nullptr, "1"}, {"2", "2"}, {"3", "3"}, {"7", "1"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.stored ? row.stored : "no key");
+    WritePrivateProfileString("RTA-5_Flash", "LptPort", row.stored, ".\\vardo.ini");
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      EXPECT_EQ(d.text(IDC_FLASH_LPT), row.shown);
+      d.click(IDCANCEL);
+    });
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+  }
+  EXPECT_TRUE(ui_.boxes().empty()) << boxes_text();
+}
+
 TEST_F(FlashStation, FlashesThePhoneAndKeepsItsUserSettings) {
   HWND frame = start();
   ASSERT_TRUE(app_->IsPhoneLoaded());

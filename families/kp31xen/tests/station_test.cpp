@@ -6,6 +6,8 @@
 #include "station_fixture.h"
 
 #include <support/export_table.h>
+#include <support/missing_defaults.h>
+#include <map>
 #include <ostream>
 #include <set>
 
@@ -283,6 +285,99 @@ TEST_F(Kp31xenStation, RfControlsShowTheAgcBothWaysAndKeepItsRange) {
   ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
   ASSERT_EQ(ui_.boxes().size(), 1u);
   EXPECT_EQ(ui_.boxes()[0].text, "Please enter an integer between 0 and 1023.");
+}
+
+// The RF defaults of the phone's section: a key missing from VARDO.INI keeps
+// the RF object's current value.
+using station_setup::DefaultKeyRow;
+
+const DefaultKeyRow kRfKeyRows[] = {
+    {"Channel", "20", "30"},     {"ContModeChannel", "21", "31"}, {"MonitoringChannel", "22", "32"},
+    {"AGCAbsolute", "600", "700"}, {"FrontEnd", "1", "0"},        {"DataType", "1", "2"},
+    {"PowerLevel", "7", "10"},
+};
+
+// What the RF controls dialog shows for each key.
+std::map<std::string, std::string> shown_rf(vtest::DialogDriver& d) {
+  return {{"Channel", d.text(IDC_RF_CHANNEL)},
+          {"ContModeChannel", d.text(IDC_RF_CONT_CHANNEL)},
+          {"MonitoringChannel", d.text(IDC_RF_MON_CHANNEL)},
+          {"AGC", d.text(IDC_RF_AGC_DB)},
+          {"AGCAbsolute", d.text(IDC_RF_AGC_ABS)},
+          {"FrontEnd", std::to_string(d.checked(IDC_RF_FRONT_END))},
+          {"Afc", d.text(IDC_RF_AFC)},
+          {"DataType", std::to_string(d.selection(IDC_RF_DATA_TYPE))},
+          {"PowerLevel", d.item_text(IDC_RF_POWER_LEVEL, d.selection(IDC_RF_POWER_LEVEL))}};
+}
+
+void expect_missing_keys_keep_the_rf_value(vtest::Ui& ui, HWND frame, const char* section,
+                                           const std::vector<DefaultKeyRow>& rows) {
+  ui.on_dialog([&](vtest::DialogDriver& d) {
+    station_setup::expect_missing_keys_keep_the_value(d, IDC_RF_GET_DEFAULTS, section, rows, shown_rf);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+  EXPECT_TRUE(ui.boxes().empty()) << ui.boxes()[0].text;
+}
+
+TEST_F(Kp31xenStation, RfControlsKeepTheCurrentValueOfEachMissingDefault) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  expect_missing_keys_keep_the_rf_value(ui_, frame, "RTA-5RF", {std::begin(kRfKeyRows), std::end(kRfKeyRows)});
+}
+
+// The dual-band model also reads its AFC, from the section of its band.
+TEST_F(Kp31xenDualBand, RfControlsKeepTheCurrentValueOfEachMissingDefaultWithTheAfc) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  std::vector<DefaultKeyRow> rows{std::begin(kRfKeyRows), std::end(kRfKeyRows)};
+  rows.push_back({"Afc", "-100", "200"});
+  expect_missing_keys_keep_the_rf_value(ui_, frame, "RTD-2RFGSM", rows);
+}
+
+// The local-mode start reads the keys that apply to it the same way: each row
+// goes to local mode with every key at its first value, and again with its
+// own key removed and the others at their second value; the RF controls then
+// show the row's first value. The power level is left out: the dialog starts
+// the phone's RF test, which puts the RF object on the base level.
+TEST_F(Kp31xenStation, LocalModeKeepsTheCurrentValueOfEachMissingRfDefault) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::vector<DefaultKeyRow> rows = {{"Channel", "20", "30"},   {"ContModeChannel", "21", "31"},
+                                           {"MonitoringChannel", "22", "32"}, {"AGC", "30", "45"},
+                                           {"DataType", "1", "2"}};
+  auto local_mode = [&](bool second, const char* left_out) {
+    station_setup::write_default_keys("RTA-5RF", rows, second, left_out);
+    plat::win::post_key(frame, VK_F5, true);
+    for (int i = 0; i < 4; ++i) plat::win::pump_waiting();
+  };
+  auto shown = [&] {
+    std::map<std::string, std::string> values;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      values = shown_rf(d);
+      d.click(IDCANCEL);
+    });
+    EXPECT_TRUE(vtest::choose_menu(frame, ID_RF_CONTROLS));
+    return values;
+  };
+  for (const DefaultKeyRow& r : rows) {
+    SCOPED_TRACE(r.key);
+    local_mode(true, "");
+    const std::map<std::string, std::string> second = shown();
+    local_mode(false, "");
+    const std::map<std::string, std::string> first = shown();
+    ASSERT_NE(first.at(r.key), second.at(r.key)) << "the row's two values show alike";
+    local_mode(true, r.key);
+    const std::map<std::string, std::string> kept = shown();
+    EXPECT_EQ(kept.at(r.key), first.at(r.key)) << "the missing key keeps the current value";
+    for (const DefaultKeyRow& other : rows) {
+      if (other.key != std::string(r.key)) {
+        EXPECT_EQ(kept.at(other.key), second.at(other.key)) << other.key;
+      }
+    }
+  }
+  EXPECT_EQ(phone->st.phone_mode, 2);
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].text;
 }
 
 // How the phone initialisation goes for a phone that can only be flashed and

@@ -6,6 +6,7 @@
 
 #include <app/application.h>
 #include <app/phone_interface.h>
+#include <support/missing_defaults.h>
 #include <support/station_setup.h>
 
 #include <sim/busbox.h>
@@ -427,6 +428,25 @@ TEST_F(TuningDialogs, AudioLoopsRestoreTheirSettings) {
   EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 
+// Each stored setting missing reads as 0, the others as they are; the close
+// stores what was read. The loop is stored off, since a loop on puts the
+// level to 0; a loop read on without its key would show in the level too.
+TEST_F(TuningDialogs, AudioLoopsReadEachMissingSettingAsZero) {
+  const struct {
+    const char* key;
+    const char* value;
+  } stored[] = {{"VolumeState", "1"}, {"VolumeLevel", "17"}, {"Input", "1"}, {"Output", "1"}, {"LoopState", "0"}};
+  for (const auto& missing : stored) {
+    SCOPED_TRACE(missing.key);
+    for (const auto& s : stored)
+      WritePrivateProfileString("RTA-5AUDIO", s.key, s.key == missing.key ? nullptr : s.value, ".\\vardo.ini");
+    ui_.on_dialog([](vtest::DialogDriver& d) { d.click(IDCANCEL); });
+    ASSERT_TRUE(open(ID_AUDIO_INTERNAL));
+    for (const auto& s : stored) EXPECT_EQ(ini("RTA-5AUDIO", s.key), s.key == missing.key ? "0" : s.value) << s.key;
+  }
+  EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
 // ---- Energy management ----
 
 TEST_F(TuningDialogs, EnergyManagementRestoresTheDefaultsAtEveryRunAndKeepsTheSelection) {
@@ -456,6 +476,26 @@ TEST_F(TuningDialogs, EnergyManagementRestoresTheDefaultsAtEveryRunAndKeepsTheSe
   });
   ui_.answer_box(IDOK);
   ASSERT_TRUE(open(ID_EM_CALIBRATION));
+}
+
+// Each step's selection missing from [ENERGY_MANAGEMENT] is not selected;
+// the close stores the selection as it was read.
+TEST_F(TuningDialogs, EnergyManagementLeavesEachStepWithoutItsKeyUnselected) {
+  const char* const keys[] = {"Defaults", "BatVolt", "ChaVolt", "BatSize", "BatTemp", "ChaCurr"};
+  for (const char* missing : keys) {
+    SCOPED_TRACE(missing);
+    for (const char* key : keys)
+      WritePrivateProfileString("ENERGY_MANAGEMENT", key, key == missing ? nullptr : "1", ".\\vardo.ini");
+    ui_.answer_box(IDOK);  // the service battery is connected
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(d.checked(IDC_EM_STEP_FIRST + i), keys[i] == missing ? 0u : 1u) << keys[i];
+      d.click(IDCANCEL);
+    });
+    ui_.answer_box(IDOK);  // the laboratory supply at 8.0 V
+    ASSERT_TRUE(open(ID_EM_CALIBRATION));
+    for (const char* key : keys) EXPECT_EQ(ini("ENERGY_MANAGEMENT", key), key == missing ? "0" : "1") << key;
+  }
+  EXPECT_EQ(ui_.pending(), 0u);
 }
 
 TEST_F(TuningDialogs, EnergyManagementCancelledConnectionPromptSkipsTheDialog) {
@@ -595,6 +635,28 @@ TEST_F(TuningDialogs, CallSimulationChecksTheRangesOfTheRfObject) {
   ASSERT_FALSE(boxes().empty());
   EXPECT_NE(boxes()[0].find("Please enter an integer between"), std::string::npos) << boxes()[0];
   EXPECT_EQ(ini("RTA-5CALLSIM", "Channel"), "40");
+}
+
+// Get Defaults: each key missing from the phone's CALLSIM section keeps the
+// value the call simulation had.
+TEST_F(TuningDialogs, CallSimulationKeepsTheCurrentValueOfEachMissingDefault) {
+  const std::vector<station_setup::DefaultKeyRow> rows = {
+      {"Channel", "20", "30"},     {"MonChannel1", "21", "31"}, {"MonChannel2", "22", "32"},
+      {"MonChannel3", "23", "33"}, {"MonChannel4", "24", "34"}, {"MonChannel5", "25", "35"},
+      {"MonChannel6", "26", "36"}, {"PowerLevel", "7", "10"},
+  };
+  auto shown = [](vtest::DialogDriver& d) -> std::map<std::string, std::string> {
+    return {{"Channel", d.text(IDC_CS_CHANNEL)},         {"MonChannel1", d.text(IDC_CS_MON_1)},
+            {"MonChannel2", d.text(IDC_CS_MON_2)},       {"MonChannel3", d.text(IDC_CS_MON_3)},
+            {"MonChannel4", d.text(IDC_CS_MON_4)},       {"MonChannel5", d.text(IDC_CS_MON_5)},
+            {"MonChannel6", d.text(IDC_CS_MON_6)},       {"PowerLevel", d.text(IDC_CS_POWER_LEVEL)}};
+  };
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    station_setup::expect_missing_keys_keep_the_value(d, IDC_CS_GET_DEFAULTS, "RTA-5CALLSIM", rows, shown);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(open(ID_CALL_SIMULATION));
+  EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 
 // A phone the station's scan finds in local mode needs no mode change, so

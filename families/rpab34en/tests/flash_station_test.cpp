@@ -97,6 +97,41 @@ TEST_F(FlashStation, FlashKeepsTheUserSettings) {
   EXPECT_EQ(ui_.boxes()[1].text, "Turn phone on and then press Ok button.");
 }
 
+// The programmer is given [LOGGING] ErrorReportingLevel (0 without the key)
+// and [Z2BUS] Port (1 without the key) in its setup bytes 161 and 163.
+TEST_F(FlashStation, TheProgrammerIsGivenTheErrorLevelAndThePort) {
+  HWND frame = started();
+  const std::string file = image("V 7.77|04-11-97|RPA-3");
+  const struct {
+    const char* level;  // nullptr: no key
+    const char* port;
+    const char* given;
+  } rows[] = {
+      {nullptr, nullptr, "setup 161=0 163=1"},
+      {"3", nullptr, "setup 161=3 163=1"},
+      {nullptr, "1", "setup 161=0 163=1"},
+      // The phone is on COM1: programming through COM2 fails, and is said.
+      {"2", "2", "setup 161=2 163=2"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.level ? row.level : "no level") + ", " + (row.port ? row.port : "no port"));
+    WritePrivateProfileString("LOGGING", "ErrorReportingLevel", row.level, ".\\vardo.ini");
+    WritePrivateProfileString("Z2BUS", "Port", row.port, ".\\vardo.ini");
+    std::filesystem::remove(station_.dir().path() + "/QLS8.LOG");
+    ui_.answer_box(IDNO);  // no settings file
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(kIdFileName, file);
+      d.click(kIdFlash);
+      d.click(IDCANCEL);
+    });
+    ui_.answer_box(IDOK);  // turn the phone on
+    ASSERT_TRUE(vtest::choose_menu(frame, ID_FLASH_PHONE));
+    EXPECT_EQ(ui_.pending(), 0u);
+    const std::string log = station_.read("QLS8.LOG");
+    EXPECT_NE(log.find("qlx_prog_target_mcu 1 25\n" + std::string(row.given) + "\n"), std::string::npos) << log;
+  }
+}
+
 // Select File opens in the [DIRECTORIES] Images directory, .\images without
 // the key, its trailing backslash left off.
 TEST_F(FlashStation, SelectFileOpensInTheImagesDirectory) {

@@ -5,6 +5,9 @@
 #include "resource.h"
 #include "station_fixture.h"
 
+#include <support/missing_defaults.h>
+
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -198,6 +201,43 @@ TEST_F(QuickTestingStation, GetDefaultsShowsTheStoredValuesWithoutSendingThem) {
     EXPECT_EQ(phone->requests().size(), sent);
     EXPECT_EQ(d.text(IDC_QT_CONT_CHANNEL), "33");
     EXPECT_EQ(d.text(IDC_QT_AFC), "-12");
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_TESTING));
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
+// The RF defaults of the phone's section: a key missing from VARDO.INI keeps
+// the RF object's current value. Project 33 also reads its antenna path.
+std::map<std::string, std::string> shown_rf(vtest::DialogDriver& d) {
+  return {{"Channel", d.text(IDC_QT_CHANNEL)},
+          {"ContModeChannel", d.text(IDC_QT_CONT_CHANNEL)},
+          {"MonitoringChannel", d.text(IDC_QT_MON_CHANNEL)},
+          {"AFC", d.text(IDC_QT_AFC)},
+          {"AGC", d.text(IDC_QT_AGC)},
+          {"DataType", std::to_string(d.selection(IDC_QT_DATA_TYPE))},
+          {"PowerLevel", d.item_text(IDC_QT_POWER_LEVEL, d.selection(IDC_QT_POWER_LEVEL))},
+          {"AntennaPath", std::to_string(d.selection(IDC_QT_ANTENNA_PATH))}};
+}
+
+class QuickTestingDefaults : public QuickTestingStation {
+ protected:
+  void Prepare() override {
+    line_args_ = ",project=33";
+    QuickTestingStation::Prepare();
+  }
+};
+
+TEST_F(QuickTestingDefaults, EachMissingKeyKeepsTheCurrentValue) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::vector<station_setup::DefaultKeyRow> rows = {
+      {"Channel", "20", "30"}, {"ContModeChannel", "21", "31"}, {"MonitoringChannel", "22", "32"},
+      {"AFC", "-100", "200"},  {"AGC", "40", "50"},             {"DataType", "1", "2"},
+      {"PowerLevel", "7", "10"}, {"AntennaPath", "1", "2"},
+  };
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    station_setup::expect_missing_keys_keep_the_value(d, IDC_QT_GET_DEFAULTS, "RPA-3RF", rows, shown_rf);
     d.click(IDCANCEL);
   });
   ASSERT_TRUE(vtest::choose_menu(frame, ID_QUICK_TESTING));

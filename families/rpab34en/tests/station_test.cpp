@@ -8,6 +8,7 @@
 #include <app/application.h>
 #include <app/phone_interface.h>
 #include <support/defaults_save.h>
+#include <support/missing_defaults.h>
 #include <support/station_setup.h>
 
 #include <sim/args.h>
@@ -348,6 +349,29 @@ TEST_F(Rpab34enStation, CallSimulationKeepsItsDefaultsAndItsRanges) {
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Please enter an integer between", 0), 0u) << ui_.boxes()[0].text;
 }
 
+// Get Defaults: each key missing from the phone's CALLSIM section keeps the
+// value the field had.
+TEST_F(Rpab34enStation, CallSimulationKeepsTheCurrentValueOfEachMissingDefault) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  const std::vector<station_setup::DefaultKeyRow> rows = {
+      {"Channel", "20", "30"},     {"MonChannel1", "21", "31"}, {"MonChannel2", "22", "32"},
+      {"MonChannel3", "23", "33"}, {"MonChannel4", "24", "34"}, {"MonChannel5", "25", "35"},
+      {"MonChannel6", "26", "36"}, {"PowerLevel", "7", "10"},
+  };
+  auto shown = [](vtest::DialogDriver& d) -> std::map<std::string, std::string> {
+    return {{"Channel", d.text(IDC_CALL_CHANNEL)}, {"MonChannel1", d.text(1021)}, {"MonChannel2", d.text(1016)},
+            {"MonChannel3", d.text(1017)},         {"MonChannel4", d.text(1018)}, {"MonChannel5", d.text(1019)},
+            {"MonChannel6", d.text(1020)},         {"PowerLevel", d.text(IDC_CALL_POWER_LEVEL)}};
+  };
+  ui_.on_dialog([&](vtest::DialogDriver& d) {
+    station_setup::expect_missing_keys_keep_the_value(d, IDC_CALL_GET_DEFAULTS, "RPA-3CALLSIM", rows, shown);
+    d.click(IDCANCEL);
+  });
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_CALL_SIMULATION));
+  for (const auto& b : ui_.boxes()) ADD_FAILURE() << b.text;
+}
+
 // Set Defaults stores each dialog's group of defaults whole or not at all.
 TEST_F(Rpab34enStation, SetDefaultsStoresTheGroupWholeOrNotAtAll) {
   const station_setup::DefaultsGroup rows[] = {
@@ -492,6 +516,44 @@ TEST_F(Rpab34enStation, AfcMeasuresAtThreePoints) {
   ASSERT_GE(ui_.boxes().size(), 1u);
   EXPECT_EQ(ui_.boxes()[0].text.rfind("Set RF generator:\n\nFrequency\t", 0), 0u) << ui_.boxes()[0].text;
 }
+
+// The AFC generator level: [<phone>LEVELS] AfcLevel, without it -43 dB for
+// project 41 and -55 dB for the others.
+struct AfcLevelRow {
+  const char* name;
+  const char* args;
+  const char* stored;  // nullptr: no key
+  const char* level;
+};
+
+void PrintTo(const AfcLevelRow& r, std::ostream* os) { *os << r.name; }
+
+class AfcLevel : public FilesStation, public ::testing::WithParamInterface<AfcLevelRow> {
+ protected:
+  void Prepare() override {
+    line_args_ = GetParam().args;
+    FilesStation::Prepare();
+    WritePrivateProfileString("RPA-3LEVELS", "AfcLevel", GetParam().stored, ".\\vardo.ini");
+  }
+};
+
+TEST_P(AfcLevel, AsksForTheGeneratorAtTheLevel) {
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  ui_.answer_box(IDCANCEL);
+  ASSERT_TRUE(vtest::choose_menu(frame, ID_AFC));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes()[0].text.rfind("Set RF generator:\n\nFrequency\t", 0), 0u) << ui_.boxes()[0].text;
+  EXPECT_NE(ui_.boxes()[0].text.find(std::string("Level\t\t") + GetParam().level + " dB"), std::string::npos)
+      << ui_.boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AfcLevel,
+                         ::testing::Values(AfcLevelRow{"project32_no_key", ",project=32", nullptr, "-55.000000"},
+                                           AfcLevelRow{"project41_no_key", ",project=41", nullptr, "-43.000000"},
+                                           AfcLevelRow{"project33_no_key", ",project=33", nullptr, "-55.000000"},
+                                           AfcLevelRow{"project41_stored", ",project=41", "-60.5", "-60.500000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The battery type's A/D reading the calibrations accept.
 constexpr WORD kCalibrationBattery = 30;
