@@ -345,12 +345,21 @@ void Uart::reveal_head_errors() {
 }
 
 void Uart::arm_rx_timeout() {
-  clk::schedule_in(4 * line::char_time_us(format()), [id = id_, act = rx_activity_] {
+  // Once the FIFO has been touched since, this check can never raise the
+  // time-out: a sleeping process need not wake for it.
+  const auto still_armed = [id = id_, act = rx_activity_] {
     Uart* u = detail::find_uart(id);
-    if (!u || u->rx_activity_ != act || u->rx_.empty() || !u->fifo_on()) return;
-    u->rx_timeout_ = true;
-    u->update_irq();
-  });
+    return u && u->rx_activity_ == act;
+  };
+  clk::schedule_quiet_at(
+      clk::peek_us() + 4 * line::char_time_us(format()),
+      [id = id_, still_armed] {
+        Uart* u = detail::find_uart(id);
+        if (!still_armed() || u->rx_.empty() || !u->fifo_on()) return;
+        u->rx_timeout_ = true;
+        u->update_irq();
+      },
+      still_armed);
 }
 
 std::unique_ptr<line::Device> Uart::attach(std::unique_ptr<line::Device> device) {

@@ -81,6 +81,59 @@ TEST_F(Interrupts, CharactersArriveAtTheirVirtualTimes) {
   EXPECT_TRUE(plat::pc::interrupts_enabled());
 }
 
+// A process asleep until the time the clock says it must wake gets every
+// character at the time it would have had it awake: the character time-out
+// checks that find the FIFO touched since are slept through and change
+// nothing, while one that finds characters left below the trigger wakes it.
+TEST_F(Interrupts, CharacterTimeoutChecksThatFindNothingWakeNobody) {
+  struct Row {
+    const char* what;
+    BYTE fcr;
+    int chars;
+    std::vector<plat::clk::Micros> handled_at;  // from the first character's start
+    std::size_t min_quiet;                      // events slept through
+  };
+  const Row rows[] = {
+      {"trigger 1: each character served at once", 0x07, 3, {1042, 2084, 3126}, 3},
+      {"trigger 4: two left below it until the time-out", 0x47, 6, {4168, 6252 + 4168}, 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    plat::pc::reset();
+    seen = Seen{};
+    Recorder* rec = receiving_port(4);
+    com1.out(2, row.fcr);
+    _dos_setvect(0x0C, uart_handler);
+    outp(0x21, inp(0x21) & ~0x10);
+    const plat::clk::Micros t0 = plat::clk::peek_us();
+    std::vector<BYTE> sent;
+    for (int i = 0; i < row.chars; ++i) {
+      sent.push_back(static_cast<BYTE>(0x41 + i));
+      send(rec, sent.back());
+    }
+    const plat::clk::Micros end = t0 + 20'000;
+    std::size_t quiet = 0;
+    while (plat::clk::peek_us() < end) {
+      const plat::clk::Micros wake = std::min(plat::clk::next_wake_us(), end);
+      // What runs before the process wakes.
+      while (plat::clk::next_event_us() < wake) {
+        const plat::clk::Micros at = plat::clk::next_event_us();
+        const std::size_t handled = seen.at.size();
+        plat::clk::advance_us(at > plat::clk::peek_us() ? at - plat::clk::peek_us() : 0);
+        ++quiet;
+        EXPECT_EQ(seen.at.size(), handled) << "at " << at - t0 << ", waking at " << wake - t0;
+        if (HasFailure()) return;
+      }
+      plat::clk::advance_us(wake - plat::clk::peek_us());
+    }
+    std::vector<plat::clk::Micros> handled_at;
+    for (plat::clk::Micros at : seen.at) handled_at.push_back(at - t0);
+    EXPECT_EQ(handled_at, row.handled_at);
+    EXPECT_EQ(seen.bytes, sent);
+    EXPECT_GE(quiet, row.min_quiet);
+  }
+}
+
 TEST_F(Interrupts, SlaveIrqNeedsItsMaskBitAndBothEois) {
   Recorder* rec = receiving_port(10);
   seen.slave = true;
