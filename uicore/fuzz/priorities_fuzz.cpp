@@ -2,10 +2,12 @@
 // the first NUL) read by a library's start-up: the bus slots its priorities
 // give the main object are the first slots in order, each with a bus type,
 // a port and a bus of 1 to 65535, and each slot's port takes its IRQ and
-// base from SYSTEM.INI without reading past anything.
+// base from SYSTEM.INI without reading past anything. A box that says a
+// value is unusable is answered OK.
 #include <uicore/app.h>
 #include <uicore/control.h>
 
+#include <plat/window.h>
 #include <vtest/env.h>
 
 #include <cstdint>
@@ -52,6 +54,11 @@ class App : public C_CoreUiDllApp {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const vtest::Station station;
+  static const bool set_up = [] {
+    plat::win::set_message_box_hook([](HWND, const std::string&, const std::string&, UINT) { return IDOK; });
+    return true;
+  }();
+  (void)set_up;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t nul = bytes.find('\0');
   station.write("KTX.INI", bytes.substr(0, nul));
