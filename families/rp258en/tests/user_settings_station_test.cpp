@@ -155,6 +155,48 @@ TEST_P(Rp258enUserSettingsStation, SaveAfterADeclinedReadHoldsOnlyWhatWasTyped) 
   }
 }
 
+// A read declined leaves the wake-up message empty, which is no message: OK
+// writes the security code typed and leaves the phone's message as it was
+// unless one was typed.
+TEST_P(Rp258enUserSettingsStation, OkAfterADeclinedReadWritesOnlyWhatWasTyped) {
+  const struct {
+    const char* name;
+    const char* typed;  // typed into the wake-up message, or nullptr
+    const char* held;   // the phone's message after OK
+  } rows[] = {
+      {"the security code typed", nullptr, "HELLO"},
+      {"a message typed too", "Good day", "Good day"},
+      {"the message typed empty", "", ""},
+  };
+  HWND frame = started();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    phone()->user_settings[2] = "12345";
+    phone()->user_data[{5, 0}] = {"HELLO", "HELLO"};
+    const std::size_t mark = ui_.boxes().size();
+    bool open_after_ok = false;
+    ui_.answer_box(IDNO);  // not read
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(kSecurityCode, "11111");
+      if (row.typed) {
+        d.type(kWakeUpMessage, "x");  // so that an empty text is a change too
+        d.type(kWakeUpMessage, row.typed);
+      }
+      d.click(IDOK);
+      open_after_ok = d.enabled(IDOK);
+      if (open_after_ok) d.click(IDCANCEL);
+    });
+    command(frame, ID_USER_SETTINGS);
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(ui_.boxes().size(), mark + 1) << box_texts(mark + 1);  // the read question only
+    EXPECT_FALSE(open_after_ok) << "the write failed";
+    EXPECT_EQ(phone()->user_settings[2], "11111");
+    EXPECT_EQ((phone()->user_data[{5, 0}].first), row.held);
+    EXPECT_EQ((phone()->user_data[{5, 0}].second), row.held);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Projects, Rp258enUserSettingsStation,
                          ::testing::Values(Project{"Kp381Gsm", "sim:rp258entest"},
                                            Project{"Kp270Pcn", "sim:rp258entest,mark=RPA-5,band=pcn,project=270"}),
