@@ -27,6 +27,11 @@ struct Project {
 class Rp258enUserSettingsStation : public rp258en_test::StationFixture, public ::testing::WithParamInterface<Project> {
  protected:
   const char* line() const override { return GetParam().line; }
+  // The phone's security id and wake-up message (in its codes).
+  static void holds(const char* id, const char* message) {
+    phone()->user_settings[2] = id;
+    phone()->user_data[{5, 0}] = {message, message};
+  }
 };
 
 // The phone keeps its text in its own codes: a-umlaut, o-umlaut and
@@ -115,8 +120,7 @@ TEST_P(Rp258enUserSettingsStation, SaveAfterADeclinedReadHoldsOnlyWhatWasTyped) 
   ASSERT_TRUE(app_->IsPhoneLoaded());
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    phone()->user_settings[2] = "12345";
-    phone()->user_data[{5, 0}] = {"HELLO", "HELLO"};
+    holds("12345", "HELLO");
     std::size_t mark = ui_.boxes().size();
     ui_.answer_box(IDNO);  // not read
     ui_.on_dialog([&](vtest::DialogDriver& d) {
@@ -172,8 +176,7 @@ TEST_P(Rp258enUserSettingsStation, OkAfterADeclinedReadWritesOnlyWhatWasTyped) {
   ASSERT_TRUE(app_->IsPhoneLoaded());
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    phone()->user_settings[2] = "12345";
-    phone()->user_data[{5, 0}] = {"HELLO", "HELLO"};
+    holds("12345", "HELLO");
     const std::size_t mark = ui_.boxes().size();
     bool open_after_ok = false;
     ui_.answer_box(IDNO);  // not read
