@@ -28,9 +28,12 @@ constexpr uicore::Chooser kUsrSave{true, "usr", "default.usr", 0x000E, uicore::k
 
 C_WUserSettingsDialog::C_WUserSettingsDialog(C_WPCIUSER& user, HWND parent)
     : C_CoreUserSettingsDialog(kTemplate, uicore::wrap(user), parent, kUsrSave), m_user(user) {
+  // Until it is read, loaded or typed the wake-up message is none: a read
+  // declined leaves it empty, which is no message to save or write.
+  m_user.m_bWakeUpKnown = false;
   // An edit clears the last write's status as well: OK then writes afresh.
   OnNotify(kSecurityEdit, EN_CHANGE, [this] { OnEdit(nullptr); });
-  OnNotify(kWakeUpEdit, EN_CHANGE, [this] { OnEdit(&m_bWakeUpKnown); });
+  OnNotify(kWakeUpEdit, EN_CHANGE, [this] { OnEdit(&m_user.m_bWakeUpKnown); });
 }
 
 void C_WUserSettingsDialog::OnEdit(bool* known) {
@@ -41,11 +44,6 @@ void C_WUserSettingsDialog::OnEdit(bool* known) {
   if (known) *known = true;
   m_user.SETSTATUS(0);
   SetModified(1);
-}
-
-void C_WUserSettingsDialog::ReadFromPhone() {
-  C_CoreUserSettingsDialog::ReadFromPhone();
-  if (LastReadOk()) m_bWakeUpKnown = true;
 }
 
 void C_WUserSettingsDialog::Refuse(UINT prompt_id, int field) {
@@ -83,7 +81,7 @@ void C_WUserSettingsDialog::DoDataExchange(plat::fw::DataExchange& dx) {
 
 BOOL C_WUserSettingsDialog::SaveFile(const std::string& path) {
   const rp258en::UsrSaved saved =
-      rp258en::save_usr(path, m_user, m_bWakeUpKnown ? std::optional(m_strWakeupMessage) : std::nullopt);
+      rp258en::save_usr(path, m_user, m_user.m_bWakeUpKnown ? std::optional(m_strWakeupMessage) : std::nullopt);
   if (!saved.security_id) GetUiApp()->PromptError(kStrInvalidSecurityId, GetTitle(), 0);
   if (!saved.wake_up) GetUiApp()->PromptError(kStrInvalidWakeUp, GetTitle(), 0);
   // A file that could not be written is told by the Save File button.
@@ -92,7 +90,7 @@ BOOL C_WUserSettingsDialog::SaveFile(const std::string& path) {
 
 BOOL C_WUserSettingsDialog::LoadFile(const std::string& path) {
   const rp258en::UsrLoaded loaded = rp258en::load_usr(path, m_user);
-  if (loaded.wake_up) m_bWakeUpKnown = true;
+  if (loaded.wake_up) m_user.m_bWakeUpKnown = true;
   // What was valid is taken even when the rest is not.
   if (loaded.any()) SetModified(1);
   return loaded.all();

@@ -14,13 +14,9 @@ class C_WUserSettingsDialog : public C_CoreUserSettingsDialog {
   void DoDataExchange(plat::fw::DataExchange& dx) override;
   BOOL SaveFile(const std::string& path) override;
   BOOL LoadFile(const std::string& path) override;
-  void ReadFromPhone() override;
 
  private:
   void OnEdit(bool* known);
   [[noreturn]] void Refuse(UINT prompt_id, int field);
   C_WPCIUSER& m_user;
-  // The wake-up message was read, loaded or typed: a read declined leaves
-  // it empty, which is no message to save.
-  bool m_bWakeUpKnown = false;
 };

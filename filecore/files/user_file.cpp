@@ -76,7 +76,10 @@ bool load_user_settings(const std::string& path, UserSettings& fields, MenuRule 
       if (fields.menu_known) fields.menu_known[i] = false;
       ok = false;
     } else {
+      // The 255 is no value the file gave either: it is not sent over the
+      // phone's own setting.
       fields.menu[i] = BYTE(kMissing);
+      if (fields.menu_known) fields.menu_known[i] = false;
     }
   }
   return ok;

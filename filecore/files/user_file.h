@@ -37,7 +37,7 @@ struct UserSettings {
 // What a missing "Menu%u" key does. A stored value of 255 counts as missing.
 enum class MenuRule {
   kMissingFails,  // .usr: the menu byte becomes 0, not known, and the load fails
-  kMissingIs255,  // .suc: the byte becomes 255 and the load goes on
+  kMissingIs255,  // .suc: the byte becomes 255, not known, and the load goes on
 };
 
 // The section's keys into a document (a settings copy adds its own sections).

@@ -64,6 +64,7 @@ C_270PCIUSERORANGE::C_270PCIUSERORANGE() : m_szLockCode{} {
 }
 
 BOOL C_270PCIUSERORANGE::GETDATAFROMPHONE() {
+  m_bWakeUpKnown = false;
   BYTE b[6] = {};
   if (!SETSTATUS(w_msg_user_setting_read(3, b, 5))) return FALSE;
   fncore::copy_out(m_szLockCode, 5, reinterpret_cast<char*>(b));
@@ -84,10 +85,10 @@ BOOL C_270PCIUSERORANGE::SETDATATOPHONE() {
   char held[sizeof m_szWakeUpMessage + 1] = {}, ansi[sizeof held] = {}, oem[sizeof held] = {};
   std::memcpy(held, m_szWakeUpMessage, sizeof m_szWakeUpMessage);
   OemToAnsi(held, ansi);
-  if (!CHECKWAKEUPMESSAGECHARS(ansi, nullptr)) return SETSTATUS(kInvalidParameter);
+  if (m_bWakeUpKnown && !CHECKWAKEUPMESSAGECHARS(ansi, nullptr)) return SETSTATUS(kInvalidParameter);
   AnsiToOem(ansi, oem);
   if (!SETSTATUS(w_msg_user_setting_write(3, m_szLockCode))) return FALSE;
-  return SENDWAKEUPMESSAGE(oem);
+  return m_bWakeUpKnown ? SENDWAKEUPMESSAGE(oem) : TRUE;
 }
 
 BOOL C_270PCIUSERORANGE::CHECKLOCKCODE(LPCSTR text, LPSTR out) {

@@ -45,6 +45,7 @@ C_WPCIUSER::C_WPCIUSER() {
 }
 
 BOOL C_WPCIUSER::GETDATAFROMPHONE() {
+  m_bWakeUpKnown = false;
   BYTE b[11] = {};
   if (!SETSTATUS(w_msg_user_setting_read(2, b, 6))) return FALSE;
   fncore::copy_out(m_szSecurityId, 6, reinterpret_cast<char*>(b));
@@ -64,6 +65,7 @@ BOOL C_WPCIUSER::READWAKEUPMESSAGE() {
   char converted[32] = {};
   CONVERTSCMCHARSFROMMS(message, converted);
   fncore::copy_out(m_szWakeUpMessage, 31, converted);
+  m_bWakeUpKnown = true;
   return TRUE;
 }
 
@@ -74,10 +76,10 @@ BOOL C_WPCIUSER::SETDATATOPHONE() {
   if (!CHECKSECURITYID(m_szSecurityId, nullptr)) return SETSTATUS(kInvalidParameter);
   char ansi[32] = {}, oem[32] = {};
   OemToAnsi(m_szWakeUpMessage, ansi);
-  if (!CHECKWAKEUPMESSAGECHARS(ansi, nullptr)) return SETSTATUS(kInvalidParameter);
+  if (m_bWakeUpKnown && !CHECKWAKEUPMESSAGECHARS(ansi, nullptr)) return SETSTATUS(kInvalidParameter);
   AnsiToOem(ansi, oem);
   if (!SETSTATUS(w_msg_user_setting_write(2, m_szSecurityId))) return FALSE;
-  return SENDWAKEUPMESSAGE(oem);
+  return m_bWakeUpKnown ? SENDWAKEUPMESSAGE(oem) : TRUE;
 }
 
 BOOL C_WPCIUSER::SENDWAKEUPMESSAGE(LPCSTR text) {

@@ -1,6 +1,7 @@
 // The exported control classes over an open connection to the simulated
 // phone: RF state, tunings, settings and tests.
 #include <rp258/connection.h>
+#include <rp258/kp270.h>
 #include <rp258/main.h>
 #include <rp258/rf.h>
 #include <rp258/settings.h>
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <memory>
 
 namespace rp258_test {
@@ -270,6 +272,28 @@ TEST_F(Classes, ProfileOptionsAndStartUpTests) {
   st.SETTESTBIT(4, bits, FALSE);
   EXPECT_EQ(bits[0], 0xFF);
   EXPECT_FALSE(st.TESTBITON(9, bits));
+}
+
+// A read that did not get the wake-up message leaves it empty, which is no
+// message: a write after it sends the code typed and leaves the phone's
+// message as it was, on either project's class.
+TEST_F(Classes, UserSettingsWriteAfterAFailedReadKeepsThePhonesMessage) {
+  for (const bool orange : {false, true}) {
+    SCOPED_TRACE(orange ? "lock code class" : "security id class");
+    phone_.user_settings[2] = "12345";
+    phone_.user_settings[3] = "0000";
+    phone_.user_data[std::make_pair(5, 0)] = {"HELLO", "HELLO"};
+    std::unique_ptr<C_WPCIUSER> user = orange ? std::unique_ptr<C_WPCIUSER>(new C_270PCIUSERORANGE)
+                                              : std::make_unique<C_WPCIUSER>();
+    phone_.add_fault({Fault::Silent, 0x1F, 0x1A, 0, -1});  // the wake-up message read
+    EXPECT_FALSE(user->GETDATAFROMPHONE());
+    phone_.clear_faults();
+    std::strcpy(user->m_szSecurityId, "54321");
+    if (orange) std::strcpy(static_cast<C_270PCIUSERORANGE&>(*user).m_szLockCode, "9A9B");
+    ASSERT_TRUE(user->SETDATATOPHONE()) << user->GETSTATUS();
+    EXPECT_EQ(phone_.user_settings[orange ? 3 : 2], orange ? "9A9B" : "54321");
+    EXPECT_EQ(phone_.user_data[std::make_pair(5, 0)], (std::pair<std::string, std::string>{"HELLO", "HELLO"}));
+  }
 }
 
 TEST_F(Classes, FactoryDefaultsKeepTheDigits) {

@@ -3,6 +3,7 @@
 // phone's type and self tests choose, and the commands reach the phone.
 #include "resource.h"
 #include "station_fixture.h"
+#include "tuning_ids.h"
 #include "windows.h"
 
 #include <app/application.h>
@@ -366,6 +367,74 @@ TEST_F(Rp258enStation, CallSimulationStartsWithTheDefaultsAndStoresNewOnes) {
   GetPrivateProfileString("RPA-8CALLSIM", "PowerLevel", "", stored, sizeof stored, ".\\vardo.ini");
   EXPECT_STREQ(stored, "7");
 }
+
+// The Tx Power tuning may leave the phone record on the BASE or TEST
+// pseudo-level, which only the tuning knows. Whatever level the technician
+// leaves it on, a call simulation opened next starts on a real level,
+// without a refusal. On either hardware project.
+struct TuningProject {
+  const char* name;
+  const char* line;
+};
+
+class Rp258enTuningThenCallStation : public rp258en_test::StationFixture,
+                                     public ::testing::WithParamInterface<TuningProject> {
+ protected:
+  const char* line() const override { return GetParam().line; }
+};
+
+TEST_P(Rp258enTuningThenCallStation, ACallSimulationAfterTheTxPowerTuningStartsWithARealLevel) {
+  constexpr int kNotOpened = -1, kNotStarted = -2, kStart = -3;
+  const struct {
+    const char* name;
+    int tuning;          // what was done in the tuning, or a list index selected there
+    const char* marked;  // or the line selected there, by its start; nullptr: none
+  } rows[] = {
+      {"the call simulation alone", kNotOpened, nullptr},
+      {"the tuning not started", kNotStarted, nullptr},
+      {"cancelled on the start level", kStart, nullptr},
+      {"cancelled on BASE", kStart, "BASE"},
+      {"cancelled on TEST", kStart, "TEST"},
+      {"cancelled on level 10", 5, nullptr},
+  };
+  HWND frame = start();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  command(frame, ID_INIT_LOCAL_MODE);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::size_t mark = ui_.boxes().size();
+    if (row.tuning != kNotOpened) {
+      ui_.on_dialog([&](vtest::DialogDriver& choice) {
+        choice.choose(1058, 0);
+        choice.click(row.tuning == kNotStarted ? IDCANCEL : IDOK);
+      });
+      if (row.tuning != kNotStarted) {
+        ui_.on_dialog([&](vtest::DialogDriver& d) {
+          if (row.tuning >= 0) d.choose(IDC_TX_POWER_LIST, row.tuning);
+          for (int i = 0; row.marked && i < d.count(IDC_TX_POWER_LIST); ++i)
+            if (d.item_text(IDC_TX_POWER_LIST, i).find(row.marked) != std::string::npos)
+              d.choose(IDC_TX_POWER_LIST, i);
+          d.click(IDCANCEL);
+        });
+      }
+      command(frame, ID_TX_POWER);
+    }
+    std::string level;
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      level = d.text(1013);
+      d.click(IDCANCEL);
+    });
+    command(frame, ID_CALL_SIMULATION);
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(ui_.boxes().size(), mark) << box_texts(mark);
+    EXPECT_EQ(level, "15");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, Rp258enTuningThenCallStation,
+                         ::testing::Values(TuningProject{"Kp381Gsm", "sim:rp258entest"},
+                                           TuningProject{"Kp270Gsm", "sim:rp258entest,mark=RPA-5,project=270"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Set Defaults stores each dialog's group of defaults whole or not at all.
 TEST_F(Rp258enStation, SetDefaultsStoresTheGroupWholeOrNotAtAll) {

@@ -27,6 +27,11 @@ struct Project {
 class Rp258enUserSettingsStation : public rp258en_test::StationFixture, public ::testing::WithParamInterface<Project> {
  protected:
   const char* line() const override { return GetParam().line; }
+  // The phone's security id and wake-up message (in its codes).
+  static void holds(const char* id, const char* message) {
+    phone()->user_settings[2] = id;
+    phone()->user_data[{5, 0}] = {message, message};
+  }
 };
 
 // The phone keeps its text in its own codes: a-umlaut, o-umlaut and
@@ -115,8 +120,7 @@ TEST_P(Rp258enUserSettingsStation, SaveAfterADeclinedReadHoldsOnlyWhatWasTyped) 
   ASSERT_TRUE(app_->IsPhoneLoaded());
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    phone()->user_settings[2] = "12345";
-    phone()->user_data[{5, 0}] = {"HELLO", "HELLO"};
+    holds("12345", "HELLO");
     std::size_t mark = ui_.boxes().size();
     ui_.answer_box(IDNO);  // not read
     ui_.on_dialog([&](vtest::DialogDriver& d) {
@@ -148,6 +152,47 @@ TEST_P(Rp258enUserSettingsStation, SaveAfterADeclinedReadHoldsOnlyWhatWasTyped) 
     command(frame, ID_USER_SETTINGS);
     EXPECT_EQ(ui_.pending(), 0u);
     EXPECT_EQ(ui_.boxes().size(), mark + row.boxes) << box_texts(mark);
+    EXPECT_FALSE(open_after_ok) << "the write failed";
+    EXPECT_EQ(phone()->user_settings[2], "11111");
+    EXPECT_EQ((phone()->user_data[{5, 0}].first), row.held);
+    EXPECT_EQ((phone()->user_data[{5, 0}].second), row.held);
+  }
+}
+
+// A read declined leaves the wake-up message empty, which is no message: OK
+// writes the security code typed and leaves the phone's message as it was
+// unless one was typed.
+TEST_P(Rp258enUserSettingsStation, OkAfterADeclinedReadWritesOnlyWhatWasTyped) {
+  const struct {
+    const char* name;
+    const char* typed;  // typed into the wake-up message, or nullptr
+    const char* held;   // the phone's message after OK
+  } rows[] = {
+      {"the security code typed", nullptr, "HELLO"},
+      {"a message typed too", "Good day", "Good day"},
+      {"the message typed empty", "", ""},
+  };
+  HWND frame = started();
+  ASSERT_TRUE(app_->IsPhoneLoaded());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    holds("12345", "HELLO");
+    const std::size_t mark = ui_.boxes().size();
+    bool open_after_ok = false;
+    ui_.answer_box(IDNO);  // not read
+    ui_.on_dialog([&](vtest::DialogDriver& d) {
+      d.type(kSecurityCode, "11111");
+      if (row.typed) {
+        d.type(kWakeUpMessage, "x");  // so that an empty text is a change too
+        d.type(kWakeUpMessage, row.typed);
+      }
+      d.click(IDOK);
+      open_after_ok = d.enabled(IDOK);
+      if (open_after_ok) d.click(IDCANCEL);
+    });
+    command(frame, ID_USER_SETTINGS);
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(ui_.boxes().size(), mark + 1) << box_texts(mark + 1);  // the read question only
     EXPECT_FALSE(open_after_ok) << "the write failed";
     EXPECT_EQ(phone()->user_settings[2], "11111");
     EXPECT_EQ((phone()->user_data[{5, 0}].first), row.held);

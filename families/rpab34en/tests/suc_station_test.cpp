@@ -11,8 +11,10 @@
 #include <plat/clock.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -385,13 +387,47 @@ TEST_F(PlainSucStation, KeepsOnlyTheUserSettings) {
   EXPECT_NE(suc.find("SecurityId=12345"), std::string::npos) << suc;
   EXPECT_EQ(suc.find("[SCM]"), std::string::npos);
   EXPECT_FALSE(exists("plain.BMP"));
-  // A missing menu key goes to the phone as 255; the file still loads.
+  // Missing menu keys leave the phone's settings as they were; the file still loads.
   station_.write("menu.suc", "[UserSettings]\r\nSecurityId=54321\r\nWakeupMessage=Hi\r\n");
   run(frame, kWritePhone, "menu.suc");
   EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
   EXPECT_EQ(phone->st.ui_data[1], "54321");
   const std::pair<BYTE, BYTE> menu3{1, 3};
-  EXPECT_EQ(phone->st.graphics[menu3], std::vector<BYTE>{255});
+  EXPECT_EQ(phone->st.graphics[menu3], std::vector<BYTE>{4});
+}
+
+// A menu the file holds no value for (its key missing, or the 255 that
+// stands for none) is not sent: the phone keeps its own setting, and every
+// other menu takes the file's.
+TEST_F(PlainSucStation, AMenuMissingFromTheFileKeepsThePhonesSetting) {
+  const struct {
+    const char* name;
+    const char* line;     // the menu's line as Read Phone wrote it
+    const char* instead;  // what stands there in the file written back
+  } rows[] = {
+      {"the key removed", "Menu5=6\r\n", ""},
+      {"a stored 255", "Menu7=8\r\n", "Menu7=255\r\n"},
+  };
+  HWND frame = started();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (BYTE i = 0; i <= 38; ++i) phone->st.graphics[{1, i}] = {BYTE(i + 1)};
+    run(frame, kReadPhone, "menus.suc");
+    std::string suc = station_.read("menus.suc");
+    const std::size_t at = suc.find(row.line);
+    ASSERT_NE(at, std::string::npos) << suc;
+    suc.replace(at, std::strlen(row.line), row.instead);
+    station_.write("menus.suc", suc);
+    std::map<std::pair<BYTE, BYTE>, std::vector<BYTE>> before;
+    for (BYTE i = 0; i <= 38; ++i) before[{1, i}] = phone->st.graphics[{1, i}] = {BYTE(i + 101)};
+    run(frame, kWritePhone, "menus.suc");
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().back().text;
+    const BYTE kept = BYTE(std::atoi(row.line + 4));
+    for (BYTE i = 0; i <= 38; ++i) {
+      const std::vector<BYTE> expected = i == kept ? before[{1, i}] : std::vector<BYTE>{BYTE(i + 1)};
+      EXPECT_EQ((phone->st.graphics[{1, i}]), expected) << "menu " << int(i);
+    }
+  }
 }
 
 // Files a customer brings: each is refused with its prompt and nothing

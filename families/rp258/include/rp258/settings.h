@@ -16,6 +16,11 @@ class FNCORE_API C_WPCIUSER : public C_COREPCIBASE {
   BOOL CHECKWAKEUPMESSAGECHARS(LPCSTR text, LPSTR out);
   BOOL CONVERTSCMCHARSTOMS(LPCSTR text, LPSTR out);
   BOOL CONVERTSCMCHARSFROMMS(LPCSTR text, LPSTR out);
+  // The wake-up message holds a value to write: set until a read fails to
+  // get it, and again by whoever gives it one (typed, or loaded from a
+  // file). SETDATATOPHONE checks and writes it only while set, so a write
+  // after a read that did not get it never blanks the phone's message.
+  bool m_bWakeUpKnown = true;
   char m_szSecurityId[6];
   char m_szMasterCode[11];
   char m_szWakeUpMessage[31];
