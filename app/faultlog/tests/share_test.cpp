@@ -352,13 +352,13 @@ TEST_P(SharedDirectory, StationsOnTheirOwnMountsLoseNothing) {
   // kernel hands the writer's close to the mount, which can trail the kill
   // on a busy machine; an unmount before that leaves the hidden file on the
   // server for good. So the mounts stay up until nothing is hidden (or a
-  // bound passes).
+  // bound passes: 30 s, since under a full test run 10 s was seen to pass).
   auto hidden = [&] {
     for (auto& f : stdfs::directory_iterator(served()))
       if (f.path().filename().string().rfind(".fuse_hidden", 0) == 0) return true;
     return false;
   };
-  for (int i = 0; i < 200 && hidden(); ++i) plat::clk::wait_us(50'000);
+  for (int i = 0; i < 600 && hidden(); ++i) plat::clk::wait_us(50'000);
   Unmount();
 
   EXPECT_GE(kills, 1);
