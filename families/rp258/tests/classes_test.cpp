@@ -215,6 +215,12 @@ TEST_F(Classes, RssiAfcAndAdClasses) {
   EXPECT_EQ(phone_.eeprom[23], (std::vector<BYTE>{0x01, 0x4D}));
 }
 
+// Whether both texts fit the user-settings object's fields; a text that does
+// not never reaches the phone object through them, and its check refuses it.
+bool FitsTheFields(const C_WPCIUSER& user, const char* id, const char* message) {
+  return std::strlen(id) < sizeof user.m_szSecurityId && std::strlen(message) < sizeof user.m_szWakeUpMessage;
+}
+
 TEST_F(Classes, UserSettings) {
   C_WPCIUSER user;
   ASSERT_TRUE(user.GETDATAFROMPHONE()) << user.GETSTATUS();
@@ -229,6 +235,10 @@ TEST_F(Classes, UserSettings) {
   for (const Case& c : {Case{"54321", "Good day!", true}, Case{"5432A", "Hi", false}, Case{"1234", "Hi", false},
                         Case{"54321", "0123456789012345678901234567890", false}, Case{"54321", "a_b", false}}) {
     forget();
+    if (!FitsTheFields(user, c.id, c.message)) {
+      EXPECT_FALSE(user.CHECKSECURITYID(c.id, nullptr) && user.CHECKWAKEUPMESSAGECHARS(c.message, nullptr)) << c.message;
+      continue;
+    }
     std::strcpy(user.m_szSecurityId, c.id);
     std::strcpy(user.m_szWakeUpMessage, c.message);
     EXPECT_EQ(bool(user.SETDATATOPHONE()), c.ok) << c.id << " " << c.message;
@@ -351,6 +361,10 @@ TEST_F(Classes, UserSettingsCheckedBeforeEitherIsWritten) {
     phone_.user_settings[2] = "11111";
     phone_.user_data[std::make_pair(5, 0)] = {"OLD", "OLD"};
     C_WPCIUSER user;
+    if (!FitsTheFields(user, c.id, c.message)) {
+      EXPECT_FALSE(user.CHECKSECURITYID(c.id, nullptr) && user.CHECKWAKEUPMESSAGECHARS(c.message, nullptr)) << c.id;
+      continue;
+    }
     std::strcpy(user.m_szSecurityId, c.id);
     std::strcpy(user.m_szWakeUpMessage, c.message);
     forget();

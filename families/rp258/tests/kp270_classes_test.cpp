@@ -336,6 +336,12 @@ TEST_F(Kp270Classes, LockCodeAndWakeUpMessage) {
   };
   for (const Refused& r : {Refused{"7C7D", "a_b"}, Refused{"7C7D", "0123456789012345678901234567890"},
                            Refused{"7C7", "FINE"}, Refused{"7C-D", "FINE"}}) {
+    // A message longer than its field never reaches the object through it;
+    // the check it runs refuses it.
+    if (std::strlen(r.message) >= sizeof user.m_szWakeUpMessage) {
+      EXPECT_FALSE(user.CHECKWAKEUPMESSAGECHARS(r.message, nullptr)) << r.message;
+      continue;
+    }
     std::strcpy(user.m_szLockCode, r.code);
     std::strcpy(user.m_szWakeUpMessage, r.message);
     forget();
