@@ -828,9 +828,11 @@ void await_expose(Window& w) {
   w.awaiting_expose = false;
   QWindow* handle = w.outer->windowHandle();
   if (!handle || !w.outer->isVisible()) return;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  // The wait is on the display server, not on the station's time, so it is
+  // bounded by passes (a millisecond's pause each) and reads no clock.
+  constexpr int kPasses = 1000;
   constexpr auto kWindowEventsOnly = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
-  while (!handle->isExposed() && std::chrono::steady_clock::now() < until) {
+  for (int pass = 0; pass < kPasses && !handle->isExposed(); ++pass) {
     QCoreApplication::processEvents(kWindowEventsOnly);
     if (!handle->isExposed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
